@@ -1,0 +1,63 @@
+#include "app/LaunchCounter.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cmath>
+#include <limits>
+
+namespace LaunchCounter {
+
+namespace {
+
+QByteArray FirstItem(const QByteArray& content) {
+    qsizetype i = 0;
+    while (i < content.size() && content.at(i) == ' ')
+        ++i;
+    if (i < content.size() && content.at(i) == '"') {
+        const qsizetype close = content.indexOf('"', i + 1);
+        return close < 0 ? content.mid(i + 1) : content.mid(i + 1, close - i - 1);
+    }
+    qsizetype end = i;
+    while (end < content.size() && content.at(end) != ',' && content.at(end) != '\r' && content.at(end) != '\n')
+        ++end;
+    return content.mid(i, end - i);
+}
+
+} // namespace
+
+std::int32_t Parse(const QByteArray& content) {
+    const QByteArray item = FirstItem(content).trimmed();
+    if (item.isEmpty())
+        return 0;
+    bool ok = false;
+    const double value = item.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return 0;
+    const double rounded = std::nearbyint(value); // the default rounding mode is half to even
+    if (rounded >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (rounded <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(rounded);
+}
+
+std::int32_t Read(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return Parse(file.readAll());
+}
+
+QByteArray Format(std::int32_t count) {
+    return "\"" + QByteArray::number(count) + "\"\r\n";
+}
+
+QString Write(const QString& path, std::int32_t count) {
+    QSaveFile file(path);
+    const QByteArray content = Format(count);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return file.errorString();
+    return QString();
+}
+
+} // namespace LaunchCounter

@@ -1,0 +1,25 @@
+#include "app/Shutdown.h"
+
+#include "app/LaunchCounter.h"
+#include "app/StoreCompactor.h"
+#include "platform/ProgramFolder.h"
+
+#include <limits>
+
+namespace Shutdown {
+
+Result Run(const QString& programFolder, const QString& databasePassword) {
+    Result result;
+    const QString counterPath = ProgramFolder::CounterPath(programFolder);
+    std::int32_t counter = LaunchCounter::Read(counterPath);
+    if (counter > 10) {
+        result.Compacted = StoreCompactor::Compact(programFolder, databasePassword);
+        counter = 0;
+    }
+    // The counter is 32-bit; at its top it stays there instead of wrapping.
+    const std::int32_t next = counter == std::numeric_limits<std::int32_t>::max() ? counter : counter + 1;
+    result.CounterError = LaunchCounter::Write(counterPath, next);
+    return result;
+}
+
+} // namespace Shutdown

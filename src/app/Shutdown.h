@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// What runs after the store connection is closed: the exit is counted in cnt.txt and,
+// when the counter is above 10, the store is compacted first.
+namespace Shutdown {
+
+struct Result {
+    bool Compacted = false;
+    QString CounterError; // empty when cnt.txt was written
+};
+
+Result Run(const QString& programFolder, const QString& databasePassword);
+
+} // namespace Shutdown

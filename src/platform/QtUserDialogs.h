@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/UserDialogs.h"
+
+class QWidget;
+
+class QtUserDialogs : public UserDialogs {
+public:
+    Answer ShowMessage(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
+    std::optional<QString> AskText(const QString& prompt, const QString& title) override;
+    void Beep() override;
+    void SetWaitCursor(bool waiting) override;
+    bool OpenUrl(const QString& url) override;
+    std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) override;
+
+private:
+    int WaitDepth = 0;
+};

@@ -1,0 +1,62 @@
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+Settings Settings::Defaults() {
+    Settings settings;
+    settings.DatabasePassword = QStringLiteral("pk7r2m9x4t1w8q");
+    settings.LoginForms = {
+        {QStringLiteral("a8net"), QStringLiteral("https://www.a8.net/"), QStringLiteral("login"),
+         QStringLiteral("passwd")},
+        {QStringLiteral("janet"), QStringLiteral("https://www.j-a-net.jp/"), QStringLiteral("id"),
+         QStringLiteral("pass")},
+        {QStringLiteral("valuecom"), QStringLiteral("https://aff.valuecommerce.ne.jp/"), QStringLiteral("email"),
+         QStringLiteral("password")},
+        {QStringLiteral("acctrade"), QStringLiteral("https://member.accesstrade.net/atv3/login.html"),
+         QStringLiteral("login_name"), QStringLiteral("login_password")},
+        {QStringLiteral("googlead"), QStringLiteral("https://www.google.com/adsense/"), QStringLiteral("username"),
+         QStringLiteral("password")},
+        {QStringLiteral("amazonecom"), QStringLiteral("https://affiliate-program.amazon.com/"),
+         QStringLiteral("login_id"), QStringLiteral("login_password")},
+    };
+    settings.SupportHost = QStringLiteral("https://support.perukion.example");
+    return settings;
+}
+
+Settings Settings::Load(const QString& programFolder) {
+    Settings settings = Defaults();
+    const QString path = QDir(programFolder).filePath(QStringLiteral("perukion.ini"));
+    if (!QFileInfo::exists(path))
+        return settings;
+    QSettings ini(path, QSettings::IniFormat);
+    settings.DatabasePassword = ini.value(QStringLiteral("Store/DatabasePassword"), settings.DatabasePassword).toString();
+    settings.SupportHost = ini.value(QStringLiteral("Support/Host"), settings.SupportHost).toString();
+    settings.BrowserPath = ini.value(QStringLiteral("Browser/Path"), settings.BrowserPath).toString();
+    settings.PageTimeoutMs = ini.value(QStringLiteral("Browser/PageTimeoutMs"), settings.PageTimeoutMs).toInt();
+    for (LoginForm& form : settings.LoginForms) {
+        ini.beginGroup(QStringLiteral("Login_") + form.AFID);
+        form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();
+        form.IdField = ini.value(QStringLiteral("IdField"), form.IdField).toString();
+        form.PasswordField = ini.value(QStringLiteral("PasswordField"), form.PasswordField).toString();
+        ini.endGroup();
+    }
+    return settings;
+}
+
+const LoginForm* Settings::FindLoginForm(const QString& afId) const {
+    for (const LoginForm& form : LoginForms) {
+        if (form.AFID == afId)
+            return &form;
+    }
+    return nullptr;
+}
+
+QString Settings::InfoPageUrl() const {
+    return SupportHost + QStringLiteral("/zolvey/virezazir.html");
+}
+
+QString Settings::SupportPageUrl() const {
+    return SupportHost + QStringLiteral("/zolvey/");
+}

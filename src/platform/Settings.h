@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One service's login form: the page the launcher opens and the names of its two fields.
+struct LoginForm {
+    QString AFID;
+    QString PageUrl;
+    QString IdField;
+    QString PasswordField;
+};
+
+// Built-in defaults, each overridable in the optional perukion.ini of the program folder,
+// so that a user can follow a service that renames its fields without a new build.
+class Settings {
+public:
+    static Settings Defaults();
+    // Reads perukion.ini from the folder when it exists; missing keys keep their defaults.
+    static Settings Load(const QString& programFolder);
+
+    QString DatabasePassword;
+    QList<LoginForm> LoginForms;
+    QString SupportHost;
+    QString BrowserPath; // empty: look for a Chromium-family browser on PATH
+    int PageTimeoutMs = 60000;
+
+    const LoginForm* FindLoginForm(const QString& afId) const;
+    QString InfoPageUrl() const;
+    QString SupportPageUrl() const;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Every message box, input box, beep, wait cursor and URL hand-off goes through here,
+// so that windows can be driven by tests with scripted answers.
+class UserDialogs {
+public:
+    enum class Icon { None, Error, Warning, Information };
+    enum class Buttons { Ok, OkCancel };
+    enum class Answer { Ok, Cancel };
+
+    virtual ~UserDialogs() = default;
+
+    virtual Answer ShowMessage(const QString& text, const QString& title, Icon icon,
+                               Buttons buttons = Buttons::Ok) = 0;
+    // Returns nullopt when the user cancels.
+    virtual std::optional<QString> AskText(const QString& prompt, const QString& title) = 0;
+    virtual void Beep() = 0;
+    virtual void SetWaitCursor(bool waiting) = 0;
+    virtual bool OpenUrl(const QString& url) = 0;
+    // Returns nullopt when the user cancels.
+    virtual std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) = 0;
+};

@@ -1,0 +1,59 @@
+#include "store/DescriptionFiles.h"
+
+#include "platform/Cp932Text.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace DescriptionFiles {
+
+bool IsPlainIdentifier(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                           u == u'-' || u == u'_';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+std::optional<QString> FilePath(const QString& programFolder, const QString& adId, const QString& proId) {
+    if (!IsPlainIdentifier(adId) || !IsPlainIdentifier(proId))
+        return std::nullopt;
+    return QDir(programFolder).filePath(QStringLiteral("data/%1/%2.txt").arg(adId, proId));
+}
+
+Lines Read(const QString& programFolder, const QString& adId, const QString& proId) {
+    Lines lines;
+    const auto path = FilePath(programFolder, adId, proId);
+    if (!path || !QFileInfo::exists(*path))
+        return lines;
+    const Cp932Text::FileText file = Cp932Text::ReadFile(*path);
+    if (!file.Error.isEmpty()) {
+        lines.Error = file.Error;
+        return lines;
+    }
+    QString text = file.Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (!text.isEmpty() || file.Text.size() > 0)
+        lines.Items = text.split(u'\n');
+    return lines;
+}
+
+QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
+              const QString& description) {
+    const auto path = FilePath(programFolder, adId, proId);
+    if (!path)
+        return QString();
+    const QString folder = QDir(programFolder).filePath(QStringLiteral("data/%1").arg(adId));
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("フォルダを作れません: %1").arg(folder);
+    return Cp932Text::WriteFile(*path, url + QStringLiteral("\r\n") + description + QStringLiteral("\r\n"));
+}
+
+} // namespace DescriptionFiles

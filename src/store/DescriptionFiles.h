@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The program description files data/<ADID>/<ProID>.txt: line 1 the URL, then the
+// description; code page 932 with CR LF.
+namespace DescriptionFiles {
+
+// Non-empty and only ASCII letters, digits, hyphens and underscores: safe as a file name.
+bool IsPlainIdentifier(const QString& text);
+// Nullopt when either identifier is not plain, so the program has no file.
+std::optional<QString> FilePath(const QString& programFolder, const QString& adId, const QString& proId);
+
+struct Lines {
+    QStringList Items; // empty for a missing file
+    QString Error;     // empty when read or missing
+};
+
+Lines Read(const QString& programFolder, const QString& adId, const QString& proId);
+// Creates the folders when missing; returns an error text, empty on success or when the
+// identifiers are not plain (such a program has no file).
+QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
+              const QString& description);
+
+} // namespace DescriptionFiles

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+// The one connection to the store file. Every value reaches SQL as a bound parameter.
+class StoreDb {
+public:
+    enum class OpenError { None, Missing, WrongPassword, NotAStore, Locked, Damaged, CannotOpen };
+
+    struct OpenResult {
+        std::unique_ptr<StoreDb> Store;
+        OpenError Error = OpenError::None;
+        QString Detail;
+    };
+
+    static OpenResult Open(const QString& path, const QString& databasePassword);
+    // Creates a store from the built-in schema; returns an error text, empty on success.
+    static QString CreateNew(const QString& path, const QString& databasePassword);
+    static QString DescribeOpenError(OpenError error);
+
+    ~StoreDb();
+    StoreDb(const StoreDb&) = delete;
+    StoreDb& operator=(const StoreDb&) = delete;
+
+    // Prepares, binds the parameters in order and runs; throws StoreError on failure.
+    QSqlQuery Run(const QString& sql, const QVariantList& params = {});
+    // A prepared statement to run many times with new bindings; throws StoreError.
+    QSqlQuery Prepare(const QString& sql);
+    static void Execute(QSqlQuery& query, const QVariantList& params);
+
+    void Begin();
+    void Commit();
+    void Rollback();
+
+    QSqlDatabase Database() const { return QSqlDatabase::database(ConnectionName, false); }
+    QString Path() const { return FilePath; }
+    void Close();
+
+private:
+    StoreDb(QString connectionName, QString path);
+
+    QString ConnectionName;
+    QString FilePath;
+};
+
+// Rolls back unless committed, so an interrupted import leaves the store as it was.
+class StoreTransaction {
+public:
+    explicit StoreTransaction(StoreDb& store);
+    ~StoreTransaction();
+    StoreTransaction(const StoreTransaction&) = delete;
+    StoreTransaction& operator=(const StoreTransaction&) = delete;
+    void Commit();
+
+private:
+    StoreDb& Store;
+    bool Open = true;
+};

@@ -1,0 +1,146 @@
+-- The store of one user. Keys spelled INTEGER PRIMARY KEY are rowid aliases.
+-- Money and counts are whole numbers within the 32-bit range the windows show.
+
+CREATE TABLE TStoreKeyMaster (
+    KeyHash TEXT NOT NULL
+);
+
+CREATE TABLE TAfiliateIDPass (
+    AFID TEXT NOT NULL PRIMARY KEY CHECK (length(AFID) <= 20),
+    AFName TEXT NOT NULL,
+    sort INTEGER NOT NULL CHECK (sort BETWEEN 0 AND 255),
+    ID TEXT,
+    Password TEXT
+);
+
+CREATE TABLE LoginPassword (
+    password TEXT
+);
+
+CREATE TABLE TCategoryMaster (
+    CateID INTEGER PRIMARY KEY,
+    CateName TEXT NOT NULL UNIQUE
+);
+
+CREATE TABLE TADMaster (
+    ADID TEXT NOT NULL PRIMARY KEY,
+    ADName TEXT NOT NULL
+);
+
+CREATE TABLE TProgramMaster (
+    ProID TEXT NOT NULL PRIMARY KEY,
+    ProName TEXT NOT NULL CHECK (length(ProName) <= 255),
+    CateID INTEGER NOT NULL,
+    ADID TEXT NOT NULL,
+    StartDate TEXT NOT NULL,
+    EndDate TEXT,
+    ContractDate TEXT NOT NULL,
+    State INTEGER NOT NULL CHECK (State IN (0, 1))
+);
+CREATE INDEX IX_TProgramMaster_Tree ON TProgramMaster (CateID, ADID, ProID);
+
+CREATE TABLE TActionMaster (
+    ActID INTEGER PRIMARY KEY,
+    ProID TEXT NOT NULL,
+    ActDate TEXT NOT NULL,
+    Uriage INTEGER NOT NULL CHECK (Uriage BETWEEN -2147483648 AND 2147483647),
+    YesUri INTEGER NOT NULL CHECK (YesUri BETWEEN -2147483648 AND 2147483647),
+    MikakuteiUri INTEGER NOT NULL CHECK (MikakuteiUri BETWEEN -2147483648 AND 2147483647),
+    YesUriCnt INTEGER NOT NULL CHECK (YesUriCnt BETWEEN -2147483648 AND 2147483647),
+    YesReadCnt INTEGER NOT NULL CHECK (YesReadCnt BETWEEN -2147483648 AND 2147483647),
+    YesClickCnt INTEGER NOT NULL CHECK (YesClickCnt BETWEEN -2147483648 AND 2147483647),
+    YesInpCnt INTEGER NOT NULL CHECK (YesInpCnt BETWEEN -2147483648 AND 2147483647),
+    UNIQUE (ProID, ActDate)
+);
+CREATE INDEX IX_TActionMaster_ActDate ON TActionMaster (ActDate);
+
+CREATE TABLE TRewardMaster (
+    RewardID INTEGER PRIMARY KEY,
+    YMID TEXT NOT NULL CHECK (length(YMID) = 6),
+    ProID TEXT NOT NULL,
+    Reward INTEGER NOT NULL CHECK (Reward BETWEEN -2147483648 AND 2147483647),
+    UNIQUE (ProID, YMID)
+);
+CREATE INDEX IX_TRewardMaster_Period ON TRewardMaster (YMID, Reward);
+
+CREATE TABLE TYMMaster (
+    YMID TEXT NOT NULL PRIMARY KEY CHECK (length(YMID) = 6),
+    YMName TEXT NOT NULL
+);
+
+-- Period totals, oldest period first.
+CREATE VIEW QRYMTotal AS
+SELECT y.YMID AS YMID,
+       y.YMName AS YMName,
+       COALESCE((SELECT SUM(r.Reward) FROM TRewardMaster r WHERE r.YMID = y.YMID), 0) AS Total
+FROM TYMMaster y
+ORDER BY y.YMID;
+
+-- Program totals over all periods, largest first.
+CREATE VIEW QRADTotal AS
+SELECT p.ProName AS ProName,
+       COALESCE((SELECT SUM(r.Reward) FROM TRewardMaster r WHERE r.ProID = p.ProID), 0) AS Total,
+       p.ProID AS ProID
+FROM TProgramMaster p
+ORDER BY Total DESC, p.ProID;
+
+-- Day totals over all programs.
+CREATE VIEW QADateMaster AS
+SELECT a.ActDate AS ActDate,
+       COALESCE(SUM(a.Uriage), 0) AS Uriage,
+       COALESCE(SUM(a.YesUri), 0) AS YesUri,
+       COALESCE(SUM(a.MikakuteiUri), 0) AS MikakuteiUri,
+       COALESCE(SUM(a.YesUriCnt), 0) AS YesUriCnt,
+       COALESCE(SUM(a.YesReadCnt), 0) AS YesReadCnt,
+       COALESCE(SUM(a.YesClickCnt), 0) AS YesClickCnt,
+       COALESCE(SUM(a.YesInpCnt), 0) AS YesInpCnt
+FROM TActionMaster a
+GROUP BY a.ActDate;
+
+-- Month and program: the month's daily figures summed and the month's confirmed reward.
+CREATE VIEW QAADTotal AS
+SELECT substr(a.ActDate, 1, 7) AS ActYM,
+       p.ProName AS ProName,
+       COALESCE((SELECT r.Reward FROM TRewardMaster r
+                 WHERE r.ProID = a.ProID
+                   AND r.YMID = substr(a.ActDate, 1, 4) || substr(a.ActDate, 6, 2)), 0) AS Reward,
+       COALESCE(SUM(a.YesUri), 0) AS YesUri,
+       COALESCE(SUM(a.YesUriCnt), 0) AS YesUriCnt,
+       COALESCE(SUM(a.YesReadCnt), 0) AS YesReadCnt,
+       COALESCE(SUM(a.YesClickCnt), 0) AS YesClickCnt,
+       COALESCE(SUM(a.YesInpCnt), 0) AS YesInpCnt,
+       a.ProID AS ProID
+FROM TActionMaster a
+JOIN TProgramMaster p ON p.ProID = a.ProID
+GROUP BY substr(a.ActDate, 1, 7), a.ProID;
+
+-- One program's row of one report date.
+CREATE VIEW QADayReport AS
+SELECT a.ActDate AS ActDate,
+       p.ProName AS ProName,
+       a.Uriage AS Uriage,
+       a.YesUri AS YesUri,
+       a.MikakuteiUri AS MikakuteiUri,
+       a.YesUriCnt AS YesUriCnt,
+       a.YesReadCnt AS YesReadCnt,
+       a.YesClickCnt AS YesClickCnt,
+       a.YesInpCnt AS YesInpCnt,
+       a.ProID AS ProID
+FROM TActionMaster a
+JOIN TProgramMaster p ON p.ProID = a.ProID;
+
+-- Programs with their category and advertiser names, in the order of the program tree.
+CREATE VIEW QProgramMaster AS
+SELECT p.ProID AS ProID,
+       p.ProName AS ProName,
+       p.CateID AS CateID,
+       COALESCE(c.CateName, '') AS CateName,
+       p.ADID AS ADID,
+       COALESCE(d.ADName, '') AS ADName,
+       p.StartDate AS StartDate,
+       p.EndDate AS EndDate,
+       p.ContractDate AS ContractDate
+FROM TProgramMaster p
+LEFT JOIN TCategoryMaster c ON c.CateID = p.CateID
+LEFT JOIN TADMaster d ON d.ADID = p.ADID
+ORDER BY p.CateID, p.ADID, p.ProID;

@@ -1,0 +1,89 @@
+#include "app/SignInGate.h"
+#include "app/frmLogin.h"
+#include "store/ProgramPassword.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Types into the prompt once it is shown, then presses the given button (or closes it).
+void AnswerPrompt(frmLogin& prompt, const QString& text, const char* how) {
+    QTimer::singleShot(0, &prompt, [&prompt, text, how] {
+        QTest::keyClicks(prompt.txtPass, text);
+        const QString action = QString::fromLatin1(how);
+        if (action == QStringLiteral("enter"))
+            QTest::keyClick(prompt.txtPass, Qt::Key_Return);
+        else if (action == QStringLiteral("ok"))
+            QTest::mouseClick(prompt.Command1, Qt::LeftButton);
+        else if (action == QStringLiteral("cancel"))
+            QTest::mouseClick(prompt.Command2, Qt::LeftButton);
+        else
+            prompt.close();
+    });
+}
+
+} // namespace
+
+TEST(SignIn, ThePromptReturnsTheTrimmedLowerCasedTextOrTheCancelMarker) {
+    const std::vector<std::tuple<QString, const char*, QString>> cases{
+        {QStringLiteral("  SeCret "), "enter", QStringLiteral("secret")},
+        {QStringLiteral("abc"), "ok", QStringLiteral("abc")},
+        {QStringLiteral("abc"), "cancel", QStringLiteral("-1")},
+        {QStringLiteral("Typed"), "close", QStringLiteral("typed")},
+    };
+    for (const auto& [typed, how, expected] : cases) {
+        frmLogin prompt;
+        EXPECT_EQ(prompt.objectName(), QStringLiteral("frmLogin"));
+        AnswerPrompt(prompt, typed, how);
+        EXPECT_EQ(prompt.GetfrmLogin(), expected);
+    }
+}
+
+TEST(SignIn, TheGateIsOffWithoutAStoredPassword) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    RecordingDialogs dialogs;
+    int prompts = 0;
+    const auto prompt = [&prompts] {
+        ++prompts;
+        return QStringLiteral("-1");
+    };
+    EXPECT_TRUE(SignInGate::Run(ProgramPassword::StoredHash(*store), prompt, dialogs)); // no row
+    store->Run(QStringLiteral("INSERT INTO LoginPassword (password) VALUES (NULL)"));
+    EXPECT_TRUE(SignInGate::Run(ProgramPassword::StoredHash(*store), prompt, dialogs));
+    store->Run(QStringLiteral("UPDATE LoginPassword SET password = ''"));
+    EXPECT_TRUE(SignInGate::Run(ProgramPassword::StoredHash(*store), prompt, dialogs));
+    EXPECT_EQ(prompts, 0);
+}
+
+TEST(SignIn, AsksUntilRightOrCancelled) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    ProgramPassword::Store(*store, QStringLiteral("  Secret "));
+    const QString hash = ProgramPassword::StoredHash(*store);
+    EXPECT_FALSE(hash.contains(QStringLiteral("secret")));
+
+    RecordingDialogs dialogs;
+    QStringList answers{QStringLiteral("wrong"), QStringLiteral("secret")};
+    EXPECT_TRUE(SignInGate::Run(hash, [&answers] { return answers.takeFirst(); }, dialogs));
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("パスワードが一致しません。"));
+    EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("パスワードを確認"));
+    EXPECT_EQ(dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
+
+    // What the prompt gives back for "  SECRET " typed in capitals with spaces.
+    EXPECT_TRUE(SignInGate::Run(hash, [] { return QStringLiteral("secret"); }, dialogs));
+    EXPECT_FALSE(SignInGate::Run(hash, [] { return QStringLiteral("-1"); }, dialogs));
+}
+
+TEST(SignIn, TypingTheCancelMarkerCancels) {
+    frmLogin prompt;
+    AnswerPrompt(prompt, QStringLiteral("-1"), "enter");
+    EXPECT_EQ(prompt.GetfrmLogin(), SignInGate::CancelMarker);
+}

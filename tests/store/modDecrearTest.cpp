@@ -1,0 +1,93 @@
+#include "store/modDecrear.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+void FillCategories(StoreDb& store, const std::vector<int>& ids) {
+    store.Run(QStringLiteral("DELETE FROM TCategoryMaster"));
+    for (int id : ids)
+        store.Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"),
+                  {id, QStringLiteral("c%1").arg(id)});
+}
+
+// The walk exactly as designed, to compare against.
+int Walk(const std::vector<int>& sorted) {
+    int running = 0;
+    for (int id : sorted) {
+        if (id != running + 1)
+            return id - 1;
+        running = id;
+    }
+    return running + 1;
+}
+
+} // namespace
+
+TEST(modDecrear, GetNewIdFollowsTheWalk) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    const std::vector<std::pair<std::vector<int>, int>> cases{
+        {{}, 1}, {{1, 2, 3}, 4}, {{1, 2, 5}, 4}, {{3, 4}, 2}, {{1, 2, 3, 4, 5, 6, 7}, 8}, {{2}, 1}, {{1, 10, 11}, 9},
+    };
+    for (const auto& [ids, expected] : cases) {
+        FillCategories(*store, ids);
+        EXPECT_EQ(modDecrear::GetNewID(*store, QStringLiteral("TCategoryMaster"), QStringLiteral("CateID")),
+                  expected);
+    }
+}
+
+TEST(modDecrear, AllocatorAgreesWithTheWalkOverManyAdditions) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    for (const std::vector<int>& start :
+         std::vector<std::vector<int>>{{}, {1, 2, 3}, {5, 6, 9}, {1, 2, 7, 8, 20}, {100}}) {
+        FillCategories(*store, start);
+        std::vector<int> ids = start;
+        NewIdAllocator allocator(*store, QStringLiteral("TCategoryMaster"), QStringLiteral("CateID"));
+        for (int i = 0; i < 40; ++i) {
+            std::sort(ids.begin(), ids.end());
+            const int expected = Walk(ids);
+            const int got = allocator.Next();
+            ASSERT_EQ(got, expected) << "after " << i << " additions";
+            store->Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"),
+                       {got, QStringLiteral("n%1").arg(got)});
+            ids.push_back(got);
+        }
+    }
+}
+
+TEST(modDecrear, AllocatorOnALargeTableWithAndWithoutGaps) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    StoreTransaction transaction(*store);
+    QSqlQuery insert = store->Prepare(QStringLiteral(
+        "INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, MikakuteiUri, YesUriCnt, YesReadCnt, "
+        "YesClickCnt, YesInpCnt) VALUES (?, 'p', ?, 0, 0, 0, 0, 0, 0, 0)"));
+    for (int id = 1; id <= 200000; ++id)
+        StoreDb::Execute(insert, {id, QString::number(id)});
+    transaction.Commit();
+    const QString table = QStringLiteral("TActionMaster");
+    const QString column = QStringLiteral("ActID");
+    EXPECT_EQ(modDecrear::GetNewID(*store, table, column), 200001);
+
+    store->Run(QStringLiteral("DELETE FROM TActionMaster WHERE ActID IN (1000, 1001, 1002)"));
+    NewIdAllocator allocator(*store, table, column);
+    EXPECT_EQ(modDecrear::GetNewID(*store, table, column), 1002);
+    EXPECT_EQ(allocator.Next(), 1002);
+    EXPECT_EQ(allocator.Next(), 1001);
+    EXPECT_EQ(allocator.Next(), 1000);
+    EXPECT_EQ(allocator.Next(), 200001);
+}
+
+TEST(modDecrear, GetCateIdFindsTheTrimmedName) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    store->Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (7, ?)"),
+               {QString::fromUtf8("旅行")});
+    EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("旅行")), 7);
+    EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("  旅行 ")), 7);
+    EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("金融")), -1);
+}

@@ -1,0 +1,41 @@
+#include "support/RecordingDialogs.h"
+
+namespace {
+
+std::optional<QString> TakeAnswer(std::deque<QString>& answers) {
+    if (answers.empty())
+        return std::nullopt;
+    const QString answer = answers.front();
+    answers.pop_front();
+    if (answer.isNull())
+        return std::nullopt;
+    return answer;
+}
+
+} // namespace
+
+UserDialogs::Answer RecordingDialogs::ShowMessage(const QString& text, const QString& title, Icon icon,
+                                                  Buttons buttons) {
+    Messages.append({text, title, icon, buttons});
+    if (MessageAnswers.empty())
+        return Answer::Ok;
+    const Answer answer = MessageAnswers.front();
+    MessageAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> RecordingDialogs::AskText(const QString& prompt, const QString& title) {
+    Questions.append({prompt, title});
+    return TakeAnswer(TextAnswers);
+}
+
+bool RecordingDialogs::OpenUrl(const QString& url) {
+    OpenedUrls.append(url);
+    return true;
+}
+
+std::optional<QString> RecordingDialogs::AskSaveFileName(const QString& title, const QString& filter) {
+    Q_UNUSED(title);
+    Q_UNUSED(filter);
+    return TakeAnswer(FileAnswers);
+}

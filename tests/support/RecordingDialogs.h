@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/UserDialogs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+// Notes every prompt the code shows and answers from a script, so a test can say
+// "the user cancels the ID box" and then check the message that followed.
+class RecordingDialogs : public UserDialogs {
+public:
+    struct Message {
+        QString Text;
+        QString Title;
+        Icon IconKind;
+        Buttons ButtonKind;
+    };
+    struct Question {
+        QString Prompt;
+        QString Title;
+    };
+
+    Answer ShowMessage(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
+    std::optional<QString> AskText(const QString& prompt, const QString& title) override;
+    void Beep() override { ++Beeps; }
+    void SetWaitCursor(bool waiting) override { WaitCursor = waiting; }
+    bool OpenUrl(const QString& url) override;
+    std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) override;
+
+    // Answers used in order; when they run out, messages get Ok and questions a cancel.
+    // A null QString answers a question with a cancel, an empty one with empty text.
+    std::deque<Answer> MessageAnswers;
+    std::deque<QString> TextAnswers;
+    std::deque<QString> FileAnswers;
+
+    QList<Message> Messages;
+    QList<Question> Questions;
+    QStringList OpenedUrls;
+    int Beeps = 0;
+    bool WaitCursor = false;
+};

@@ -1,0 +1,27 @@
+#include "support/TempProgramFolder.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+TempProgramFolder::TempProgramFolder(bool withStore) {
+    if (withStore) {
+        const QString error = StoreDb::CreateNew(ProgramFolder::StorePath(Path()), TestSettings.DatabasePassword);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+}
+
+QString TempProgramFolder::Path() const {
+    return Dir.path() + u'/';
+}
+
+QString TempProgramFolder::File(const QString& name) const {
+    return Path() + name;
+}
+
+std::unique_ptr<StoreDb> TempProgramFolder::OpenStore() const {
+    StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(Path()), TestSettings.DatabasePassword);
+    EXPECT_TRUE(opened.Store) << StoreDb::DescribeOpenError(opened.Error).toStdString() << " "
+                              << opened.Detail.toStdString();
+    return std::move(opened.Store);
+}
