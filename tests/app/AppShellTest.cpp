@@ -76,3 +76,16 @@ TEST(AppShell, AStaleLockOfAKilledCopyDoesNotBlockTheNextStart) {
     next->kill();
     next->waitForFinished(5000);
 }
+
+TEST(AppShell, TheEndOfTheDesktopSessionStillCountsTheExit) {
+    TempProgramFolder home;
+    QObject owner;
+    QProcess* program = StartProgram(home, &owner);
+    ASSERT_TRUE(program->waitForStarted(5000));
+    ASSERT_FALSE(program->waitForFinished(1500));
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(10000));
+    QFile counter(ProgramFolder::CounterPath(home.Path()));
+    ASSERT_TRUE(counter.open(QIODevice::ReadOnly));
+    EXPECT_EQ(counter.readAll(), QByteArray("\"1\"\r\n"));
+}
