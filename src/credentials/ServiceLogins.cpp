@@ -64,8 +64,11 @@ std::vector<ServiceLoginRow> ServiceLogins::ReadRows() {
 
 ServiceLogins::EditResult ServiceLogins::StoreEdit(const QString& afid, LoginField field,
                                                    const QString& typed) {
-    const std::optional<QString> scrambled = modEncryption::ScrambleText(typed.trimmed());
-    if (!scrambled)
+    const QString plain = typed.trimmed();
+    const std::optional<QString> scrambled = modEncryption::ScrambleText(plain);
+    // Some characters (WAVE DASH, YEN SIGN) share a code with another one and would come
+    // back as that one, so the launcher would replay a different text.
+    if (!scrambled || modEncryption::TryUnscrambleText(*scrambled) != plain)
         return EditResult::CannotHoldCharacter;
     // A cleared cell stores the empty text; the scrambler gives a null QString, which binds as Null.
     const QString value = scrambled->isEmpty() ? QString(QLatin1String("")) : *scrambled;

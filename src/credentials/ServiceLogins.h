@@ -22,7 +22,7 @@ public:
     enum class EditResult {
         Stored,
         NoSuchRow,
-        // The text holds a character outside code page 932, which the scrambler cannot keep.
+        // The text holds a character that code page 932 cannot hold or gives back as another.
         CannotHoldCharacter
     };
 

@@ -138,9 +138,12 @@ TEST_F(ServiceLoginsTest, AnEditThatCannotBeKeptLeavesTheStoreAsItWas) {
         ServiceLogins::EditResult::Stored);
     const QVariant before = StoredCell(*Store, QStringLiteral("ID"), QStringLiteral("a8net"));
 
-    EXPECT_EQ(
-        Logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::ID, QStringLiteral("user😀")),
-        ServiceLogins::EditResult::CannotHoldCharacter);
+    // An emoji has no code; the wave dash and the yen sign would come back as ～ and a backslash.
+    for (const QString& typed : {QStringLiteral("user😀"), QStringLiteral("a〜b"), QStringLiteral("¥100")}) {
+        EXPECT_EQ(Logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::ID, typed),
+                  ServiceLogins::EditResult::CannotHoldCharacter)
+            << typed.toStdString();
+    }
     EXPECT_EQ(Logins.StoreEdit(QStringLiteral("a8net' OR '1'='1"), ServiceLogins::LoginField::ID,
                                QStringLiteral("other")),
               ServiceLogins::EditResult::NoSuchRow);
