@@ -100,6 +100,9 @@ void frmA8Add::CreateControls() {
                     4695, 1575);
     msgList->horizontalHeader()->hide();
     msgList->verticalHeader()->hide();
+    // Six rows fit the designed height, as in a grid of the design's row height.
+    msgList->verticalHeader()->setMinimumSectionSize(1);
+    msgList->verticalHeader()->setDefaultSectionSize(Twips::ToPixels(240));
     msgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     msgList->setSelectionMode(QAbstractItemView::NoSelection);
 

@@ -107,6 +107,9 @@ TEST_F(AdNamesWindow, OpensMaximisedWithTheClosedTreeAndTheDetailLabels) {
     EXPECT_EQ(program->text(0), QStringLiteral("旅行ツアー"));
     EXPECT_EQ(Window->FindNode(QStringLiteral("cate2_A001"))->text(0), QStringLiteral("アドA"));
     EXPECT_FALSE(category->isExpanded());
+    EXPECT_FALSE(Window->imgList.value(QStringLiteral("FOpen")).isNull());
+    EXPECT_NE(Window->imgList.value(QStringLiteral("FOpen")).cacheKey(),
+              Window->imgList.value(QStringLiteral("FClose")).cacheKey());
     EXPECT_EQ(program->icon(0).cacheKey(), Window->imgList.value(QStringLiteral("Fpro")).cacheKey());
     EXPECT_EQ(category->icon(0).cacheKey(), Window->imgList.value(QStringLiteral("FClose")).cacheKey());
     category->setExpanded(true);
@@ -206,6 +209,17 @@ TEST_F(AdNamesWindow, SearchesByWordsAndShowsWhatItFinds) {
     Search(QStringLiteral("　　"), 0);
     EXPECT_EQ(SelectedKey(), QStringLiteral("cate1"));
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(AdNamesWindow, TheSearchBoxSelectsItsWholeTextWhenFocused) {
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Window->txtSerchWords->setText(QStringLiteral("旅行 カード"));
+    Window->txtSerchWords->deselect();
+    Window->treList->setFocus();
+    Window->txtSerchWords->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window->txtSerchWords->hasSelectedText(); }, 1000));
+    EXPECT_EQ(Window->txtSerchWords->selectedText(), QStringLiteral("旅行 カード"));
 }
 
 TEST_F(AdNamesWindow, TheOpenButtonHandsOnOnlyHttpAddresses) {
