@@ -3,6 +3,7 @@
 #include "adnames/ProgramDetail.h"
 #include "adnames/ProgramNameRule.h"
 #include "adnames/SearchTerms.h"
+#include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 #include "store/StoreError.h"
@@ -55,6 +56,8 @@ frmA8Add::frmA8Add(StoreDb& store, QString programFolder, UserDialogs& dialogs, 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(true);
+    // No font is designed for this window: the design's system font, which its sizes assume.
+    setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     resize(Twips::ToPixels(11085), Twips::ToPixels(7605));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
