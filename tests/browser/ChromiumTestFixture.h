@@ -15,6 +15,9 @@
 // the test's profiles is ended by its process id when the test ends; without a browser on the
 // machine the test is skipped.
 class ChromiumTest : public ::testing::Test {
+public:
+    static constexpr int LoadLimitMs = 15000;
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -37,7 +40,6 @@ protected:
     static bool IsRunning(qint64 pid);
 
     FakeSite Site;
-    static constexpr int LoadLimitMs = 15000;
 
 private:
     void EndBrowsers();
