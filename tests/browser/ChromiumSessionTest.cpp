@@ -124,6 +124,9 @@ TEST_F(ChromiumSessionTest, SubmitsTheFirstFormAndReadsTheResultPage) {
         {"a field named requestSubmit",
          QStringLiteral("<form method=\"post\" action=\"/first\">%1<input name=\"requestSubmit\"></form>")
              .arg(login)},
+        {"a required field left empty",
+         QStringLiteral("<form method=\"post\" action=\"/first\">%1<input name=\"code\" required></form>")
+             .arg(login)},
         {"two forms",
          QStringLiteral(
              "<form method=\"post\" action=\"/first\">%1</form>"
