@@ -170,3 +170,13 @@ TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
                                            "'2005/01/17'")),
               QStringLiteral("30000|450015000"));
 }
+
+TEST(ImportCommand, AHeaderOnlyReportAddsNoProgram) {
+    TempProgramFolder home;
+    const CliRun run = RunCli(
+        ImportArguments(home, QStringLiteral("2005/03/31"), Fixture(QStringLiteral("header_only.csv"))));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, Completion);
+    auto store = home.OpenStore();
+    EXPECT_EQ(Query(*store, QStringLiteral("SELECT COUNT(*) FROM TProgramMaster")), QStringLiteral("0"));
+}
