@@ -53,6 +53,8 @@ CREATE TABLE TActionMaster (
     UNIQUE (ProID, ActDate)
 );
 CREATE INDEX IX_TActionMaster_ActDate ON TActionMaster (ActDate);
+-- The month of a daily row, as QAADTotal groups and filters by it.
+CREATE INDEX IX_TActionMaster_Month ON TActionMaster (substr(ActDate, 1, 7), ProID);
 
 CREATE TABLE TRewardMaster (
     RewardID INTEGER PRIMARY KEY,
@@ -62,6 +64,7 @@ CREATE TABLE TRewardMaster (
     UNIQUE (ProID, YMID)
 );
 CREATE INDEX IX_TRewardMaster_Period ON TRewardMaster (YMID, Reward);
+CREATE INDEX IX_TRewardMaster_Program ON TRewardMaster (ProID, Reward);
 
 CREATE TABLE TYMMaster (
     YMID TEXT NOT NULL PRIMARY KEY CHECK (length(YMID) = 6),
@@ -95,9 +98,12 @@ SELECT a.ActDate AS ActDate,
        COALESCE(SUM(a.YesClickCnt), 0) AS YesClickCnt,
        COALESCE(SUM(a.YesInpCnt), 0) AS YesInpCnt
 FROM TActionMaster a
-GROUP BY a.ActDate;
+GROUP BY a.ActDate
+ORDER BY a.ActDate;
 
--- Month and program: the month's daily figures summed and the month's confirmed reward.
+-- Month and program: the month's daily figures summed and the month's confirmed reward,
+-- largest reward first. ActYM is the expression of IX_TActionMaster_Month, so a filter on
+-- it is a range on that index.
 CREATE VIEW QAADTotal AS
 SELECT substr(a.ActDate, 1, 7) AS ActYM,
        p.ProName AS ProName,
@@ -112,9 +118,10 @@ SELECT substr(a.ActDate, 1, 7) AS ActYM,
        a.ProID AS ProID
 FROM TActionMaster a
 JOIN TProgramMaster p ON p.ProID = a.ProID
-GROUP BY substr(a.ActDate, 1, 7), a.ProID;
+GROUP BY substr(a.ActDate, 1, 7), a.ProID
+ORDER BY ActYM, Reward DESC, YesUri DESC, ProID;
 
--- One program's row of one report date.
+-- One program's row of one report date, largest month-to-date reward first.
 CREATE VIEW QADayReport AS
 SELECT a.ActDate AS ActDate,
        p.ProName AS ProName,
@@ -127,7 +134,8 @@ SELECT a.ActDate AS ActDate,
        a.YesInpCnt AS YesInpCnt,
        a.ProID AS ProID
 FROM TActionMaster a
-JOIN TProgramMaster p ON p.ProID = a.ProID;
+JOIN TProgramMaster p ON p.ProID = a.ProID
+ORDER BY a.ActDate, a.Uriage DESC, a.YesUri DESC, a.ProID;
 
 -- Programs with their category and advertiser names, in the order of the program tree.
 CREATE VIEW QProgramMaster AS
