@@ -23,7 +23,7 @@ int ReportGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return QVariant();
     const int row = index.row() + 1;
     const int column = index.column() + FixedColumns();
@@ -59,7 +59,7 @@ QVariant ReportGridModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 Qt::ItemFlags ReportGridModel::flags(const QModelIndex& index) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }

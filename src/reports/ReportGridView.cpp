@@ -16,6 +16,7 @@ ReportGridView::ReportGridView(QWidget* parent) : QTableView(parent), Model(new 
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
     setCornerButtonEnabled(false);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
@@ -39,6 +40,9 @@ ReportGridView::ReportGridView(QWidget* parent) : QTableView(parent), Model(new 
 }
 
 void ReportGridView::ShowGrid(ReportGrid grid) {
+    // The headers keep their section sizes and hidden flags across a model reset; passing
+    // through an empty grid drops them, so that each view starts from the default sizes.
+    Model->SetGrid(ReportGrid());
     Model->SetGrid(std::move(grid));
     const ReportGrid& shown = Model->Grid();
     const int fixed = Model->FixedColumns();
@@ -100,6 +104,9 @@ void ReportGridView::PaintCorner() {
     QStylePainter painter(Corner);
     QStyleOptionHeader option;
     option.initFrom(Corner);
+    // The corner button is disabled so that it selects nothing; its text is drawn as enabled.
+    option.state |= QStyle::State_Enabled | QStyle::State_Raised;
+    option.palette.setCurrentColorGroup(QPalette::Active);
     option.rect = Corner->rect();
     option.text = Model->Grid().Text(0, 0);
     option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
