@@ -65,6 +65,8 @@ frmTotal::frmTotal(StoreDb& store, QString programFolder, UserDialogs& dialogs, 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(true);
+    // Controls without a font of their own take the design's system font, which their sizes assume.
+    setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     resize(Twips::ToPixels(10035), Twips::ToPixels(7305));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
