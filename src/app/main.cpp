@@ -1,4 +1,5 @@
 #include "app/AppShell.h"
+#include "app/UnavailableBrowserFactory.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtUserDialogs.h"
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("perukion"));
     FontSubstitutions::Install();
     QtUserDialogs dialogs;
-    AppShell shell(ProgramFolder::Resolve(QString(), QApplication::applicationDirPath()), dialogs);
+    UnavailableBrowserFactory browsers;
+    AppShell shell(ProgramFolder::Resolve(QString(), QApplication::applicationDirPath()), dialogs, browsers);
     return shell.Run();
 }

@@ -37,8 +37,8 @@ NewIdAllocator::NewIdAllocator(StoreDb& store, QString table, QString column)
 void NewIdAllocator::Load() {
     // Without gaps (the usual case) the lowest ID is 1 and the highest equals the count;
     // the count is read from the smallest index without touching the rows.
-    QSqlQuery summary = Store.Run(
-        QStringLiteral("SELECT MIN(%2), MAX(%2), COUNT(*) FROM %1").arg(Table, Column));
+    QSqlQuery summary =
+        Store.Run(QStringLiteral("SELECT MIN(%2), MAX(%2), COUNT(*) FROM %1").arg(Table, Column));
     summary.next();
     const std::int64_t lowest = StoreValue::WholeOrZero(summary.value(0));
     const std::int64_t highest = StoreValue::WholeOrZero(summary.value(1));
@@ -91,8 +91,8 @@ std::int32_t GetNewID(StoreDb& store, const QString& table, const QString& colum
 }
 
 std::int32_t GetCateID(StoreDb& store, const QString& name) {
-    QSqlQuery query = store.Run(QStringLiteral("SELECT CateID FROM TCategoryMaster WHERE CateName = ?"),
-                                {name.trimmed()});
+    QSqlQuery query =
+        store.Run(QStringLiteral("SELECT CateID FROM TCategoryMaster WHERE CateName = ?"), {name.trimmed()});
     if (!query.next())
         return -1;
     return static_cast<std::int32_t>(query.value(0).toLongLong());
