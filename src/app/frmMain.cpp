@@ -36,23 +36,23 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
     Label1->setGeometry(Twips::ToPixelRect(120, 180, 1935, 255));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    cmdDataInport = MakeButton("cmdDataInport", QStringLiteral("最新データのダウンロード"), 2160, 120, 2295,
-                               WindowOpeners.ShowInport, true);
-    cmdTotal = MakeButton("cmdTotal", QStringLiteral("売上表を表示"), 4560, 120, 2295,
-                          WindowOpeners.ShowTotal, false);
-    cmdA8Add = MakeButton("cmdA8Add", QStringLiteral("広告名の管理"), 6960, 120, 2295,
-                          WindowOpeners.ShowA8Add, false);
+    cmdDataInport = MakeButton("cmdDataInport", QStringLiteral("最新データのダウンロード"), 2160, 120, 2295);
+    ConnectOpener(cmdDataInport, WindowOpeners.ShowInport, true);
+    cmdTotal = MakeButton("cmdTotal", QStringLiteral("売上表を表示"), 4560, 120, 2295);
+    ConnectOpener(cmdTotal, WindowOpeners.ShowTotal, false);
+    cmdA8Add = MakeButton("cmdA8Add", QStringLiteral("広告名の管理"), 6960, 120, 2295);
+    ConnectOpener(cmdA8Add, WindowOpeners.ShowA8Add, false);
 
     cboAF = new QComboBox(this);
     cboAF->setObjectName(QStringLiteral("cboAF"));
     cboAF->setGeometry(Twips::ToPixelRect(120, 720, 2055, 300));
     cboAF->setEditable(false);
 
-    cmdOpenSite = MakeButton("cmdOpenSite", QStringLiteral("このサイトを開く"), 2280, 720, 1455, {}, false);
+    cmdOpenSite = MakeButton("cmdOpenSite", QStringLiteral("このサイトを開く"), 2280, 720, 1455);
     connect(cmdOpenSite, &QPushButton::clicked, this, &frmMain::cmdOpenSite_Click);
-    cmdIDPass = MakeButton("cmdIDPass", QStringLiteral("ID・パスワード管理"), 3840, 720, 1815,
-                           WindowOpeners.ShowIDPass, true);
-    cmdSaport = MakeButton("cmdSaport", QStringLiteral("サポートサイトを開く"), 6960, 720, 2295, {}, false);
+    cmdIDPass = MakeButton("cmdIDPass", QStringLiteral("ID・パスワード管理"), 3840, 720, 1815);
+    ConnectOpener(cmdIDPass, WindowOpeners.ShowIDPass, true);
+    cmdSaport = MakeButton("cmdSaport", QStringLiteral("サポートサイトを開く"), 6960, 720, 2295);
     connect(cmdSaport, &QPushButton::clicked, this, &frmMain::cmdSaport_Click);
 
     fraWeb = new QGroupBox(this);
@@ -74,21 +74,26 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
 
 frmMain::~frmMain() = default;
 
-QPushButton* frmMain::MakeButton(const char* name, const QString& caption, int left, int top, int width,
-                                 const std::function<void(QWidget*)>& opener, bool reloadAfter) {
+QPushButton* frmMain::MakeButton(const char* name, const QString& caption, int left, int top, int width) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(Twips::ToPixelRect(left, top, width, 375));
     button->setAutoDefault(false);
-    if (!opener)
-        return button;
+    return button;
+}
+
+void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener,
+                            bool reloadAfter) {
+    if (!opener) {
+        button->setEnabled(false);
+        return;
+    }
     connect(button, &QPushButton::clicked, this, [this, opener, reloadAfter] {
         opener(this);
         // Both the import and the login table can change which services have an ID.
         if (reloadAfter)
             LoadServiceList();
     });
-    return button;
 }
 
 void frmMain::LoadServiceList() {
