@@ -5,12 +5,14 @@
 
 #include <QImage>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <algorithm>
 
 InfoPagePanel::InfoPagePanel(UserDialogs& dialogs, QWidget* parent) : QTextBrowser(parent), Dialogs(dialogs) {
     setObjectName(QStringLiteral("webAdd"));
     // Links leave for the user's own browser: this panel shows one page only.
     setOpenLinks(false);
-    setHtml(BuiltInInfoPage::Html());
+    SetPage(BuiltInInfoPage::Html());
     connect(this, &QTextBrowser::anchorClicked, this, &InfoPagePanel::OpenLink);
     connect(&Loader, &InfoPageLoader::Loaded, this, [this](const QString& html, const QUrl& pageUrl) {
         ShowPage(html, pageUrl);
@@ -35,8 +37,31 @@ void InfoPagePanel::ShowPage(const QString& html, const QUrl& pageUrl) {
     PageUrl = pageUrl;
     ImagesAsked.clear();
     document()->setBaseUrl(pageUrl);
-    setHtml(html);
+    SetPage(html);
     InfoPageShown = true;
+}
+
+void InfoPagePanel::SetHiddenEdges(const QMargins& hidden) {
+    HiddenEdges = hidden;
+    KeepClearOfHiddenEdges();
+}
+
+void InfoPagePanel::SetPage(const QString& html) {
+    setHtml(html);
+    KeepClearOfHiddenEdges();
+}
+
+void InfoPagePanel::KeepClearOfHiddenEdges() {
+    // A browser's own border and margins once filled the cut-off edges; here the text would
+    // start right under them.
+    constexpr int Gap = 8;
+    const int frame = frameWidth();
+    QTextFrameFormat format = document()->rootFrame()->frameFormat();
+    format.setLeftMargin(std::max(0, HiddenEdges.left() - frame) + Gap);
+    format.setTopMargin(std::max(0, HiddenEdges.top() - frame) + Gap);
+    format.setRightMargin(std::max(0, HiddenEdges.right() - frame) + Gap);
+    format.setBottomMargin(std::max(0, HiddenEdges.bottom() - frame) + Gap);
+    document()->rootFrame()->setFrameFormat(format);
 }
 
 QVariant InfoPagePanel::loadResource(int type, const QUrl& name) {

@@ -2,6 +2,7 @@
 
 #include "app/InfoPageLoader.h"
 
+#include <QMargins>
 #include <QSet>
 #include <QTextBrowser>
 #include <QUrl>
@@ -19,6 +20,8 @@ public:
     // Returns at once; LoadFinished follows.
     void Load(const QString& url);
     bool ShowsInfoPage() const { return InfoPageShown; }
+    // The parts of the panel that its frame cuts off; the page is laid out clear of them.
+    void SetHiddenEdges(const QMargins& hidden);
 
     static constexpr int MaxImages = 32;
 
@@ -30,11 +33,14 @@ protected:
 
 private:
     void ShowPage(const QString& html, const QUrl& pageUrl);
+    void SetPage(const QString& html);
+    void KeepClearOfHiddenEdges();
     void OpenLink(const QUrl& link);
 
     UserDialogs& Dialogs;
     InfoPageLoader Loader;
     QUrl PageUrl;
     QSet<QUrl> ImagesAsked;
+    QMargins HiddenEdges;
     bool InfoPageShown = false;
 };

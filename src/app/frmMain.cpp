@@ -2,6 +2,7 @@
 
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
+#include "platform/FontSubstitutions.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -30,11 +32,20 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(Twips::ToPixels(9525), Twips::ToPixels(6675));
+    setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
 
     Label1 = new QLabel(QStringLiteral("A8ネット専用メニュー\u3000=>"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(Twips::ToPixelRect(120, 180, 1935, 255));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The substituted font runs a little wider than the designed one; the caption grows to
+    // the left, keeping its right edge by the buttons, rather than losing its first letters.
+    const int captionWidth = Label1->fontMetrics().horizontalAdvance(Label1->text());
+    if (captionWidth > Label1->width()) {
+        QRect place = Label1->geometry();
+        place.setLeft(std::max(0, place.right() + 1 - captionWidth));
+        Label1->setGeometry(place);
+    }
 
     cmdDataInport = MakeButton("cmdDataInport", QStringLiteral("最新データのダウンロード"), 2160, 120, 2295);
     ConnectOpener(cmdDataInport, WindowOpeners.ShowInport, true);
@@ -64,6 +75,9 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
     webAdd = panel ? panel.release() : new InfoPagePanel(dialogs);
     webAdd->setParent(fraWeb);
     webAdd->setGeometry(Twips::ToPixelRect(-120, -240, 10215, 6015));
+    webAdd->SetHiddenEdges(QMargins(-webAdd->x(), -webAdd->y(),
+                                    webAdd->geometry().right() - fraWeb->width() + 1,
+                                    webAdd->geometry().bottom() - fraWeb->height() + 1));
     webAdd->show();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())

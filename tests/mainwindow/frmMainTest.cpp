@@ -8,11 +8,15 @@
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -77,14 +81,20 @@ TEST_F(frmMainTest, EveryControlHasItsCaptionPlaceAndSize) {
         SCOPED_TRACE(c.Name);
         auto* widget = window->findChild<QWidget*>(QString::fromLatin1(c.Name));
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(),
-                  Twips::ToPixelRect(c.Twips.x(), c.Twips.y(), c.Twips.width(), c.Twips.height()));
+        const QRect designed =
+            Twips::ToPixelRect(c.Twips.x(), c.Twips.y(), c.Twips.width(), c.Twips.height());
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             EXPECT_EQ(button->text(), c.Caption);
         }
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             EXPECT_EQ(label->text(), c.Caption);
             EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+            // Its caption is read whole: it may only grow to the left.
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(c.Caption));
+            EXPECT_GE(label->x(), 0);
+            EXPECT_EQ(label->geometry().adjusted(designed.left() - label->x(), 0, 0, 0), designed);
+        } else {
+            EXPECT_EQ(widget->geometry(), designed);
         }
     }
     EXPECT_FALSE(window->cboAF->isEditable());
@@ -92,6 +102,22 @@ TEST_F(frmMainTest, EveryControlHasItsCaptionPlaceAndSize) {
     // The frame shows the panel only from 120 twips in and 240 down, and cuts off its edges.
     EXPECT_EQ(window->webAdd->parentWidget(), window->fraWeb);
     EXPECT_FALSE(window->fraWeb->rect().contains(window->webAdd->geometry()));
+}
+
+TEST_F(frmMainTest, ThePanelsTextLiesInsideWhatTheFrameShows) {
+    auto window = MakeWindow();
+    window->show();
+    InfoPagePanel& panel = *window->webAdd;
+    const QPoint origin = panel.viewport()->mapTo(window->fraWeb, QPoint(0, 0));
+    int lines = 0;
+    for (QTextBlock block = panel.document()->begin(); block.isValid(); block = block.next()) {
+        const QPointF blockTop = panel.document()->documentLayout()->blockBoundingRect(block).topLeft();
+        for (int i = 0; i < block.layout()->lineCount(); ++i, ++lines) {
+            const QRectF line = block.layout()->lineAt(i).naturalTextRect().translated(blockTop + origin);
+            EXPECT_TRUE(QRectF(window->fraWeb->rect()).contains(line)) << block.text().toStdString();
+        }
+    }
+    EXPECT_GE(lines, 5);
 }
 
 TEST_F(frmMainTest, ListsTheServicesWithALoginIdInSortOrder) {
