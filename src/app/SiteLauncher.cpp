@@ -52,15 +52,24 @@ SiteLauncher::Result SiteLauncher::Launch(const QString& afId) {
     if (!form)
         return {Outcome::UnknownService, QString(), QString()};
 
-    std::unique_ptr<BrowserSession> session = Browsers.Create();
-    if (!session)
-        return {Outcome::NoBrowser, form->PageUrl, Browsers.Error()};
-
+    // Registered before the browser is asked for: starting one runs the event loop too.
     ActiveLaunch launch;
-    launch.Session = session.get();
     Active.push_back(&launch);
-    const Result result = Drive(*session, launch, *form, credentials);
+    const Result result = OpenAndFill(launch, *form, credentials);
     Active.remove(&launch);
+    return result;
+}
+
+SiteLauncher::Result SiteLauncher::OpenAndFill(ActiveLaunch& launch, const LoginForm& form,
+                                               const Credentials& credentials) {
+    std::unique_ptr<BrowserSession> session = Browsers.Create();
+    if (launch.Cancelled)
+        return {Outcome::Cancelled, form.PageUrl, QString()};
+    if (!session)
+        return {Outcome::NoBrowser, form.PageUrl, Browsers.Error()};
+    launch.Session = session.get();
+    const Result result = Drive(*session, launch, form, credentials);
+    launch.Session = nullptr;
     return result;
 }
 
@@ -100,7 +109,8 @@ bool SiteLauncher::Settle(ActiveLaunch& launch) {
 void SiteLauncher::CancelAll() {
     for (ActiveLaunch* launch : Active) {
         launch->Cancelled = true;
-        launch->Session->Cancel();
+        if (launch->Session)
+            launch->Session->Cancel();
         if (launch->Pause)
             launch->Pause->quit();
     }

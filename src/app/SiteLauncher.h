@@ -54,6 +54,7 @@ private:
     };
 
     Credentials ReadCredentials(const QString& afId);
+    Result OpenAndFill(ActiveLaunch& launch, const LoginForm& form, const Credentials& credentials);
     Result Drive(BrowserSession& session, ActiveLaunch& launch, const LoginForm& form,
                  const Credentials& credentials);
     bool Settle(ActiveLaunch& launch);

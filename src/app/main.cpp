@@ -1,9 +1,10 @@
 #include "app/AppShell.h"
-#include "app/UnavailableBrowserFactory.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtUserDialogs.h"
 #include "platform/QuitOnTermination.h"
+#include "platform/Settings.h"
+#include "platform/browser/ChromiumFactory.h"
 
 #include <QApplication>
 
@@ -13,7 +14,9 @@ int main(int argc, char* argv[]) {
     FontSubstitutions::Install();
     QuitOnTermination quitOnTermination;
     QtUserDialogs dialogs;
-    UnavailableBrowserFactory browsers;
-    AppShell shell(ProgramFolder::Resolve(QString(), QApplication::applicationDirPath()), dialogs, browsers);
+    const QString programFolder = ProgramFolder::Resolve(QString(), QApplication::applicationDirPath());
+    // Nothing is started or written until the first launch asks for a browser.
+    ChromiumFactory browsers(ChromiumOptions::ForProgram(Settings::Load(programFolder), programFolder));
+    AppShell shell(programFolder, dialogs, browsers);
     return shell.Run();
 }

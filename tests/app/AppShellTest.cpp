@@ -1,7 +1,7 @@
 #include "app/AppShell.h"
-#include "app/UnavailableBrowserFactory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
+#include "platform/browser/BrowserSession.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -11,6 +11,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+class NoBrowser : public BrowserFactory {
+public:
+    std::unique_ptr<BrowserSession> Create() override { return nullptr; }
+    QString Error() const override { return QStringLiteral("no browser in this test"); }
+};
 
 // The info page is asked for at start-up; tests keep it on this machine.
 const QByteArray LocalSupportHost = "[Support]\nHost=http://127.0.0.1:9\n";
@@ -34,7 +40,7 @@ QProcess* StartProgram(const TempProgramFolder& home, QObject* owner) {
 TEST(AppShell, AMissingStoreIsReportedAndNothingIsCounted) {
     TempProgramFolder home(false);
     RecordingDialogs dialogs;
-    UnavailableBrowserFactory browsers;
+    NoBrowser browsers;
     EXPECT_EQ(AppShell(home.Path(), dialogs, browsers).Run(), 1);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
@@ -50,7 +56,7 @@ TEST(AppShell, AStoreThatCannotBeOpenedIsReportedAndNothingIsCounted) {
     ini.write("[Store]\nDatabasePassword=another0000000\n" + LocalSupportHost);
     ini.close();
     RecordingDialogs dialogs;
-    UnavailableBrowserFactory browsers;
+    NoBrowser browsers;
     EXPECT_EQ(AppShell(home.Path(), dialogs, browsers).Run(), 1);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("パスワードが一致しません")));
