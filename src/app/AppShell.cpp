@@ -4,6 +4,7 @@
 #include "app/Shutdown.h"
 #include "app/SignInGate.h"
 #include "app/frmLogin.h"
+#include "app/WindowOpeners.h"
 #include "app/frmMain.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
@@ -66,7 +67,8 @@ int AppShell::Run() {
 
     int exitCode = 0;
     if (signedIn) {
-        frmMain window(*store, settings, Dialogs, Browsers, frmMain::Openers{}, std::move(webAdd));
+        WindowOpeners openers(*store, settings, Dialogs, Browsers, AppFolder);
+        frmMain window(*store, settings, Dialogs, Browsers, openers.ForMainWindow(), std::move(webAdd));
         window.show();
         exitCode = QApplication::exec();
     }

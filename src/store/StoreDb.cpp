@@ -108,7 +108,9 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
         }
         query.finish();
         // Durable at each commit; an import is one transaction, so this costs one flush per import.
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+        // The larger page cache keeps the indexes that a daily import walks in memory.
+        for (const char* pragma :
+             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536"}) {
             if (!query.exec(QString::fromLatin1(pragma))) {
                 result.Error = Classify(query.lastError());
                 result.Detail = query.lastError().text();

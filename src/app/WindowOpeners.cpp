@@ -1,0 +1,59 @@
+#include "app/WindowOpeners.h"
+
+#include "adnames/frmA8Add.h"
+#include "credentials/frmIDPass.h"
+#include "import/frmInport.h"
+#include "printing/PrinterChoice.h"
+#include "printing/frmPrint.h"
+#include "reports/frmTotal.h"
+
+WindowOpeners::WindowOpeners(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
+                             BrowserFactory& browsers, QString programFolder)
+    : Store(store), AppSettings(settings), Dialogs(dialogs), Browsers(browsers),
+      AppFolder(std::move(programFolder)) {}
+
+WindowOpeners::~WindowOpeners() = default;
+
+frmMain::Openers WindowOpeners::ForMainWindow() {
+    return {
+        [this](QWidget* parent) { ShowInport(parent); },
+        [this](QWidget* parent) { ShowTotal(parent); },
+        [this](QWidget* parent) { ShowA8Add(parent); },
+        [this](QWidget* parent) { ShowIDPass(parent); },
+    };
+}
+
+void WindowOpeners::ShowInport(QWidget* parent) {
+    frmInport window(Store, AppFolder, AppSettings, Dialogs, Browsers,
+                     [this](QWidget* over) { ShowIDPass(over); }, parent);
+    window.exec();
+}
+
+void WindowOpeners::ShowTotal(QWidget* parent) {
+    frmTotal window(
+        Store, AppFolder, Dialogs,
+        [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText) {
+            ShowPrint(over, grid, periodText, dayText);
+        },
+        parent);
+    window.exec();
+}
+
+void WindowOpeners::ShowA8Add(QWidget* parent) {
+    frmA8Add window(Store, AppFolder, Dialogs, parent);
+    window.exec();
+}
+
+void WindowOpeners::ShowIDPass(QWidget* parent) {
+    frmIDPass window(Store, Dialogs, parent);
+    window.exec();
+}
+
+void WindowOpeners::ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText,
+                              const QString& dayText) {
+    // The printer list is read from the system on the first preview of the run.
+    if (!Printers)
+        Printers = std::make_unique<PrinterChoice>();
+    frmPrint window(grid, periodText, dayText, *Printers, Dialogs, parent);
+    window.exec();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/frmMain.h"
+
+#include <QString>
+#include <memory>
+
+class BrowserFactory;
+class PrinterChoice;
+class QWidget;
+class ReportGrid;
+class Settings;
+class StoreDb;
+class UserDialogs;
+
+// Opens each window of the program modally over the window that asks, built afresh each time
+// with what it needs. Only the printer chosen in the print preview outlives its window.
+class WindowOpeners {
+public:
+    WindowOpeners(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
+                  QString programFolder);
+    ~WindowOpeners();
+
+    frmMain::Openers ForMainWindow();
+
+    void ShowInport(QWidget* parent);
+    void ShowTotal(QWidget* parent);
+    void ShowA8Add(QWidget* parent);
+    void ShowIDPass(QWidget* parent);
+    void ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText, const QString& dayText);
+
+private:
+    StoreDb& Store;
+    const Settings& AppSettings;
+    UserDialogs& Dialogs;
+    BrowserFactory& Browsers;
+    QString AppFolder;
+    std::unique_ptr<PrinterChoice> Printers;
+};
