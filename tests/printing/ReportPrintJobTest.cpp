@@ -1,28 +1,15 @@
 #include "printing/ReportPrintJob.h"
 #include "FakePrinterCatalog.h"
+#include "PdfText.h"
 #include "SampleGrids.h"
 #include "printing/PrinterChoice.h"
 
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-// The text of each page of a PDF file, as poppler reads it back.
-QStringList PdfPages(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(20000) || pdftotext.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 std::unique_ptr<QPrinter> PdfPrinter(const QString& path) {
     auto printer =
@@ -43,7 +30,7 @@ TEST(ReportPrintJob, EveryPageOfAThreePagePrintCarriesItsOwnIndicator) {
     ASSERT_EQ(job.Print(*printer, 1, 3), ReportPrintJob::Outcome::Printed);
     EXPECT_EQ(job.PagesPrinted(), 3);
 
-    const QStringList pages = PdfPages(path);
+    const QStringList pages = PdfPageTexts(path);
     ASSERT_EQ(pages.size(), 3);
     for (int page = 1; page <= 3; ++page) {
         EXPECT_TRUE(pages.at(page - 1).contains(QStringLiteral("(%1 / 3ページ)").arg(page)))
@@ -62,7 +49,7 @@ TEST(ReportPrintJob, OnePageOfThreeAndNothingForAnEmptyGrid) {
     const QString single = folder.filePath(QStringLiteral("second.pdf"));
     auto printer = PdfPrinter(single);
     ASSERT_EQ(ReportPrintJob(grid, {}, choices).Print(*printer, 2, 2), ReportPrintJob::Outcome::Printed);
-    const QStringList pages = PdfPages(single);
+    const QStringList pages = PdfPageTexts(single);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages.first().contains(QStringLiteral("(2 / 3ページ)")));
 
