@@ -36,9 +36,11 @@ int AppShell::Run() {
     }
 
     const Settings settings = Settings::Load(AppFolder);
-    StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(AppFolder), settings.DatabasePassword);
+    StoreDb::OpenResult opened =
+        StoreDb::Open(ProgramFolder::StorePath(AppFolder), settings.DatabasePassword);
     if (!opened.Store) {
-        Dialogs.ShowMessage(StoreDb::DescribeOpenError(opened.Error), CannotStartTitle, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(StoreDb::DescribeOpenError(opened.Error), CannotStartTitle,
+                            UserDialogs::Icon::Error);
         return 1;
     }
     std::unique_ptr<StoreDb> store = std::move(opened.Store);

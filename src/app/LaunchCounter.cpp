@@ -18,7 +18,8 @@ QByteArray FirstItem(const QByteArray& content) {
         return close < 0 ? content.mid(i + 1) : content.mid(i + 1, close - i - 1);
     }
     qsizetype end = i;
-    while (end < content.size() && content.at(end) != ',' && content.at(end) != '\r' && content.at(end) != '\n')
+    while (end < content.size() && content.at(end) != ',' && content.at(end) != '\r' &&
+           content.at(end) != '\n')
         ++end;
     return content.mid(i, end - i);
 }

@@ -51,7 +51,8 @@ bool Compact(const QString& programFolder, const QString& databasePassword) {
     if (!CopyIsSound(copyPath, databasePassword))
         return false;
     QFile::setPermissions(copyPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(storePath).constData()) == 0;
+    return std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(storePath).constData()) ==
+           0;
 }
 
 } // namespace StoreCompactor

@@ -38,7 +38,8 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     Command2->setGeometry(Twips::ToPixelRect(1440, 1080, 1095, 495));
     Command2->setAutoDefault(false);
 
-    connect(txtPass, &QLineEdit::textChanged, this, [this](const QString& text) { TypedPassword = text.trimmed(); });
+    connect(txtPass, &QLineEdit::textChanged, this,
+            [this](const QString& text) { TypedPassword = text.trimmed(); });
     connect(txtPass, &QLineEdit::returnPressed, this, &QDialog::accept);
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Command2, &QPushButton::clicked, this, [this] {

@@ -1,7 +1,38 @@
+#include "adnames/ProgramNameRule.h"
+#include "adnames/ProgramRecords.h"
 #include "cli/CliCommands.h"
+#include "platform/ProgramFolder.h"
+#include "store/StoreDb.h"
+#include "store/StoreError.h"
 
+// Gives a program a display name by the same rules as the ad-name window.
 int RunRenameCommand(const CliContext& context, const QStringList& arguments) {
-    Q_UNUSED(arguments);
-    context.Err << "このコマンドはまだ使えません。\n";
-    return 1;
+    if (arguments.size() != 2) {
+        context.Err << "使い方: perukion-cli [--home DIR] rename PROID NAME\n";
+        return 1;
+    }
+    const QString& proId = arguments.at(0);
+    const ProgramNameRule::Outcome outcome = ProgramNameRule::Check(proId, arguments.at(1));
+    if (outcome.Refused) {
+        QString text = outcome.Refused->Text;
+        context.Err << text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
+        return 1;
+    }
+    StoreDb::OpenResult opened =
+        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    if (!opened.Store) {
+        context.Err << StoreDb::DescribeOpenError(opened.Error) << "\n";
+        return 1;
+    }
+    try {
+        if (!ProgramRecords::StoreName(*opened.Store, proId, outcome.Name)) {
+            context.Err << "その広告は登録されていません: " << proId << "\n";
+            return 1;
+        }
+    } catch (const StoreError& error) {
+        context.Err << "広告名を保存できませんでした。\n" << error.Message().simplified() << "\n";
+        return 1;
+    }
+    context.Out << "広告名を変更しました: " << proId << "\n";
+    return 0;
 }

@@ -76,6 +76,11 @@ std::optional<QByteArray> Encode(const QString& text) {
     qsizetype failedAt = 0;
     if (!converter.Valid() || !converter.Convert(text.toUtf8(), bytes, failedAt))
         return std::nullopt;
+    // Some characters share a code with another one (〜 and ～, ¥ and \): written out they would
+    // come back as the other character, so only texts that read back unchanged can be held.
+    const Decoded back = Decode(bytes);
+    if (!back.Ok || back.Text != text)
+        return std::nullopt;
     return bytes;
 }
 

@@ -16,6 +16,7 @@ struct Decoded {
 };
 
 Decoded Decode(const QByteArray& bytes);
+// Nullopt when a character has no code, or only one that reads back as another character.
 std::optional<QByteArray> Encode(const QString& text);
 bool CanEncode(const QString& text);
 

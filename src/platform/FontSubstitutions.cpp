@@ -1,5 +1,7 @@
 #include "platform/FontSubstitutions.h"
 
+#include <QGuiApplication>
+
 namespace FontSubstitutions {
 
 void Install() {
@@ -14,6 +16,8 @@ void Install() {
     QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
     QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
     QFont::insertSubstitution(QStringLiteral("MS Mincho"), QStringLiteral("IPAMincho"));
+    // The windows were laid out for this face; wider default faces cut their captions off.
+    QGuiApplication::setFont(DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
 }
 
 QFont DesignFont(const QString& name, double points) {

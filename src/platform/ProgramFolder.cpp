@@ -38,7 +38,8 @@ bool Ensure(const QString& folder) {
         return true;
     if (!QDir().mkpath(folder))
         return false;
-    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QFile::setPermissions(folder,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace ProgramFolder

@@ -12,12 +12,12 @@ Settings Settings::Defaults() {
          QStringLiteral("passwd")},
         {QStringLiteral("janet"), QStringLiteral("https://www.j-a-net.jp/"), QStringLiteral("id"),
          QStringLiteral("pass")},
-        {QStringLiteral("valuecom"), QStringLiteral("https://aff.valuecommerce.ne.jp/"), QStringLiteral("email"),
-         QStringLiteral("password")},
+        {QStringLiteral("valuecom"), QStringLiteral("https://aff.valuecommerce.ne.jp/"),
+         QStringLiteral("email"), QStringLiteral("password")},
         {QStringLiteral("acctrade"), QStringLiteral("https://member.accesstrade.net/atv3/login.html"),
          QStringLiteral("login_name"), QStringLiteral("login_password")},
-        {QStringLiteral("googlead"), QStringLiteral("https://www.google.com/adsense/"), QStringLiteral("username"),
-         QStringLiteral("password")},
+        {QStringLiteral("googlead"), QStringLiteral("https://www.google.com/adsense/"),
+         QStringLiteral("username"), QStringLiteral("password")},
         {QStringLiteral("amazonecom"), QStringLiteral("https://affiliate-program.amazon.com/"),
          QStringLiteral("login_id"), QStringLiteral("login_password")},
     };
@@ -31,10 +31,12 @@ Settings Settings::Load(const QString& programFolder) {
     if (!QFileInfo::exists(path))
         return settings;
     QSettings ini(path, QSettings::IniFormat);
-    settings.DatabasePassword = ini.value(QStringLiteral("Store/DatabasePassword"), settings.DatabasePassword).toString();
+    settings.DatabasePassword =
+        ini.value(QStringLiteral("Store/DatabasePassword"), settings.DatabasePassword).toString();
     settings.SupportHost = ini.value(QStringLiteral("Support/Host"), settings.SupportHost).toString();
     settings.BrowserPath = ini.value(QStringLiteral("Browser/Path"), settings.BrowserPath).toString();
-    settings.PageTimeoutMs = ini.value(QStringLiteral("Browser/PageTimeoutMs"), settings.PageTimeoutMs).toInt();
+    settings.PageTimeoutMs =
+        ini.value(QStringLiteral("Browser/PageTimeoutMs"), settings.PageTimeoutMs).toInt();
     for (LoginForm& form : settings.LoginForms) {
         ini.beginGroup(QStringLiteral("Login_") + form.AFID);
         form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();

@@ -23,8 +23,8 @@ QString Create(const QString& secret, Strength strength) {
         strength == Strength::Interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN;
     const size_t memory =
         strength == Strength::Interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN;
-    if (crypto_pwhash_str(hash, bytes.constData(), static_cast<unsigned long long>(bytes.size()), ops, memory) !=
-        0)
+    if (crypto_pwhash_str(hash, bytes.constData(), static_cast<unsigned long long>(bytes.size()), ops,
+                          memory) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QString::fromLatin1(hash);
 }

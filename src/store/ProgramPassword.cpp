@@ -29,7 +29,8 @@ bool Matches(const QString& storedHash, const QString& typed) {
 
 void Store(StoreDb& store, const QString& newPassword) {
     const QString normalised = Normalise(newPassword);
-    const QString value = normalised.isEmpty() ? QString(QLatin1String("")) : PasswordHash::Create(normalised);
+    const QString value =
+        normalised.isEmpty() ? QString(QLatin1String("")) : PasswordHash::Create(normalised);
     QSqlQuery first = store.Run(QStringLiteral("SELECT rowid FROM LoginPassword ORDER BY rowid LIMIT 1"));
     if (first.next()) {
         const qint64 rowId = first.value(0).toLongLong();

@@ -169,9 +169,11 @@ QString StoreDb::DescribeOpenError(OpenError error) {
     case OpenError::Missing:
         return QStringLiteral("データ保管用ファイルが見つかりません。");
     case OpenError::WrongPassword:
-        return QStringLiteral("データ保管用ファイルを開けません。\r\nデータベースのパスワードが一致しません。");
+        return QStringLiteral(
+            "データ保管用ファイルを開けません。\r\nデータベースのパスワードが一致しません。");
     case OpenError::NotAStore:
-        return QStringLiteral("データ保管用ファイルを開けません。\r\nペルキオンのデータ保管用ファイルではありません。");
+        return QStringLiteral(
+            "データ保管用ファイルを開けません。\r\nペルキオンのデータ保管用ファイルではありません。");
     case OpenError::Locked:
         return QStringLiteral("データ保管用ファイルを開けません。\r\nほかのプログラムが使用中です。");
     case OpenError::Damaged:

@@ -35,14 +35,16 @@ NewIdAllocator::NewIdAllocator(StoreDb& store, QString table, QString column)
 }
 
 void NewIdAllocator::Load() {
-    // Without gaps (the usual case) the lowest ID is 1 and the highest equals the count;
-    // the count is read from the smallest index without touching the rows.
-    QSqlQuery summary = Store.Run(
-        QStringLiteral("SELECT MIN(%2), MAX(%2), COUNT(*) FROM %1").arg(Table, Column));
-    summary.next();
-    const std::int64_t lowest = StoreValue::WholeOrZero(summary.value(0));
-    const std::int64_t highest = StoreValue::WholeOrZero(summary.value(1));
-    const std::int64_t count = StoreValue::WholeOrZero(summary.value(2));
+    // Without gaps (the usual case) the lowest ID is 1 and the highest equals the count.
+    // Each is its own statement: alone, MIN and MAX are one index seek and COUNT(*) reads
+    // only the smallest index; together they would scan the table.
+    const auto single = [this](const QString& sql) {
+        QSqlQuery query = Store.Run(sql);
+        return query.next() ? StoreValue::WholeOrZero(query.value(0)) : 0;
+    };
+    const std::int64_t lowest = single(QStringLiteral("SELECT MIN(%1) FROM %2").arg(Column, Table));
+    const std::int64_t highest = single(QStringLiteral("SELECT MAX(%1) FROM %2").arg(Column, Table));
+    const std::int64_t count = single(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Table));
     Above.clear();
     if (count == 0 || (lowest == 1 && highest == count)) {
         DenseEnd = highest;
@@ -91,8 +93,8 @@ std::int32_t GetNewID(StoreDb& store, const QString& table, const QString& colum
 }
 
 std::int32_t GetCateID(StoreDb& store, const QString& name) {
-    QSqlQuery query = store.Run(QStringLiteral("SELECT CateID FROM TCategoryMaster WHERE CateName = ?"),
-                                {name.trimmed()});
+    QSqlQuery query =
+        store.Run(QStringLiteral("SELECT CateID FROM TCategoryMaster WHERE CateName = ?"), {name.trimmed()});
     if (!query.next())
         return -1;
     return static_cast<std::int32_t>(query.value(0).toLongLong());

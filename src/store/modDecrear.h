@@ -32,6 +32,6 @@ private:
     QString Table;
     QString Column;
     bool Loaded = false;
-    std::int64_t DenseEnd = 0;         // the IDs 1 … DenseEnd all exist
-    std::vector<std::int64_t> Above;  // the IDs above the first gap, descending
+    std::int64_t DenseEnd = 0;       // the IDs 1 … DenseEnd all exist
+    std::vector<std::int64_t> Above; // the IDs above the first gap, descending
 };

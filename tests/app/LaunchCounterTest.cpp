@@ -5,10 +5,15 @@
 
 TEST(LaunchCounter, ReadsTheFirstItemAsDesigned) {
     const std::vector<std::pair<QByteArray, int>> cases{
-        {"\"7\"\r\n", 7},      {"", 0},           {"abc", 0},          {"\"\"\r\n", 0},  {"  12\r\n", 12},
-        {"3,4\r\n", 3},        {"\"5,6\"", 0},    {"\"10\"\r\n", 10},  {"2.5", 2},       {"3.5", 4},
-        {"\"4.5\"", 4},        {"-2", -2},        {"1e3", 1000},       {"99999999999", 2147483647},
-        {"   \"8\" junk", 8},  {"9\nlater", 9},   {"\"x\"", 0},
+        {"\"7\"\r\n", 7},     {"", 0},
+        {"abc", 0},           {"\"\"\r\n", 0},
+        {"  12\r\n", 12},     {"3,4\r\n", 3},
+        {"\"5,6\"", 0},       {"\"10\"\r\n", 10},
+        {"2.5", 2},           {"3.5", 4},
+        {"\"4.5\"", 4},       {"-2", -2},
+        {"1e3", 1000},        {"99999999999", 2147483647},
+        {"   \"8\" junk", 8}, {"9\nlater", 9},
+        {"\"x\"", 0},
     };
     for (const auto& [content, expected] : cases)
         EXPECT_EQ(LaunchCounter::Parse(content), expected) << content.toStdString();

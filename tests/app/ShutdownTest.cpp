@@ -1,5 +1,5 @@
-#include "app/LaunchCounter.h"
 #include "app/Shutdown.h"
+#include "app/LaunchCounter.h"
 #include "platform/ProgramFolder.h"
 #include "support/TempProgramFolder.h"
 
@@ -24,7 +24,10 @@ QByteArray CounterFile(const TempProgramFolder& home) {
 
 TEST(Shutdown, CountsEachExit) {
     const std::vector<std::pair<std::optional<QByteArray>, QByteArray>> cases{
-        {std::nullopt, "\"1\"\r\n"}, {"", "\"1\"\r\n"}, {"nonsense", "\"1\"\r\n"}, {"\"10\"\r\n", "\"11\"\r\n"},
+        {std::nullopt, "\"1\"\r\n"},
+        {"", "\"1\"\r\n"},
+        {"nonsense", "\"1\"\r\n"},
+        {"\"10\"\r\n", "\"11\"\r\n"},
     };
     for (const auto& [before, after] : cases) {
         TempProgramFolder home;

@@ -71,15 +71,18 @@ TEST(SignIn, AsksUntilRightOrCancelled) {
 
     RecordingDialogs dialogs;
     QStringList answers{QStringLiteral("wrong"), QStringLiteral("secret")};
-    EXPECT_TRUE(SignInGate::Run(hash, [&answers] { return answers.takeFirst(); }, dialogs));
+    EXPECT_TRUE(SignInGate::Run(
+        hash, [&answers] { return answers.takeFirst(); }, dialogs));
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("パスワードが一致しません。"));
     EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("パスワードを確認"));
     EXPECT_EQ(dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
 
     // What the prompt gives back for "  SECRET " typed in capitals with spaces.
-    EXPECT_TRUE(SignInGate::Run(hash, [] { return QStringLiteral("secret"); }, dialogs));
-    EXPECT_FALSE(SignInGate::Run(hash, [] { return QStringLiteral("-1"); }, dialogs));
+    EXPECT_TRUE(SignInGate::Run(
+        hash, [] { return QStringLiteral("secret"); }, dialogs));
+    EXPECT_FALSE(SignInGate::Run(
+        hash, [] { return QStringLiteral("-1"); }, dialogs));
 }
 
 TEST(SignIn, TypingTheCancelMarkerCancels) {

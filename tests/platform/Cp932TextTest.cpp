@@ -23,6 +23,10 @@ TEST(Cp932Text, ReportsUndecodableBytesInsteadOfReplacingThem) {
 TEST(Cp932Text, RefusesCharactersOutsideTheCodePage) {
     EXPECT_FALSE(Cp932Text::Encode(QString::fromUtf8("a😀")).has_value());
     EXPECT_FALSE(Cp932Text::CharCode(U'😀').has_value());
+    // The wave dash that input methods type shares its code with the full-width tilde.
+    EXPECT_FALSE(Cp932Text::Encode(QString::fromUtf8("〜")).has_value());
+    EXPECT_FALSE(Cp932Text::Encode(QString::fromUtf8("¥")).has_value());
+    EXPECT_TRUE(Cp932Text::Encode(QString::fromUtf8("～")).has_value());
     EXPECT_EQ(Cp932Text::CharCode(U'A').value(), 0x41);
     EXPECT_EQ(Cp932Text::CharCode(U'ｱ').value(), 0xB1);
     EXPECT_EQ(Cp932Text::CharCode(U'あ').value(), 0x82A0);

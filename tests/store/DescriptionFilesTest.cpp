@@ -1,5 +1,5 @@
-#include "platform/Cp932Text.h"
 #include "store/DescriptionFiles.h"
+#include "platform/Cp932Text.h"
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
@@ -7,9 +7,14 @@
 
 TEST(DescriptionFiles, PlainIdentifiers) {
     const std::vector<std::pair<QString, bool>> cases{
-        {QStringLiteral("s00000001234"), true}, {QStringLiteral("a-b_C9"), true}, {QString(), false},
-        {QStringLiteral(".."), false},          {QStringLiteral("a/b"), false},    {QStringLiteral("a b"), false},
-        {QString::fromUtf8("ａ"), false},       {QStringLiteral("a\\b"), false},
+        {QStringLiteral("s00000001234"), true},
+        {QStringLiteral("a-b_C9"), true},
+        {QString(), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("a/b"), false},
+        {QStringLiteral("a b"), false},
+        {QString::fromUtf8("ａ"), false},
+        {QStringLiteral("a\\b"), false},
     };
     for (const auto& [text, plain] : cases)
         EXPECT_EQ(DescriptionFiles::IsPlainIdentifier(text), plain) << text.toStdString();
@@ -35,6 +40,8 @@ TEST(DescriptionFiles, NoFileForIdentifiersThatAreNotPlain) {
                                       QStringLiteral("u"), QStringLiteral("d")),
               QString());
     EXPECT_FALSE(QFile::exists(home.File(QStringLiteral("data"))));
-    EXPECT_TRUE(DescriptionFiles::Read(home.Path(), QStringLiteral("a/b"), QStringLiteral("..")).Items.isEmpty());
-    EXPECT_TRUE(DescriptionFiles::Read(home.Path(), QStringLiteral("a1"), QStringLiteral("none")).Items.isEmpty());
+    EXPECT_TRUE(
+        DescriptionFiles::Read(home.Path(), QStringLiteral("a/b"), QStringLiteral("..")).Items.isEmpty());
+    EXPECT_TRUE(
+        DescriptionFiles::Read(home.Path(), QStringLiteral("a1"), QStringLiteral("none")).Items.isEmpty());
 }

@@ -24,7 +24,8 @@ TEST(StoreDb, RefusesAStoreThatCannotBeOpened) {
     const QString path = ProgramFolder::StorePath(home.Path());
 
     EXPECT_EQ(StoreDb::Open(path, QStringLiteral("another0000000")).Error, StoreDb::OpenError::WrongPassword);
-    EXPECT_EQ(StoreDb::Open(home.File(QStringLiteral("none.mdb")), QString()).Error, StoreDb::OpenError::Missing);
+    EXPECT_EQ(StoreDb::Open(home.File(QStringLiteral("none.mdb")), QString()).Error,
+              StoreDb::OpenError::Missing);
 
     TempProgramFolder notAStore(false);
     QFile text(ProgramFolder::StorePath(notAStore.Path()));
@@ -71,15 +72,17 @@ TEST(StoreDb, ViewsGiveNumbersNeverNull) {
     store->Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES ('200501', ?)"),
                {QString::fromUtf8("2005年01月")});
     AddProgram(*store, QStringLiteral("p1"), 1, QStringLiteral("a1"));
-    store->Run(QStringLiteral("INSERT INTO TActionMaster VALUES (1, 'p1', '2005/01/17', 0, 0, 0, 0, 0, 0, 0)"));
-    for (const QString& view : {QStringLiteral("QRYMTotal"), QStringLiteral("QRADTotal"),
-                                QStringLiteral("QADateMaster"), QStringLiteral("QAADTotal"),
-                                QStringLiteral("QADayReport")}) {
+    store->Run(
+        QStringLiteral("INSERT INTO TActionMaster VALUES (1, 'p1', '2005/01/17', 0, 0, 0, 0, 0, 0, 0)"));
+    for (const QString& view :
+         {QStringLiteral("QRYMTotal"), QStringLiteral("QRADTotal"), QStringLiteral("QADateMaster"),
+          QStringLiteral("QAADTotal"), QStringLiteral("QADayReport")}) {
         QSqlQuery query = store->Run(QStringLiteral("SELECT * FROM ") + view);
         ASSERT_TRUE(query.next()) << view.toStdString();
         const QSqlRecord record = query.record();
         for (int i = 0; i < record.count(); ++i)
-            EXPECT_FALSE(StoreValue::IsNull(query.value(i))) << view.toStdString() << "." << record.fieldName(i).toStdString();
+            EXPECT_FALSE(StoreValue::IsNull(query.value(i)))
+                << view.toStdString() << "." << record.fieldName(i).toStdString();
     }
 }
 

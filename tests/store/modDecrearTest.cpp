@@ -30,7 +30,8 @@ TEST(modDecrear, GetNewIdFollowsTheWalk) {
     TempProgramFolder home;
     auto store = home.OpenStore();
     const std::vector<std::pair<std::vector<int>, int>> cases{
-        {{}, 1}, {{1, 2, 3}, 4}, {{1, 2, 5}, 4}, {{3, 4}, 2}, {{1, 2, 3, 4, 5, 6, 7}, 8}, {{2}, 1}, {{1, 10, 11}, 9},
+        {{}, 1},  {{1, 2, 3}, 4},   {{1, 2, 5}, 4}, {{3, 4}, 2}, {{1, 2, 3, 4, 5, 6, 7}, 8},
+        {{2}, 1}, {{1, 10, 11}, 9},
     };
     for (const auto& [ids, expected] : cases) {
         FillCategories(*store, ids);
@@ -63,9 +64,10 @@ TEST(modDecrear, AllocatorOnALargeTableWithAndWithoutGaps) {
     TempProgramFolder home;
     auto store = home.OpenStore();
     StoreTransaction transaction(*store);
-    QSqlQuery insert = store->Prepare(QStringLiteral(
-        "INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, MikakuteiUri, YesUriCnt, YesReadCnt, "
-        "YesClickCnt, YesInpCnt) VALUES (?, 'p', ?, 0, 0, 0, 0, 0, 0, 0)"));
+    QSqlQuery insert =
+        store->Prepare(QStringLiteral("INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, "
+                                      "MikakuteiUri, YesUriCnt, YesReadCnt, "
+                                      "YesClickCnt, YesInpCnt) VALUES (?, 'p', ?, 0, 0, 0, 0, 0, 0, 0)"));
     for (int id = 1; id <= 200000; ++id)
         StoreDb::Execute(insert, {id, QString::number(id)});
     transaction.Commit();

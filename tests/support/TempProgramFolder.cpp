@@ -6,7 +6,8 @@
 
 TempProgramFolder::TempProgramFolder(bool withStore) {
     if (withStore) {
-        const QString error = StoreDb::CreateNew(ProgramFolder::StorePath(Path()), TestSettings.DatabasePassword);
+        const QString error =
+            StoreDb::CreateNew(ProgramFolder::StorePath(Path()), TestSettings.DatabasePassword);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     }
 }
@@ -20,7 +21,8 @@ QString TempProgramFolder::File(const QString& name) const {
 }
 
 std::unique_ptr<StoreDb> TempProgramFolder::OpenStore() const {
-    StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(Path()), TestSettings.DatabasePassword);
+    StoreDb::OpenResult opened =
+        StoreDb::Open(ProgramFolder::StorePath(Path()), TestSettings.DatabasePassword);
     EXPECT_TRUE(opened.Store) << StoreDb::DescribeOpenError(opened.Error).toStdString() << " "
                               << opened.Detail.toStdString();
     return std::move(opened.Store);

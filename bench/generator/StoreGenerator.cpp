@@ -1,0 +1,129 @@
+#include "generator/StoreGenerator.h"
+
+#include "platform/ProgramFolder.h"
+#include "store/StoreDb.h"
+#include "store/StoreError.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <random>
+#include <stdexcept>
+
+namespace StoreGenerator {
+
+namespace {
+
+constexpr int Categories = 24;
+
+QString FolderName(const GeneratedStoreShape& shape) {
+    return QStringLiteral("store-%1p-%2y-%3a-%4")
+        .arg(shape.Programs)
+        .arg(shape.Years)
+        .arg(shape.ActivePercent)
+        .arg(shape.FirstYear);
+}
+
+void FillMasters(StoreDb& store, const GeneratedStoreShape& shape) {
+    QSqlQuery category =
+        store.Prepare(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"));
+    for (int c = 0; c < Categories; ++c)
+        StoreDb::Execute(category, {c + 1, CategoryName(c)});
+    QSqlQuery advertiser =
+        store.Prepare(QStringLiteral("INSERT OR IGNORE INTO TADMaster (ADID, ADName) VALUES (?, ?)"));
+    QSqlQuery program = store.Prepare(QStringLiteral(
+        "INSERT INTO TProgramMaster (ProID, ProName, CateID, ADID, StartDate, EndDate, ContractDate, State) "
+        "VALUES (?, ?, ?, ?, ?, NULL, ?, 1)"));
+    for (int p = 0; p < shape.Programs; ++p) {
+        StoreDb::Execute(advertiser, {AdvertiserId(p), QStringLiteral("広告主%1").arg(p / 2)});
+        StoreDb::Execute(program, {ProgramId(p), QStringLiteral("プログラム%1 お得なキャンペーン").arg(p),
+                                   p % Categories + 1, AdvertiserId(p),
+                                   QStringLiteral("%1/01/01").arg(shape.FirstYear),
+                                   QStringLiteral("%1/01/02").arg(shape.FirstYear)});
+    }
+}
+
+void FillFigures(StoreDb& store, const GeneratedStoreShape& shape) {
+    std::mt19937 random(20051117);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> yen(0, 20000);
+    std::uniform_int_distribution<int> count(0, 30);
+    QSqlQuery period = store.Prepare(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"));
+    QSqlQuery action =
+        store.Prepare(QStringLiteral("INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, "
+                                     "MikakuteiUri, YesUriCnt, YesReadCnt, "
+                                     "YesClickCnt, YesInpCnt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery reward = store.Prepare(
+        QStringLiteral("INSERT INTO TRewardMaster (RewardID, YMID, ProID, Reward) VALUES (?, ?, ?, ?)"));
+    qint64 actId = 0;
+    qint64 rewardId = 0;
+    const QDate first(shape.FirstYear, 1, 1);
+    const QDate end = first.addYears(shape.Years);
+    for (QDate month = first; month < end; month = month.addMonths(1)) {
+        const QString ymId = month.toString(QStringLiteral("yyyyMM"));
+        const bool oldest = month == first;
+        StoreDb::Execute(period, {ymId, month.toString(oldest ? QStringLiteral("yyyy年MM月以前")
+                                                              : QStringLiteral("yyyy年MM月"))});
+        for (QDate day = month; day < month.addMonths(1); day = day.addDays(1)) {
+            const QString date = day.toString(QStringLiteral("yyyy/MM/dd"));
+            for (int p = 0; p < shape.Programs; ++p) {
+                if (percent(random) >= shape.ActivePercent)
+                    continue;
+                StoreDb::Execute(action,
+                                 {++actId, ProgramId(p), date, yen(random), yen(random) / 10, yen(random) / 5,
+                                  count(random), count(random), count(random) * 10, count(random) * 400});
+            }
+        }
+        for (int p = 0; p < shape.Programs; ++p) {
+            if (percent(random) < shape.ActivePercent)
+                StoreDb::Execute(reward, {++rewardId, ymId, ProgramId(p), yen(random) * 3});
+        }
+    }
+}
+
+} // namespace
+
+QString ProgramId(int index) {
+    return QStringLiteral("s%1").arg(index, 10, 10, QLatin1Char('0'));
+}
+
+QString AdvertiserId(int programIndex) {
+    return QStringLiteral("a%1").arg(programIndex / 2, 8, 10, QLatin1Char('0'));
+}
+
+QString CategoryName(int programIndex) {
+    return QStringLiteral("カテゴリ%1").arg(programIndex % Categories + 1);
+}
+
+QString EnsureStore(const QString& cacheFolder, const GeneratedStoreShape& shape,
+                    const QString& databasePassword) {
+    const QString folder = QDir(cacheFolder).filePath(FolderName(shape)) + u'/';
+    const QString storePath = ProgramFolder::StorePath(folder);
+    if (QFileInfo::exists(storePath))
+        return folder;
+    const QString partial = folder.chopped(1) + QStringLiteral(".partial/");
+    QDir(partial).removeRecursively();
+    if (!QDir().mkpath(partial))
+        throw std::runtime_error("cannot create the benchmark folder");
+    const QString error = StoreDb::CreateNew(ProgramFolder::StorePath(partial), databasePassword);
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    try {
+        StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(partial), databasePassword);
+        if (!opened.Store)
+            throw std::runtime_error("cannot open the new benchmark store");
+        StoreTransaction transaction(*opened.Store);
+        FillMasters(*opened.Store, shape);
+        FillFigures(*opened.Store, shape);
+        transaction.Commit();
+        opened.Store->Run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const StoreError& failure) {
+        throw std::runtime_error(failure.Message().toStdString());
+    }
+    // The finished store appears under its final name only when it is complete.
+    if (!QDir().rename(partial.chopped(1), folder.chopped(1)))
+        throw std::runtime_error("cannot move the benchmark store into place");
+    return folder;
+}
+
+} // namespace StoreGenerator

@@ -1,0 +1,48 @@
+#include "generator/StoreGenerator.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "store/StoreDb.h"
+#include "store/modDecrear.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::unique_ptr<StoreDb> OpenGenerated(int years) {
+    GeneratedStoreShape shape;
+    shape.Years = years;
+    const QString password = Settings::Defaults().DatabasePassword;
+    const QString folder = StoreGenerator::EnsureStore(QStringLiteral(PERUKION_BENCH_CACHE), shape, password);
+    return std::move(StoreDb::Open(ProgramFolder::StorePath(folder), password).Store);
+}
+
+// The first ID of an import: what the allocator reads once before it hands IDs out from memory.
+void FirstNewActionId(benchmark::State& state) {
+    auto store = OpenGenerated(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        NewIdAllocator allocator(*store, QStringLiteral("TActionMaster"), QStringLiteral("ActID"));
+        benchmark::DoNotOptimize(allocator.Next());
+    }
+}
+BENCHMARK(FirstNewActionId)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void ThousandNewActionIds(benchmark::State& state) {
+    auto store = OpenGenerated(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        NewIdAllocator allocator(*store, QStringLiteral("TActionMaster"), QStringLiteral("ActID"));
+        for (int i = 0; i < 1000; ++i)
+            benchmark::DoNotOptimize(allocator.Next());
+    }
+}
+BENCHMARK(ThousandNewActionIds)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

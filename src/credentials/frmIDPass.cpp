@@ -1,0 +1,253 @@
+#include "credentials/frmIDPass.h"
+
+#include "credentials/frmActPass.h"
+#include "platform/FontSubstitutions.h"
+#include "platform/Twips.h"
+#include "platform/UserDialogs.h"
+#include "store/StoreError.h"
+
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+
+namespace {
+
+const QString GridFontName = QStringLiteral("ＭＳ Ｐゴシック");
+const QString WindowTitle = QStringLiteral("ID パスワード管理");
+
+QLabel* MakeLabel(QWidget* parent, int index, const QString& caption, const QRect& place) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Label1_%1").arg(index));
+    label->setGeometry(place);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+frmIDPass::frmIDPass(StoreDb& store, UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), Store(store), Dialogs(dialogs), Logins(store) {
+    setObjectName(QStringLiteral("frmIDPass"));
+    setWindowTitle(WindowTitle);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(Twips::ToPixels(6510), Twips::ToPixels(4905));
+    setModal(true);
+    setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+
+    Label1[0] = MakeLabel(this, 0, QStringLiteral("A8ネットのログインIDとパスワードを登録してください。"),
+                          Twips::ToPixelRect(120, 240, 4095, 255));
+    Label1[1] = MakeLabel(this, 1, QStringLiteral("A8ネットにログインする為に使用します。"),
+                          Twips::ToPixelRect(120, 480, 3135, 255));
+    Label1[2] = MakeLabel(this, 2, QStringLiteral("表内の該当の場所を、ダブルクリックして入力してください。"),
+                          Twips::ToPixelRect(120, 840, 5295, 255));
+
+    msgList = new QTableWidget(this);
+    msgList->setObjectName(QStringLiteral("msgList"));
+    msgList->setGeometry(Twips::ToPixelRect(120, 1080, 6255, 2295));
+    msgList->setFont(FontSubstitutions::DesignFont(GridFontName, 12));
+    msgList->horizontalHeader()->hide();
+    msgList->verticalHeader()->hide();
+    msgList->horizontalHeader()->setMinimumSectionSize(0);
+    msgList->verticalHeader()->setDefaultSectionSize(msgList->fontMetrics().height() + 4);
+    msgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    msgList->setSelectionMode(QAbstractItemView::SingleSelection);
+    msgList->setSelectionBehavior(QAbstractItemView::SelectItems);
+    msgList->setWordWrap(false);
+    msgList->setTabKeyNavigation(false);
+
+    txtInput = new QLineEdit(this);
+    txtInput->setObjectName(QStringLiteral("txtInput"));
+    txtInput->setGeometry(Twips::ToPixelRect(2640, 1320, 1335, 375));
+    txtInput->setFont(FontSubstitutions::DesignFont(GridFontName, 12));
+    // Masked, the editor shows "*" for every character, as the grid does.
+    txtInput->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    txtInput->hide();
+    txtInput->installEventFilter(this);
+
+    // The ideographic space belongs to the caption.
+    cmdLoginPass =
+        MakeButton(this, QStringLiteral("cmdLoginPass"), QStringLiteral("ペルキオン　のパスワード設定"),
+                   Twips::ToPixelRect(240, 3600, 3855, 375));
+    Label1[3] = MakeLabel(this, 3,
+                          QStringLiteral("１台のパソコンを複数人で使用する場合など、安全性確保のため、パスワ"
+                                         "ードを設定することをオススメします。"),
+                          Twips::ToPixelRect(240, 4080, 4575, 495));
+    cmdUnload = MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
+                           Twips::ToPixelRect(5040, 4080, 1215, 495));
+
+    connect(msgList, &QTableWidget::cellDoubleClicked, this, &frmIDPass::BeginEdit);
+    connect(cmdLoginPass, &QPushButton::clicked, this, [this] {
+        frmActPass passwordWindow(Store, Dialogs, this);
+        passwordWindow.exec();
+    });
+    connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    try {
+        Logins.SeedServiceRows();
+    } catch (const StoreError& error) {
+        ShowStoreError(error.Message());
+    }
+    FillLoginGrid();
+}
+
+void frmIDPass::done(int result) {
+    // Closing the window is one more way for the editor to lose the focus.
+    StorePendingEdit();
+    QDialog::done(result);
+}
+
+bool frmIDPass::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtInput) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            txtInput->selectAll();
+            break;
+        case QEvent::FocusOut: {
+            // A context menu or another program taking the focus is not leaving the cell.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                StorePendingEdit();
+            break;
+        }
+        case QEvent::KeyPress: {
+            // Enter and Escape mean nothing in the editor; Escape must not close the window.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmIDPass::FillLoginGrid() {
+    msgList->setUpdatesEnabled(false);
+    msgList->clear();
+    msgList->setRowCount(1);
+    msgList->setColumnCount(4);
+    Rows.clear();
+
+    const QColor fixedColour = palette().color(QPalette::Button);
+    const auto fixedCell = [&fixedColour](const QString& text) {
+        auto* item = new QTableWidgetItem(text);
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setBackground(fixedColour);
+        return item;
+    };
+    const auto cell = [](const QString& text) {
+        auto* item = new QTableWidgetItem(text);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        return item;
+    };
+
+    const std::array<QString, 4> headers{QStringLiteral("アフィリエイト名"), QStringLiteral("ログインID"),
+                                         QStringLiteral("パスワード"), QString()};
+    const std::array<int, 4> widths{2000, 2000, 2000, 0};
+    for (int column = 0; column < 4; ++column) {
+        msgList->setItem(0, column, fixedCell(headers[column]));
+        msgList->setColumnWidth(column, Twips::ToPixels(widths[column]));
+    }
+
+    try {
+        Rows = Logins.ReadRows();
+    } catch (const StoreError& error) {
+        ShowStoreError(error.Message());
+    }
+    msgList->setRowCount(static_cast<int>(Rows.size()) + 1);
+    for (int index = 0; index < static_cast<int>(Rows.size()); ++index) {
+        const ServiceLoginRow& row = Rows[index];
+        const int gridRow = index + 1;
+        msgList->setItem(gridRow, NameColumn, fixedCell(row.AFName));
+        msgList->setItem(gridRow, IdColumn, cell(row.ID));
+        msgList->setItem(
+            gridRow, PasswordColumn,
+            cell(QString(static_cast<qsizetype>(row.Password.toUcs4().size()), QLatin1Char('*'))));
+        msgList->setItem(gridRow, KeyColumn, cell(row.AFID));
+    }
+    if (msgList->rowCount() > 1)
+        msgList->setCurrentCell(1, IdColumn);
+    msgList->setUpdatesEnabled(true);
+}
+
+void frmIDPass::BeginEdit(int row, int column) {
+    if (row <= 0 || column == NameColumn || column >= KeyColumn)
+        return;
+    // An editor still open (left while another window was active) is stored first.
+    StorePendingEdit();
+    if (row > static_cast<int>(Rows.size()))
+        return;
+    EditRow = row;
+    EditColumn = column;
+    const ServiceLoginRow& login = Rows[row - 1];
+    txtInput->setEchoMode(column == PasswordColumn ? QLineEdit::Password : QLineEdit::Normal);
+    txtInput->setText(column == PasswordColumn ? login.Password : login.ID);
+    const QRect cellRect = msgList->visualRect(msgList->model()->index(row, column));
+    txtInput->setGeometry(QRect(msgList->viewport()->mapTo(this, cellRect.topLeft()), cellRect.size()));
+    txtInput->show();
+    txtInput->raise();
+    txtInput->setFocus(Qt::OtherFocusReason);
+    txtInput->selectAll();
+}
+
+void frmIDPass::StorePendingEdit() {
+    if (EditRow < 0)
+        return;
+    const int row = EditRow;
+    const int column = EditColumn;
+    EditRow = -1;
+    EditColumn = -1;
+    const QString typed = txtInput->text();
+    const QTableWidgetItem* keyItem = msgList->item(row, KeyColumn);
+    const QString key = keyItem ? keyItem->text() : QString();
+
+    // The grid takes the focus before the editor hides, so that it does not wander elsewhere.
+    msgList->setFocus(Qt::OtherFocusReason);
+    txtInput->hide();
+    txtInput->clear();
+
+    ServiceLogins::EditResult result = ServiceLogins::EditResult::NoSuchRow;
+    try {
+        result = Logins.StoreEdit(key,
+                                  column == PasswordColumn ? ServiceLogins::LoginField::Password
+                                                           : ServiceLogins::LoginField::ID,
+                                  typed);
+    } catch (const StoreError& error) {
+        ShowStoreError(error.Message());
+    }
+    FillLoginGrid();
+    msgList->setFocus(Qt::OtherFocusReason);
+
+    if (result == ServiceLogins::EditResult::CannotHoldCharacter) {
+        Dialogs.ShowMessage(
+            QStringLiteral("入力された文字の中に、登録できない文字（絵文字など）が含まれています。\r\n"
+                           "登録されている内容は変更していません。"),
+            QStringLiteral("入力文字の確認"), UserDialogs::Icon::Warning);
+    }
+}
+
+void frmIDPass::ShowStoreError(const QString& detail) {
+    Dialogs.ShowMessage(QStringLiteral("データ保管用ファイルを読み書きできませんでした。\r\n%1").arg(detail),
+                        WindowTitle, UserDialogs::Icon::Error);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "credentials/ServiceLogins.h"
+
+#include <QDialog>
+#include <array>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class StoreDb;
+class UserDialogs;
+
+// The services' login IDs and passwords, edited in place in a grid, one row per service.
+class frmIDPass : public QDialog {
+    Q_OBJECT
+
+public:
+    frmIDPass(StoreDb& store, UserDialogs& dialogs, QWidget* parent = nullptr);
+
+    // Label1(0) to Label1(3), objectNames "Label1_0" to "Label1_3".
+    std::array<QLabel*, 4> Label1{};
+    // Row 0 and column 0 are the fixed header cells; column 3 holds the hidden AFID.
+    QTableWidget* msgList;
+    QLineEdit* txtInput;
+    QPushButton* cmdLoginPass;
+    QPushButton* cmdUnload;
+
+    static constexpr int NameColumn = 0;
+    static constexpr int IdColumn = 1;
+    static constexpr int PasswordColumn = 2;
+    static constexpr int KeyColumn = 3;
+
+public slots:
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillLoginGrid();
+    void BeginEdit(int row, int column);
+    void StorePendingEdit();
+    void ShowStoreError(const QString& detail);
+
+    StoreDb& Store;
+    UserDialogs& Dialogs;
+    ServiceLogins Logins;
+    // What the grid shows, unmasked, for putting into the editor.
+    std::vector<ServiceLoginRow> Rows;
+    int EditRow = -1;
+    int EditColumn = -1;
+};

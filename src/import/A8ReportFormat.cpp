@@ -1,0 +1,52 @@
+#include "import/A8ReportFormat.h"
+
+namespace A8ReportFormat {
+
+const QStringList& ColumnNames() {
+    static const QStringList names{
+        QStringLiteral("広告主ID"),
+        QStringLiteral("広告主名"),
+        QStringLiteral("カテゴリ"),
+        QStringLiteral("プログラムID"),
+        QStringLiteral("プログラム名"),
+        QStringLiteral("URL"),
+        QStringLiteral("開始日"),
+        QStringLiteral("終了日"),
+        QStringLiteral("プログラム説明文"),
+        QStringLiteral("契約日"),
+        QStringLiteral("今月の報酬額"),
+        QStringLiteral("先月の報酬額"),
+        QStringLiteral("前々月までの報酬額"),
+        QStringLiteral("昨日売上速報"),
+        QStringLiteral("未確定速報"),
+        QStringLiteral("昨日売上数"),
+        QStringLiteral("昨日リード数"),
+        QStringLiteral("昨日クリック数"),
+        QStringLiteral("昨日インプレッション数"),
+        QStringLiteral("クリック率(%)"),
+        QStringLiteral("状態"),
+    };
+    return names;
+}
+
+QString ColumnName(int column) {
+    if (column < 1 || column > ColumnCount)
+        return QString();
+    return ColumnNames().at(column - 1);
+}
+
+QString HeaderText() {
+    QStringList quoted;
+    for (const QString& name : ColumnNames())
+        quoted.append(u'"' + name + u'"');
+    return quoted.join(u',');
+}
+
+bool BeginsWithHeader(const QString& fileText) {
+    QString joined = fileText;
+    joined.remove(u'\r');
+    joined.remove(u'\n');
+    return joined.startsWith(HeaderText());
+}
+
+} // namespace A8ReportFormat

@@ -1,0 +1,108 @@
+#include "import/CsvReader.h"
+
+namespace CsvReader {
+
+namespace {
+
+class Parser {
+public:
+    explicit Parser(const QString& text) : Text(text) {}
+
+    Table Run() {
+        Table table;
+        while (Pos < Text.size()) {
+            const int rowLine = Line;
+            if (AtLineEnd()) {
+                SkipLineEnd();
+                continue;
+            }
+            Row row;
+            row.Line = rowLine;
+            for (;;) {
+                QString cell;
+                if (!ReadField(cell)) {
+                    table.Error = QStringLiteral("%1行目の引用符が閉じられていません。").arg(rowLine);
+                    return table;
+                }
+                row.Cells.append(cell);
+                if (Pos < Text.size() && Text.at(Pos) == u',') {
+                    ++Pos;
+                    continue;
+                }
+                break;
+            }
+            SkipLineEnd();
+            table.Rows.append(row);
+        }
+        return table;
+    }
+
+private:
+    bool AtLineEnd() const { return Text.at(Pos) == u'\r' || Text.at(Pos) == u'\n'; }
+
+    void SkipLineEnd() {
+        if (Pos >= Text.size())
+            return;
+        if (Text.at(Pos) == u'\r') {
+            ++Pos;
+            if (Pos < Text.size() && Text.at(Pos) == u'\n')
+                ++Pos;
+        } else if (Text.at(Pos) == u'\n') {
+            ++Pos;
+        }
+        ++Line;
+    }
+
+    qsizetype SkipSpaces(qsizetype from) const {
+        while (from < Text.size() && Text.at(from) == u' ')
+            ++from;
+        return from;
+    }
+
+    // Leaves Pos on the comma or line end after the field; false for a quote never closed.
+    bool ReadField(QString& cell) {
+        const qsizetype start = SkipSpaces(Pos);
+        if (start < Text.size() && Text.at(start) == u'"')
+            return ReadQuoted(start + 1, cell);
+        while (Pos < Text.size() && Text.at(Pos) != u',' && !AtLineEnd())
+            cell.append(Text.at(Pos++));
+        return true;
+    }
+
+    bool ReadQuoted(qsizetype from, QString& cell) {
+        Pos = from;
+        for (;;) {
+            if (Pos >= Text.size())
+                return false;
+            const QChar c = Text.at(Pos++);
+            if (c == u'"') {
+                if (Pos < Text.size() && Text.at(Pos) == u'"') {
+                    cell.append(u'"');
+                    ++Pos;
+                    continue;
+                }
+                break;
+            }
+            if (c == u'\n' || (c == u'\r' && (Pos >= Text.size() || Text.at(Pos) != u'\n')))
+                ++Line;
+            cell.append(c);
+        }
+        // Text between the closing quote and the next comma is kept, as lenient readers do.
+        Pos = SkipSpaces(Pos);
+        while (Pos < Text.size() && Text.at(Pos) != u',' && !AtLineEnd())
+            cell.append(Text.at(Pos++));
+        return true;
+    }
+
+    const QString& Text;
+    qsizetype Pos = 0;
+    int Line = 1;
+};
+
+} // namespace
+
+Table Parse(const QString& text) {
+    return Parser(text).Run();
+}
+
+} // namespace CsvReader

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Comma-separated values with double-quoted fields (RFC 4180): a quoted field may hold
+// commas, line breaks and doubled quotes. Lines may end in CR LF, LF or CR.
+namespace CsvReader {
+
+struct Row {
+    QStringList Cells;
+    int Line = 0; // the line of the text on which the row begins, from 1
+};
+
+struct Table {
+    QList<Row> Rows;
+    QString Error; // empty when the whole text was read
+};
+
+// Blank lines give no row. Spaces around a quoted field are not part of it.
+Table Parse(const QString& text);
+
+} // namespace CsvReader

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "import/CsvReader.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A report file read into its header and records, the cells as written without their quotes.
+struct ReportRows {
+    QStringList Header;
+    QList<CsvReader::Row> Records;
+
+    void Clear() {
+        Header.clear();
+        Records.clear();
+    }
+};
+
+namespace ReportFile {
+
+struct Loaded {
+    ReportRows Rows;
+    QString Error; // names the file and the reason; empty when read
+};
+
+// Reads a code page 932 report file; bytes that do not decode are an error, never replaced.
+Loaded Load(const QString& path);
+ReportRows FromText(const QString& text, QString* error = nullptr);
+
+} // namespace ReportFile

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "import/A8ReportFormat.h"
+#include "import/MonthRule.h"
+#include "store/modDecrear.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <array>
+#include <cstdint>
+
+class StoreDb;
+
+// The store writes of one import, inside the caller's transaction: each statement is
+// prepared once and each new ID comes from an allocator, so a record costs a few indexed
+// lookups and inserts however large the store has grown.
+class ReportWriter {
+public:
+    // Columns 11 to 19 read as whole numbers.
+    struct Figures {
+        std::array<std::int32_t,
+                   A8ReportFormat::LastWholeNumberColumn - A8ReportFormat::FirstFigureColumn + 1>
+            Values{};
+        std::int32_t At(A8ReportFormat::Column column) const {
+            return Values.at(column - A8ReportFormat::FirstFigureColumn);
+        }
+    };
+
+    ReportWriter(StoreDb& store, QString programFolder, QString reportDate, MonthRule::Periods periods);
+
+    void AddPeriods();
+    // Whether the earliest-months period of this import is the oldest in the store. The
+    // records add no periods, so it is read once for all of them.
+    void ReadEarliestPeriod();
+    // Writes one cleaned record. Returns a problem text, with nothing of the record written,
+    // when a new program's description file cannot be written. Throws StoreError.
+    QString AddRecord(const QStringList& values, const Figures& figures);
+
+private:
+    static bool Found(QSqlQuery& lookup, const QVariantList& params);
+    void AddAdvertiser(const QString& adId, const QString& adName);
+    std::int32_t AddCategory(const QString& name);
+    void AddAction(const QString& proId, const Figures& figures);
+    void SaveReward(const QString& proId, const QString& ymid, std::int32_t reward, bool overwrite);
+
+    StoreDb& Store;
+    QString AppFolder;
+    QString ReportDate;
+    MonthRule::Periods Periods;
+    bool MonthBeforeIsEarliest = false;
+
+    NewIdAllocator CateIds;
+    NewIdAllocator ActIds;
+    NewIdAllocator RewardIds;
+
+    QSqlQuery FindAdvertiser;
+    QSqlQuery InsertAdvertiser;
+    QSqlQuery FindCategory;
+    QSqlQuery InsertCategory;
+    QSqlQuery FindProgram;
+    QSqlQuery InsertProgram;
+    QSqlQuery FindAction;
+    QSqlQuery InsertAction;
+    QSqlQuery FindReward;
+    QSqlQuery UpdateReward;
+    QSqlQuery InsertReward;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// A desktop session that ends sends SIGTERM or SIGHUP; the program then quits its event loop
+// as if its main window were closed, so the exit is still counted and the store closed.
+class QuitOnTermination : public QObject {
+    Q_OBJECT
+
+public:
+    explicit QuitOnTermination(QObject* parent = nullptr);
+    ~QuitOnTermination() override;
+
+private:
+    QSocketNotifier* Notifier = nullptr;
+};

@@ -1,0 +1,91 @@
+#include "app/AppShell.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SingleCopyLock.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace {
+
+QProcess* StartProgram(const TempProgramFolder& home, QObject* owner) {
+    auto* process = new QProcess(owner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PERUKION_HOME"), home.Path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(environment);
+    process->start(QStringLiteral(PERUKION_BIN_DIR "/perukion"), {});
+    return process;
+}
+
+} // namespace
+
+TEST(AppShell, AMissingStoreIsReportedAndNothingIsCounted) {
+    TempProgramFolder home(false);
+    RecordingDialogs dialogs;
+    EXPECT_EQ(AppShell(home.Path(), dialogs).Run(), 1);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
+    EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("起動できません。"));
+    EXPECT_EQ(dialogs.Messages[0].IconKind, UserDialogs::Icon::Error);
+    EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(home.Path())));
+}
+
+TEST(AppShell, AStoreThatCannotBeOpenedIsReportedAndNothingIsCounted) {
+    TempProgramFolder home;
+    QFile ini(home.File(QStringLiteral("perukion.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Store]\nDatabasePassword=another0000000\n");
+    ini.close();
+    RecordingDialogs dialogs;
+    EXPECT_EQ(AppShell(home.Path(), dialogs).Run(), 1);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("パスワードが一致しません")));
+    EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("起動できません。"));
+    EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(home.Path())));
+}
+
+TEST(AppShell, ASecondCopyEndsAtOnceWithoutTouchingFiles) {
+    TempProgramFolder home;
+    SingleCopyLock running(home.Path());
+    ASSERT_TRUE(running.TryAcquire());
+    QObject owner;
+    QProcess* second = StartProgram(home, &owner);
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->readAllStandardOutput().isEmpty());
+    EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(home.Path())));
+}
+
+TEST(AppShell, AStaleLockOfAKilledCopyDoesNotBlockTheNextStart) {
+    TempProgramFolder home;
+    QObject owner;
+    QProcess* first = StartProgram(home, &owner);
+    ASSERT_TRUE(first->waitForStarted(5000));
+    ASSERT_FALSE(first->waitForFinished(1500)) << "the first copy should keep running";
+    first->kill();
+    first->waitForFinished(5000);
+    ASSERT_TRUE(QFile::exists(home.File(QStringLiteral("perukion.lock"))));
+
+    QProcess* next = StartProgram(home, &owner);
+    ASSERT_TRUE(next->waitForStarted(5000));
+    EXPECT_FALSE(next->waitForFinished(1500)) << "the next copy should take over the stale lock";
+    next->kill();
+    next->waitForFinished(5000);
+}
+
+TEST(AppShell, TheEndOfTheDesktopSessionStillCountsTheExit) {
+    TempProgramFolder home;
+    QObject owner;
+    QProcess* program = StartProgram(home, &owner);
+    ASSERT_TRUE(program->waitForStarted(5000));
+    ASSERT_FALSE(program->waitForFinished(1500));
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(10000));
+    QFile counter(ProgramFolder::CounterPath(home.Path()));
+    ASSERT_TRUE(counter.open(QIODevice::ReadOnly));
+    EXPECT_EQ(counter.readAll(), QByteArray("\"1\"\r\n"));
+}

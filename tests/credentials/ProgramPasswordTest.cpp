@@ -1,0 +1,180 @@
+#include "store/ProgramPassword.h"
+#include "app/SignInGate.h"
+#include "credentials/frmActPass.h"
+#include "platform/Twips.h"
+#include "store/PasswordHash.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString MismatchText =
+    QStringLiteral("新しいパスワードが一致していません。\r\n同一のものを指定してください。");
+const QString WrongOldText = QStringLiteral("以前のパスワードが一致しません。");
+const QString DoneText = QStringLiteral("新しいパスワードを設定しました。");
+
+class ActPassWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Window = std::make_unique<frmActPass>(*Store, Dialogs);
+        Window->show();
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    }
+
+    void Type(QLineEdit* box, const QString& text) {
+        box->clear();
+        QTest::keyClicks(box, text);
+    }
+    void Attempt(const QString& oldText, const QString& newText, const QString& confirmation) {
+        Type(Window->txtOldPass, oldText);
+        Type(Window->txtNewPass[0], newText);
+        Type(Window->txtNewPass[1], confirmation);
+        QTest::mouseClick(Window->cmdPassword, Qt::LeftButton);
+    }
+    // Every row's stored value in table order; a Null reads as "<null>".
+    QStringList Rows() {
+        QStringList rows;
+        QSqlQuery query = Store->Run(QStringLiteral("SELECT password FROM LoginPassword ORDER BY rowid"));
+        while (query.next())
+            rows << (query.value(0).isNull() ? QStringLiteral("<null>") : query.value(0).toString());
+        return rows;
+    }
+    void ExpectOnlyMessage(const QString& text, const QString& title, UserDialogs::Icon icon) {
+        ASSERT_EQ(Dialogs.Messages.size(), 1);
+        EXPECT_EQ(Dialogs.Messages[0].Text, text);
+        EXPECT_EQ(Dialogs.Messages[0].Title, title);
+        EXPECT_EQ(Dialogs.Messages[0].IconKind, icon);
+        EXPECT_EQ(Dialogs.Messages[0].ButtonKind, UserDialogs::Buttons::Ok);
+        Dialogs.Messages.clear();
+    }
+    void ExpectStoredDone() {
+        ExpectOnlyMessage(DoneText, QStringLiteral("パスワード設定完了"), UserDialogs::Icon::None);
+        EXPECT_TRUE(Window->isVisible());
+    }
+
+    TempProgramFolder Home;
+    std::unique_ptr<StoreDb> Store = Home.OpenStore();
+    RecordingDialogs Dialogs;
+    std::unique_ptr<frmActPass> Window;
+};
+
+} // namespace
+
+TEST_F(ActPassWindow, HasTheDesignedControls) {
+    EXPECT_EQ(Window->objectName(), QStringLiteral("frmActPass"));
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("パスワード設定"));
+    EXPECT_EQ(Window->size(), QSize(Twips::ToPixels(3870), Twips::ToPixels(4245)));
+    const QStringList labels{"ペルキオンのパスワード設定",
+                             "以前のパスワード",
+                             "新しいパスワード",
+                             "新しいパスワード",
+                             "（確認のため）",
+                             "初めて設定する場合は、以前のパスワードは空白で結構です。",
+                             "解除する場合は、新しいパスワードを空白で登録してください。"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(Window->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i))->text(), labels[i]);
+    for (const char* name : {"txtOldPass", "txtNewPass_0", "txtNewPass_1"}) {
+        const auto* box = Window->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(box->text().isEmpty());
+    }
+    EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("cmdPassword"))->text(),
+              QStringLiteral("パスワード変更"));
+    EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("cmdUnload"))->text(),
+              QStringLiteral("キャンセル"));
+}
+
+TEST_F(ActPassWindow, AFirstSettingIgnoresTheOldBox) {
+    // No row, a Null password, an empty one: no password is set in any of them.
+    const std::vector<std::pair<QString, QString>> cases{
+        {QString(), QStringLiteral("whatever")},
+        {QStringLiteral("INSERT INTO LoginPassword (password) VALUES (NULL)"), QString()},
+        {QStringLiteral("INSERT INTO LoginPassword (password) VALUES ('')"), QStringLiteral("x")},
+    };
+    for (const auto& [setup, oldText] : cases) {
+        SCOPED_TRACE(setup.toStdString());
+        Store->Run(QStringLiteral("DELETE FROM LoginPassword"));
+        if (!setup.isEmpty())
+            Store->Run(setup);
+        Attempt(oldText, QStringLiteral("NewPass"), QStringLiteral("newpass "));
+        ExpectStoredDone();
+        const QStringList rows = Rows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_FALSE(rows[0].contains(QStringLiteral("newpass"), Qt::CaseInsensitive));
+        EXPECT_TRUE(PasswordHash::Verify(rows[0], QStringLiteral("newpass")));
+    }
+}
+
+TEST_F(ActPassWindow, TheConfirmationIsCheckedBeforeTheOldPassword) {
+    ProgramPassword::Store(*Store, QStringLiteral("secret"));
+    const QStringList before = Rows();
+
+    Attempt(QStringLiteral("wrong"), QStringLiteral("one"), QStringLiteral("two"));
+    ExpectOnlyMessage(MismatchText, QStringLiteral("新しいパスワードの確認"), UserDialogs::Icon::Warning);
+    EXPECT_TRUE(Window->txtNewPass[0]->hasFocus());
+    EXPECT_EQ(Window->txtNewPass[1]->text(), QStringLiteral("two"));
+
+    Attempt(QStringLiteral("wrong"), QStringLiteral("same"), QStringLiteral(" SAME"));
+    ExpectOnlyMessage(WrongOldText, QStringLiteral("以前のパスワードを確認"), UserDialogs::Icon::Warning);
+    EXPECT_TRUE(Window->txtOldPass->hasFocus());
+    EXPECT_EQ(Window->txtOldPass->text(), QStringLiteral("wrong"));
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Rows(), before);
+}
+
+TEST_F(ActPassWindow, ChangingThenRemovingLeavesNoPromptAtTheNextStart) {
+    ProgramPassword::Store(*Store, QStringLiteral("secret"));
+    Attempt(QStringLiteral(" SeCrEt "), QStringLiteral("Next"), QStringLiteral("next"));
+    ExpectStoredDone();
+    EXPECT_TRUE(ProgramPassword::Matches(ProgramPassword::StoredHash(*Store), QStringLiteral("next")));
+    EXPECT_FALSE(ProgramPassword::Matches(ProgramPassword::StoredHash(*Store), QStringLiteral("secret")));
+
+    Attempt(QStringLiteral("next"), QStringLiteral("  "), QString());
+    ExpectStoredDone();
+    EXPECT_EQ(Rows(), QStringList({""}));
+    int prompts = 0;
+    EXPECT_TRUE(SignInGate::Run(
+        ProgramPassword::StoredHash(*Store),
+        [&prompts] {
+            ++prompts;
+            return SignInGate::CancelMarker;
+        },
+        Dialogs));
+    EXPECT_EQ(prompts, 0);
+}
+
+TEST_F(ActPassWindow, OnlyTheFirstRowIsComparedAndChanged) {
+    ProgramPassword::Store(*Store, QStringLiteral("first"));
+    Store->Run(QStringLiteral("INSERT INTO LoginPassword (password) VALUES (?)"),
+               {PasswordHash::Create(QStringLiteral("second"))});
+    const QString secondRow = Rows().at(1);
+
+    Attempt(QStringLiteral("second"), QStringLiteral("third"), QStringLiteral("third"));
+    ExpectOnlyMessage(WrongOldText, QStringLiteral("以前のパスワードを確認"), UserDialogs::Icon::Warning);
+
+    Attempt(QStringLiteral("first"), QStringLiteral("third"), QStringLiteral("third"));
+    ExpectStoredDone();
+    const QStringList rows = Rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(PasswordHash::Verify(rows[0], QStringLiteral("third")));
+    EXPECT_EQ(rows[1], secondRow);
+}
+
+TEST_F(ActPassWindow, CancelClosesWithoutStoring) {
+    Type(Window->txtNewPass[0], QStringLiteral("abc"));
+    Type(Window->txtNewPass[1], QStringLiteral("abc"));
+    QTest::mouseClick(Window->cmdUnload, Qt::LeftButton);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}

@@ -1,0 +1,95 @@
+#include "import/A8ReportFormat.h"
+#include "import/CsvReader.h"
+#include "import/ReportCells.h"
+#include "import/ReportFile.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace A8ReportFormat;
+
+TEST(CsvReader, ReadsQuotedAndPlainFields) {
+    struct Case {
+        QString Text;
+        QList<QStringList> Rows;
+        QList<int> Lines;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("a,b,c\r\n1,2,3\r\n"), {{"a", "b", "c"}, {"1", "2", "3"}}, {1, 2}},
+        {QStringLiteral("\"a,b\",\"say \"\"hi\"\"\",\"\"\n"), {{"a,b", "say \"hi\"", ""}}, {1}},
+        {QStringLiteral("\"two\r\nlines\",x\r\nnext,row"), {{"two\r\nlines", "x"}, {"next", "row"}}, {1, 3}},
+        {QStringLiteral("a,\r\r\n,\n\nlast"), {{"a", ""}, {"", ""}, {"last"}}, {1, 3, 5}},
+        {QStringLiteral(" \"spaced\" , plain \r"), {{"spaced", " plain "}}, {1}},
+        {QStringLiteral("in\"side,x"), {{"in\"side", "x"}}, {1}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Text.toStdString());
+        const CsvReader::Table table = CsvReader::Parse(test.Text);
+        EXPECT_TRUE(table.Error.isEmpty());
+        ASSERT_EQ(table.Rows.size(), test.Rows.size());
+        for (int i = 0; i < test.Rows.size(); ++i) {
+            EXPECT_EQ(table.Rows.at(i).Cells, test.Rows.at(i));
+            EXPECT_EQ(table.Rows.at(i).Line, test.Lines.at(i));
+        }
+    }
+    EXPECT_EQ(CsvReader::Parse(QStringLiteral("a\r\n\"open,b\r\nc")).Error,
+              QStringLiteral("2行目の引用符が閉じられていません。"));
+}
+
+TEST(ReportCells, CleansEachValue) {
+    const QList<std::tuple<QString, int, QString>> cases{
+        {QStringLiteral("  前<br>後  "), Description, QStringLiteral("前\r\n後")},
+        {QStringLiteral("<b>太字</b>と<B>大文字</B>"), ProgramName, QStringLiteral("太字と<B>大文字</B>")},
+        {QStringLiteral("<b> 名前 </b>"), ProgramName, QStringLiteral("名前")},
+        {QStringLiteral("\u3000全角\u3000"), AdName, QStringLiteral("\u3000全角\u3000")},
+        {QStringLiteral("   "), EndDate, QString()},
+        {QStringLiteral("   "), RewardThisMonth, QStringLiteral("0")},
+        {QStringLiteral("<b></b>"), ClickRate, QStringLiteral("0")},
+        {QString(), State, QStringLiteral("0")},
+    };
+    for (const auto& [raw, column, cleaned] : cases)
+        EXPECT_EQ(ReportCells::CleanValue(raw, column), cleaned) << raw.toStdString();
+    EXPECT_EQ(ReportCells::CleanRecord({QStringLiteral("only one")}).size(), ColumnCount);
+}
+
+TEST(ReportCells, ReadsWholeNumbers) {
+    const QList<std::pair<QString, std::optional<std::int32_t>>> cases{
+        {QStringLiteral("0"), 0},
+        {QStringLiteral("1234"), 1234},
+        {QStringLiteral("1,234"), 1234},
+        {QStringLiteral("-1,234,567"), -1234567},
+        {QStringLiteral("+12"), 12},
+        {QStringLiteral("2147483647"), 2147483647},
+        {QStringLiteral("-2,147,483,648"), std::numeric_limits<std::int32_t>::min()},
+        {QStringLiteral("2147483648"), std::nullopt},
+        {QStringLiteral("99999999999999999999"), std::nullopt},
+        {QStringLiteral("1,23"), std::nullopt},
+        {QStringLiteral("1234,567"), std::nullopt},
+        {QStringLiteral(",123"), std::nullopt},
+        {QStringLiteral("123,"), std::nullopt},
+        {QStringLiteral("1.5"), std::nullopt},
+        {QStringLiteral("12a"), std::nullopt},
+        {QStringLiteral("-"), std::nullopt},
+        {QStringLiteral("１２"), std::nullopt},
+    };
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(ReportCells::ParseWholeNumber(text), number) << text.toStdString();
+}
+
+TEST(ReportFile, ReadsTheFixtureReport) {
+    const ReportFile::Loaded loaded = ReportFile::Load(QStringLiteral(PERUKION_TEST_DATA "/REPORT.CSV"));
+    ASSERT_TRUE(loaded.Error.isEmpty()) << loaded.Error.toStdString();
+    EXPECT_EQ(loaded.Rows.Header, ColumnNames());
+    ASSERT_EQ(loaded.Rows.Records.size(), 3);
+    const QStringList& first = loaded.Rows.Records.at(0).Cells;
+    // Characters where code page 932 differs from plain Shift_JIS.
+    EXPECT_EQ(first.at(ProgramName - 1), QStringLiteral("髙島屋～ギフト①特集"));
+    EXPECT_EQ(loaded.Rows.Records.at(1).Cells.at(AdName - 1), QStringLiteral("㈱サンプル"));
+    EXPECT_EQ(loaded.Rows.Records.at(1).Cells.at(ProgramName - 1),
+              QStringLiteral("カード \"ゴールド\", 新規"));
+    EXPECT_EQ(loaded.Rows.Records.at(2).Cells.size(), ColumnCount);
+
+    const ReportFile::Loaded bad = ReportFile::Load(QStringLiteral(PERUKION_TEST_DATA "/bad_bytes.csv"));
+    EXPECT_TRUE(bad.Error.contains(QStringLiteral("bad_bytes.csv"))) << bad.Error.toStdString();
+    EXPECT_TRUE(bad.Rows.Records.isEmpty());
+}
