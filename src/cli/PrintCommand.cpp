@@ -1,7 +1,94 @@
 #include "cli/CliCommands.h"
+#include "printing/PageSetup.h"
+#include "printing/PrinterChoice.h"
+#include "printing/ReportPrintJob.h"
+#include "reports/ReportGrid.h"
+
+#include <QPrinter>
+#include <optional>
+
+namespace {
+
+const char* const PrintUsage =
+    "使い方: perukion-cli [--home DIR] print months | programs | month-days YYYYMM | month-programs YYYYMM"
+    " | day YYYY/MM/DD [--paper A4|B5] [--orientation portrait|landscape] [--font NAME] --pdf FILE\n";
+
+struct PrintRequest {
+    QStringList View; // the view's name and its argument, as the view command takes them
+    PageChoices Choices{0, 0, PageSetup::FontItems().first()};
+    QString PdfPath;
+};
+
+std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
+    PrintRequest request;
+    for (int index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments.at(index);
+        if (!argument.startsWith(QStringLiteral("--"))) {
+            request.View.append(argument);
+            continue;
+        }
+        if (index + 1 >= arguments.size())
+            return std::nullopt;
+        const QString value = arguments.at(++index);
+        if (argument == QStringLiteral("--paper")) {
+            request.Choices.SizeIndex =
+                QStringList{QStringLiteral("A4"), QStringLiteral("B5")}.indexOf(value);
+        } else if (argument == QStringLiteral("--orientation")) {
+            request.Choices.OrientationIndex =
+                QStringList{QStringLiteral("portrait"), QStringLiteral("landscape")}.indexOf(value);
+        } else if (argument == QStringLiteral("--font")) {
+            request.Choices.FontName = value.trimmed();
+        } else if (argument == QStringLiteral("--pdf")) {
+            request.PdfPath = value;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (request.View.isEmpty() || request.View.size() > 2 || request.Choices.SizeIndex < 0 ||
+        request.Choices.OrientationIndex < 0 || request.Choices.FontName.isEmpty() ||
+        request.PdfPath.isEmpty())
+        return std::nullopt;
+    return request;
+}
+
+// A view as the report window would show it: the grid and the two selections that title it.
+struct PrintableView {
+    ReportGrid Grid;
+    PageTitles Titles;
+};
+
+// The one place that builds the grid; the view builders of the report window do the work.
+std::optional<PrintableView> LoadView(const CliContext& context, const QStringList& view) {
+    Q_UNUSED(view);
+    context.Err << "売上表の組み立てがまだ使えません。\n";
+    return std::nullopt;
+}
+
+} // namespace
 
 int RunPrintCommand(const CliContext& context, const QStringList& arguments) {
-    Q_UNUSED(arguments);
-    context.Err << "このコマンドはまだ使えません。\n";
-    return 1;
+    const auto request = ParseRequest(arguments);
+    if (!request) {
+        context.Err << PrintUsage;
+        return 1;
+    }
+    const auto view = LoadView(context, request->View);
+    if (!view)
+        return 1;
+
+    auto printer = PrinterChoice().OpenPrinter(PrinterChoice::PdfTargetName());
+    printer->setOutputFileName(request->PdfPath);
+    const ReportPrintJob job(view->Grid, view->Titles, request->Choices);
+    switch (job.PrintAll(*printer)) {
+    case ReportPrintJob::Outcome::NothingToPrint:
+        context.Out << "印刷するページがありません。PDFファイルは作りませんでした。\n";
+        return 0;
+    case ReportPrintJob::Outcome::NotStarted:
+        context.Err << "PDFファイルに書き込めません: " << request->PdfPath << "\n";
+        return 1;
+    case ReportPrintJob::Outcome::Printed:
+        break;
+    }
+    context.Out << job.PagesPrinted() << "ページをPDFファイルに出力しました: " << request->PdfPath << "\n";
+    return 0;
 }

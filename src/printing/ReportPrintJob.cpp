@@ -32,3 +32,8 @@ ReportPrintJob::Outcome ReportPrintJob::Print(QPrinter& printer, int firstPage, 
     painter.end();
     return Outcome::Printed;
 }
+
+ReportPrintJob::Outcome ReportPrintJob::PrintAll(QPrinter& printer) const {
+    const auto geometry = PageSetup::SetUpPage(printer, Choices, Grid.RowCount() - 1);
+    return Print(printer, 1, geometry ? geometry->pageCount : 0);
+}

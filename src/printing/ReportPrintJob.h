@@ -16,6 +16,7 @@ public:
     // Pages first to last, counted from 1. A range with no page of the report prints nothing, so no
     // empty sheet or empty file comes out.
     Outcome Print(QPrinter& printer, int firstPage, int lastPage) const;
+    Outcome PrintAll(QPrinter& printer) const;
 
     int PagesPrinted() const { return Printed; }
 
