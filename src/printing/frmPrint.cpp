@@ -180,7 +180,7 @@ void frmPrint::RedrawPreview() {
 std::optional<PageGeometry> frmPrint::SetUpPage() {
     const QString printerName = cboPrinter->currentIndex() >= 0 ? cboPrinter->currentText() : QString();
     // A name that no target has leaves the current printer in use.
-    if (Printers.Choose(printerName) && (printerName != PrinterName || !Printer)) {
+    if ((printerName != PrinterName || !Printer) && Printers.Choose(printerName)) {
         Printer = Printers.OpenPrinter(printerName);
         PrinterName = printerName;
     }

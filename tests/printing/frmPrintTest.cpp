@@ -7,9 +7,11 @@
 #include "printing/PrinterChoice.h"
 #include "support/RecordingDialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -246,4 +248,16 @@ TEST_F(PrintPreview, APrinterNeedsNoFileNameAndAFailedStartIsReported) {
     ASSERT_EQ(Dialogs.Messages.size(), 3);
     EXPECT_EQ(Text(Dialogs.Messages.last().Text), "「Offline」に印刷できませんでした。");
     EXPECT_EQ(Dialogs.Messages.last().IconKind, UserDialogs::Icon::Warning);
+}
+
+TEST_F(PrintPreview, TheViewportAndTheCanvasTakeTheFocusUnderTheMouse) {
+    const auto window = Open(SampleGrids::MonthTotals(2));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::mouseMove(window->picInner, QPoint(5, 5));
+    EXPECT_TRUE(window->picInner->hasFocus());
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), window->picContainer->mapToGlobal(QPointF(2, 2)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window->picContainer, &move);
+    EXPECT_TRUE(window->picContainer->hasFocus());
 }
