@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/browser/BrowserSession.h"
+#include "platform/browser/ChromiumFactory.h"
+#include "support/FakeSite.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <vector>
+
+// A real headless browser on a temporary profile against a FakeSite. Every browser started on
+// the test's profiles is ended by its process id when the test ends; without a browser on the
+// machine the test is skipped.
+class ChromiumTest : public ::testing::Test {
+public:
+    static constexpr int LoadLimitMs = 15000;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Headless options on a profile folder of the test ("main" unless named).
+    ChromiumOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const;
+    QString ProfileFolder(const QString& profileName = QStringLiteral("main")) const;
+    // A factory whose browsers the test will end.
+    ChromiumFactory& NewFactory(const ChromiumOptions& options);
+    // Notes the browsers the factory started and destroys it; the browsers keep running.
+    void DropFactory(ChromiumFactory& factory);
+    // The test's main factory on the main profile.
+    ChromiumFactory& Factory();
+
+    // A new session with a window at the site's path, loaded; fails the test otherwise.
+    std::unique_ptr<BrowserSession> OpenLoaded(const QString& path);
+    // Page targets of the browser on the main profile, seen through a connection of our own.
+    int PageCount();
+
+    static bool IsRunning(qint64 pid);
+
+    FakeSite Site;
+
+private:
+    void EndBrowsers();
+
+    QTemporaryDir Root;
+    std::vector<std::unique_ptr<ChromiumFactory>> Factories;
+    ChromiumFactory* MainFactory = nullptr;
+    std::set<qint64> StartedPids;
+};
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
