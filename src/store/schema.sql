@@ -53,6 +53,8 @@ CREATE TABLE TActionMaster (
     UNIQUE (ProID, ActDate)
 );
 CREATE INDEX IX_TActionMaster_ActDate ON TActionMaster (ActDate);
+-- The month of a daily row, as QAADTotal groups and filters by it.
+CREATE INDEX IX_TActionMaster_Month ON TActionMaster (substr(ActDate, 1, 7), ProID);
 
 CREATE TABLE TRewardMaster (
     RewardID INTEGER PRIMARY KEY,
@@ -62,6 +64,7 @@ CREATE TABLE TRewardMaster (
     UNIQUE (ProID, YMID)
 );
 CREATE INDEX IX_TRewardMaster_Period ON TRewardMaster (YMID, Reward);
+CREATE INDEX IX_TRewardMaster_Program ON TRewardMaster (ProID, Reward);
 
 CREATE TABLE TYMMaster (
     YMID TEXT NOT NULL PRIMARY KEY CHECK (length(YMID) = 6),
@@ -95,26 +98,37 @@ SELECT a.ActDate AS ActDate,
        COALESCE(SUM(a.YesClickCnt), 0) AS YesClickCnt,
        COALESCE(SUM(a.YesInpCnt), 0) AS YesInpCnt
 FROM TActionMaster a
-GROUP BY a.ActDate;
+GROUP BY a.ActDate
+ORDER BY a.ActDate;
 
--- Month and program: the month's daily figures summed and the month's confirmed reward.
+-- Month and program: the month's daily figures summed and the month's confirmed reward,
+-- largest reward first. ActYM is the expression of IX_TActionMaster_Month, so a filter on
+-- it is a range on that index; names and rewards are looked up once per program, after
+-- the month's rows are summed.
 CREATE VIEW QAADTotal AS
-SELECT substr(a.ActDate, 1, 7) AS ActYM,
+SELECT m.ActYM AS ActYM,
        p.ProName AS ProName,
-       COALESCE((SELECT r.Reward FROM TRewardMaster r
-                 WHERE r.ProID = a.ProID
-                   AND r.YMID = substr(a.ActDate, 1, 4) || substr(a.ActDate, 6, 2)), 0) AS Reward,
-       COALESCE(SUM(a.YesUri), 0) AS YesUri,
-       COALESCE(SUM(a.YesUriCnt), 0) AS YesUriCnt,
-       COALESCE(SUM(a.YesReadCnt), 0) AS YesReadCnt,
-       COALESCE(SUM(a.YesClickCnt), 0) AS YesClickCnt,
-       COALESCE(SUM(a.YesInpCnt), 0) AS YesInpCnt,
-       a.ProID AS ProID
-FROM TActionMaster a
-JOIN TProgramMaster p ON p.ProID = a.ProID
-GROUP BY substr(a.ActDate, 1, 7), a.ProID;
+       COALESCE(r.Reward, 0) AS Reward,
+       m.YesUri AS YesUri,
+       m.YesUriCnt AS YesUriCnt,
+       m.YesReadCnt AS YesReadCnt,
+       m.YesClickCnt AS YesClickCnt,
+       m.YesInpCnt AS YesInpCnt,
+       m.ProID AS ProID
+FROM (SELECT substr(a.ActDate, 1, 7) AS ActYM,
+             a.ProID AS ProID,
+             COALESCE(SUM(a.YesUri), 0) AS YesUri,
+             COALESCE(SUM(a.YesUriCnt), 0) AS YesUriCnt,
+             COALESCE(SUM(a.YesReadCnt), 0) AS YesReadCnt,
+             COALESCE(SUM(a.YesClickCnt), 0) AS YesClickCnt,
+             COALESCE(SUM(a.YesInpCnt), 0) AS YesInpCnt
+      FROM TActionMaster a
+      GROUP BY substr(a.ActDate, 1, 7), a.ProID) m
+JOIN TProgramMaster p ON p.ProID = m.ProID
+LEFT JOIN TRewardMaster r ON r.ProID = m.ProID AND r.YMID = substr(m.ActYM, 1, 4) || substr(m.ActYM, 6, 2)
+ORDER BY ActYM, Reward DESC, YesUri DESC, ProID;
 
--- One program's row of one report date.
+-- One program's row of one report date, largest month-to-date reward first.
 CREATE VIEW QADayReport AS
 SELECT a.ActDate AS ActDate,
        p.ProName AS ProName,
@@ -127,7 +141,8 @@ SELECT a.ActDate AS ActDate,
        a.YesInpCnt AS YesInpCnt,
        a.ProID AS ProID
 FROM TActionMaster a
-JOIN TProgramMaster p ON p.ProID = a.ProID;
+JOIN TProgramMaster p ON p.ProID = a.ProID
+ORDER BY a.ActDate, a.Uriage DESC, a.YesUri DESC, a.ProID;
 
 -- Programs with their category and advertiser names, in the order of the program tree.
 CREATE VIEW QProgramMaster AS

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <csignal>
 
 namespace {
 
@@ -123,6 +124,9 @@ TEST_F(ChromiumSessionTest, SubmitsTheFirstFormAndReadsTheResultPage) {
         {"a field named requestSubmit",
          QStringLiteral("<form method=\"post\" action=\"/first\">%1<input name=\"requestSubmit\"></form>")
              .arg(login)},
+        {"a required field left empty",
+         QStringLiteral("<form method=\"post\" action=\"/first\">%1<input name=\"code\" required></form>")
+             .arg(login)},
         {"two forms",
          QStringLiteral(
              "<form method=\"post\" action=\"/first\">%1</form>"
@@ -229,4 +233,27 @@ TEST_F(ChromiumSessionTest, UnreachablePageFailsItsLoad) {
     EXPECT_FALSE(session->WaitForLoad(LoadLimitMs));
     EXPECT_TRUE(session->LastError().contains(QStringLiteral("ERR_CONNECTION_REFUSED")))
         << session->LastError().toStdString();
+}
+
+TEST_F(ChromiumSessionTest, BrowserEndingDuringAWaitEndsItAndTheNextSessionStartsAnew) {
+    Site.AddNeverLoadingPage(QStringLiteral("/slow"), Page(QStringLiteral("<input name=\"login\">")));
+    Site.AddPage(QStringLiteral("/"), Page(QStringLiteral("top")));
+    const auto session = Factory().Create();
+    ASSERT_TRUE(session) << Factory().Error().toStdString();
+    const qint64 pid = Factory().LaunchedProcessIds().value(0);
+    ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/slow"))));
+    QTimer::singleShot(300, [pid] { ::kill(static_cast<pid_t>(pid), SIGKILL); });
+
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(session->WaitForLoad(30000));
+    EXPECT_LT(waited.elapsed(), 10000);
+    EXPECT_EQ(session->LastError(), QStringLiteral("the connection to the browser was lost"));
+    EXPECT_FALSE(session->CountByName(QStringLiteral("login")));
+
+    // The killed browser left its DevToolsActivePort behind.
+    const auto next = OpenLoaded(QStringLiteral("/"));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(Factory().LaunchedProcessIds().size(), 2);
+    EXPECT_EQ(next->PageText(), QStringLiteral("top"));
 }

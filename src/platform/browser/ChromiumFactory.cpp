@@ -15,6 +15,12 @@ namespace {
 // at once, but a port taken over by another program may say nothing.
 constexpr int AttachTimeoutMs = 3000;
 
+void WaitForStart(ChromiumLaunch& launch, int timeoutMs) {
+    WaitFor(
+        &launch, &ChromiumLaunch::StateChanged,
+        [&launch] { return launch.CurrentState() != ChromiumLaunch::State::Starting; }, timeoutMs);
+}
+
 } // namespace
 
 ChromiumFactory::ChromiumFactory(ChromiumOptions options) : Config(std::move(options)) {}
@@ -32,12 +38,9 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
         return Fail(
             QStringLiteral("the browser profile folder %1 cannot be made private").arg(Config.ProfileFolder));
 
-    if (const std::shared_ptr<ChromiumLaunch> launch = CurrentLaunch) {
-        WaitFor(
-            launch.get(), &ChromiumLaunch::StateChanged,
-            [&launch] { return launch->CurrentState() != ChromiumLaunch::State::Starting; },
-            Config.LaunchTimeoutMs);
-    }
+    // A Create from an event handler while another one starts the browser: wait for that start.
+    if (const std::shared_ptr<ChromiumLaunch> running = CurrentLaunch)
+        WaitForStart(*running, Config.LaunchTimeoutMs);
     if (const std::optional<QUrl> address = DevToolsActivePort::Read(Config.ProfileFolder)) {
         if (auto connection = Attach(*address))
             return NewSession(std::move(connection), false);
@@ -53,10 +56,7 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
     CurrentLaunch = launch;
     if (launch->Start()) {
         Launched.append(launch->ProcessId());
-        WaitFor(
-            launch.get(), &ChromiumLaunch::StateChanged,
-            [&launch] { return launch->CurrentState() != ChromiumLaunch::State::Starting; },
-            Config.LaunchTimeoutMs + 1000);
+        WaitForStart(*launch, Config.LaunchTimeoutMs + 1000);
     }
     if (CurrentLaunch == launch)
         CurrentLaunch.reset();

@@ -3,8 +3,6 @@
 #include "platform/browser/EventWait.h"
 #include "platform/browser/PageScripts.h"
 
-#include <QJsonArray>
-
 namespace {
 
 const QString BlankPage = QStringLiteral("about:blank");

@@ -45,18 +45,20 @@ QString SetValueByName(const QString& name, const QString& value) {
 
 QString SubmitFirstForm() {
     // Through the prototype, since a field named "submit" or "requestSubmit" hides the form's
-    // own methods. requestSubmit runs the page's submit handlers as a click would; plain
-    // submit is the fallback where it is missing or refuses.
-    return QStringLiteral("(() => {"
-                          " const form = document.forms[0];"
-                          " if (form === undefined) return false;"
-                          " const methods = HTMLFormElement.prototype;"
-                          " if (typeof methods.requestSubmit === 'function') {"
-                          "  try { methods.requestSubmit.call(form); return true; } catch (error) {}"
-                          " }"
-                          " methods.submit.call(form);"
-                          " return true;"
-                          " })()");
+    // own methods. requestSubmit runs the page's submit handlers as a click would, but sends
+    // nothing while a field is invalid; plain submit sends the form as it is, where
+    // requestSubmit is missing, refuses or would not send.
+    return QStringLiteral(
+        "(() => {"
+        " const form = document.forms[0];"
+        " if (form === undefined) return false;"
+        " const methods = HTMLFormElement.prototype;"
+        " if (typeof methods.requestSubmit === 'function' && methods.checkValidity.call(form)) {"
+        "  try { methods.requestSubmit.call(form); return true; } catch (error) {}"
+        " }"
+        " methods.submit.call(form);"
+        " return true;"
+        " })()");
 }
 
 QString PageText() {

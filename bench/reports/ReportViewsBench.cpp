@@ -1,0 +1,133 @@
+#include "generator/StoreGenerator.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "platform/UserDialogs.h"
+#include "reports/MonthViews.h"
+#include "reports/PeriodList.h"
+#include "reports/ReportGridView.h"
+#include "reports/TotalsViews.h"
+#include "reports/frmTotal.h"
+#include "store/StoreDb.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <benchmark/benchmark.h>
+#include <stdexcept>
+
+namespace {
+
+// The ten-year store of 1,000 programs, opened once for every benchmark.
+StoreDb& TenYearStore() {
+    static const std::unique_ptr<StoreDb> store = [] {
+        const QString password = Settings::Defaults().DatabasePassword;
+        const QString folder = StoreGenerator::EnsureStore(QStringLiteral(PERUKION_BENCH_CACHE),
+                                                           GeneratedStoreShape{}, password);
+        StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(folder), password);
+        if (!opened.Store)
+            throw std::runtime_error("cannot open the benchmark store");
+        return std::move(opened.Store);
+    }();
+    return *store;
+}
+
+// A month and a day in the middle of the ten years.
+const QString Month = QStringLiteral("2010/06");
+const QString Day = QStringLiteral("2010/06/15");
+constexpr int MaximisedGridWidth = 26880; // a 1920-pixel screen, less the list on the left
+
+class SilentDialogs : public UserDialogs {
+public:
+    Answer ShowMessage(const QString&, const QString&, Icon, Buttons) override { return Answer::Ok; }
+    std::optional<QString> AskText(const QString&, const QString&) override { return std::nullopt; }
+    void Beep() override {}
+    void SetWaitCursor(bool) override {}
+    bool OpenUrl(const QString&) override { return true; }
+    std::optional<QString> AskSaveFileName(const QString&, const QString&) override { return std::nullopt; }
+};
+
+void MonthTotalsView(benchmark::State& state) {
+    StoreDb& store = TenYearStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportViews::BuildMonthTotalsView(store));
+}
+BENCHMARK(MonthTotalsView)->Unit(benchmark::kMillisecond);
+
+void ProgramTotalsView(benchmark::State& state) {
+    StoreDb& store = TenYearStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportViews::BuildProgramTotalsView(store));
+}
+BENCHMARK(ProgramTotalsView)->Unit(benchmark::kMillisecond);
+
+void MonthByDayView(benchmark::State& state) {
+    StoreDb& store = TenYearStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportViews::BuildMonthByDayView(store, Month));
+}
+BENCHMARK(MonthByDayView)->Unit(benchmark::kMillisecond);
+
+void MonthByProgramView(benchmark::State& state) {
+    StoreDb& store = TenYearStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportViews::BuildMonthByProgramView(store, Month, MaximisedGridWidth));
+}
+BENCHMARK(MonthByProgramView)->Unit(benchmark::kMillisecond);
+
+void DayByProgramView(benchmark::State& state) {
+    StoreDb& store = TenYearStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportViews::BuildDayByProgramView(store, Day, MaximisedGridWidth));
+}
+BENCHMARK(DayByProgramView)->Unit(benchmark::kMillisecond);
+
+void PeriodItemsAndMonthDates(benchmark::State& state) {
+    StoreDb& store = TenYearStore();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PeriodList::Items(store));
+        benchmark::DoNotOptimize(PeriodList::MonthDates(store, Month));
+    }
+}
+BENCHMARK(PeriodItemsAndMonthDates)->Unit(benchmark::kMillisecond);
+
+// From the click on the main window's button to the report window drawn on the screen:
+// the period list, the month totals and the first paint.
+void OpenReportWindow(benchmark::State& state) {
+    StoreDb& store = TenYearStore();
+    SilentDialogs dialogs;
+    for (auto _ : state) {
+        frmTotal window(store, QString(), dialogs, {});
+        window.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.msgList->Grid().RowCount());
+    }
+}
+BENCHMARK(OpenReportWindow)->Unit(benchmark::kMillisecond);
+
+// Two clicks that refill the shown grid: every program's total, then the month totals.
+void SwitchTheWindowToProgramTotalsAndBack(benchmark::State& state) {
+    StoreDb& store = TenYearStore();
+    SilentDialogs dialogs;
+    frmTotal window(store, QString(), dialogs, {});
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        window.cboYM->setCurrentIndex(1);
+        QApplication::processEvents();
+        window.cboYM->setCurrentIndex(0);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(SwitchTheWindowToProgramTotalsAndBack)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,41 @@
+#include "reports/PeriodList.h"
+
+#include "store/StoreDb.h"
+#include "store/StoreValue.h"
+
+namespace PeriodList {
+
+QStringList Items(StoreDb& store) {
+    QStringList items{MonthTotalsItem, ProgramTotalsItem};
+    QSqlQuery periods = store.Run(QStringLiteral("SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC"));
+    while (periods.next()) {
+        items.append(StoreValue::TextOrEmpty(periods.value(1)) + QString(13, u' ') +
+                     StoreValue::TextOrEmpty(periods.value(0)));
+    }
+    return items;
+}
+
+QString MonthPattern(const QString& periodItemText) {
+    const QString yearMonth = periodItemText.right(6);
+    return yearMonth.left(4) + u'/' + yearMonth.right(2);
+}
+
+TextRange PrefixRange(const QString& prefix) {
+    QString high = prefix;
+    if (!high.isEmpty())
+        high[high.size() - 1] = QChar(high.back().unicode() + 1);
+    return {prefix, high};
+}
+
+QStringList MonthDates(StoreDb& store, const QString& monthPattern) {
+    const TextRange month = PrefixRange(monthPattern);
+    QSqlQuery dates =
+        store.Run(QStringLiteral("SELECT ActDate FROM QADateMaster WHERE ActDate >= ? AND ActDate < ?"),
+                  {month.Low, month.High});
+    QStringList result;
+    while (dates.next())
+        result.append(StoreValue::TextOrEmpty(dates.value(0)));
+    return result;
+}
+
+} // namespace PeriodList

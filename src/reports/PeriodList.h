@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class StoreDb;
+
+// The period selector of the report window and the dates that a month lists.
+namespace PeriodList {
+
+inline const QString MonthTotalsItem = QStringLiteral("月ごとの合計");
+inline const QString ProgramTotalsItem = QStringLiteral("広告ごとの合計");
+
+// The two fixed items, then every period newest first as YMName, 13 spaces and YMID.
+QStringList Items(StoreDb& store);
+
+// The yyyy/mm pattern of the month that an item names: its last six characters are the YMID.
+QString MonthPattern(const QString& periodItemText);
+
+// Texts that begin with a prefix, as the half-open range [Low, High) of text order, so that a
+// prefix match can walk an index where LIKE could not.
+struct TextRange {
+    QString Low;
+    QString High;
+};
+TextRange PrefixRange(const QString& prefix);
+
+// The report dates of a month (pattern yyyy/mm) in the order QADateMaster gives them.
+QStringList MonthDates(StoreDb& store, const QString& monthPattern);
+
+} // namespace PeriodList

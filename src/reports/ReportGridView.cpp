@@ -1,0 +1,115 @@
+#include "reports/ReportGridView.h"
+
+#include "platform/Twips.h"
+#include "reports/ReportGridModel.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
+
+ReportGridView::ReportGridView(QWidget* parent) : QTableView(parent), Model(new ReportGridModel(this)) {
+    setModel(Model);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    verticalHeader()->setSectionsClickable(true);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    DefaultRowHeight = verticalHeader()->defaultSectionSize();
+    verticalHeader()->setDefaultSectionSize(Twips::ToPixels(250));
+    verticalHeader()->hide();
+
+    // The fixed column's header text sits in the corner above the vertical header.
+    Corner = findChild<QAbstractButton*>();
+    if (Corner)
+        Corner->installEventFilter(this);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { emit Clicked(0); });
+    connect(verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { emit Clicked(section + 1); });
+}
+
+void ReportGridView::ShowGrid(ReportGrid grid) {
+    // The headers keep their section sizes and hidden flags across a model reset; passing
+    // through an empty grid drops them, so that each view starts from the default sizes.
+    Model->SetGrid(ReportGrid());
+    Model->SetGrid(std::move(grid));
+    const ReportGrid& shown = Model->Grid();
+    const int fixed = Model->FixedColumns();
+    for (int column = 0; column < Model->columnCount(); ++column) {
+        const int twips = shown.ColumnWidth(column + fixed);
+        setColumnHidden(column, twips <= 0);
+        if (twips > 0)
+            setColumnWidth(column, Twips::ToPixels(twips));
+    }
+    for (int row = 0; row < Model->rowCount(); ++row) {
+        const int twips = shown.RowHeight(row + 1);
+        const int pixels = twips == ReportGrid::DefaultRowHeight ? DefaultRowHeight : Twips::ToPixels(twips);
+        if (pixels != verticalHeader()->defaultSectionSize())
+            setRowHeight(row, pixels);
+    }
+    if (fixed > 0) {
+        verticalHeader()->setFixedWidth(Twips::ToPixels(shown.ColumnWidth(0)));
+        verticalHeader()->show();
+    } else {
+        verticalHeader()->hide();
+    }
+    updateGeometries();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+}
+
+const ReportGrid& ReportGridView::Grid() const {
+    return Model->Grid();
+}
+
+int ReportGridView::TopRow() const {
+    return verticalScrollBar()->value() + 1;
+}
+
+bool ReportGridView::SetTopRow(int row) {
+    if (row < 1 || row >= Model->Grid().RowCount())
+        return false;
+    verticalScrollBar()->setValue(row - 1);
+    return true;
+}
+
+void ReportGridView::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int row = rowAt(event->position().toPoint().y());
+    emit Clicked(row >= 0 ? row + 1 : -1);
+}
+
+bool ReportGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Corner && event->type() == QEvent::Paint && Model->FixedColumns() > 0) {
+        PaintCorner();
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void ReportGridView::PaintCorner() {
+    QStylePainter painter(Corner);
+    QStyleOptionHeader option;
+    option.initFrom(Corner);
+    // The corner button is disabled so that it selects nothing; its text is drawn as enabled.
+    option.state |= QStyle::State_Enabled | QStyle::State_Raised;
+    option.palette.setCurrentColorGroup(QPalette::Active);
+    option.rect = Corner->rect();
+    option.text = Model->Grid().Text(0, 0);
+    option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    painter.drawControl(QStyle::CE_Header, option);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "reports/ReportGrid.h"
+
+#include <QTableView>
+
+class ReportGridModel;
+
+// The report grid of the report window: shows one ReportGrid at a time with its widths,
+// heights, colours and fixed column, and speaks in grid rows (row 0 is the header row, the
+// top row is the first data row shown under it).
+class ReportGridView : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit ReportGridView(QWidget* parent = nullptr);
+
+    void ShowGrid(ReportGrid grid);
+    const ReportGrid& Grid() const;
+
+    int TopRow() const;
+    // False, and no change, when the grid has no such data row. A row the grid cannot bring
+    // to the top (too near the end) scrolls as far as the grid allows.
+    bool SetTopRow(int row);
+
+signals:
+    // A click, with the grid row under the pointer: 0 for the header row, -1 for no row.
+    void Clicked(int row);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PaintCorner();
+
+    ReportGridModel* Model;
+    QWidget* Corner = nullptr;
+    int DefaultRowHeight = 0;
+};

@@ -1,0 +1,75 @@
+#include "reports/TotalsViews.h"
+
+#include "reports/ReportFormats.h"
+#include "store/StoreDb.h"
+#include "store/StoreValue.h"
+
+namespace ReportViews {
+
+namespace {
+
+int AppendShadedRow(ReportGrid& grid, int shadedColumns) {
+    const int row = grid.AppendRow();
+    if (row % 2 == 0) {
+        for (int column = 0; column < shadedColumns; ++column)
+            grid.SetBackground(row, column, ReportFormats::EvenRowShade);
+    }
+    return row;
+}
+
+} // namespace
+
+ReportGrid BuildMonthTotalsView(StoreDb& store) {
+    QSqlQuery periods = store.Run(QStringLiteral("SELECT YMName, Total FROM QRYMTotal"));
+    ReportGrid grid;
+    grid.Reset(2, 2, 0);
+    grid.SetText(0, 0, QStringLiteral("年月"));
+    grid.SetText(0, 1, QStringLiteral("合計(円)"));
+    grid.SetColumnWidth(0, 1500);
+    grid.SetColumnWidth(1, 1000);
+    grid.SetColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+
+    // Each period's total fits 32 bits, but their sum need not: it is summed in 64 bits and
+    // shown as the true figure rather than wrapping into a wrong one.
+    std::int64_t grandTotal = 0;
+    bool any = false;
+    while (periods.next()) {
+        any = true;
+        const std::int64_t total = StoreValue::WholeOrZero(periods.value(1));
+        const int row = AppendShadedRow(grid, 2);
+        grid.SetText(row, 0, StoreValue::TextOrEmpty(periods.value(0)));
+        grid.SetText(row, 1, ReportFormats::Money(total));
+        grandTotal += total;
+    }
+    if (any) {
+        grid.SetText(1, 0, QStringLiteral("これまでの累計"));
+        grid.SetText(1, 1, ReportFormats::Money(grandTotal));
+        grid.SetBackground(1, 0, ReportFormats::TotalRowYellow);
+        grid.SetBackground(1, 1, ReportFormats::TotalRowYellow);
+        grid.NoticeKind = ReportGrid::Notice::Confirmed;
+    }
+    return grid;
+}
+
+ReportGrid BuildProgramTotalsView(StoreDb& store) {
+    QSqlQuery programs = store.Run(QStringLiteral("SELECT ProName, Total, ProID FROM QRADTotal"));
+    ReportGrid grid;
+    grid.Reset(1, 3, 0);
+    grid.SetText(0, 0, QStringLiteral("広告名"));
+    grid.SetText(0, 1, QStringLiteral("合計(円)"));
+    grid.SetColumnWidth(0, 5000);
+    grid.SetColumnWidth(1, 1000);
+    grid.SetColumnWidth(2, 0);
+    grid.SetColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+
+    while (programs.next()) {
+        const int row = AppendShadedRow(grid, 2);
+        grid.SetText(row, 0, StoreValue::TextOrEmpty(programs.value(0)));
+        grid.SetText(row, 1, ReportFormats::Money(StoreValue::WholeOrZero(programs.value(1))));
+        grid.SetText(row, 2, StoreValue::TextOrEmpty(programs.value(2)));
+        grid.NoticeKind = ReportGrid::Notice::Confirmed;
+    }
+    return grid;
+}
+
+} // namespace ReportViews

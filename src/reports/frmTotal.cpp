@@ -1,0 +1,298 @@
+#include "reports/frmTotal.h"
+
+#include "platform/FontSubstitutions.h"
+#include "platform/Twips.h"
+#include "platform/UserDialogs.h"
+#include "reports/MonthViews.h"
+#include "reports/PeriodList.h"
+#include "reports/ProgramDetail.h"
+#include "reports/ReportGridView.h"
+#include "reports/TotalsViews.h"
+#include "reports/WheelHook.h"
+#include "store/StoreError.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString NoticeConfirmed = QStringLiteral("このデータは【確定済み】の売上データを使用しています。");
+const QString NoticeUnconfirmed = QStringLiteral("このデータには【未確定分】の売上データが含まれています。");
+
+template <typename Control>
+Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(Twips::ToPixelRect(left, top, width, height));
+    return control;
+}
+
+QRect TwipsRect(const QWidget* control) {
+    const QRect pixels = control->geometry();
+    return {Twips::FromPixels(pixels.x()), Twips::FromPixels(pixels.y()), Twips::FromPixels(pixels.width()),
+            Twips::FromPixels(pixels.height())};
+}
+
+void SetTop(QWidget* control, int twips) {
+    control->move(control->x(), Twips::ToPixels(twips));
+}
+
+// A size below zero is refused, as the designed window refused it; the step is skipped.
+void SetWidth(QWidget* control, int twips) {
+    if (twips >= 0)
+        control->resize(Twips::ToPixels(twips), control->height());
+}
+
+void SetHeight(QWidget* control, int twips) {
+    if (twips >= 0)
+        control->resize(control->width(), Twips::ToPixels(twips));
+}
+
+} // namespace
+
+frmTotal::frmTotal(StoreDb& store, QString programFolder, UserDialogs& dialogs, PrintOpener openPrint,
+                   QWidget* parent)
+    : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), Dialogs(dialogs),
+      OpenPrint(std::move(openPrint)), Wheel(new WheelHook(this)) {
+    setObjectName(QStringLiteral("frmTotal"));
+    setWindowTitle(QStringLiteral("売上レポート"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    // Controls without a font of their own take the design's system font, which their sizes assume.
+    setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    resize(Twips::ToPixels(10035), Twips::ToPixels(7305));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    CreateControls();
+    Load();
+}
+
+frmTotal::~frmTotal() = default;
+
+void frmTotal::CreateControls() {
+    cmdUnload = Place(new QPushButton(QStringLiteral("閉じる"), this), "cmdUnload", 120, 120, 975, 375);
+    cmdPrint = Place(new QPushButton(QStringLiteral("印刷プレビュ"), this), "cmdPrint", 1320, 120, 1215, 375);
+    Label1 = Place(new QLabel(QStringLiteral("※広告名をクリックすると、最下部に詳細が表示されます。"), this),
+                   "Label1", 2640, 240, 5175, 255);
+    lblEx = Place(new QLabel(this), "lblEx", 2760, 600, 7695, 255);
+    lblEx->setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
+    QPalette notice = lblEx->palette();
+    notice.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    lblEx->setPalette(notice);
+    cboYM = Place(new QComboBox(this), "cboYM", 120, 960, 1695, 300);
+    cboYM->setEditable(false);
+    lstDay = Place(new QListWidget(this), "lstDay", 120, 1440, 1695, 5100);
+    lstDay->setSortingEnabled(false);
+    msgList = Place(new ReportGridView(this), "msgList", 1920, 960, 7935, 4575);
+    msgList->setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    cmdURL = Place(new QPushButton(QStringLiteral("URLを開く"), this), "cmdURL", 1920, 5640, 1335, 255);
+    txtURL = Place(new QLineEdit(this), "txtURL", 3360, 5640, 4215, 270);
+    txtURL->setReadOnly(true);
+    txtData = Place(new QPlainTextEdit(this), "txtData", 1920, 6000, 6735, 1095);
+    txtData->setReadOnly(true);
+    txtData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (QPushButton* button : {cmdUnload, cmdPrint, cmdURL})
+        button->setAutoDefault(false);
+    cmdPrint->setEnabled(static_cast<bool>(OpenPrint));
+
+    // The focus follows the mouse onto the grid and the list, so the wheel turns what it is over.
+    for (QWidget* surface : {msgList->viewport(), lstDay->viewport()}) {
+        surface->setMouseTracking(true);
+        surface->installEventFilter(this);
+    }
+
+    connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmTotal::cmdPrint_Click);
+    connect(cmdURL, &QPushButton::clicked, this, &frmTotal::cmdURL_Click);
+    connect(cboYM, &QComboBox::currentIndexChanged, this, &frmTotal::cboYM_Click);
+    connect(lstDay, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            lstDay_Click();
+    });
+    connect(msgList, &ReportGridView::Clicked, this, &frmTotal::ShowProgramDetail);
+}
+
+void frmTotal::Load() {
+    setWindowState(windowState() | Qt::WindowMaximized);
+    QStringList periods{PeriodList::MonthTotalsItem, PeriodList::ProgramTotalsItem};
+    try {
+        periods = PeriodList::Items(Store);
+    } catch (const StoreError& error) {
+        ShowStoreError(error);
+    }
+    {
+        const QSignalBlocker quiet(cboYM);
+        cboYM->clear();
+        cboYM->addItems(periods);
+        cboYM->setCurrentIndex(0);
+    }
+    cboYM_Click();
+    Wheel->HookWheel(msgList, this);
+}
+
+void frmTotal::done(int result) {
+    Wheel->UnhookWheel();
+    QDialog::done(result);
+}
+
+void frmTotal::SetDataNotice(ReportGrid::Notice kind) {
+    QPalette palette = lblEx->palette();
+    switch (kind) {
+    case ReportGrid::Notice::Confirmed:
+        palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+        lblEx->setPalette(palette);
+        lblEx->setText(NoticeConfirmed);
+        break;
+    case ReportGrid::Notice::IncludesUnconfirmed:
+        palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        lblEx->setPalette(palette);
+        lblEx->setText(NoticeUnconfirmed);
+        break;
+    case ReportGrid::Notice::Cleared:
+        lblEx->clear();
+        break;
+    }
+}
+
+void frmTotal::cboYM_Click() {
+    {
+        const QSignalBlocker quiet(lstDay);
+        lstDay->clear();
+    }
+    SetDataNotice(ReportGrid::Notice::Cleared);
+    const int index = cboYM->currentIndex();
+    if (index == 0) {
+        ShowView([this] { return ReportViews::BuildMonthTotalsView(Store); });
+        return;
+    }
+    if (index == 1) {
+        ShowView([this] { return ReportViews::BuildProgramTotalsView(Store); });
+        return;
+    }
+    if (index < 0)
+        return;
+    QStringList items{QStringLiteral("この月の合計"), QStringLiteral("広告ごとの合計")};
+    try {
+        items += PeriodList::MonthDates(Store, PeriodList::MonthPattern(cboYM->currentText()));
+    } catch (const StoreError& error) {
+        ShowStoreError(error);
+    }
+    {
+        const QSignalBlocker quiet(lstDay);
+        lstDay->addItems(items);
+    }
+    lstDay->setCurrentRow(0);
+}
+
+void frmTotal::lstDay_Click() {
+    SetDataNotice(ReportGrid::Notice::Cleared);
+    const QString month = PeriodList::MonthPattern(cboYM->currentText());
+    const int index = lstDay->currentRow();
+    const int width = GridWidth();
+    if (index == 0) {
+        ShowView([this, month] { return ReportViews::BuildMonthByDayView(Store, month); });
+    } else if (index == 1) {
+        ShowView([this, month, width] { return ReportViews::BuildMonthByProgramView(Store, month, width); });
+    } else if (index >= 2) {
+        const QString date = lstDay->item(index)->text();
+        ShowView([this, date, width] { return ReportViews::BuildDayByProgramView(Store, date, width); });
+    }
+}
+
+void frmTotal::ShowView(const std::function<ReportGrid()>& build) {
+    // Hidden while it is refilled, so that the rows are drawn once, when the view is complete.
+    msgList->hide();
+    try {
+        ReportGrid grid = build();
+        const ReportGrid::Notice notice = grid.NoticeKind;
+        msgList->ShowGrid(std::move(grid));
+        SetDataNotice(notice);
+    } catch (const StoreError& error) {
+        msgList->ShowGrid(ReportGrid());
+        ShowStoreError(error);
+    }
+    msgList->show();
+}
+
+void frmTotal::ShowProgramDetail(int row) {
+    txtURL->clear();
+    txtData->clear();
+    try {
+        const ProgramDetail::Detail detail = ProgramDetail::ForRow(Store, AppFolder, msgList->Grid(), row);
+        QString text = detail.Text;
+        if (!detail.ReadError.isEmpty())
+            text += QStringLiteral("※説明文のファイルを読み込めません。");
+        txtURL->setText(detail.Url);
+        // The detail keeps its designed CR LF line ends; the box breaks lines at LF.
+        txtData->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    } catch (const StoreError& error) {
+        ShowStoreError(error);
+    }
+}
+
+void frmTotal::cmdURL_Click() {
+    const QString url = txtURL->text();
+    if (ProgramDetail::IsOpenableUrl(url))
+        Dialogs.OpenUrl(url);
+    msgList->setFocus();
+}
+
+void frmTotal::cmdPrint_Click() {
+    if (!OpenPrint)
+        return;
+    const QListWidgetItem* day = lstDay->currentItem();
+    OpenPrint(this, msgList->Grid(), cboYM->currentText(), day ? day->text() : QString());
+}
+
+void frmTotal::vbWheelMinus() {
+    msgList->SetTopRow(msgList->TopRow() + 5);
+}
+
+void frmTotal::vbWheelPlus() {
+    if (!msgList->SetTopRow(msgList->TopRow() - 5))
+        msgList->SetTopRow(1);
+}
+
+void frmTotal::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ApplyResizeRule();
+}
+
+void frmTotal::ApplyResizeRule() {
+    const int scaleWidth = Twips::FromPixels(width());
+    const int scaleHeight = Twips::FromPixels(height());
+    SetTop(txtData, scaleHeight - TwipsRect(txtData).height() - 60);
+    SetWidth(txtData, scaleWidth - TwipsRect(txtData).left());
+    SetTop(cmdURL, TwipsRect(txtData).top() - TwipsRect(cmdURL).height() - 60);
+    SetTop(txtURL, TwipsRect(cmdURL).top());
+    SetWidth(txtURL, scaleWidth - TwipsRect(txtURL).left());
+    SetWidth(msgList, scaleWidth - TwipsRect(msgList).left());
+    SetHeight(msgList, TwipsRect(cmdURL).top() - TwipsRect(msgList).top() - 60);
+    SetHeight(lstDay, scaleHeight - TwipsRect(lstDay).top());
+}
+
+bool frmTotal::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == msgList->viewport())
+            msgList->setFocus();
+        else if (watched == lstDay->viewport())
+            lstDay->setFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int frmTotal::GridWidth() const {
+    return Twips::FromPixels(msgList->width());
+}
+
+void frmTotal::ShowStoreError(const StoreError& error) {
+    Dialogs.ShowMessage(QStringLiteral("売上データを読み込めません。\r\n") + error.Message(),
+                        QStringLiteral("売上レポート"), UserDialogs::Icon::Error);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "reports/ReportGrid.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class ReportGridView;
+class StoreDb;
+class StoreError;
+class UserDialogs;
+class WheelHook;
+
+// The report window "売上レポート": the period list, the sub-views of a month, one grid that
+// every view refills, the notice above it and the clicked program's detail below it.
+class frmTotal : public QDialog {
+    Q_OBJECT
+
+public:
+    // Opens the print preview over the grid as shown, with the texts of the selected period
+    // and sub-view items; without one the print button stays disabled.
+    using PrintOpener =
+        std::function<void(QWidget* parent, const ReportGrid& grid, QString periodText, QString dayText)>;
+
+    frmTotal(StoreDb& store, QString programFolder, UserDialogs& dialogs, PrintOpener openPrint,
+             QWidget* parent = nullptr);
+    ~frmTotal() override;
+
+    void SetDataNotice(ReportGrid::Notice kind);
+    // Called for each wheel event over the grid: earlier rows, later rows.
+    void vbWheelPlus();
+    void vbWheelMinus();
+
+    QPushButton* cmdUnload;
+    QPushButton* cmdPrint;
+    QLabel* Label1;
+    QLabel* lblEx;
+    QComboBox* cboYM;
+    QListWidget* lstDay;
+    ReportGridView* msgList;
+    QPushButton* cmdURL;
+    QLineEdit* txtURL;
+    QPlainTextEdit* txtData;
+
+    void done(int result) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void Load();
+    void cboYM_Click();
+    void lstDay_Click();
+    void ShowProgramDetail(int row);
+    void cmdURL_Click();
+    void cmdPrint_Click();
+    void ApplyResizeRule();
+    void ShowView(const std::function<ReportGrid()>& build);
+    void ShowStoreError(const StoreError& error);
+    int GridWidth() const;
+
+    StoreDb& Store;
+    QString AppFolder;
+    UserDialogs& Dialogs;
+    PrintOpener OpenPrint;
+    WheelHook* Wheel;
+};

@@ -1,0 +1,254 @@
+#include "reports/MonthViews.h"
+#include "reports/PeriodList.h"
+#include "reports/ReportFormats.h"
+#include "reports/ReportStoreRows.h"
+#include "reports/TotalsViews.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace ReportStoreRows;
+using ReportViews::BuildDayByProgramView;
+using ReportViews::BuildMonthByDayView;
+using ReportViews::BuildMonthByProgramView;
+using ReportViews::BuildMonthTotalsView;
+using ReportViews::BuildProgramTotalsView;
+
+namespace {
+
+class ReportViews : public ::testing::Test {
+protected:
+    TempProgramFolder Home;
+    std::unique_ptr<StoreDb> Store = Home.OpenStore();
+};
+
+QStringList RowTexts(const ReportGrid& grid, int row) {
+    QStringList texts;
+    for (int column = 0; column < grid.ColumnCount(); ++column)
+        texts.append(grid.Text(row, column));
+    return texts;
+}
+
+// The columns of a row that carry the grey shade.
+QList<int> ShadedColumns(const ReportGrid& grid, int row) {
+    QList<int> columns;
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+        const auto colour = grid.Background(row, column);
+        if (colour) {
+            EXPECT_EQ(*colour, ReportFormats::EvenRowShade) << row << "," << column;
+            columns.append(column);
+        }
+    }
+    return columns;
+}
+
+QList<int> Range(int first, int last) {
+    QList<int> columns;
+    for (int column = first; column <= last; ++column)
+        columns.append(column);
+    return columns;
+}
+
+} // namespace
+
+TEST_F(ReportViews, AnEmptyStoreGivesTheFixedPeriodsAndEmptyViews) {
+    EXPECT_EQ(PeriodList::Items(*Store), (QStringList{"月ごとの合計", "広告ごとの合計"}));
+
+    const ReportGrid months = BuildMonthTotalsView(*Store);
+    ASSERT_EQ(months.RowCount(), 2);
+    EXPECT_EQ(RowTexts(months, 0), (QStringList{"年月", "合計(円)"}));
+    EXPECT_EQ(RowTexts(months, 1), (QStringList{"", ""}));
+    EXPECT_FALSE(months.Background(1, 0));
+    EXPECT_FALSE(months.Background(1, 1));
+    EXPECT_EQ(months.NoticeKind, ReportGrid::Notice::Cleared);
+    EXPECT_EQ(months.ColumnWidth(0), 1500);
+    EXPECT_EQ(months.ColumnWidth(1), 1000);
+    EXPECT_EQ(months.FixedColumns(), 0);
+    EXPECT_EQ(months.RowHeight(0), ReportGrid::DefaultRowHeight);
+    EXPECT_EQ(months.RowHeight(1), ReportGrid::DefaultRowHeight);
+
+    const ReportGrid programs = BuildProgramTotalsView(*Store);
+    EXPECT_EQ(programs.RowCount(), 1);
+    EXPECT_EQ(RowTexts(programs, 0), (QStringList{"広告名", "合計(円)", ""}));
+    EXPECT_EQ(programs.NoticeKind, ReportGrid::Notice::Cleared);
+}
+
+TEST_F(ReportViews, OnePeriodTotallingZeroStillGivesTheYellowTotal) {
+    AddPeriod(*Store, "200501", "2005年01月");
+    const ReportGrid months = BuildMonthTotalsView(*Store);
+    ASSERT_EQ(months.RowCount(), 3);
+    EXPECT_EQ(RowTexts(months, 1), (QStringList{"これまでの累計", "0"}));
+    EXPECT_EQ(RowTexts(months, 2), (QStringList{"2005年01月", "0"}));
+    EXPECT_EQ(months.Background(1, 0), ReportFormats::TotalRowYellow);
+    EXPECT_EQ(months.Background(1, 1), ReportFormats::TotalRowYellow);
+    EXPECT_EQ(months.RowHeight(1), ReportGrid::DefaultRowHeight);
+    EXPECT_EQ(months.RowHeight(2), 250);
+    EXPECT_EQ(months.NoticeKind, ReportGrid::Notice::Confirmed);
+}
+
+TEST_F(ReportViews, MonthTotalsShadeEvenPeriodRowsAndSumBeyondThirtyTwoBits) {
+    AddPeriod(*Store, "200411", "2004年11月以前");
+    AddPeriod(*Store, "200412", "2004年12月");
+    AddPeriod(*Store, "200501", "2005年01月");
+    AddProgram(*Store, "p1", "一");
+    AddProgram(*Store, "p2", "二");
+    AddReward(*Store, "200411", "p1", 2000000000);
+    AddReward(*Store, "200412", "p1", 2147483647);
+    AddReward(*Store, "200412", "p2", 1234567);
+    AddReward(*Store, "200501", "p2", 5);
+
+    const ReportGrid months = BuildMonthTotalsView(*Store);
+    ASSERT_EQ(months.RowCount(), 5);
+    EXPECT_EQ(RowTexts(months, 1), (QStringList{"これまでの累計", "4,148,718,219"}));
+    EXPECT_EQ(RowTexts(months, 2), (QStringList{"2004年11月以前", "2,000,000,000"}));
+    EXPECT_EQ(RowTexts(months, 3), (QStringList{"2004年12月", "2,148,718,214"}));
+    EXPECT_EQ(RowTexts(months, 4), (QStringList{"2005年01月", "5"}));
+    EXPECT_EQ(ShadedColumns(months, 2), Range(0, 1));
+    EXPECT_EQ(ShadedColumns(months, 3), QList<int>());
+    EXPECT_EQ(ShadedColumns(months, 4), Range(0, 1));
+    EXPECT_TRUE(ShadedColumns(months, 0).isEmpty());
+
+    EXPECT_EQ(PeriodList::Items(*Store),
+              (QStringList{"月ごとの合計", "広告ごとの合計", "2005年01月             200501",
+                           "2004年12月             200412", "2004年11月以前             200411"}));
+}
+
+TEST_F(ReportViews, ProgramTotalsKeepTheProgramKeyInAHiddenLastColumn) {
+    AddProgram(*Store, "p1", "小さい広告");
+    AddProgram(*Store, "p2", "大きい広告");
+    AddProgram(*Store, "p3", "報酬なし");
+    AddReward(*Store, "200412", "p1", 300);
+    AddReward(*Store, "200412", "p2", 1000000);
+    AddReward(*Store, "200501", "p2", 234567);
+
+    const ReportGrid programs = BuildProgramTotalsView(*Store);
+    ASSERT_EQ(programs.RowCount(), 4);
+    EXPECT_TRUE(programs.HasProgramKeyColumn());
+    EXPECT_EQ(RowTexts(programs, 1), (QStringList{"大きい広告", "1,234,567", "p2"}));
+    EXPECT_EQ(RowTexts(programs, 2), (QStringList{"小さい広告", "300", "p1"}));
+    EXPECT_EQ(RowTexts(programs, 3), (QStringList{"報酬なし", "0", "p3"}));
+    EXPECT_EQ((QList<int>{programs.ColumnWidth(0), programs.ColumnWidth(1), programs.ColumnWidth(2)}),
+              (QList<int>{5000, 1000, 0}));
+    EXPECT_EQ(programs.ColumnAlignment(0), Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(ShadedColumns(programs, 1), QList<int>());
+    EXPECT_EQ(ShadedColumns(programs, 2), Range(0, 1));
+    EXPECT_EQ(programs.NoticeKind, ReportGrid::Notice::Confirmed);
+}
+
+TEST_F(ReportViews, MonthByDaySumsEachDateOfTheMonthOnly) {
+    AddProgram(*Store, "p1", "一");
+    AddProgram(*Store, "p2", "二");
+    for (const char* date : {"2005/01/05", "2005/01/03", "2005/01/04", "2005/01/17", "2005/01/31"})
+        AddDay(*Store, "p1", date, {.Uriage = 1000, .YesUri = 200, .YesClickCnt = 3, .YesInpCnt = 400});
+    AddDay(*Store, "p2", "2005/01/17",
+           {.Uriage = 1233567,
+            .YesUri = 0,
+            .MikakuteiUri = 45,
+            .YesUriCnt = 2,
+            .YesReadCnt = 1,
+            .YesClickCnt = 1,
+            .YesInpCnt = 0});
+    AddDay(*Store, "p1", "2004/12/31", {.Uriage = 9});
+    AddDay(*Store, "p1", "2005/02/01", {.Uriage = 9});
+
+    EXPECT_EQ(PeriodList::MonthDates(*Store, "2005/01"),
+              (QStringList{"2005/01/03", "2005/01/04", "2005/01/05", "2005/01/17", "2005/01/31"}));
+    const ReportGrid days = BuildMonthByDayView(*Store, "2005/01");
+    ASSERT_EQ(days.RowCount(), 6);
+    EXPECT_EQ(RowTexts(days, 0), (QStringList{"年月日", "今月確定", "昨日売上", "未確定", "個数", "Read",
+                                              "クリック数", "表示回数", "クリック率"}));
+    EXPECT_EQ(RowTexts(days, 1),
+              (QStringList{"2005/01/03", "1,000", "200", "", "", "", "3", "400", "0.75%"}));
+    EXPECT_EQ(RowTexts(days, 4),
+              (QStringList{"2005/01/17", "1,234,567", "200", "45", "2", "1", "4", "400", "1.00%"}));
+    EXPECT_EQ(days.FixedColumns(), 1);
+    for (int column = 0; column < 9; ++column)
+        EXPECT_EQ(days.ColumnWidth(column), 1100);
+    EXPECT_EQ(ShadedColumns(days, 2), Range(1, 8));
+    EXPECT_EQ(ShadedColumns(days, 3), QList<int>());
+    EXPECT_EQ(ShadedColumns(days, 4), Range(1, 8));
+    EXPECT_EQ(days.RowHeight(5), 250);
+    EXPECT_FALSE(days.HasProgramKeyColumn());
+    EXPECT_EQ(days.NoticeKind, ReportGrid::Notice::IncludesUnconfirmed);
+
+    const ReportGrid none = BuildMonthByDayView(*Store, "2005/03");
+    EXPECT_EQ(none.RowCount(), 1);
+    EXPECT_EQ(none.NoticeKind, ReportGrid::Notice::Cleared);
+    EXPECT_TRUE(PeriodList::MonthDates(*Store, "2005/03").isEmpty());
+}
+
+TEST_F(ReportViews, MonthByProgramSumsTheMonthAndShowsItsConfirmedReward) {
+    AddProgram(*Store, "p1", "一");
+    AddProgram(*Store, "p2", "二");
+    AddDay(*Store, "p1", "2005/01/03",
+           {.Uriage = 100, .YesUri = 10, .YesUriCnt = 1, .YesClickCnt = 1, .YesInpCnt = 3});
+    AddDay(*Store, "p1", "2005/01/04", {.Uriage = 200, .YesUri = 20, .YesUriCnt = 1, .YesInpCnt = 0});
+    AddDay(*Store, "p2", "2005/01/04", {.Uriage = 0, .YesReadCnt = 4, .YesClickCnt = 5, .YesInpCnt = 2});
+    AddDay(*Store, "p2", "2005/02/01", {.Uriage = 70, .YesUri = 7});
+    AddReward(*Store, "200501", "p1", 1234567);
+    AddReward(*Store, "200412", "p2", 999);
+
+    const ReportGrid month = BuildMonthByProgramView(*Store, "2005/01", 13500);
+    ASSERT_EQ(month.RowCount(), 3);
+    EXPECT_EQ(RowTexts(month, 0), (QStringList{"広告名", "売上(確定)", "売上(未含)", "個数", "Read",
+                                               "クリック数", "表示回数", "クリック率", ""}));
+    EXPECT_EQ(RowTexts(month, 1), (QStringList{"一", "1,234,567", "30", "2", "", "1", "3", "33.33%", "p1"}));
+    EXPECT_EQ(RowTexts(month, 2), (QStringList{"二", "", "", "", "4", "5", "2", "250.00%", "p2"}));
+    EXPECT_EQ(ShadedColumns(month, 1), QList<int>());
+    EXPECT_EQ(ShadedColumns(month, 2), Range(0, 7));
+    EXPECT_EQ(month.ColumnWidth(8), 0);
+    EXPECT_EQ(month.NoticeKind, ReportGrid::Notice::IncludesUnconfirmed);
+}
+
+TEST_F(ReportViews, DayByProgramEmptiesZeroCellsButNeverTheClickRate) {
+    AddProgram(*Store, "p1", "一");
+    AddProgram(*Store, "p2", "何もなし");
+    AddDay(*Store, "p1", "2005/01/17",
+           {.Uriage = 1234567,
+            .YesUri = 1,
+            .MikakuteiUri = 2,
+            .YesUriCnt = 3,
+            .YesReadCnt = 4,
+            .YesClickCnt = 12,
+            .YesInpCnt = 0});
+    AddDay(*Store, "p2", "2005/01/17", {});
+    AddDay(*Store, "p2", "2005/01/18", {.Uriage = 5});
+
+    const ReportGrid day = BuildDayByProgramView(*Store, "2005/01/17", 11000);
+    ASSERT_EQ(day.RowCount(), 3);
+    EXPECT_EQ(RowTexts(day, 0), (QStringList{"広告名", "今月確定", "昨日売上", "未確定累計", "個数", "Read",
+                                             "クリック数", "表示回数", "クリック率", ""}));
+    EXPECT_EQ(RowTexts(day, 1),
+              (QStringList{"一", "1,234,567", "1", "2", "3", "4", "12", "", "0.00%", "p1"}));
+    EXPECT_EQ(RowTexts(day, 2), (QStringList{"何もなし", "", "", "", "", "", "", "", "0.00%", "p2"}));
+    EXPECT_EQ(ShadedColumns(day, 2), Range(0, 8));
+    EXPECT_EQ(day.ColumnWidth(9), 0);
+    for (int column = 1; column <= 8; ++column)
+        EXPECT_EQ(day.ColumnWidth(column), 1150);
+    EXPECT_EQ(BuildDayByProgramView(*Store, "2005/01/19", 11000).RowCount(), 1);
+}
+
+TEST_F(ReportViews, FirstColumnOfTheViewsByProgramFollowsTheGridWidth) {
+    const struct {
+        bool DayView;
+        int GridWidth;
+        int FirstColumn;
+    } cases[] = {
+        {true, 11000, 1500},  {true, 13500, 3500},  {true, 7935, 1500},
+        {false, 13500, 5000}, {false, 11000, 2500}, {false, 9000, 1500},
+    };
+    for (const auto& c : cases) {
+        const ReportGrid grid = c.DayView ? BuildDayByProgramView(*Store, "2005/01/17", c.GridWidth)
+                                          : BuildMonthByProgramView(*Store, "2005/01", c.GridWidth);
+        EXPECT_EQ(grid.ColumnWidth(0), c.FirstColumn) << (c.DayView ? "day " : "month ") << c.GridWidth;
+    }
+}
+
+TEST(PeriodListRules, MonthPatternAndPrefixRange) {
+    EXPECT_EQ(PeriodList::MonthPattern("2005年01月             200501"), "2005/01");
+    EXPECT_EQ(PeriodList::MonthPattern("2004年11月以前             200411"), "2004/11");
+    EXPECT_EQ(PeriodList::MonthPattern("200512"), "2005/12");
+    const PeriodList::TextRange range = PeriodList::PrefixRange("2005/09");
+    EXPECT_EQ(range.Low, "2005/09");
+    EXPECT_EQ(range.High, "2005/0:");
+}

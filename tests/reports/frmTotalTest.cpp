@@ -1,0 +1,425 @@
+#include "reports/frmTotal.h"
+#include "platform/Twips.h"
+#include "reports/ReportGridView.h"
+#include "reports/ReportStoreRows.h"
+#include "reports/WheelHook.h"
+#include "store/DescriptionFiles.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace ReportStoreRows;
+
+namespace {
+
+struct PrintCall {
+    QString FirstCell;
+    int Rows;
+    QString PeriodText;
+    QString DayText;
+};
+
+class ReportWindow : public ::testing::Test {
+protected:
+    std::unique_ptr<frmTotal> Open(bool withPrint = true) {
+        frmTotal::PrintOpener opener;
+        if (withPrint) {
+            opener = [this](QWidget*, const ReportGrid& grid, QString period, QString day) {
+                PrintCalls.append({grid.Text(0, 0), grid.RowCount(), period, day});
+            };
+        }
+        return std::make_unique<frmTotal>(*Store, Home.Path(), Dialogs, opener);
+    }
+
+    std::unique_ptr<frmTotal> OpenShown() {
+        auto window = Open();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    void AddMonths() {
+        AddPeriod(*Store, "200411", "2004年11月以前");
+        AddPeriod(*Store, "200412", "2004年12月");
+        AddPeriod(*Store, "200501", "2005年01月");
+        AddProgram(*Store, "s00001", "一の広告", "a001");
+        AddProgram(*Store, "s00002", "二の広告", "a002");
+        AddReward(*Store, "200501", "s00001", 1500);
+        AddReward(*Store, "200412", "s00002", 700);
+        AddDay(*Store, "s00001", "2005/01/17",
+               {.Uriage = 1500, .YesUri = 300, .YesClickCnt = 3, .YesInpCnt = 400});
+        AddDay(*Store, "s00002", "2005/01/17", {.Uriage = 0, .YesUri = 20});
+        AddDay(*Store, "s00001", "2005/01/18", {.Uriage = 1600});
+        ASSERT_TRUE(DescriptionFiles::Write(Home.Path(), "a001", "s00001", "https://px.example/a?b=1",
+                                            "説明の一行目。\r\n二行目。")
+                        .isEmpty());
+    }
+
+    static QStringList Items(const QListWidget* list) {
+        QStringList items;
+        for (int row = 0; row < list->count(); ++row)
+            items.append(list->item(row)->text());
+        return items;
+    }
+
+    static QStringList Items(const QComboBox* combo) {
+        QStringList items;
+        for (int index = 0; index < combo->count(); ++index)
+            items.append(combo->itemText(index));
+        return items;
+    }
+
+    static void ClickRow(frmTotal& window, int gridRow) {
+        ReportGridView* grid = window.msgList;
+        const QModelIndex cell = grid->model()->index(gridRow - 1, 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    }
+
+    static QColor NoticeColour(const frmTotal& window) {
+        return window.lblEx->palette().color(QPalette::WindowText);
+    }
+
+    TempProgramFolder Home;
+    std::unique_ptr<StoreDb> Store = Home.OpenStore();
+    RecordingDialogs Dialogs;
+    QList<PrintCall> PrintCalls;
+};
+
+} // namespace
+
+TEST_F(ReportWindow, HasTheDesignedControls) {
+    auto window = Open(false);
+    EXPECT_EQ(window->objectName(), "frmTotal");
+    EXPECT_EQ(window->windowTitle(), "売上レポート");
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->isModal());
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+
+    const struct {
+        const char* Name;
+        const char* Caption;
+        QRect Twips;
+    } controls[] = {
+        {"cmdUnload", "閉じる", {120, 120, 975, 375}},
+        {"cmdPrint", "印刷プレビュ", {1320, 120, 1215, 375}},
+        {"Label1", "※広告名をクリックすると、最下部に詳細が表示されます。", {2640, 240, 5175, 255}},
+        {"lblEx", "", {2760, 600, 7695, 255}},
+        {"cboYM", nullptr, {120, 960, 1695, 300}},
+        {"lstDay", nullptr, {120, 1440, 1695, 5100}},
+        {"msgList", nullptr, {1920, 960, 7935, 4575}},
+        {"cmdURL", "URLを開く", {1920, 5640, 1335, 255}},
+        {"txtURL", nullptr, {3360, 5640, 4215, 270}},
+        {"txtData", nullptr, {1920, 6000, 6735, 1095}},
+    };
+    for (const auto& control : controls) {
+        const QWidget* widget = window->findChild<QWidget*>(control.Name);
+        ASSERT_TRUE(widget) << control.Name;
+        const QRect& t = control.Twips;
+        EXPECT_EQ(widget->geometry(), Twips::ToPixelRect(t.x(), t.y(), t.width(), t.height()))
+            << control.Name;
+        if (!control.Caption)
+            continue;
+        const QString caption = QString::fromUtf8(control.Caption);
+        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+            EXPECT_EQ(button->text(), caption) << control.Name;
+        }
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            EXPECT_EQ(label->text(), caption) << control.Name;
+        }
+    }
+    EXPECT_EQ(window->lblEx->font().pointSizeF(), 11.25);
+    EXPECT_EQ(window->lblEx->font().family(), "ＭＳ Ｐゴシック");
+    EXPECT_EQ(NoticeColour(*window), QColor(255, 0, 0));
+    EXPECT_EQ(window->msgList->font().pointSizeF(), 9.0);
+    EXPECT_TRUE(window->txtURL->isReadOnly());
+    EXPECT_TRUE(window->txtData->isReadOnly());
+    EXPECT_FALSE(window->cboYM->isEditable());
+    EXPECT_FALSE(window->lstDay->isSortingEnabled());
+    EXPECT_FALSE(window->cmdPrint->isEnabled()) << "no print preview to open";
+    EXPECT_TRUE(Open(true)->cmdPrint->isEnabled());
+}
+
+TEST_F(ReportWindow, OpensOnAnEmptyStoreWithTheMonthTotals) {
+    auto window = OpenShown();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(Items(window->cboYM), (QStringList{"月ごとの合計", "広告ごとの合計"}));
+    EXPECT_EQ(window->cboYM->currentIndex(), 0);
+    EXPECT_EQ(window->lstDay->count(), 0);
+    const ReportGrid& grid = window->msgList->Grid();
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Text(0, 0), "年月");
+    EXPECT_TRUE(grid.Text(1, 0).isEmpty());
+    EXPECT_FALSE(grid.Background(1, 0));
+    EXPECT_TRUE(window->lblEx->text().isEmpty());
+    EXPECT_TRUE(window->msgList->isVisible());
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(ReportWindow, WalksPeriodsSubViewsAndDates) {
+    AddMonths();
+    auto window = OpenShown();
+    QAbstractItemModelTester tester(window->msgList->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(Items(window->cboYM),
+              (QStringList{"月ごとの合計", "広告ごとの合計", "2005年01月             200501",
+                           "2004年12月             200412", "2004年11月以前             200411"}));
+    EXPECT_EQ(window->msgList->Grid().Text(1, 1), "2,200");
+    EXPECT_EQ(window->lblEx->text(), "このデータは【確定済み】の売上データを使用しています。");
+    EXPECT_EQ(NoticeColour(*window), QColor(0, 0, 255));
+
+    window->cboYM->setCurrentIndex(2);
+    EXPECT_EQ(Items(window->lstDay),
+              (QStringList{"この月の合計", "広告ごとの合計", "2005/01/17", "2005/01/18"}));
+    EXPECT_EQ(window->lstDay->currentRow(), 0);
+    EXPECT_EQ(window->msgList->Grid().Text(0, 0), "年月日");
+    EXPECT_EQ(window->msgList->Grid().RowCount(), 3);
+    EXPECT_EQ(window->lblEx->text(), "このデータには【未確定分】の売上データが含まれています。");
+    EXPECT_EQ(NoticeColour(*window), QColor(255, 0, 0));
+    // The date column is fixed: it is the vertical header and stays put when the cells scroll.
+    EXPECT_TRUE(window->msgList->verticalHeader()->isVisible());
+    EXPECT_EQ(window->msgList->model()->headerData(0, Qt::Vertical).toString(), "2005/01/17");
+
+    const int gridWidth = Twips::FromPixels(window->msgList->width());
+    window->lstDay->setCurrentRow(1);
+    EXPECT_EQ(window->msgList->Grid().Text(0, 1), "売上(確定)");
+    EXPECT_EQ(window->msgList->Grid().ColumnWidth(0), std::max(gridWidth - 8500, 1500));
+    EXPECT_FALSE(window->msgList->verticalHeader()->isVisible());
+    EXPECT_TRUE(window->msgList->isColumnHidden(8));
+
+    const QRect dateItem = window->lstDay->visualItemRect(window->lstDay->item(3));
+    QTest::mouseClick(window->lstDay->viewport(), Qt::LeftButton, {}, dateItem.center());
+    EXPECT_EQ(window->lstDay->currentRow(), 3);
+    EXPECT_EQ(window->msgList->Grid().Text(0, 3), "未確定累計");
+    EXPECT_EQ(window->msgList->Grid().Text(1, 1), "1,600");
+    EXPECT_EQ(window->msgList->Grid().ColumnWidth(0), std::max(gridWidth - 10000, 1500));
+
+    window->cboYM->setCurrentIndex(1);
+    EXPECT_EQ(window->lstDay->count(), 0);
+    EXPECT_EQ(window->msgList->Grid().RowCount(), 3);
+    EXPECT_TRUE(window->msgList->Grid().HasProgramKeyColumn());
+    EXPECT_TRUE(window->msgList->isColumnHidden(2));
+    EXPECT_EQ(NoticeColour(*window), QColor(0, 0, 255));
+
+    // A month without dates: the two fixed items, the header row only, no notice.
+    window->cboYM->setCurrentIndex(4);
+    EXPECT_EQ(Items(window->lstDay), (QStringList{"この月の合計", "広告ごとの合計"}));
+    EXPECT_EQ(window->lstDay->currentRow(), 0);
+    EXPECT_EQ(window->msgList->Grid().RowCount(), 1);
+    EXPECT_EQ(window->msgList->Grid().Text(0, 0), "年月日");
+    EXPECT_TRUE(window->lblEx->text().isEmpty());
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(ReportWindow, ShowsTheGridColoursAndHeights) {
+    AddMonths();
+    auto window = OpenShown();
+    const QAbstractItemModel* model = window->msgList->model();
+    // Model row 0 is the yellow total row at the grid's own height; row 1 is grid row 2, shaded.
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(255, 255, 0));
+    EXPECT_EQ(model->data(model->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(192, 192, 192));
+    EXPECT_FALSE(model->data(model->index(2, 0), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "合計(円)");
+    EXPECT_EQ(window->msgList->rowHeight(1), Twips::ToPixels(250));
+    EXPECT_GT(window->msgList->rowHeight(0), Twips::ToPixels(250));
+    EXPECT_EQ(window->msgList->columnWidth(0), Twips::ToPixels(1500));
+
+    // The next view starts from the default heights: its first data row is 250 twips high too.
+    window->cboYM->setCurrentIndex(1);
+    EXPECT_EQ(window->msgList->rowHeight(0), Twips::ToPixels(250));
+    EXPECT_EQ(window->msgList->rowHeight(1), Twips::ToPixels(250));
+}
+
+TEST_F(ReportWindow, HidesTheGridWhileAViewIsBuilt) {
+    AddMonths();
+    auto window = OpenShown();
+    QStringList seen;
+    QObject::connect(window->msgList->model(), &QAbstractItemModel::modelReset, window.get(), [&] {
+        seen.append(window->msgList->isVisible() ? "reset while shown" : "reset while hidden");
+    });
+    struct VisibilityRecorder : QObject {
+        QStringList* Seen;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide || event->type() == QEvent::Show)
+                Seen->append(event->type() == QEvent::Hide ? "hide" : "show");
+            return false;
+        }
+    } recorder;
+    recorder.Seen = &seen;
+    window->msgList->installEventFilter(&recorder);
+    window->cboYM->setCurrentIndex(1);
+    ASSERT_GE(seen.size(), 3);
+    EXPECT_EQ(seen.first(), "hide");
+    EXPECT_EQ(seen.last(), "show");
+    EXPECT_EQ(seen.mid(1, seen.size() - 2).filter("reset while hidden").size(), seen.size() - 2)
+        << seen.join(", ").toStdString();
+}
+
+TEST_F(ReportWindow, ClickingAProgramShowsItsDetailAndItsUrlOpens) {
+    AddMonths();
+    auto window = OpenShown();
+    window->cboYM->setCurrentIndex(1);
+    ClickRow(*window, 1);
+    EXPECT_EQ(window->txtURL->text(), "https://px.example/a?b=1");
+    EXPECT_EQ(window->txtData->toPlainText(), "[カテゴリ]カテゴリ1　[会社名]広告主a001\n"
+                                              "[開始日]2005/01/01　[終了日]2006/12/31　[契約日]2004/12/20\n"
+                                              "説明の一行目。二行目。");
+    window->cmdURL->setFocus();
+    QTest::mouseClick(window->cmdURL, Qt::LeftButton);
+    EXPECT_EQ(Dialogs.OpenedUrls, QStringList{"https://px.example/a?b=1"});
+    EXPECT_EQ(window->focusWidget(), window->msgList);
+
+    // Changing the view keeps the detail; a click in a view without programs empties it.
+    window->cboYM->setCurrentIndex(0);
+    EXPECT_FALSE(window->txtURL->text().isEmpty());
+    ClickRow(*window, 2);
+    EXPECT_TRUE(window->txtURL->text().isEmpty());
+    EXPECT_TRUE(window->txtData->toPlainText().isEmpty());
+
+    window->cboYM->setCurrentIndex(1);
+    ClickRow(*window, 1);
+    ASSERT_FALSE(window->txtURL->text().isEmpty());
+    QTest::mouseClick(window->msgList->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(window->txtURL->text().isEmpty());
+    EXPECT_TRUE(window->txtData->toPlainText().isEmpty());
+
+    // Only a text that begins with "http" is handed on; the focus goes back to the grid anyway.
+    for (const QString url : {"HTTPS://px.example/", " https://px.example/", ""}) {
+        window->txtURL->setText(url);
+        window->cmdURL->setFocus();
+        QTest::mouseClick(window->cmdURL, Qt::LeftButton);
+        EXPECT_EQ(window->focusWidget(), window->msgList);
+    }
+    EXPECT_EQ(Dialogs.OpenedUrls.size(), 1);
+}
+
+TEST_F(ReportWindow, HandsTheShownGridToThePrintPreview) {
+    AddMonths();
+    auto window = OpenShown();
+    QTest::mouseClick(window->cmdPrint, Qt::LeftButton);
+    window->cboYM->setCurrentIndex(2);
+    window->lstDay->setCurrentRow(2);
+    QTest::mouseClick(window->cmdPrint, Qt::LeftButton);
+    ASSERT_EQ(PrintCalls.size(), 2);
+    EXPECT_EQ(PrintCalls[0].FirstCell, "年月");
+    EXPECT_EQ(PrintCalls[0].PeriodText, "月ごとの合計");
+    EXPECT_TRUE(PrintCalls[0].DayText.isEmpty());
+    EXPECT_EQ(PrintCalls[1].FirstCell, "広告名");
+    EXPECT_EQ(PrintCalls[1].Rows, 3);
+    EXPECT_EQ(PrintCalls[1].PeriodText, "2005年01月             200501");
+    EXPECT_EQ(PrintCalls[1].DayText, "2005/01/17");
+}
+
+TEST_F(ReportWindow, ReportsAStoreThatCannotBeRead) {
+    Store->Run("DROP VIEW QRYMTotal");
+    auto window = OpenShown();
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_TRUE(Dialogs.Messages[0].Text.startsWith("売上データを読み込めません。"));
+    EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Error);
+    EXPECT_TRUE(window->msgList->isVisible());
+    window->cboYM->setCurrentIndex(1);
+    EXPECT_EQ(window->msgList->Grid().Text(0, 0), "広告名");
+}
+
+TEST_F(ReportWindow, ResizingMovesTheDetailAreaAndSkipsSizesThatWouldBeNegative) {
+    auto window = OpenShown();
+    window->showNormal();
+    window->resize(Twips::ToPixels(12000), Twips::ToPixels(9000));
+    QApplication::processEvents();
+    ASSERT_EQ(window->size(), QSize(Twips::ToPixels(12000), Twips::ToPixels(9000)));
+    EXPECT_EQ(window->txtData->geometry(), Twips::ToPixelRect(1920, 9000 - 1095 - 60, 12000 - 1920, 1095));
+    EXPECT_EQ(window->cmdURL->geometry(), Twips::ToPixelRect(1920, 7845 - 255 - 60, 1335, 255));
+    EXPECT_EQ(window->txtURL->geometry(), Twips::ToPixelRect(3360, 7530, 12000 - 3360, 270));
+    EXPECT_EQ(window->msgList->geometry(), Twips::ToPixelRect(1920, 960, 12000 - 1920, 7530 - 960 - 60));
+    EXPECT_EQ(window->lstDay->geometry(), Twips::ToPixelRect(120, 1440, 1695, 9000 - 1440));
+
+    // Lower than the detail area and narrower than the URL box's left edge.
+    window->resize(Twips::ToPixels(3000), Twips::ToPixels(900));
+    QApplication::processEvents();
+    ASSERT_EQ(window->size(), QSize(Twips::ToPixels(3000), Twips::ToPixels(900)));
+    EXPECT_EQ(window->txtData->geometry(), Twips::ToPixelRect(1920, 900 - 1095 - 60, 3000 - 1920, 1095));
+    EXPECT_EQ(window->cmdURL->geometry(), Twips::ToPixelRect(1920, -255 - 255 - 60, 1335, 255));
+    EXPECT_EQ(window->txtURL->geometry(), Twips::ToPixelRect(3360, -570, 12000 - 3360, 270))
+        << "width skipped";
+    EXPECT_EQ(window->msgList->geometry(), Twips::ToPixelRect(1920, 960, 3000 - 1920, 7530 - 960 - 60))
+        << "height skipped";
+    EXPECT_EQ(window->lstDay->geometry(), Twips::ToPixelRect(120, 1440, 1695, 9000 - 1440))
+        << "height skipped";
+
+    window->resize(Twips::ToPixels(12000), Twips::ToPixels(9000));
+    QApplication::processEvents();
+    EXPECT_EQ(window->msgList->geometry(), Twips::ToPixelRect(1920, 960, 12000 - 1920, 7530 - 960 - 60));
+}
+
+TEST_F(ReportWindow, TheWheelMovesTheTopRowByFive) {
+    for (int i = 1; i <= 100; ++i)
+        AddProgram(*Store, QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0')),
+                   QStringLiteral("広告%1").arg(i));
+    auto window = OpenShown();
+    ReportGridView* grid = window->msgList;
+    const auto turn = [grid](int delta) {
+        const QPointF at(20, 40);
+        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &wheel);
+        return grid->TopRow();
+    };
+
+    // The month totals of an empty store fit: nothing moves either way.
+    EXPECT_EQ(turn(-120), 1);
+    EXPECT_EQ(turn(120), 1);
+
+    window->cboYM->setCurrentIndex(1);
+    ASSERT_EQ(grid->Grid().RowCount(), 101);
+    EXPECT_EQ(grid->TopRow(), 1);
+    EXPECT_EQ(turn(-120), 6);
+    EXPECT_EQ(turn(-120), 11);
+    EXPECT_EQ(turn(120), 6);
+    EXPECT_EQ(turn(-240), 11) << "only the sign counts";
+    ASSERT_TRUE(grid->SetTopRow(3));
+    EXPECT_EQ(turn(120), 1);
+    EXPECT_EQ(turn(120), 1);
+    for (int i = 0; i < 30; ++i)
+        turn(-120);
+    const int bottom = grid->TopRow();
+    EXPECT_GT(bottom, 11);
+    EXPECT_LT(bottom, 100) << "the grid keeps its last rows in view";
+    EXPECT_EQ(turn(-120), bottom);
+
+    // The public methods do the same, and the hook goes with the window's closing.
+    ASSERT_TRUE(grid->SetTopRow(1));
+    window->vbWheelMinus();
+    EXPECT_EQ(grid->TopRow(), 6);
+    window->vbWheelPlus();
+    EXPECT_EQ(grid->TopRow(), 1);
+    WheelHook* hook = window->findChild<WheelHook*>();
+    ASSERT_TRUE(hook);
+    EXPECT_TRUE(hook->IsHooked());
+    window->close();
+    EXPECT_FALSE(hook->IsHooked());
+}
+
+TEST_F(ReportWindow, TheFocusFollowsTheMouseOntoTheGridAndTheList) {
+    auto window = OpenShown();
+    window->activateWindow();
+    QTest::mouseMove(window->msgList->viewport(), QPoint(30, 30));
+    EXPECT_EQ(window->focusWidget(), window->msgList);
+    QTest::mouseMove(window->lstDay->viewport(), QPoint(10, 10));
+    EXPECT_EQ(window->focusWidget(), window->lstDay);
+    QTest::mouseMove(window->msgList->viewport(), QPoint(40, 40));
+    EXPECT_EQ(window->focusWidget(), window->msgList);
+}
