@@ -1,10 +1,17 @@
 #include "cli/CliCommands.h"
+#include "platform/ProgramFolder.h"
 #include "printing/PageSetup.h"
 #include "printing/PrinterChoice.h"
 #include "printing/ReportPrintJob.h"
+#include "reports/MonthViews.h"
+#include "reports/PeriodList.h"
 #include "reports/ReportGrid.h"
+#include "reports/TotalsViews.h"
+#include "store/StoreDb.h"
+#include "store/StoreError.h"
 
 #include <QPrinter>
+#include <QRegularExpression>
 #include <optional>
 
 namespace {
@@ -57,11 +64,81 @@ struct PrintableView {
     PageTitles Titles;
 };
 
+bool IsYearMonth(const QString& text) {
+    static const QRegularExpression yearMonth(QStringLiteral("^[0-9]{6}$"));
+    return yearMonth.match(text).hasMatch();
+}
+
+bool IsDate(const QString& text) {
+    static const QRegularExpression date(QStringLiteral("^[0-9]{4}/[0-9]{2}/[0-9]{2}$"));
+    return date.match(text).hasMatch();
+}
+
+bool IsKnownView(const QStringList& view) {
+    const QString& kind = view.first();
+    if (kind == QStringLiteral("months") || kind == QStringLiteral("programs"))
+        return view.size() == 1;
+    if (kind == QStringLiteral("month-days") || kind == QStringLiteral("month-programs"))
+        return view.size() == 2 && IsYearMonth(view.at(1));
+    if (kind == QStringLiteral("day"))
+        return view.size() == 2 && IsDate(view.at(1));
+    return false;
+}
+
+// The period list's item of a month, as the report window would have it selected.
+std::optional<QString> MonthItem(StoreDb& store, const QString& yearMonth) {
+    for (const QString& item : PeriodList::Items(store))
+        if (item.size() > 6 && item.right(6) == yearMonth)
+            return item;
+    return std::nullopt;
+}
+
+// Builds the grid with the report window's own view builders; throws StoreError.
+std::optional<PrintableView> BuildView(const CliContext& context, StoreDb& store, const QStringList& view) {
+    using namespace ReportViews;
+    const QString& kind = view.first();
+    if (kind == QStringLiteral("months"))
+        return PrintableView{BuildMonthTotalsView(store), {PeriodList::MonthTotalsItem, QString()}};
+    if (kind == QStringLiteral("programs"))
+        return PrintableView{BuildProgramTotalsView(store), {PeriodList::ProgramTotalsItem, QString()}};
+
+    const QString& argument = view.at(1);
+    const QString yearMonth =
+        kind == QStringLiteral("day") ? argument.left(4) + argument.mid(5, 2) : argument;
+    const auto month = MonthItem(store, yearMonth);
+    if (!month) {
+        context.Err << "その月の売上データはありません: " << yearMonth << "\n";
+        return std::nullopt;
+    }
+    const QString pattern = PeriodList::MonthPattern(*month);
+    if (kind == QStringLiteral("month-days"))
+        return PrintableView{BuildMonthByDayView(store, pattern), {*month, QStringLiteral("この月の合計")}};
+    if (kind == QStringLiteral("month-programs"))
+        return PrintableView{BuildMonthByProgramView(store, pattern, DesignGridWidth),
+                             {*month, PeriodList::ProgramTotalsItem}};
+    return PrintableView{BuildDayByProgramView(store, argument, DesignGridWidth), {*month, argument}};
+}
+
 // The one place that builds the grid; the view builders of the report window do the work.
 std::optional<PrintableView> LoadView(const CliContext& context, const QStringList& view) {
-    Q_UNUSED(view);
-    context.Err << "売上表の組み立てがまだ使えません。\n";
-    return std::nullopt;
+    if (!IsKnownView(view)) {
+        context.Err << PrintUsage;
+        return std::nullopt;
+    }
+    StoreDb::OpenResult opened =
+        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    if (!opened.Store) {
+        context.Err
+            << StoreDb::DescribeOpenError(opened.Error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            << "\n";
+        return std::nullopt;
+    }
+    try {
+        return BuildView(context, *opened.Store, view);
+    } catch (const StoreError& error) {
+        context.Err << "売上データを読み込めません: " << error.Message().simplified() << "\n";
+        return std::nullopt;
+    }
 }
 
 } // namespace
