@@ -1,5 +1,6 @@
 #include "app/AppShell.h"
 
+#include "app/InfoPagePanel.h"
 #include "app/Shutdown.h"
 #include "app/SignInGate.h"
 #include "app/frmLogin.h"
@@ -21,8 +22,8 @@ const QString CannotStartTitle = QStringLiteral("起動できません。");
 
 } // namespace
 
-AppShell::AppShell(QString programFolder, UserDialogs& dialogs)
-    : AppFolder(std::move(programFolder)), Dialogs(dialogs) {}
+AppShell::AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers)
+    : AppFolder(std::move(programFolder)), Dialogs(dialogs), Browsers(browsers) {}
 
 int AppShell::Run() {
     SingleCopyLock lock(AppFolder);
@@ -36,6 +37,10 @@ int AppShell::Run() {
     }
 
     const Settings settings = Settings::Load(AppFolder);
+    // The info page loads in the background while the store opens and the gate asks.
+    auto webAdd = std::make_unique<InfoPagePanel>(Dialogs);
+    webAdd->Load(settings.InfoPageUrl());
+
     StoreDb::OpenResult opened =
         StoreDb::Open(ProgramFolder::StorePath(AppFolder), settings.DatabasePassword);
     if (!opened.Store) {
@@ -61,7 +66,7 @@ int AppShell::Run() {
 
     int exitCode = 0;
     if (signedIn) {
-        frmMain window(*store, settings, Dialogs, AppFolder);
+        frmMain window(*store, settings, Dialogs, Browsers, frmMain::Openers{}, std::move(webAdd));
         window.show();
         exitCode = QApplication::exec();
     }

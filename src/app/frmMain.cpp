@@ -1,20 +1,179 @@
 #include "app/frmMain.h"
 
+#include "app/InfoPagePanel.h"
+#include "app/ServiceList.h"
+#include "platform/FontSubstitutions.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "platform/UserDialogs.h"
+#include "store/StoreError.h"
 
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
-frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs, QString programFolder,
-                 QWidget* parent)
+namespace {
+
+const QString ProgramTitle = QStringLiteral("ペルキオン");
+
+} // namespace
+
+frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
+                 Openers openers, std::unique_ptr<InfoPagePanel> panel, QWidget* parent)
     : QWidget(parent), Store(store), AppSettings(settings), Dialogs(dialogs),
-      AppFolder(std::move(programFolder)) {
+      WindowOpeners(std::move(openers)), Launcher(store, settings, browsers) {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("ペルキオン"));
+    setWindowTitle(ProgramTitle);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(Twips::ToPixels(9525), Twips::ToPixels(6675));
+    setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+
+    Label1 = new QLabel(QStringLiteral("A8ネット専用メニュー\u3000=>"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(Twips::ToPixelRect(120, 180, 1935, 255));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The substituted font runs a little wider than the designed one; the caption grows to
+    // the left, keeping its right edge by the buttons, rather than losing its first letters.
+    const int captionWidth = Label1->fontMetrics().horizontalAdvance(Label1->text());
+    if (captionWidth > Label1->width()) {
+        QRect place = Label1->geometry();
+        place.setLeft(std::max(0, place.right() + 1 - captionWidth));
+        Label1->setGeometry(place);
+    }
+
+    cmdDataInport = MakeButton("cmdDataInport", QStringLiteral("最新データのダウンロード"), 2160, 120, 2295);
+    ConnectOpener(cmdDataInport, WindowOpeners.ShowInport, true);
+    cmdTotal = MakeButton("cmdTotal", QStringLiteral("売上表を表示"), 4560, 120, 2295);
+    ConnectOpener(cmdTotal, WindowOpeners.ShowTotal, false);
+    cmdA8Add = MakeButton("cmdA8Add", QStringLiteral("広告名の管理"), 6960, 120, 2295);
+    ConnectOpener(cmdA8Add, WindowOpeners.ShowA8Add, false);
+
+    cboAF = new QComboBox(this);
+    cboAF->setObjectName(QStringLiteral("cboAF"));
+    cboAF->setGeometry(Twips::ToPixelRect(120, 720, 2055, 300));
+    cboAF->setEditable(false);
+
+    cmdOpenSite = MakeButton("cmdOpenSite", QStringLiteral("このサイトを開く"), 2280, 720, 1455);
+    connect(cmdOpenSite, &QPushButton::clicked, this, &frmMain::cmdOpenSite_Click);
+    cmdIDPass = MakeButton("cmdIDPass", QStringLiteral("ID・パスワード管理"), 3840, 720, 1815);
+    ConnectOpener(cmdIDPass, WindowOpeners.ShowIDPass, true);
+    cmdSaport = MakeButton("cmdSaport", QStringLiteral("サポートサイトを開く"), 6960, 720, 2295);
+    connect(cmdSaport, &QPushButton::clicked, this, &frmMain::cmdSaport_Click);
+
+    fraWeb = new QGroupBox(this);
+    fraWeb->setObjectName(QStringLiteral("fraWeb"));
+    fraWeb->setGeometry(Twips::ToPixelRect(120, 1320, 9255, 5175));
+
+    // The panel is larger than its frame and placed up and left of it, so that the frame
+    // cuts off its border and scroll bars.
+    webAdd = panel ? panel.release() : new InfoPagePanel(dialogs);
+    webAdd->setParent(fraWeb);
+    webAdd->setGeometry(Twips::ToPixelRect(-120, -240, 10215, 6015));
+    webAdd->SetHiddenEdges(QMargins(-webAdd->x(), -webAdd->y(),
+                                    webAdd->geometry().right() - fraWeb->width() + 1,
+                                    webAdd->geometry().bottom() - fraWeb->height() + 1));
+    webAdd->show();
+
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+
+    LoadServiceList();
+}
+
+frmMain::~frmMain() = default;
+
+QPushButton* frmMain::MakeButton(const char* name, const QString& caption, int left, int top, int width) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(Twips::ToPixelRect(left, top, width, 375));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener,
+                            bool reloadAfter) {
+    if (!opener) {
+        button->setEnabled(false);
+        return;
+    }
+    connect(button, &QPushButton::clicked, this, [this, opener, reloadAfter] {
+        opener(this);
+        // Both the import and the login table can change which services have an ID.
+        if (reloadAfter)
+            LoadServiceList();
+    });
+}
+
+void frmMain::LoadServiceList() {
+    cboAF->clear();
+    try {
+        cboAF->addItems(ServiceList::Entries(Store));
+    } catch (const StoreError& error) {
+        Dialogs.ShowMessage(QStringLiteral("サービスの一覧を読み込めません。\r\n%1").arg(error.Message()),
+                            ProgramTitle, UserDialogs::Icon::Error);
+    }
+    const bool listed = cboAF->count() > 0;
+    if (listed)
+        cboAF->setCurrentIndex(0);
+    cboAF->setEnabled(listed);
+    cmdOpenSite->setEnabled(listed);
+}
+
+void frmMain::cmdOpenSite_Click() {
+    if (cboAF->count() == 0)
+        return;
+    const SiteLauncher::Result result = Launcher.Launch(ServiceList::KeyOfEntry(cboAF->currentText()));
+    ReportLaunch(result);
+    emit SiteLaunchFinished(result);
+}
+
+void frmMain::ReportLaunch(const SiteLauncher::Result& result) {
+    switch (result.Kind) {
+    case SiteLauncher::Outcome::NoBrowser: {
+        QString text =
+            Dialogs.OpenUrl(result.PageUrl)
+                ? QStringLiteral("ログインのページは既定のブラウザで開きましたが、IDとパスワードは入力できま"
+                                 "せんでした。\r\n")
+                : QStringLiteral("ログインのページ（%1）を開けませんでした。\r\n").arg(result.PageUrl);
+        text += QStringLiteral(
+            "入力には Chromium 系のブラウザ（chromium、google-chrome など）が必要です。\r\n"
+            "プログラムのフォルダの perukion.ini に次の2行を書くと、使うブラウザを指定できます。\r\n"
+            "[Browser]\r\n"
+            "Path=/usr/bin/chromium");
+        if (!result.Detail.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + result.Detail;
+        Dialogs.ShowMessage(text, QStringLiteral("ブラウザを使えません"), UserDialogs::Icon::Warning);
+        break;
+    }
+    case SiteLauncher::Outcome::StoreFailed:
+        Dialogs.ShowMessage(QStringLiteral("ID・パスワードを読み込めません。\r\n%1").arg(result.Detail),
+                            ProgramTitle, UserDialogs::Icon::Error);
+        break;
+    case SiteLauncher::Outcome::Filled:
+    case SiteLauncher::Outcome::UnknownService:
+    case SiteLauncher::Outcome::PageNotReady:
+    case SiteLauncher::Outcome::Cancelled:
+        // The browser window, where there is one, stays open for the user.
+        break;
+    }
+}
+
+void frmMain::cmdSaport_Click() {
+    const QString url = AppSettings.SupportPageUrl();
+    if (!Dialogs.OpenUrl(url)) {
+        Dialogs.ShowMessage(QStringLiteral("サポートサイトを開けません。\r\n%1").arg(url), ProgramTitle,
+                            UserDialogs::Icon::Warning);
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    // A launch still waiting for its page lets go of it; its browser window stays open.
+    Launcher.CancelAll();
+    QWidget::closeEvent(event);
 }

@@ -1,9 +1,19 @@
 #pragma once
 
-#include <QWidget>
+#include "app/SiteLauncher.h"
 
-class StoreDb;
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class BrowserFactory;
+class InfoPagePanel;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
 class Settings;
+class StoreDb;
 class UserDialogs;
 
 // The program's home window; closing it ends the program.
@@ -11,12 +21,50 @@ class frmMain : public QWidget {
     Q_OBJECT
 
 public:
-    frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs, QString programFolder,
-            QWidget* parent = nullptr);
+    // Each shows its window modally over the main window; an empty one disables its button.
+    struct Openers {
+        std::function<void(QWidget* parent)> ShowInport;
+        std::function<void(QWidget* parent)> ShowTotal;
+        std::function<void(QWidget* parent)> ShowA8Add;
+        std::function<void(QWidget* parent)> ShowIDPass;
+    };
+
+    // The panel has usually started loading before the store was opened; without one the
+    // window makes its own, which shows the built-in page.
+    frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
+            Openers openers, std::unique_ptr<InfoPagePanel> panel = nullptr, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    void LoadServiceList();
+
+    QLabel* Label1;
+    QPushButton* cmdDataInport;
+    QPushButton* cmdTotal;
+    QPushButton* cmdA8Add;
+    QComboBox* cboAF;
+    QPushButton* cmdOpenSite;
+    QPushButton* cmdIDPass;
+    QPushButton* cmdSaport;
+    QGroupBox* fraWeb;
+    InfoPagePanel* webAdd;
+
+signals:
+    // After each click on cmdOpenSite has run its course.
+    void SiteLaunchFinished(SiteLauncher::Result result);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    QPushButton* MakeButton(const char* name, const QString& caption, int left, int top, int width);
+    void ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener, bool reloadAfter);
+    void cmdOpenSite_Click();
+    void cmdSaport_Click();
+    void ReportLaunch(const SiteLauncher::Result& result);
+
     StoreDb& Store;
     const Settings& AppSettings;
     UserDialogs& Dialogs;
-    QString AppFolder;
+    Openers WindowOpeners;
+    SiteLauncher Launcher;
 };

@@ -3,6 +3,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/QtUserDialogs.h"
 #include "platform/QuitOnTermination.h"
+#include "platform/Settings.h"
+#include "platform/browser/ChromiumFactory.h"
 
 #include <QApplication>
 
@@ -12,6 +14,9 @@ int main(int argc, char* argv[]) {
     FontSubstitutions::Install();
     QuitOnTermination quitOnTermination;
     QtUserDialogs dialogs;
-    AppShell shell(ProgramFolder::Resolve(QString(), QApplication::applicationDirPath()), dialogs);
+    const QString programFolder = ProgramFolder::Resolve(QString(), QApplication::applicationDirPath());
+    // Nothing is started or written until the first launch asks for a browser.
+    ChromiumFactory browsers(ChromiumOptions::ForProgram(Settings::Load(programFolder), programFolder));
+    AppShell shell(programFolder, dialogs, browsers);
     return shell.Run();
 }

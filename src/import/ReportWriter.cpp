@@ -86,22 +86,31 @@ QString ReportWriter::AddRecord(const QStringList& values, const Figures& figure
     }
     AddAdvertiser(adId, Cell(values, Column::AdName));
     const std::int32_t cateId = AddCategory(Cell(values, Column::Category));
-    if (newProgram) {
-        const QString endDate = Cell(values, Column::EndDate);
-        StoreDb::Execute(InsertProgram,
-                         {proId, Cell(values, Column::ProgramName).left(ImportedNameLength), cateId, adId,
-                          Cell(values, Column::StartDate), endDate.isEmpty() ? QVariant() : QVariant(endDate),
-                          Cell(values, Column::ContractDate),
-                          Cell(values, Column::State) == QStringLiteral("契約中") ? 1 : 0});
-    }
+    if (newProgram)
+        AddProgram(values, cateId);
     AddAction(proId, figures);
+    SaveRewards(proId, figures);
+    return QString();
+}
+
+void ReportWriter::AddProgram(const QStringList& values, std::int32_t cateId) {
+    const QString endDate = Cell(values, Column::EndDate);
+    StoreDb::Execute(InsertProgram,
+                     {Cell(values, Column::ProgramId),
+                      Cell(values, Column::ProgramName).left(ImportedNameLength), cateId,
+                      Cell(values, Column::AdId), Cell(values, Column::StartDate),
+                      endDate.isEmpty() ? QVariant() : QVariant(endDate), Cell(values, Column::ContractDate),
+                      Cell(values, Column::State) == QStringLiteral("契約中") ? 1 : 0});
+}
+
+// A reward of 0 or less is never written, so a stored reward stays when a later report shows 0.
+void ReportWriter::SaveRewards(const QString& proId, const Figures& figures) {
     if (MonthBeforeIsEarliest && figures.At(Column::RewardEarlier) > 0)
         SaveReward(proId, Periods.MonthBefore, figures.At(Column::RewardEarlier), false);
     if (figures.At(Column::RewardLastMonth) > 0)
         SaveReward(proId, Periods.PreviousMonth, figures.At(Column::RewardLastMonth), true);
     if (figures.At(Column::RewardThisMonth) > 0)
         SaveReward(proId, Periods.ReportMonth, figures.At(Column::RewardThisMonth), true);
-    return QString();
 }
 
 void ReportWriter::AddAdvertiser(const QString& adId, const QString& adName) {

@@ -42,7 +42,9 @@ private:
     static bool Found(QSqlQuery& lookup, const QVariantList& params);
     void AddAdvertiser(const QString& adId, const QString& adName);
     std::int32_t AddCategory(const QString& name);
+    void AddProgram(const QStringList& values, std::int32_t cateId);
     void AddAction(const QString& proId, const Figures& figures);
+    void SaveRewards(const QString& proId, const Figures& figures);
     void SaveReward(const QString& proId, const QString& ymid, std::int32_t reward, bool overwrite);
 
     StoreDb& Store;

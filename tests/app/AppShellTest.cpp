@@ -1,6 +1,7 @@
 #include "app/AppShell.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
+#include "platform/browser/BrowserSession.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -11,7 +12,20 @@
 
 namespace {
 
+class NoBrowser : public BrowserFactory {
+public:
+    std::unique_ptr<BrowserSession> Create() override { return nullptr; }
+    QString Error() const override { return QStringLiteral("no browser in this test"); }
+};
+
+// The info page is asked for at start-up; tests keep it on this machine.
+const QByteArray LocalSupportHost = "[Support]\nHost=http://127.0.0.1:9\n";
+
 QProcess* StartProgram(const TempProgramFolder& home, QObject* owner) {
+    QFile ini(home.File(QStringLiteral("perukion.ini")));
+    if (!ini.exists() && ini.open(QIODevice::WriteOnly))
+        ini.write(LocalSupportHost);
+    ini.close();
     auto* process = new QProcess(owner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PERUKION_HOME"), home.Path());
@@ -26,7 +40,8 @@ QProcess* StartProgram(const TempProgramFolder& home, QObject* owner) {
 TEST(AppShell, AMissingStoreIsReportedAndNothingIsCounted) {
     TempProgramFolder home(false);
     RecordingDialogs dialogs;
-    EXPECT_EQ(AppShell(home.Path(), dialogs).Run(), 1);
+    NoBrowser browsers;
+    EXPECT_EQ(AppShell(home.Path(), dialogs, browsers).Run(), 1);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
     EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("起動できません。"));
@@ -38,10 +53,11 @@ TEST(AppShell, AStoreThatCannotBeOpenedIsReportedAndNothingIsCounted) {
     TempProgramFolder home;
     QFile ini(home.File(QStringLiteral("perukion.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Store]\nDatabasePassword=another0000000\n");
+    ini.write("[Store]\nDatabasePassword=another0000000\n" + LocalSupportHost);
     ini.close();
     RecordingDialogs dialogs;
-    EXPECT_EQ(AppShell(home.Path(), dialogs).Run(), 1);
+    NoBrowser browsers;
+    EXPECT_EQ(AppShell(home.Path(), dialogs, browsers).Run(), 1);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("パスワードが一致しません")));
     EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("起動できません。"));

@@ -1,3 +1,4 @@
+#include "import/A8ReportDate.h"
 #include "import/A8ReportFormat.h"
 #include "import/CsvReader.h"
 #include "import/ReportCells.h"
@@ -92,4 +93,27 @@ TEST(ReportFile, ReadsTheFixtureReport) {
     const ReportFile::Loaded bad = ReportFile::Load(QStringLiteral(PERUKION_TEST_DATA "/bad_bytes.csv"));
     EXPECT_TRUE(bad.Error.contains(QStringLiteral("bad_bytes.csv"))) << bad.Error.toStdString();
     EXPECT_TRUE(bad.Rows.Records.isEmpty());
+}
+
+TEST(A8ReportDate, ReadsTheDateAfterTheLabel) {
+    const QList<std::pair<QString, std::optional<QString>>> dates{
+        {QStringLiteral("2005/01/17 "), QStringLiteral("2005/01/17")},
+        {QStringLiteral("2005/1/7 12:"), QStringLiteral("2005/01/07")},
+        {QStringLiteral(" 2005-01-17"), QStringLiteral("2005/01/17")},
+        {QStringLiteral("2005年1月17日"), QStringLiteral("2005/01/17")},
+        {QStringLiteral("2005/02/29 "), std::nullopt},
+        {QStringLiteral("2005/01/170"), std::nullopt},
+        {QStringLiteral("05/01/17"), std::nullopt},
+        {QStringLiteral("集計中です"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const auto& [text, date] : dates)
+        EXPECT_EQ(A8ReportDate::ParseDate(text), date) << text.toStdString();
+
+    const A8ReportDate::Found found =
+        A8ReportDate::Read(QStringLiteral("前\nレポート最終更新日：2005/01/17"));
+    EXPECT_TRUE(found.HasLabel);
+    EXPECT_EQ(found.Excerpt, QStringLiteral("レポート最終更新日：2005/01/17"));
+    EXPECT_EQ(found.Date, QStringLiteral("2005/01/17"));
+    EXPECT_FALSE(A8ReportDate::Read(QStringLiteral("レポート最終更新日:2005/01/17")).HasLabel);
 }

@@ -1,0 +1,128 @@
+#include "app/SiteLauncher.h"
+
+#include "platform/Settings.h"
+#include "platform/browser/BrowserSession.h"
+#include "store/StoreDb.h"
+#include "store/StoreError.h"
+#include "store/StoreValue.h"
+#include "store/modEncryption.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+// Writes the value into the first field of that name unless it already holds it. A page
+// without such a field keeps its form as it is; false only when the page could not be read.
+bool WriteIfDifferent(BrowserSession& session, const QString& name, const QString& value) {
+    if (name.isEmpty())
+        return true;
+    const std::optional<int> count = session.CountByName(name);
+    if (!count)
+        return false;
+    if (*count < 1)
+        return true;
+    const std::optional<QString> current = session.ValueByName(name);
+    if (!current)
+        return false;
+    if (*current == value)
+        return true;
+    return session.SetValueByName(name, value);
+}
+
+} // namespace
+
+SiteLauncher::SiteLauncher(StoreDb& store, const Settings& settings, BrowserFactory& browsers)
+    : Store(store), AppSettings(settings), Browsers(browsers) {}
+
+SiteLauncher::~SiteLauncher() {
+    CancelAll();
+}
+
+SiteLauncher::Result SiteLauncher::Launch(const QString& afId) {
+    Credentials credentials;
+    try {
+        credentials = ReadCredentials(afId);
+    } catch (const StoreError& error) {
+        return {Outcome::StoreFailed, QString(), error.Message()};
+    }
+
+    // Checked before a browser is started, so an unknown key never shows a window.
+    const LoginForm* form = AppSettings.FindLoginForm(afId);
+    if (!form)
+        return {Outcome::UnknownService, QString(), QString()};
+
+    // Registered before the browser is asked for: starting one runs the event loop too.
+    ActiveLaunch launch;
+    Active.push_back(&launch);
+    const Result result = OpenAndFill(launch, *form, credentials);
+    Active.remove(&launch);
+    return result;
+}
+
+SiteLauncher::Result SiteLauncher::OpenAndFill(ActiveLaunch& launch, const LoginForm& form,
+                                               const Credentials& credentials) {
+    std::unique_ptr<BrowserSession> session = Browsers.Create();
+    if (launch.Cancelled)
+        return {Outcome::Cancelled, form.PageUrl, QString()};
+    if (!session)
+        return {Outcome::NoBrowser, form.PageUrl, Browsers.Error()};
+    launch.Session = session.get();
+    const Result result = Drive(*session, launch, form, credentials);
+    launch.Session = nullptr;
+    return result;
+}
+
+SiteLauncher::Result SiteLauncher::Drive(BrowserSession& session, ActiveLaunch& launch, const LoginForm& form,
+                                         const Credentials& credentials) {
+    const QString& pageUrl = form.PageUrl;
+    if (!session.OpenWindow(pageUrl))
+        return {Outcome::NoBrowser, pageUrl, session.LastError()};
+
+    const bool loaded = session.WaitForLoad(AppSettings.PageTimeoutMs);
+    if (launch.Cancelled)
+        return {Outcome::Cancelled, pageUrl, QString()};
+    if (!loaded)
+        return {Outcome::PageNotReady, pageUrl, session.LastError()};
+    if (!Settle(launch))
+        return {Outcome::Cancelled, pageUrl, QString()};
+
+    if (!WriteIfDifferent(session, form.IdField, credentials.LoginId) ||
+        !WriteIfDifferent(session, form.PasswordField, credentials.Password)) {
+        if (launch.Cancelled)
+            return {Outcome::Cancelled, pageUrl, QString()};
+        return {Outcome::PageNotReady, pageUrl, session.LastError()};
+    }
+    return {Outcome::Filled, pageUrl, QString()};
+}
+
+bool SiteLauncher::Settle(ActiveLaunch& launch) {
+    QEventLoop loop;
+    QTimer::singleShot(SettleMs, &loop, &QEventLoop::quit);
+    launch.Pause = &loop;
+    if (!launch.Cancelled)
+        loop.exec();
+    launch.Pause = nullptr;
+    return !launch.Cancelled;
+}
+
+void SiteLauncher::CancelAll() {
+    for (ActiveLaunch* launch : Active) {
+        launch->Cancelled = true;
+        if (launch->Session)
+            launch->Session->Cancel();
+        if (launch->Pause)
+            launch->Pause->quit();
+    }
+}
+
+SiteLauncher::Credentials SiteLauncher::ReadCredentials(const QString& afId) {
+    QSqlQuery query =
+        Store.Run(QStringLiteral("SELECT ID, Password FROM TAfiliateIDPass WHERE AFID = ?"), {afId});
+    Credentials credentials;
+    if (query.next()) {
+        credentials.LoginId = modEncryption::UnscrambleText(StoreValue::TextOrEmpty(query.value(0)));
+        credentials.Password = modEncryption::UnscrambleText(StoreValue::TextOrEmpty(query.value(1)));
+    }
+    return credentials;
+}

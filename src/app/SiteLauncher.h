@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <list>
+
+class BrowserFactory;
+class BrowserSession;
+class QEventLoop;
+class Settings;
+struct LoginForm;
+class StoreDb;
+
+// Opens a service's login page in a browser window of its own and fills in the stored
+// login ID and password; the form is left for the user to send. The waits keep the event
+// loop running, so a second launch can start (and finish) while the first one waits.
+class SiteLauncher {
+public:
+    enum class Outcome {
+        Filled,         // the page is open and its login fields hold the stored values
+        UnknownService, // no login form for the key; nothing was opened
+        NoBrowser,      // no browser could be driven; the page still has to be shown
+        PageNotReady,   // the page did not load in time or could not be read; its window stays
+        Cancelled,
+        StoreFailed,
+    };
+    struct Result {
+        Outcome Kind = Outcome::Filled;
+        QString PageUrl;
+        QString Detail; // never holds a login value
+    };
+
+    SiteLauncher(StoreDb& store, const Settings& settings, BrowserFactory& browsers);
+    ~SiteLauncher();
+    SiteLauncher(const SiteLauncher&) = delete;
+    SiteLauncher& operator=(const SiteLauncher&) = delete;
+
+    Result Launch(const QString& afId);
+    // Ends every launch that still waits; their windows stay as they are.
+    void CancelAll();
+    int Waiting() const { return static_cast<int>(Active.size()); }
+
+    // The page's own scripts often fill or reset the form just after the load.
+    static constexpr int SettleMs = 500;
+
+private:
+    struct Credentials {
+        QString LoginId;
+        QString Password;
+    };
+    struct ActiveLaunch {
+        BrowserSession* Session = nullptr;
+        QEventLoop* Pause = nullptr;
+        bool Cancelled = false;
+    };
+
+    Credentials ReadCredentials(const QString& afId);
+    Result OpenAndFill(ActiveLaunch& launch, const LoginForm& form, const Credentials& credentials);
+    Result Drive(BrowserSession& session, ActiveLaunch& launch, const LoginForm& form,
+                 const Credentials& credentials);
+    bool Settle(ActiveLaunch& launch);
+
+    StoreDb& Store;
+    const Settings& AppSettings;
+    BrowserFactory& Browsers;
+    std::list<ActiveLaunch*> Active;
+};

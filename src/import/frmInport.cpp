@@ -1,0 +1,302 @@
+#include "import/frmInport.h"
+
+#include "import/A8Credentials.h"
+#include "import/ReportDrop.h"
+#include "import/ReportDropFrame.h"
+#include "import/ReportImporter.h"
+#include "platform/FontSubstitutions.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "platform/Twips.h"
+#include "platform/UserDialogs.h"
+#include "store/StoreError.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+const QString DesignFontName = QStringLiteral("ＭＳ Ｐゴシック");
+const QString InitialState = QStringLiteral("作業状況");
+const QString CannotImportTitle = QStringLiteral("データをセットできません");
+const QColor Red(255, 0, 0);
+
+LoginForm A8Form(const Settings& settings) {
+    const LoginForm* form = settings.FindLoginForm(QStringLiteral("a8net"));
+    return form ? *form
+                : LoginForm{QStringLiteral("a8net"), QString(), QStringLiteral("login"),
+                            QStringLiteral("passwd")};
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect place,
+                  double points = 12) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setFont(FontSubstitutions::DesignFont(DesignFontName, points));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+void MakeRed(QLabel* label) {
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, Red);
+    label->setPalette(colours);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, QRect place) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& settings, UserDialogs& dialogs,
+                     BrowserFactory& browsers, std::function<void(QWidget*)> openLoginTable, QWidget* parent)
+    : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), AppSettings(settings),
+      Dialogs(dialogs), OpenLoginTable(std::move(openLoginTable)),
+      Login(browsers, A8Form(settings), settings.PageTimeoutMs) {
+    setObjectName(QStringLiteral("frmInport"));
+    setWindowTitle(QStringLiteral("データの読込み"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(Twips::ToPixels(9165), Twips::ToPixels(7200));
+    setModal(true);
+    setFont(FontSubstitutions::DesignFont(DesignFontName, 9));
+
+    const auto free = [this](int index, const QString& text, QRect place) {
+        lblFree[index] = MakeLabel(this, QStringLiteral("lblFree_%1").arg(index), text, place);
+    };
+    free(2,
+         QStringLiteral("A8ネットのサイトより、昨日分の売上データをダウンロードし、本ソフトに読込みます。"),
+         Twips::ToPixelRect(240, 120, 8655, 375));
+    free(3, QStringLiteral("この作業は基本的に毎日行います。"), Twips::ToPixelRect(240, 480, 3735, 375));
+    free(4,
+         QStringLiteral(
+             "午前１時から午前６時までは、A８ネットの更新作業と重なることがあるので、この時間は避けることを"
+             "オススメします。"),
+         Twips::ToPixelRect(240, 840, 8535, 615));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("午前９時～午後12時を推奨"),
+                       Twips::ToPixelRect(3360, 1080, 2895, 255), 11.25);
+    MakeRed(Label1);
+
+    Line1 = new QFrame(this);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameStyle(QFrame::HLine | QFrame::Plain);
+    Line1->setLineWidth(1);
+    Line1->setGeometry(Twips::ToPixelRect(240, 1560, 8760 - 240, Twips::PerPixel));
+
+    free(0, QStringLiteral("１．↓のボタンを押し、A8ネットより【速報ダウンロード】を取得します。"),
+         Twips::ToPixelRect(720, 1920, 6975, 375));
+    cmdOpenA8 = MakeButton(this, QStringLiteral("cmdOpenA8"), QStringLiteral("速報ダウンロードの取得"),
+                           Twips::ToPixelRect(960, 2280, 2295, 375));
+    cmdIDPass = MakeButton(this, QStringLiteral("cmdIDPass"), QStringLiteral("ID・パスワード設定"),
+                           Twips::ToPixelRect(3480, 2280, 1695, 375));
+    free(5, QStringLiteral("２．↓の日付はA8ネットの最終更新日です。この日付にデータをセットします。"),
+         Twips::ToPixelRect(720, 2880, 7815, 375));
+    lblReportDay = MakeLabel(this, QStringLiteral("lblReportDay"), QString(),
+                             Twips::ToPixelRect(1080, 3240, 5175, 255), 11.25);
+    lblReportDay->setWordWrap(false);
+    MakeRed(lblReportDay);
+    free(1, QStringLiteral("３．↓のエリアに、ダウンロードしたファイルをドラッグドロップします。"),
+         Twips::ToPixelRect(720, 3600, 7695, 375));
+
+    fraDropSpace = new ReportDropFrame(this);
+    fraDropSpace->setObjectName(QStringLiteral("fraDropSpace"));
+    fraDropSpace->setGeometry(Twips::ToPixelRect(960, 3840, 6495, 855));
+    lblPass =
+        MakeLabel(fraDropSpace, QStringLiteral("lblPass"), QString(), Twips::ToPixelRect(120, 120, 0, 0));
+    lblPass->setWordWrap(false);
+    lblPass->adjustSize();
+
+    free(6, QStringLiteral("４．↓のボタンを押して、データをセットします。"),
+         Twips::ToPixelRect(720, 4800, 4815, 375));
+    cmdDataInport = MakeButton(this, QStringLiteral("cmdDataInport"), QStringLiteral("CSVファイルのセット"),
+                               Twips::ToPixelRect(960, 5280, 2295, 375));
+    cmdUnload = MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
+                           Twips::ToPixelRect(6360, 5280, 1095, 375));
+    lblState =
+        MakeLabel(this, QStringLiteral("lblState"), InitialState, Twips::ToPixelRect(960, 5880, 7335, 855));
+    MakeRed(lblState);
+
+    connect(cmdOpenA8, &QPushButton::clicked, this, &frmInport::cmdOpenA8_Click);
+    connect(cmdIDPass, &QPushButton::clicked, this, &frmInport::cmdIDPass_Click);
+    connect(fraDropSpace, &ReportDropFrame::FilesDropped, this, &frmInport::fraDropSpace_OLEDragDrop);
+    connect(cmdDataInport, &QPushButton::clicked, this, &frmInport::cmdDataInport_Click);
+    connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmInport::done(int result) {
+    // Closing while the login waits for a page ends that wait; the login then ends quietly.
+    if (Login.IsRunning()) {
+        Closing = true;
+        Login.Cancel();
+    }
+    QDialog::done(result);
+}
+
+void frmInport::ShowState(const QString& text) {
+    lblState->setText(text);
+    lblState->repaint();
+}
+
+void frmInport::cmdIDPass_Click() {
+    if (OpenLoginTable)
+        OpenLoginTable(this);
+}
+
+void frmInport::cmdOpenA8_Click() {
+    if (Login.IsRunning())
+        return;
+    A8Credentials credentials;
+    try {
+        credentials = A8Credentials::ReadStored(Store);
+    } catch (const StoreError& error) {
+        Dialogs.ShowMessage(error.Message(), QStringLiteral("ログイン情報を読めません"),
+                            UserDialogs::Icon::Error);
+        return;
+    }
+    QString loginId = credentials.LoginId.trimmed();
+    QString password = credentials.Password.trimmed();
+    if (loginId.isEmpty())
+        loginId = Dialogs.AskText(A8Credentials::LoginIdPrompt(), A8Credentials::LoginIdTitle())
+                      .value_or(QString())
+                      .trimmed();
+    if (password.isEmpty())
+        password = Dialogs.AskText(A8Credentials::PasswordPrompt(), A8Credentials::PasswordTitle())
+                       .value_or(QString())
+                       .trimmed();
+    if (loginId.isEmpty() || password.isEmpty()) {
+        Dialogs.ShowMessage(QStringLiteral("ID・パスワードが設定されていません。"),
+                            QStringLiteral("ログイン情報の未設定"), UserDialogs::Icon::Warning);
+        cmdIDPass_Click();
+        return;
+    }
+
+    Dialogs.SetWaitCursor(true);
+    ReportDate.clear();
+    lblReportDay->clear();
+    const A8Login::Result result =
+        Login.Run(loginId, password, [this](const QString& text) { ShowState(text); });
+    if (!Closing)
+        ShowLoginResult(result);
+    Dialogs.SetWaitCursor(false);
+}
+
+void frmInport::ShowLoginResult(const A8Login::Result& result) {
+    switch (result.Kind) {
+    case A8Login::Outcome::Cancelled:
+        return;
+    case A8Login::Outcome::NoBrowser:
+        ShowState(InitialState);
+        Dialogs.OpenUrl(A8Form(AppSettings).PageUrl);
+        Dialogs.ShowMessage(
+            QStringLiteral("ブラウザを起動できないため、ログインIDとパスワードを入力できませんでした。\r\n"
+                           "いつものブラウザでA8ネットのページを開きましたので、ログインしてください。"
+                           "\r\n%1")
+                .arg(result.Error),
+            QStringLiteral("速報ダウンロード"), UserDialogs::Icon::Warning);
+        return;
+    case A8Login::Outcome::BrowserFailed:
+        ShowState(InitialState);
+        return;
+    case A8Login::Outcome::NoReportDate:
+        ShowState(QStringLiteral("ログインできません。\r\nID・パスワードを確認下さい。"));
+        return;
+    case A8Login::Outcome::UnreadableDate:
+        ShowState(QStringLiteral("ログインできません。\r\nレポート最終更新日「%1」を日付として読めません。")
+                      .arg(result.DateText.trimmed()));
+        return;
+    case A8Login::Outcome::DateFound:
+        break;
+    }
+    lblReportDay->setText(result.Excerpt);
+    ReportDate = result.ReportDate;
+    const QString download =
+        QStringLiteral("【速報ダウンロード】をクリックして、適当な場所に保存してください。");
+    ShowState(download);
+    Dialogs.ShowMessage(download, QStringLiteral("速報ダウンロード"), UserDialogs::Icon::Information);
+}
+
+void frmInport::fraDropSpace_OLEDragDrop(const QStringList& paths) {
+    const ReportDrop::Result dropped = ReportDrop::Accept(paths, AppFolder);
+    switch (dropped.Kind) {
+    case ReportDrop::Outcome::NoFile:
+        return;
+    case ReportDrop::Outcome::Accepted:
+        lblPass->setText(dropped.Path);
+        lblPass->adjustSize();
+        return;
+    case ReportDrop::Outcome::NotCsv:
+    case ReportDrop::Outcome::WrongFormat:
+        Dialogs.ShowMessage(dropped.Text, dropped.Title, UserDialogs::Icon::Warning);
+        return;
+    case ReportDrop::Outcome::BadBytes:
+    case ReportDrop::Outcome::CannotRead:
+    case ReportDrop::Outcome::CannotCopy:
+        Dialogs.ShowMessage(dropped.Text, dropped.Title, UserDialogs::Icon::Error);
+        return;
+    }
+}
+
+void frmInport::cmdDataInport_Click() {
+    if (lblReportDay->text().trimmed().isEmpty()) {
+        Dialogs.ShowMessage(
+            QStringLiteral("先に【１．速報ダウンロード】をしてください。\r\n"
+                           "ここで【最終更新日】を取得するため、他の方法でCSVをダウンロードしている場合は、"
+                           "ログインだけ行ってください。"),
+            CannotImportTitle, UserDialogs::Icon::Warning);
+        return;
+    }
+    if (lblPass->text().trimmed().isEmpty()) {
+        Dialogs.ShowMessage(QStringLiteral("先に【３．CSVのドロップ】をしてください。"), CannotImportTitle,
+                            UserDialogs::Icon::Warning);
+        return;
+    }
+    Dialogs.SetWaitCursor(true);
+    setEnabled(false);
+    ImportReport();
+    setEnabled(true);
+    Dialogs.SetWaitCursor(false);
+}
+
+void frmInport::ImportReport() {
+    ShowState(QStringLiteral("ファイルの読込みを開始します・・・"));
+    msgCSV.Clear();
+    ReportFile::Loaded report = ReportFile::Load(ProgramFolder::ReportCopyPath(AppFolder));
+    if (!report.Error.isEmpty()) {
+        ShowState(InitialState);
+        Dialogs.ShowMessage(report.Error, QStringLiteral("ファイルエラー"), UserDialogs::Icon::Error);
+        return;
+    }
+    msgCSV = std::move(report.Rows);
+    if (ReportDate.isEmpty()) {
+        Dialogs.ShowMessage(QStringLiteral("error"), QString(), UserDialogs::Icon::None);
+    } else {
+        const ReportImporter::Result result =
+            ReportImporter(Store, AppFolder).Run(ReportDate, msgCSV.Records, [this](const QString& status) {
+                ShowState(status);
+            });
+        if (result.Kind != ReportImporter::Outcome::Completed) {
+            msgCSV.Clear();
+            ShowState(QStringLiteral("読込みを中止しました。"));
+            Dialogs.ShowMessage(result.Message, QStringLiteral("読込みエラー"),
+                                result.Kind == ReportImporter::Outcome::Failed ? UserDialogs::Icon::Error
+                                                                               : UserDialogs::Icon::Warning);
+            return;
+        }
+    }
+    msgCSV.Clear();
+    ShowState(ReportImporter::CompletionText());
+    Dialogs.Beep();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "import/A8Login.h"
+#include "import/ReportFile.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class BrowserFactory;
+class QFrame;
+class QLabel;
+class QPushButton;
+class ReportDropFrame;
+class Settings;
+class StoreDb;
+class UserDialogs;
+
+// The daily import in four steps: log in to A8 for the report date, drop the downloaded
+// report, import it.
+class frmInport : public QDialog {
+    Q_OBJECT
+
+public:
+    // openLoginTable shows the login table modally over the window it is given.
+    frmInport(StoreDb& store, QString programFolder, const Settings& settings, UserDialogs& dialogs,
+              BrowserFactory& browsers, std::function<void(QWidget*)> openLoginTable,
+              QWidget* parent = nullptr);
+
+    // lblFree(0) to lblFree(6), objectNames "lblFree_0" to "lblFree_6".
+    std::array<QLabel*, 7> lblFree{};
+    QLabel* Label1;
+    QFrame* Line1;
+    QPushButton* cmdOpenA8;
+    QPushButton* cmdIDPass;
+    QLabel* lblReportDay;
+    ReportDropFrame* fraDropSpace;
+    QLabel* lblPass;
+    QPushButton* cmdDataInport;
+    QPushButton* cmdUnload;
+    QLabel* lblState;
+    // The records of the report while an import runs; kept in memory, never shown.
+    ReportRows msgCSV;
+
+    // The report date found by the last successful A8 login, yyyy/mm/dd, or empty.
+    QString ReportDate;
+
+    void cmdOpenA8_Click();
+    void cmdIDPass_Click();
+    void fraDropSpace_OLEDragDrop(const QStringList& paths);
+    void cmdDataInport_Click();
+
+public slots:
+    void done(int result) override;
+
+private:
+    void ImportReport();
+    void ShowState(const QString& text);
+    void ShowLoginResult(const A8Login::Result& result);
+
+    StoreDb& Store;
+    QString AppFolder;
+    const Settings& AppSettings;
+    UserDialogs& Dialogs;
+    std::function<void(QWidget*)> OpenLoginTable;
+    A8Login Login;
+    bool Closing = false;
+};

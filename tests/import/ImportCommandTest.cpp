@@ -1,0 +1,182 @@
+#include "ReportSamples.h"
+
+#include "import/A8ReportFormat.h"
+#include "platform/Cp932Text.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SingleCopyLock.h"
+#include "support/TempProgramFolder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace A8ReportFormat;
+using ReportSamples::Query;
+
+namespace {
+
+struct CliRun {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+QStringList ImportArguments(const TempProgramFolder& home, const QString& date, const QString& file) {
+    return {QStringLiteral("--home"), home.Path(), QStringLiteral("import"),
+            QStringLiteral("--date"), date,        file};
+}
+
+CliRun RunCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(PERUKION_BIN_DIR "/perukion-cli"), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString Fixture(const QString& name) {
+    return QStringLiteral(PERUKION_TEST_DATA "/") + name;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What an import can change, table by table.
+QString StoreContents(const TempProgramFolder& home) {
+    auto store = home.OpenStore();
+    QStringList parts;
+    for (const QString& table :
+         {QStringLiteral("TYMMaster"), QStringLiteral("TADMaster"), QStringLiteral("TCategoryMaster"),
+          QStringLiteral("TProgramMaster"), QStringLiteral("TActionMaster"), QStringLiteral("TRewardMaster")})
+        parts.append(Query(*store, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)));
+    return parts.join(QStringLiteral("\n"));
+}
+
+const QString Completion =
+    QStringLiteral("読込みが完了しました。\nこの画面を閉じて【売上表を表示】を確認ください。\n");
+
+} // namespace
+
+TEST(ImportCommand, ImportsTheFixtureReport) {
+    TempProgramFolder home;
+    const CliRun run =
+        RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, Completion);
+    EXPECT_EQ(Bytes(ProgramFolder::ReportCopyPath(home.Path())),
+              Bytes(Fixture(QStringLiteral("REPORT.CSV"))));
+    auto store = home.OpenStore();
+    EXPECT_EQ(Query(*store,
+                    QStringLiteral("SELECT ProID, ProName, CateID, ADID, EndDate, State FROM TProgramMaster "
+                                   "ORDER BY ProID")),
+              QStringLiteral("p0001|髙島屋～ギフト①特集|1|s00000001|<null>|1;"
+                             "p0002|カード \"ゴールド\", 新規|2|s00000002|2005/03/31|0;"
+                             "p0003|No.3 ショップ|1|s00000001|<null>|1"));
+    EXPECT_EQ(
+        Query(*store, QStringLiteral("SELECT ProID, Uriage, YesUri, MikakuteiUri, YesUriCnt, YesClickCnt, "
+                                     "YesInpCnt FROM TActionMaster")),
+        QStringLiteral("p0001|1234|800|1200|2|35|420"));
+    EXPECT_EQ(
+        Query(*store, QStringLiteral("SELECT YMID, ProID, Reward FROM TRewardMaster ORDER BY YMID, ProID")),
+        QStringLiteral("200411|p0003|300;200412|p0001|5000;200501|p0001|1234"));
+    const Cp932Text::FileText description =
+        Cp932Text::ReadFile(home.File(QStringLiteral("data/s00000001/p0001.txt")));
+    EXPECT_EQ(description.Text, QStringLiteral("https://example.com/p0001\r\n季節のギフトを紹介します。\r\n"
+                                               "送料無料キャンペーン中！\r\n"));
+}
+
+TEST(ImportCommand, RefusesAsTheWindowDoes) {
+    TempProgramFolder home;
+    const QList<std::pair<QStringList, QString>> cases{
+        {ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("report.txt"))),
+         QStringLiteral("csvファイルをドロップしてください。\n")},
+        {ImportArguments(home, QStringLiteral("2005/01/17"),
+                         Fixture(QStringLiteral("header_fullwidth_id.csv"))),
+         QStringLiteral(
+             "ファイル形式が一致しません。正しいファイルか確認してください。\n"
+             "間違い無いのにこのエラーが発生する場合は、A8ネットの方でCSV形式に変更があった可能性があります"
+             "。\n")},
+        {ImportArguments(home, QStringLiteral("2005/02/30"), Fixture(QStringLiteral("REPORT.CSV"))),
+         QStringLiteral("日付は yyyy/mm/dd の形で、実在する日を指定してください: 2005/02/30\n"
+                        "使い方: perukion-cli [--home DIR] import --date yyyy/mm/dd FILE\n")},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Err.endsWith(message)) << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(ProgramFolder::ReportCopyPath(home.Path())));
+    EXPECT_EQ(StoreContents(home), QStringLiteral("\n\n\n\n\n"));
+}
+
+TEST(ImportCommand, RefusesWhileTheProgramRuns) {
+    TempProgramFolder home;
+    SingleCopyLock running(home.Path());
+    ASSERT_TRUE(running.TryAcquire());
+    const CliRun run =
+        RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("ペルキオンが起動中のため、読み込めません。")))
+        << run.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(ProgramFolder::ReportCopyPath(home.Path())));
+}
+
+TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
+    TempProgramFolder home;
+    ASSERT_EQ(
+        RunCli(ImportArguments(home, QStringLiteral("2005/01/16"), Fixture(QStringLiteral("REPORT.CSV"))))
+            .ExitCode,
+        0);
+    const QString before = StoreContents(home);
+
+    // Large enough that the import spills pages into the write-ahead log long before it commits;
+    // program IDs that name no description file keep it quick.
+    QList<QStringList> records;
+    for (int i = 0; i < 30000; ++i)
+        records.append(ReportSamples::Record({{ProgramId, QStringLiteral("big.%1").arg(i)},
+                                              {AdId, QStringLiteral("ad%1").arg(i % 500)},
+                                              {RewardThisMonth, QStringLiteral("%1").arg(i + 1)}}));
+    const QString bigReport = home.File(QStringLiteral("big.csv"));
+    ASSERT_TRUE(Cp932Text::WriteFile(bigReport, ReportSamples::FileText(records)).isEmpty());
+
+    QProcess process;
+    process.start(QStringLiteral(PERUKION_BIN_DIR "/perukion-cli"),
+                  ImportArguments(home, QStringLiteral("2005/01/17"), bigReport));
+    ASSERT_TRUE(process.waitForStarted());
+    const QString wal = ProgramFolder::StorePath(home.Path()) + QStringLiteral("-wal");
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(wal).size() < 1024 * 1024 && process.state() == QProcess::Running &&
+           waited.elapsed() < 30000)
+        QThread::msleep(5);
+    ASSERT_EQ(process.state(), QProcess::Running) << "the import ended before it could be killed";
+    process.kill();
+    process.waitForFinished();
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(StoreContents(home), before);
+
+    // The lock of the killed run is stale; the same report then imports whole.
+    const CliRun again = RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), bigReport));
+    EXPECT_EQ(again.ExitCode, 0) << again.Err.toStdString();
+    auto store = home.OpenStore();
+    EXPECT_EQ(Query(*store, QStringLiteral("SELECT COUNT(*), SUM(Uriage) FROM TActionMaster WHERE ActDate = "
+                                           "'2005/01/17'")),
+              QStringLiteral("30000|450015000"));
+}
+
+TEST(ImportCommand, AHeaderOnlyReportAddsNoProgram) {
+    TempProgramFolder home;
+    const CliRun run = RunCli(
+        ImportArguments(home, QStringLiteral("2005/03/31"), Fixture(QStringLiteral("header_only.csv"))));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, Completion);
+    auto store = home.OpenStore();
+    EXPECT_EQ(Query(*store, QStringLiteral("SELECT COUNT(*) FROM TProgramMaster")), QStringLiteral("0"));
+}

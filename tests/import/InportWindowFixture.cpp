@@ -1,0 +1,67 @@
+#include "InportWindowFixture.h"
+
+#include "import/ReportDropFrame.h"
+#include "store/modEncryption.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+InportWindowTest::InportWindowTest() : Store(Home.OpenStore()) {
+    AppSettings.LoginForms[0].PageUrl = QStringLiteral("https://a8.example/login");
+}
+
+frmInport& InportWindowTest::Window() {
+    if (!Shown) {
+        Shown = std::make_unique<frmInport>(*Store, Home.Path(), AppSettings, Dialogs, Browsers,
+                                            [this](QWidget*) { ++LoginTableOpenings; });
+        Shown->show();
+    }
+    return *Shown;
+}
+
+void InportWindowTest::StoreCredentials(const QString& loginId, const QString& password) {
+    const auto scrambled = [](const QString& value) {
+        return value.isNull() ? QVariant() : QVariant(*modEncryption::ScrambleText(value));
+    };
+    Store->Run(
+        QStringLiteral(
+            "INSERT INTO TAfiliateIDPass (AFID, AFName, sort, ID, Password) VALUES (?, ?, ?, ?, ?)"),
+        {QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10, scrambled(loginId), scrambled(password)});
+}
+
+void InportWindowTest::ServeReportDate(const QString& afterLabel) {
+    Site.ResultText =
+        QStringLiteral("ようこそ\nレポート最終更新日：") + afterLabel + QStringLiteral("\nメニュー");
+}
+
+void InportWindowTest::ClickOpenA8() {
+    QTest::mouseClick(Window().cmdOpenA8, Qt::LeftButton);
+}
+
+bool InportWindowTest::DragAndDrop(const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(path.contains(u':') ? QUrl(path) : QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    QWidget* area = Window().fraDropSpace;
+    const QPoint middle = area->rect().center();
+    QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &enter);
+    const bool shown = enter.isAccepted() && Window().fraDropSpace->IsDragOver();
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &drop);
+    EXPECT_FALSE(Window().fraDropSpace->IsDragOver());
+    return shown;
+}
+
+QString InportWindowTest::Fixture(const QString& name) {
+    return QStringLiteral(PERUKION_TEST_DATA "/") + name;
+}

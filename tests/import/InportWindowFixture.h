@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ScriptedBrowser.h"
+
+#include "import/frmInport.h"
+#include "platform/Settings.h"
+#include "store/StoreDb.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The import window on the offscreen platform, with a scripted browser and recorded dialogs.
+class InportWindowTest : public ::testing::Test {
+protected:
+    InportWindowTest();
+
+    frmInport& Window();
+    // Stores the A8 login of the login table; a null QString leaves that value Null.
+    void StoreCredentials(const QString& loginId, const QString& password);
+    // A site whose page after the login shows the report date.
+    void ServeReportDate(const QString& afterLabel);
+    void ClickOpenA8();
+    // Drags the files over the drop area and drops them; returns whether the area showed
+    // that it takes them while they were over it.
+    bool DragAndDrop(const QStringList& paths);
+
+    static QString Fixture(const QString& name);
+
+    TempProgramFolder Home;
+    std::unique_ptr<StoreDb> Store;
+    Settings AppSettings = Settings::Defaults();
+    RecordingDialogs Dialogs;
+    ScriptedSite Site;
+    ScriptedFactory Browsers{Site};
+    int LoginTableOpenings = 0;
+
+private:
+    std::unique_ptr<frmInport> Shown;
+};
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}

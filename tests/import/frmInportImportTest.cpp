@@ -1,0 +1,190 @@
+#include "InportWindowFixture.h"
+
+#include "import/ReportDropFrame.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Twips.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+const QString Completion =
+    QStringLiteral("読込みが完了しました。\r\nこの画面を閉じて【売上表を表示】を確認ください。");
+
+QString Count(StoreDb& store, const QString& table) {
+    QSqlQuery query = store.Run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    query.next();
+    return query.value(0).toString();
+}
+
+} // namespace
+
+TEST_F(InportWindowTest, OpensAsDesigned) {
+    frmInport& window = Window();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("データの読込み"));
+    EXPECT_EQ(window.size(), QSize(611, 480));
+    struct Control {
+        QString Name;
+        QRect Place; // twips
+        QString Caption;
+    };
+    const QList<Control> controls{
+        {QStringLiteral("lblFree_2"),
+         {240, 120, 8655, 375},
+         QStringLiteral("A8ネットのサイトより、昨日分の売上データをダウンロードし、本ソフトに読込みます。")},
+        {QStringLiteral("lblFree_3"),
+         {240, 480, 3735, 375},
+         QStringLiteral("この作業は基本的に毎日行います。")},
+        {QStringLiteral("lblFree_4"),
+         {240, 840, 8535, 615},
+         QStringLiteral(
+             "午前１時から午前６時までは、A８ネットの更新作業と重なることがあるので、この時間は避けることを"
+             "オススメします。")},
+        {QStringLiteral("Label1"), {3360, 1080, 2895, 255}, QStringLiteral("午前９時～午後12時を推奨")},
+        {QStringLiteral("lblFree_0"),
+         {720, 1920, 6975, 375},
+         QStringLiteral("１．↓のボタンを押し、A8ネットより【速報ダウンロード】を取得します。")},
+        {QStringLiteral("cmdOpenA8"), {960, 2280, 2295, 375}, QStringLiteral("速報ダウンロードの取得")},
+        {QStringLiteral("cmdIDPass"), {3480, 2280, 1695, 375}, QStringLiteral("ID・パスワード設定")},
+        {QStringLiteral("lblFree_5"),
+         {720, 2880, 7815, 375},
+         QStringLiteral("２．↓の日付はA8ネットの最終更新日です。この日付にデータをセットします。")},
+        {QStringLiteral("lblReportDay"), {1080, 3240, 5175, 255}, QString()},
+        {QStringLiteral("lblFree_1"),
+         {720, 3600, 7695, 375},
+         QStringLiteral("３．↓のエリアに、ダウンロードしたファイルをドラッグドロップします。")},
+        {QStringLiteral("fraDropSpace"), {960, 3840, 6495, 855}, QString()},
+        {QStringLiteral("lblFree_6"),
+         {720, 4800, 4815, 375},
+         QStringLiteral("４．↓のボタンを押して、データをセットします。")},
+        {QStringLiteral("cmdDataInport"), {960, 5280, 2295, 375}, QStringLiteral("CSVファイルのセット")},
+        {QStringLiteral("cmdUnload"), {6360, 5280, 1095, 375}, QStringLiteral("閉じる")},
+        {QStringLiteral("lblState"), {960, 5880, 7335, 855}, QStringLiteral("作業状況")},
+    };
+    for (const Control& control : controls) {
+        SCOPED_TRACE(control.Name.toStdString());
+        auto* widget = window.findChild<QWidget*>(control.Name);
+        ASSERT_TRUE(widget);
+        EXPECT_EQ(widget->geometry(), Twips::ToPixelRect(control.Place.x(), control.Place.y(),
+                                                         control.Place.width(), control.Place.height()));
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(label->text(), control.Caption);
+        }
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(button->text(), control.Caption);
+        }
+    }
+    for (QLabel* red : {window.Label1, window.lblReportDay, window.lblState})
+        EXPECT_EQ(red->palette().color(QPalette::WindowText), QColor(255, 0, 0))
+            << red->objectName().toStdString();
+    EXPECT_EQ(window.Label1->font().pointSizeF(), 11.25);
+    EXPECT_EQ(window.lblFree[0]->font().pointSizeF(), 12);
+    EXPECT_EQ(window.lblFree[0]->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(window.Line1->geometry().top(), Twips::ToPixels(1560));
+    EXPECT_EQ(window.lblPass->parentWidget(), window.fraDropSpace);
+    EXPECT_EQ(window.lblPass->pos(), QPoint(Twips::ToPixels(120), Twips::ToPixels(120)));
+}
+
+TEST_F(InportWindowTest, TakesADroppedReportAndKeepsItThroughARefusal) {
+    const QString copy = ProgramFolder::ReportCopyPath(Home.Path());
+    EXPECT_TRUE(DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))}));
+    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_TRUE(QFile::exists(copy));
+
+    EXPECT_TRUE(
+        DragAndDrop({Fixture(QStringLiteral("report.txt")), Fixture(QStringLiteral("header_only.csv"))}));
+    EXPECT_TRUE(DragAndDrop({Fixture(QStringLiteral("header_missing_name.csv"))}));
+    ASSERT_EQ(Dialogs.Messages.size(), 2);
+    EXPECT_EQ(Dialogs.Messages[0].Title, QStringLiteral("ドロップエラー"));
+    EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
+    EXPECT_EQ(Dialogs.Messages[1].Title, QStringLiteral("ファイル形式エラー"));
+    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    QFile copied(copy);
+    QFile original(Fixture(QStringLiteral("REPORT.CSV")));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), original.readAll());
+
+    // Only local files are taken.
+    EXPECT_FALSE(DragAndDrop({QStringLiteral("https://example.com/report.csv")}));
+    EXPECT_EQ(Dialogs.Messages.size(), 2);
+}
+
+TEST_F(InportWindowTest, ImportRefusesToStartWithoutDateOrFile) {
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    Window().lblPass->clear();
+    Window().lblReportDay->setText(QStringLiteral("レポート最終更新日：2005/01/17"));
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 3);
+    const QString first =
+        QStringLiteral("先に【１．速報ダウンロード】をしてください。\r\n"
+                       "ここで【最終更新日】を取得するため、他の方法でCSVをダウンロードしている場合は、"
+                       "ログインだけ行ってください。");
+    EXPECT_EQ(Dialogs.Messages[0].Text, first);
+    EXPECT_EQ(Dialogs.Messages[1].Text, first);
+    EXPECT_EQ(Dialogs.Messages[2].Text, QStringLiteral("先に【３．CSVのドロップ】をしてください。"));
+    for (const auto& message : Dialogs.Messages) {
+        EXPECT_EQ(message.Title, QStringLiteral("データをセットできません"));
+        EXPECT_EQ(message.IconKind, UserDialogs::Icon::Warning);
+    }
+    EXPECT_EQ(Count(*Store, QStringLiteral("TYMMaster")), QStringLiteral("0"));
+}
+
+TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    ClickOpenA8();
+    DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    Dialogs.Messages.clear();
+
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+    EXPECT_EQ(Window().lblState->text(), Completion);
+    EXPECT_EQ(Dialogs.Beeps, 1);
+    EXPECT_TRUE(Window().isEnabled());
+    EXPECT_FALSE(Dialogs.WaitCursor);
+    EXPECT_TRUE(Window().msgCSV.Records.isEmpty());
+    EXPECT_EQ(Count(*Store, QStringLiteral("TProgramMaster")), QStringLiteral("3"));
+    QSqlQuery day = Store->Run(QStringLiteral("SELECT DISTINCT ActDate FROM TActionMaster"));
+    ASSERT_TRUE(day.next());
+    EXPECT_EQ(day.value(0).toString(), QStringLiteral("2005/01/17"));
+
+    // The same file imports again in the same window; it adds nothing new.
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    EXPECT_EQ(Dialogs.Beeps, 2);
+    EXPECT_EQ(Count(*Store, QStringLiteral("TActionMaster")), QStringLiteral("1"));
+    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+}
+
+TEST_F(InportWindowTest, WithoutAReportDateTheImportSaysErrorAndWritesNothing) {
+    DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    Window().lblReportDay->setText(QStringLiteral("レポート最終更新日："));
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(Dialogs.Messages[0].Text, QStringLiteral("error"));
+    EXPECT_TRUE(Dialogs.Messages[0].Title.isEmpty());
+    EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::None);
+    EXPECT_EQ(Window().lblState->text(), Completion);
+    EXPECT_EQ(Dialogs.Beeps, 1);
+    EXPECT_EQ(Count(*Store, QStringLiteral("TProgramMaster")), QStringLiteral("0"));
+}
+
+TEST_F(InportWindowTest, AReportCopyThatCannotBeReadIsNamed) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    ClickOpenA8();
+    DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    Dialogs.Messages.clear();
+    ASSERT_TRUE(QFile::remove(ProgramFolder::ReportCopyPath(Home.Path())));
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(ProgramFolder::ReportCopyPath(Home.Path())));
+    EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Error);
+    EXPECT_EQ(Dialogs.Beeps, 0);
+    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_EQ(Count(*Store, QStringLiteral("TProgramMaster")), QStringLiteral("0"));
+}

@@ -1,0 +1,191 @@
+#include "InportWindowFixture.h"
+
+#include "import/A8Credentials.h"
+#include "store/StoreValue.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString CannotLogIn = QStringLiteral("ログインできません。\r\nID・パスワードを確認下さい。");
+const QString Download = QStringLiteral("【速報ダウンロード】をクリックして、適当な場所に保存してください。");
+
+} // namespace
+
+TEST_F(InportWindowTest, LogsInWithTheStoredLoginAndReadsTheReportDate) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pass-ワード"));
+    ServeReportDate(QStringLiteral("2005/01/17 05:00 更新済みです"));
+    ClickOpenA8();
+
+    EXPECT_TRUE(Dialogs.Questions.isEmpty());
+    EXPECT_EQ(Site.OpenedUrls, QStringList{QStringLiteral("https://a8.example/login")});
+    EXPECT_EQ(Site.Values.value(QStringLiteral("login")), QStringLiteral("user01"));
+    EXPECT_EQ(Site.Values.value(QStringLiteral("passwd")), QStringLiteral("pass-ワード"));
+    EXPECT_EQ(Site.Submits, 1);
+    EXPECT_EQ(Window().lblReportDay->text(), QStringLiteral("レポート最終更新日：2005/01/17 05:00 更"));
+    EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
+    EXPECT_EQ(Window().lblState->text(), Download);
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(Dialogs.Messages[0].Text, Download);
+    EXPECT_EQ(Dialogs.Messages[0].Title, QStringLiteral("速報ダウンロード"));
+    EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Information);
+    EXPECT_FALSE(Dialogs.WaitCursor);
+}
+
+TEST_F(InportWindowTest, AsksForWhatIsMissingAndStoresNothingTyped) {
+    struct Case {
+        QString StoredId;
+        QString StoredPassword;
+        std::deque<QString> Answers;
+        QStringList AskedTitles;
+        bool LogsIn;
+    };
+    const QString idTitle = A8Credentials::LoginIdTitle();
+    const QString passwordTitle = A8Credentials::PasswordTitle();
+    const QList<Case> cases{
+        {QString(), QStringLiteral("pw"), {QString()}, {idTitle}, false},
+        {QStringLiteral("id"), QString(), {QStringLiteral("  ")}, {passwordTitle}, false},
+        {QString(), QString(), {QStringLiteral(" typed-id "), QString()}, {idTitle, passwordTitle}, false},
+        {QString(),
+         QString(),
+         {QStringLiteral(" typed-id "), QStringLiteral("typed-pw")},
+         {idTitle, passwordTitle},
+         true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.AskedTitles.join(u',').toStdString() + (test.LogsIn ? " logs in" : " refused"));
+        Store->Run(QStringLiteral("DELETE FROM TAfiliateIDPass"));
+        StoreCredentials(test.StoredId, test.StoredPassword);
+        Dialogs.Questions.clear();
+        Dialogs.Messages.clear();
+        Dialogs.TextAnswers = test.Answers;
+        Site = ScriptedSite();
+        ServeReportDate(QStringLiteral("2005/01/17"));
+        const int openings = LoginTableOpenings;
+        ClickOpenA8();
+
+        QStringList titles;
+        for (const auto& question : Dialogs.Questions)
+            titles.append(question.Title);
+        EXPECT_EQ(titles, test.AskedTitles);
+        if (test.LogsIn) {
+            EXPECT_EQ(Site.Values.value(QStringLiteral("login")), QStringLiteral("typed-id"));
+            EXPECT_EQ(Site.Values.value(QStringLiteral("passwd")), QStringLiteral("typed-pw"));
+            EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
+            QSqlQuery row = Store->Run(QStringLiteral("SELECT ID, Password FROM TAfiliateIDPass"));
+            ASSERT_TRUE(row.next());
+            EXPECT_TRUE(row.isNull(0) && row.isNull(1));
+        } else {
+            EXPECT_EQ(Site.Sessions, 0);
+            ASSERT_EQ(Dialogs.Messages.size(), 1);
+            EXPECT_EQ(Dialogs.Messages[0].Text, QStringLiteral("ID・パスワードが設定されていません。"));
+            EXPECT_EQ(Dialogs.Messages[0].Title, QStringLiteral("ログイン情報の未設定"));
+            EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
+            EXPECT_EQ(LoginTableOpenings, openings + 1);
+        }
+    }
+}
+
+TEST_F(InportWindowTest, InputBoxesShowTheirLines) {
+    Dialogs.TextAnswers = {QStringLiteral("x"), QString()};
+    ClickOpenA8();
+    ASSERT_EQ(Dialogs.Questions.size(), 2);
+    EXPECT_EQ(Dialogs.Questions[0].Prompt,
+              QStringLiteral("IDが設定されていません。\r\nIDを入力してください。\r\n\r\n"
+                             "※ここで入力したIDは、今回ログインしたあとに破棄されます。\r\n"
+                             "※ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
+    EXPECT_EQ(Dialogs.Questions[1].Prompt,
+              QStringLiteral("パスワードが設定されていません。\r\nパスワードを入力してください。\r\n\r\n"
+                             "※ここで入力したパスワードは、今回ログインしたあとに破棄されます。\r\n"
+                             "※【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
+}
+
+TEST_F(InportWindowTest, ALoginPageWithoutPasswordFieldStillSubmits) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    Site.LoginFields = {QStringLiteral("login")};
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    ClickOpenA8();
+    EXPECT_EQ(Site.Values.keys(), QStringList{QStringLiteral("login")});
+    EXPECT_EQ(Site.Submits, 1);
+    EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
+}
+
+TEST_F(InportWindowTest, AFailedLoginEmptiesAnEarlierReportDate) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    ClickOpenA8();
+    ASSERT_FALSE(Window().lblReportDay->text().isEmpty());
+
+    const QList<std::pair<QString, QString>> failures{
+        {QStringLiteral("ログインIDまたはパスワードが違います"), CannotLogIn},
+        {QStringLiteral("レポート最終更新日：集計中です 05:00"),
+         QStringLiteral(
+             "ログインできません。\r\nレポート最終更新日「集計中です 05:00」を日付として読めません。")},
+        {QStringLiteral("レポート最終更新日：2005/02/30"),
+         QStringLiteral("ログインできません。\r\nレポート最終更新日「2005/02/30」を日付として読めません。")},
+    };
+    for (const auto& [page, state] : failures) {
+        Site.ResultText = page;
+        ClickOpenA8();
+        EXPECT_EQ(Window().lblState->text(), state);
+        EXPECT_TRUE(Window().lblReportDay->text().isEmpty());
+        EXPECT_TRUE(Window().ReportDate.isEmpty());
+    }
+    EXPECT_EQ(Dialogs.Messages.size(), 1); // the first login's download notice only
+}
+
+TEST_F(InportWindowTest, ABrowserThatFailsEndsTheLoginQuietly) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    AppSettings.PageTimeoutMs = 50;
+    const QList<std::function<void(ScriptedSite&)>> breakages{
+        [](ScriptedSite& site) { site.OpenFails = true; },
+        [](ScriptedSite& site) { site.SubmitFails = true; },
+        [](ScriptedSite& site) { site.HangingWait = 0; },
+        [](ScriptedSite& site) { site.HangingWait = 1; },
+    };
+    for (const auto& breakage : breakages) {
+        Site = ScriptedSite();
+        ServeReportDate(QStringLiteral("2005/01/17"));
+        breakage(Site);
+        ClickOpenA8();
+        EXPECT_EQ(Window().lblState->text(), QStringLiteral("作業状況"));
+        EXPECT_TRUE(Window().lblReportDay->text().isEmpty());
+        EXPECT_TRUE(Dialogs.Messages.isEmpty());
+        EXPECT_FALSE(Dialogs.WaitCursor);
+    }
+}
+
+TEST_F(InportWindowTest, WithoutABrowserTheLoginPageOpensInTheDefaultOne) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    Browsers.NoBrowser = true;
+    ClickOpenA8();
+    EXPECT_EQ(Dialogs.OpenedUrls, QStringList{QStringLiteral("https://a8.example/login")});
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("ブラウザが見つかりません。")));
+    EXPECT_EQ(Window().lblState->text(), QStringLiteral("作業状況"));
+}
+
+TEST_F(InportWindowTest, ClosingTheWindowEndsAWaitCleanly) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    Site.HangingWait = 0;
+    QTimer::singleShot(200, &Window(), [this] { QTest::mouseClick(Window().cmdUnload, Qt::LeftButton); });
+    QElapsedTimer waited;
+    waited.start();
+    ClickOpenA8();
+    EXPECT_LT(waited.elapsed(), 10000);
+    EXPECT_EQ(Site.Cancels, 1);
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+    EXPECT_TRUE(Window().ReportDate.isEmpty());
+    EXPECT_FALSE(Dialogs.WaitCursor);
+}
+
+TEST_F(InportWindowTest, TheLoginTableOpensOverTheWindow) {
+    QTest::mouseClick(Window().cmdIDPass, Qt::LeftButton);
+    EXPECT_EQ(LoginTableOpenings, 1);
+}

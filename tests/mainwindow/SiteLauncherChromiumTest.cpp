@@ -1,0 +1,217 @@
+#include "app/SiteLauncher.h"
+#include "browser/ChromiumTestFixture.h"
+#include "mainwindow/StoredLogins.h"
+#include "platform/Settings.h"
+#include "support/TempProgramFolder.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+
+using Outcome = SiteLauncher::Outcome;
+
+// Hands the launcher its sessions but keeps each one, so the test can read the window's
+// fields after the launcher has let go of it.
+class KeepingFactory : public BrowserFactory {
+public:
+    explicit KeepingFactory(BrowserFactory& real) : Real(real) {}
+
+    std::unique_ptr<BrowserSession> Create() override {
+        std::shared_ptr<BrowserSession> session = Real.Create();
+        if (!session)
+            return nullptr;
+        Kept.push_back(session);
+        return std::make_unique<Forwarding>(session);
+    }
+    QString Error() const override { return Real.Error(); }
+
+    std::vector<std::shared_ptr<BrowserSession>> Kept;
+
+private:
+    class Forwarding : public BrowserSession {
+    public:
+        explicit Forwarding(std::shared_ptr<BrowserSession> session) : S(std::move(session)) {}
+        bool OpenWindow(const QString& url) override { return S->OpenWindow(url); }
+        bool WaitForLoad(int timeoutMs) override { return S->WaitForLoad(timeoutMs); }
+        std::optional<int> CountByName(const QString& name) override { return S->CountByName(name); }
+        std::optional<QString> ValueByName(const QString& name) override { return S->ValueByName(name); }
+        bool SetValueByName(const QString& name, const QString& value) override {
+            return S->SetValueByName(name, value);
+        }
+        bool SubmitFirstForm() override { return S->SubmitFirstForm(); }
+        std::optional<QString> PageText() override { return S->PageText(); }
+        void Cancel() override { S->Cancel(); }
+        QString LastError() const override { return S->LastError(); }
+
+    private:
+        std::shared_ptr<BrowserSession> S;
+    };
+
+    BrowserFactory& Real;
+};
+
+// A login page that notes every input and change event in its output "events"; a field given
+// a value starts with it, a field named empty is left out.
+QString LoginPage(const QString& idField, const QString& passwordField, const QString& idValue = QString()) {
+    QString fields;
+    if (!idField.isEmpty())
+        fields += QStringLiteral("<input type=\"text\" name=\"%1\" value=\"%2\">")
+                      .arg(idField, idValue.toHtmlEscaped());
+    if (!passwordField.isEmpty())
+        fields += QStringLiteral("<input type=\"password\" name=\"%1\">").arg(passwordField);
+    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>"
+                          "<form method=\"post\" action=\"/sent\">%1</form><output name=\"events\"></output>"
+                          "<script>"
+                          "const counts = {};"
+                          "for (const type of ['input', 'change'])"
+                          "  document.addEventListener(type, event => {"
+                          "    const key = type + ':' + event.target.name;"
+                          "    counts[key] = (counts[key] || 0) + 1;"
+                          "    document.getElementsByName('events')[0].value ="
+                          "      Object.keys(counts).map(k => k + '=' + counts[k]).join(' ');"
+                          "  }, true);"
+                          "</script></body></html>")
+        .arg(fields);
+}
+
+QString Events(const QString& field) {
+    return QStringLiteral("input:%1=1 change:%1=1").arg(field);
+}
+
+class SiteLauncherChromiumTest : public ChromiumTest {
+protected:
+    void SetUp() override {
+        ChromiumTest::SetUp();
+        if (IsSkipped())
+            return;
+        TestSettings.PageTimeoutMs = LoadLimitMs;
+        for (LoginForm& form : TestSettings.LoginForms)
+            form.PageUrl = Site.Url(QStringLiteral("/login/") + form.AFID);
+        Browsers = std::make_unique<KeepingFactory>(Factory());
+        Launcher = std::make_unique<SiteLauncher>(*Store, TestSettings, *Browsers);
+    }
+
+    static QString LoginId(const QString& afId) { return QStringLiteral("a\"b'c\\d</script>田中-") + afId; }
+    static QString Password(const QString& afId) {
+        return QStringLiteral("p\\\"w</script><!-- パス ワード ①髙 -") + afId;
+    }
+
+    TempProgramFolder Home;
+    std::unique_ptr<StoreDb> Store = Home.OpenStore();
+    Settings TestSettings = Settings::Defaults();
+    std::unique_ptr<KeepingFactory> Browsers;
+    std::unique_ptr<SiteLauncher> Launcher;
+};
+
+TEST_F(SiteLauncherChromiumTest, FillsEachServicesFormByNameWithTheValuesExactlyAndSendsNothing) {
+    int sort = 0;
+    for (const LoginForm& form : TestSettings.LoginForms) {
+        SCOPED_TRACE(form.AFID.toStdString());
+        AddService(*Store, form.AFID, form.AFID, ++sort, LoginId(form.AFID), Password(form.AFID));
+        Site.AddPage(QStringLiteral("/login/") + form.AFID, LoginPage(form.IdField, form.PasswordField));
+
+        const SiteLauncher::Result result = Launcher->Launch(form.AFID);
+        ASSERT_EQ(result.Kind, Outcome::Filled) << result.Detail.toStdString();
+        BrowserSession& window = *Browsers->Kept.back();
+        EXPECT_EQ(window.ValueByName(form.IdField), LoginId(form.AFID));
+        EXPECT_EQ(window.ValueByName(form.PasswordField), Password(form.AFID));
+        EXPECT_EQ(window.ValueByName(QStringLiteral("events")),
+                  Events(form.IdField) + u' ' + Events(form.PasswordField));
+    }
+    EXPECT_EQ(Site.RequestCount(QStringLiteral("/sent")), 0);
+    EXPECT_EQ(PageCount(), 6);
+}
+
+TEST_F(SiteLauncherChromiumTest, LeavesAFieldThatHoldsTheValueOrIsMissingAlone) {
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+               LoginId(QStringLiteral("a8net")), Password(QStringLiteral("a8net")));
+    struct Case {
+        const char* What;
+        QString Page;
+        QString Events;
+    };
+    const std::vector<Case> cases{
+        {"ID already there", LoginPage("login", "passwd", LoginId("a8net")), Events("passwd")},
+        {"no password field", LoginPage("login", QString()), Events("login")},
+        {"neither field", LoginPage("user", "pw"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Site.AddPage(QStringLiteral("/login/a8net"), c.Page);
+        ASSERT_EQ(Launcher->Launch(QStringLiteral("a8net")).Kind, Outcome::Filled);
+        EXPECT_EQ(Browsers->Kept.back()->ValueByName(QStringLiteral("events")), c.Events);
+    }
+}
+
+TEST_F(SiteLauncherChromiumTest, APageThatNeverFinishesLoadingHitsTheLimitWhileTheEventLoopRuns) {
+    TestSettings.PageTimeoutMs = 1500;
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("id"));
+    Site.AddNeverLoadingPage(QStringLiteral("/login/a8net"), LoginPage("login", "passwd"));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(50);
+
+    QElapsedTimer clock;
+    clock.start();
+    const SiteLauncher::Result result = Launcher->Launch(QStringLiteral("a8net"));
+    EXPECT_EQ(result.Kind, Outcome::PageNotReady);
+    EXPECT_LT(clock.elapsed(), TestSettings.PageTimeoutMs + 10000);
+    EXPECT_GE(ticks, 15);
+    EXPECT_EQ(Browsers->Kept.back()->ValueByName(QStringLiteral("login")), QString());
+}
+
+TEST_F(SiteLauncherChromiumTest, ASecondLaunchWhileTheFirstWaitsGetsItsOwnWindowAndBothComplete) {
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
+               QStringLiteral("a8-pw"));
+    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-id"),
+               QStringLiteral("ja-pw"));
+    Site.AddPage(QStringLiteral("/login/a8net"), LoginPage("login", "passwd"));
+    Site.AddPage(QStringLiteral("/login/janet"), LoginPage("id", "pass"));
+
+    QStringList finished;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(Launcher->Waiting(), 1);
+        EXPECT_EQ(Launcher->Launch(QStringLiteral("janet")).Kind, Outcome::Filled);
+        finished.append(QStringLiteral("janet"));
+    });
+    EXPECT_EQ(Launcher->Launch(QStringLiteral("a8net")).Kind, Outcome::Filled);
+    finished.append(QStringLiteral("a8net"));
+
+    EXPECT_EQ(finished, (QStringList{"janet", "a8net"}));
+    // Each window holds its own service's form, filled.
+    ASSERT_EQ(Browsers->Kept.size(), 2u);
+    int a8 = Browsers->Kept[0]->CountByName(QStringLiteral("login")) == 1 ? 0 : 1;
+    EXPECT_EQ(Browsers->Kept[a8]->ValueByName(QStringLiteral("login")), QStringLiteral("a8-id"));
+    EXPECT_EQ(Browsers->Kept[a8]->ValueByName(QStringLiteral("passwd")), QStringLiteral("a8-pw"));
+    EXPECT_EQ(Browsers->Kept[1 - a8]->ValueByName(QStringLiteral("id")), QStringLiteral("ja-id"));
+    EXPECT_EQ(Browsers->Kept[1 - a8]->ValueByName(QStringLiteral("pass")), QStringLiteral("ja-pw"));
+    EXPECT_EQ(PageCount(), 2);
+}
+
+} // namespace
+
+TEST_F(SiteLauncherChromiumTest, ALaunchDuringAnotherWindowsPageWaitCompletesFirst) {
+    TestSettings.PageTimeoutMs = 3000;
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
+    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-id"));
+    Site.AddPage(QStringLiteral("/login/janet"), LoginPage("id", "pass"));
+    // The browser runs already, so the first launch waits on its page alone.
+    ASSERT_EQ(Launcher->Launch(QStringLiteral("janet")).Kind, Outcome::Filled);
+    Site.AddNeverLoadingPage(QStringLiteral("/login/a8net"), LoginPage("login", "passwd"));
+
+    std::optional<Outcome> second;
+    QTimer::singleShot(500, [&] {
+        EXPECT_EQ(Launcher->Waiting(), 1);
+        second = Launcher->Launch(QStringLiteral("janet")).Kind;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Launcher->Launch(QStringLiteral("a8net")).Kind, Outcome::PageNotReady);
+    EXPECT_EQ(second, Outcome::Filled);
+    EXPECT_LT(clock.elapsed(), TestSettings.PageTimeoutMs + 10000);
+    ASSERT_EQ(Browsers->Kept.size(), 3u);
+    EXPECT_EQ(Browsers->Kept[2]->ValueByName(QStringLiteral("id")), QStringLiteral("ja-id"));
+    EXPECT_EQ(PageCount(), 3);
+}

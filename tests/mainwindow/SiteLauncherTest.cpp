@@ -1,0 +1,120 @@
+#include "app/SiteLauncher.h"
+#include "mainwindow/ScriptedBrowser.h"
+#include "mainwindow/StoredLogins.h"
+#include "platform/Settings.h"
+#include "support/TempProgramFolder.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Outcome = SiteLauncher::Outcome;
+
+class SiteLauncherTest : public ::testing::Test {
+protected:
+    SiteLauncherTest() {
+        TestSettings.PageTimeoutMs = 300;
+        AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("my-id"),
+                   QStringLiteral("pa\"ss\\'</script>田中"));
+        AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-user"));
+        AddService(*Store, QStringLiteral("shopx"), QStringLiteral("よその店"), 3, QStringLiteral("x"));
+    }
+
+    TempProgramFolder Home;
+    std::unique_ptr<StoreDb> Store = Home.OpenStore();
+    Settings TestSettings = Settings::Defaults();
+    ScriptedBrowser Browser;
+    SiteLauncher Launcher{*Store, TestSettings, Browser};
+};
+
+TEST_F(SiteLauncherTest, WritesOnlyTheFieldsThatDiffer) {
+    const QString password = QStringLiteral("pa\"ss\\'</script>田中");
+    struct Case {
+        const char* What;
+        QString Key;
+        QMap<QString, QString> Fields;
+        QStringList Writes;
+    };
+    const std::vector<Case> cases{
+        {"both empty", "a8net", {{"login", ""}, {"passwd", ""}}, {"login=my-id", "passwd=" + password}},
+        {"ID already there", "a8net", {{"login", "my-id"}, {"passwd", "old"}}, {"passwd=" + password}},
+        {"both already there", "a8net", {{"login", "my-id"}, {"passwd", password}}, {}},
+        {"no password field", "a8net", {{"login", ""}, {"email", ""}}, {"login=my-id"}},
+        {"Null password is empty", "janet", {{"id", "typed"}, {"pass", "typed"}}, {"id=ja-user", "pass="}},
+        {"the other service's names", "janet", {{"login", ""}, {"passwd", ""}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::shared_ptr<ScriptedPage> page = Browser.AddPage(c.Fields);
+        const SiteLauncher::Result result = Launcher.Launch(c.Key);
+        EXPECT_EQ(result.Kind, Outcome::Filled);
+        EXPECT_EQ(page->OpenedUrl, TestSettings.FindLoginForm(c.Key)->PageUrl);
+        EXPECT_EQ(page->Writes, c.Writes);
+    }
+}
+
+TEST_F(SiteLauncherTest, AKeyWithoutARowWritesEmptyValuesWhereTheyDiffer) {
+    Store->Run(QStringLiteral("DELETE FROM TAfiliateIDPass WHERE AFID = 'a8net'"));
+    std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", "left over"}, {"passwd", ""}});
+    EXPECT_EQ(Launcher.Launch(QStringLiteral("a8net")).Kind, Outcome::Filled);
+    EXPECT_EQ(page->Writes, QStringList{QStringLiteral("login=")});
+}
+
+TEST_F(SiteLauncherTest, AnUnknownKeyStopsBeforeABrowserIsStarted) {
+    Browser.AddPage({{"login", ""}});
+    EXPECT_EQ(Launcher.Launch(QStringLiteral("shopx")).Kind, Outcome::UnknownService);
+    EXPECT_EQ(Browser.Creates, 0);
+}
+
+TEST_F(SiteLauncherTest, ReportsEachWayTheBrowserFailsWithoutWritingAndWithinTheLimit) {
+    struct Case {
+        const char* What;
+        std::function<void(ScriptedPage&)> Script;
+        Outcome Expected;
+    };
+    const std::vector<Case> cases{
+        {"never loads", [](ScriptedPage& p) { p.Loads = false; }, Outcome::PageNotReady},
+        {"no document", [](ScriptedPage& p) { p.HasDocument = false; }, Outcome::PageNotReady},
+        {"window does not open", [](ScriptedPage& p) { p.Opens = false; }, Outcome::NoBrowser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}, {"passwd", ""}});
+        c.Script(*page);
+        QElapsedTimer clock;
+        clock.start();
+        const SiteLauncher::Result result = Launcher.Launch(QStringLiteral("a8net"));
+        EXPECT_EQ(result.Kind, c.Expected);
+        EXPECT_EQ(result.PageUrl, TestSettings.FindLoginForm(QStringLiteral("a8net"))->PageUrl);
+        EXPECT_FALSE(result.Detail.contains(QStringLiteral("田中")));
+        EXPECT_TRUE(page->Writes.isEmpty());
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+
+    const SiteLauncher::Result none = Launcher.Launch(QStringLiteral("a8net"));
+    EXPECT_EQ(none.Kind, Outcome::NoBrowser);
+    EXPECT_EQ(none.Detail, Browser.Error());
+    EXPECT_EQ(none.PageUrl, TestSettings.FindLoginForm(QStringLiteral("a8net"))->PageUrl);
+}
+
+TEST_F(SiteLauncherTest, CancellingEndsAWaitAtOnceAndWritesNothing) {
+    TestSettings.PageTimeoutMs = 60000;
+    for (const bool duringSettle : {false, true}) {
+        SCOPED_TRACE(duringSettle ? "during the pause after the load" : "during the load");
+        std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}});
+        page->Loads = duringSettle;
+        page->WhileLoading = [this, duringSettle] {
+            QTimer::singleShot(duringSettle ? 100 : 0, [this] { Launcher.CancelAll(); });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(Launcher.Launch(QStringLiteral("a8net")).Kind, Outcome::Cancelled);
+        EXPECT_LT(clock.elapsed(), SiteLauncher::SettleMs);
+        EXPECT_TRUE(page->Writes.isEmpty());
+        EXPECT_EQ(Launcher.Waiting(), 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+#include "app/frmMain.h"
+#include "app/InfoPagePanel.h"
+#include "app/ServiceList.h"
+#include "mainwindow/ScriptedBrowser.h"
+#include "mainwindow/StoredLogins.h"
+#include "platform/Settings.h"
+#include "platform/Twips.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Entries(const QComboBox& list) {
+    QStringList entries;
+    for (int i = 0; i < list.count(); ++i)
+        entries.append(list.itemText(i));
+    return entries;
+}
+
+QStringList Keys(const QComboBox& list) {
+    QStringList keys;
+    for (const QString& entry : Entries(list))
+        keys.append(ServiceList::KeyOfEntry(entry));
+    return keys;
+}
+
+class frmMainTest : public ::testing::Test {
+protected:
+    frmMainTest() { TestSettings.PageTimeoutMs = 300; }
+
+    std::unique_ptr<frmMain> MakeWindow(frmMain::Openers openers = {}) {
+        return std::make_unique<frmMain>(*Store, TestSettings, Dialogs, Browser, std::move(openers));
+    }
+
+    TempProgramFolder Home;
+    std::unique_ptr<StoreDb> Store = Home.OpenStore();
+    Settings TestSettings = Settings::Defaults();
+    RecordingDialogs Dialogs;
+    ScriptedBrowser Browser;
+};
+
+TEST_F(frmMainTest, EveryControlHasItsCaptionPlaceAndSize) {
+    auto window = MakeWindow();
+    EXPECT_EQ(window->objectName(), QStringLiteral("frmMain"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("ペルキオン"));
+    EXPECT_EQ(window->size(), QSize(Twips::ToPixels(9525), Twips::ToPixels(6675)));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    struct Control {
+        const char* Name;
+        QString Caption;
+        QRect Twips;
+    };
+    const std::vector<Control> controls{
+        {"Label1", QStringLiteral("A8ネット専用メニュー\u3000=>"), {120, 180, 1935, 255}},
+        {"cmdDataInport", QStringLiteral("最新データのダウンロード"), {2160, 120, 2295, 375}},
+        {"cmdTotal", QStringLiteral("売上表を表示"), {4560, 120, 2295, 375}},
+        {"cmdA8Add", QStringLiteral("広告名の管理"), {6960, 120, 2295, 375}},
+        {"cboAF", QString(), {120, 720, 2055, 300}},
+        {"cmdOpenSite", QStringLiteral("このサイトを開く"), {2280, 720, 1455, 375}},
+        {"cmdIDPass", QStringLiteral("ID・パスワード管理"), {3840, 720, 1815, 375}},
+        {"cmdSaport", QStringLiteral("サポートサイトを開く"), {6960, 720, 2295, 375}},
+        {"fraWeb", QString(), {120, 1320, 9255, 5175}},
+        {"webAdd", QString(), {-120, -240, 10215, 6015}},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.Name);
+        auto* widget = window->findChild<QWidget*>(QString::fromLatin1(c.Name));
+        ASSERT_NE(widget, nullptr);
+        const QRect designed =
+            Twips::ToPixelRect(c.Twips.x(), c.Twips.y(), c.Twips.width(), c.Twips.height());
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(button->text(), c.Caption);
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(label->text(), c.Caption);
+            EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+            // Its caption is read whole: it may only grow to the left.
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(c.Caption));
+            EXPECT_GE(label->x(), 0);
+            EXPECT_EQ(label->geometry().adjusted(designed.left() - label->x(), 0, 0, 0), designed);
+        } else {
+            EXPECT_EQ(widget->geometry(), designed);
+        }
+    }
+    EXPECT_FALSE(window->cboAF->isEditable());
+    EXPECT_TRUE(window->fraWeb->title().isEmpty());
+    // The frame shows the panel only from 120 twips in and 240 down, and cuts off its edges.
+    EXPECT_EQ(window->webAdd->parentWidget(), window->fraWeb);
+    EXPECT_FALSE(window->fraWeb->rect().contains(window->webAdd->geometry()));
+}
+
+TEST_F(frmMainTest, ThePanelsTextLiesInsideWhatTheFrameShows) {
+    auto window = MakeWindow();
+    window->show();
+    InfoPagePanel& panel = *window->webAdd;
+    const QPoint origin = panel.viewport()->mapTo(window->fraWeb, QPoint(0, 0));
+    int lines = 0;
+    for (QTextBlock block = panel.document()->begin(); block.isValid(); block = block.next()) {
+        const QPointF blockTop = panel.document()->documentLayout()->blockBoundingRect(block).topLeft();
+        for (int i = 0; i < block.layout()->lineCount(); ++i, ++lines) {
+            const QRectF line = block.layout()->lineAt(i).naturalTextRect().translated(blockTop + origin);
+            EXPECT_TRUE(QRectF(window->fraWeb->rect()).contains(line)) << block.text().toStdString();
+        }
+    }
+    EXPECT_GE(lines, 5);
+}
+
+TEST_F(frmMainTest, ListsTheServicesWithALoginIdInSortOrder) {
+    AddService(*Store, QStringLiteral("valuecom"), QStringLiteral("バリューコマース"), 3,
+               QStringLiteral("v"));
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a"));
+    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, std::nullopt,
+               QStringLiteral("p"));
+    AddService(*Store, QStringLiteral("acctrade"), QStringLiteral("アクセストレード"), 4, QString(),
+               QStringLiteral("p"));
+    AddService(*Store, QStringLiteral("googlead"), QStringLiteral("Googleアドセンス"), 0,
+               QStringLiteral("g"));
+    Store->Run(QStringLiteral("INSERT INTO TAfiliateIDPass (AFID, AFName, sort, ID) VALUES ('amazonecom', "
+                              "'Amazon.com', 5, '   ')"));
+
+    auto window = MakeWindow();
+    EXPECT_EQ(Keys(*window->cboAF), (QStringList{"googlead", "a8net", "valuecom"}));
+    EXPECT_EQ(window->cboAF->itemText(1),
+              QStringLiteral("A8ネット") + QString(50, u' ') + QStringLiteral("a8net"));
+    EXPECT_EQ(window->cboAF->currentIndex(), 0);
+    EXPECT_TRUE(window->cboAF->isEnabled());
+    EXPECT_TRUE(window->cmdOpenSite->isEnabled());
+}
+
+TEST_F(frmMainTest, TheKeyComesBackFromTheEntryWhateverTheNamesLength) {
+    for (const QString& name : {QString(), QStringLiteral("A8"), QString(40, u'名')}) {
+        for (const QString& key : {QStringLiteral("a8net"), QString(20, u'k')})
+            EXPECT_EQ(ServiceList::KeyOfEntry(ServiceList::EntryText(name, key)), key);
+    }
+}
+
+TEST_F(frmMainTest, WithoutAnyLoginIdTheListAndItsButtonAreDisabledAndAClickDoesNothing) {
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, std::nullopt,
+               QStringLiteral("p"));
+    auto window = MakeWindow();
+    EXPECT_EQ(window->cboAF->count(), 0);
+    EXPECT_FALSE(window->cboAF->isEnabled());
+    EXPECT_FALSE(window->cmdOpenSite->isEnabled());
+    window->cmdOpenSite->click(); // a disabled button's signal still reaches the handler
+    EXPECT_EQ(Browser.Creates, 0);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(frmMainTest, ButtonsOpenTheirWindowsAndTheListFollowsTheLoginTable) {
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a"));
+    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, std::nullopt);
+    QStringList opened;
+    frmMain* shown = nullptr;
+    const auto opener = [&](const char* name, std::function<void()> change = {}) {
+        return [&opened, &shown, name, change](QWidget* parent) {
+            opened.append(QString::fromLatin1(name));
+            EXPECT_EQ(parent, shown);
+            if (change)
+                change();
+        };
+    };
+    frmMain::Openers openers;
+    openers.ShowIDPass = opener("frmIDPass", [this] {
+        Store->Run(QStringLiteral("UPDATE TAfiliateIDPass SET ID = NULL WHERE AFID = 'a8net'"));
+        Store->Run(QStringLiteral("UPDATE TAfiliateIDPass SET ID = ? WHERE AFID = 'janet'"),
+                   {*modEncryption::ScrambleText(QStringLiteral("j"))});
+    });
+    openers.ShowInport = opener("frmInport", [this] {
+        AddService(*Store, QStringLiteral("valuecom"), QStringLiteral("バリューコマース"), 0,
+                   QStringLiteral("v"));
+    });
+    openers.ShowTotal = opener("frmTotal");
+    auto window = MakeWindow(openers);
+    shown = window.get();
+    EXPECT_FALSE(window->cmdA8Add->isEnabled());
+    EXPECT_EQ(Keys(*window->cboAF), QStringList{"a8net"});
+
+    QTest::mouseClick(window->cmdIDPass, Qt::LeftButton);
+    EXPECT_EQ(Keys(*window->cboAF), QStringList{"janet"});
+    QTest::mouseClick(window->cmdDataInport, Qt::LeftButton);
+    EXPECT_EQ(Keys(*window->cboAF), (QStringList{"valuecom", "janet"}));
+    QTest::mouseClick(window->cmdTotal, Qt::LeftButton);
+    EXPECT_EQ(opened, (QStringList{"frmIDPass", "frmInport", "frmTotal"}));
+}
+
+TEST_F(frmMainTest, TheSupportButtonHandsThePageToTheDefaultBrowser) {
+    auto window = MakeWindow();
+    QTest::mouseClick(window->cmdSaport, Qt::LeftButton);
+    EXPECT_EQ(Dialogs.OpenedUrls, QStringList{TestSettings.SupportPageUrl()});
+    EXPECT_EQ(Browser.Creates, 0);
+}
+
+TEST_F(frmMainTest, WithoutABrowserThePageOpensInTheDefaultOneAndTheUserIsTold) {
+    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 1, QStringLiteral("j"),
+               QStringLiteral("secret"));
+    auto window = MakeWindow();
+    QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
+    EXPECT_EQ(Dialogs.OpenedUrls, QStringList{TestSettings.FindLoginForm(QStringLiteral("janet"))->PageUrl});
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("perukion.ini")));
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("[Browser]\r\nPath=")));
+    EXPECT_FALSE(Dialogs.Messages[0].Text.contains(QStringLiteral("secret")));
+}
+
+TEST_F(frmMainTest, ASecondClickWhileTheFirstPageLoadsOpensItsOwnWindowAndBothComplete) {
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
+               QStringLiteral("a8-pw"));
+    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-id"),
+               QStringLiteral("ja-pw"));
+    auto window = MakeWindow();
+    QSignalSpy finished(window.get(), &frmMain::SiteLaunchFinished);
+
+    std::shared_ptr<ScriptedPage> first = Browser.AddPage({{"login", ""}, {"passwd", ""}});
+    std::shared_ptr<ScriptedPage> second = Browser.AddPage({{"id", ""}, {"pass", ""}});
+    first->LoadMs = 200;
+    first->WhileLoading = [&window] {
+        window->cboAF->setCurrentIndex(1);
+        QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
+    };
+    QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
+
+    EXPECT_EQ(Browser.Creates, 2);
+    EXPECT_EQ(first->Writes, (QStringList{"login=a8-id", "passwd=a8-pw"}));
+    EXPECT_EQ(second->Writes, (QStringList{"id=ja-id", "pass=ja-pw"}));
+    ASSERT_EQ(finished.size(), 2);
+    for (const QList<QVariant>& signal : finished)
+        EXPECT_EQ(signal[0].value<SiteLauncher::Result>().Kind, SiteLauncher::Outcome::Filled);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(frmMainTest, ClosingTheWindowEndsALaunchThatStillWaits) {
+    TestSettings.PageTimeoutMs = 60000;
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
+    auto window = MakeWindow();
+    window->show();
+    QSignalSpy finished(window.get(), &frmMain::SiteLaunchFinished);
+    std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}});
+    page->Loads = false;
+    page->WhileLoading = [&window] { window->close(); };
+    QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].value<SiteLauncher::Result>().Kind, SiteLauncher::Outcome::Cancelled);
+    EXPECT_TRUE(page->Writes.isEmpty());
+}
+
+TEST_F(frmMainTest, TakesThePanelThatStartUpMade) {
+    auto panel = std::make_unique<InfoPagePanel>(Dialogs);
+    InfoPagePanel* made = panel.get();
+    frmMain window(*Store, TestSettings, Dialogs, Browser, {}, std::move(panel));
+    EXPECT_EQ(window.webAdd, made);
+    EXPECT_EQ(made->parentWidget(), window.fraWeb);
+    EXPECT_EQ(made->geometry(), Twips::ToPixelRect(-120, -240, 10215, 6015));
+}
+
+} // namespace
