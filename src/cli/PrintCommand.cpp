@@ -1,7 +1,171 @@
 #include "cli/CliCommands.h"
+#include "platform/ProgramFolder.h"
+#include "printing/PageSetup.h"
+#include "printing/PrinterChoice.h"
+#include "printing/ReportPrintJob.h"
+#include "reports/MonthViews.h"
+#include "reports/PeriodList.h"
+#include "reports/ReportGrid.h"
+#include "reports/TotalsViews.h"
+#include "store/StoreDb.h"
+#include "store/StoreError.h"
+
+#include <QPrinter>
+#include <QRegularExpression>
+#include <optional>
+
+namespace {
+
+const char* const PrintUsage =
+    "使い方: perukion-cli [--home DIR] print months | programs | month-days YYYYMM | month-programs YYYYMM"
+    " | day YYYY/MM/DD [--paper A4|B5] [--orientation portrait|landscape] [--font NAME] --pdf FILE\n";
+
+struct PrintRequest {
+    QStringList View; // the view's name and its argument, as the view command takes them
+    PageChoices Choices{0, 0, PageSetup::FontItems().first()};
+    QString PdfPath;
+};
+
+std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
+    PrintRequest request;
+    for (int index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments.at(index);
+        if (!argument.startsWith(QStringLiteral("--"))) {
+            request.View.append(argument);
+            continue;
+        }
+        if (index + 1 >= arguments.size())
+            return std::nullopt;
+        const QString value = arguments.at(++index);
+        if (argument == QStringLiteral("--paper")) {
+            request.Choices.SizeIndex =
+                QStringList{QStringLiteral("A4"), QStringLiteral("B5")}.indexOf(value);
+        } else if (argument == QStringLiteral("--orientation")) {
+            request.Choices.OrientationIndex =
+                QStringList{QStringLiteral("portrait"), QStringLiteral("landscape")}.indexOf(value);
+        } else if (argument == QStringLiteral("--font")) {
+            request.Choices.FontName = value.trimmed();
+        } else if (argument == QStringLiteral("--pdf")) {
+            request.PdfPath = value;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (request.View.isEmpty() || request.View.size() > 2 || request.Choices.SizeIndex < 0 ||
+        request.Choices.OrientationIndex < 0 || request.Choices.FontName.isEmpty() ||
+        request.PdfPath.isEmpty())
+        return std::nullopt;
+    return request;
+}
+
+// A view as the report window would show it: the grid and the two selections that title it.
+struct PrintableView {
+    ReportGrid Grid;
+    PageTitles Titles;
+};
+
+bool IsYearMonth(const QString& text) {
+    static const QRegularExpression yearMonth(QStringLiteral("^[0-9]{6}$"));
+    return yearMonth.match(text).hasMatch();
+}
+
+bool IsDate(const QString& text) {
+    static const QRegularExpression date(QStringLiteral("^[0-9]{4}/[0-9]{2}/[0-9]{2}$"));
+    return date.match(text).hasMatch();
+}
+
+bool IsKnownView(const QStringList& view) {
+    const QString& kind = view.first();
+    if (kind == QStringLiteral("months") || kind == QStringLiteral("programs"))
+        return view.size() == 1;
+    if (kind == QStringLiteral("month-days") || kind == QStringLiteral("month-programs"))
+        return view.size() == 2 && IsYearMonth(view.at(1));
+    if (kind == QStringLiteral("day"))
+        return view.size() == 2 && IsDate(view.at(1));
+    return false;
+}
+
+// The period list's item of a month, as the report window would have it selected.
+std::optional<QString> MonthItem(StoreDb& store, const QString& yearMonth) {
+    for (const QString& item : PeriodList::Items(store))
+        if (item.size() > 6 && item.right(6) == yearMonth)
+            return item;
+    return std::nullopt;
+}
+
+// Builds the grid with the report window's own view builders; throws StoreError.
+std::optional<PrintableView> BuildView(const CliContext& context, StoreDb& store, const QStringList& view) {
+    using namespace ReportViews;
+    const QString& kind = view.first();
+    if (kind == QStringLiteral("months"))
+        return PrintableView{BuildMonthTotalsView(store), {PeriodList::MonthTotalsItem, QString()}};
+    if (kind == QStringLiteral("programs"))
+        return PrintableView{BuildProgramTotalsView(store), {PeriodList::ProgramTotalsItem, QString()}};
+
+    const QString& argument = view.at(1);
+    const QString yearMonth =
+        kind == QStringLiteral("day") ? argument.left(4) + argument.mid(5, 2) : argument;
+    const auto month = MonthItem(store, yearMonth);
+    if (!month) {
+        context.Err << "その月の売上データはありません: " << yearMonth << "\n";
+        return std::nullopt;
+    }
+    const QString pattern = PeriodList::MonthPattern(*month);
+    if (kind == QStringLiteral("month-days"))
+        return PrintableView{BuildMonthByDayView(store, pattern), {*month, QStringLiteral("この月の合計")}};
+    if (kind == QStringLiteral("month-programs"))
+        return PrintableView{BuildMonthByProgramView(store, pattern, DesignGridWidth),
+                             {*month, PeriodList::ProgramTotalsItem}};
+    return PrintableView{BuildDayByProgramView(store, argument, DesignGridWidth), {*month, argument}};
+}
+
+// The one place that builds the grid; the view builders of the report window do the work.
+std::optional<PrintableView> LoadView(const CliContext& context, const QStringList& view) {
+    if (!IsKnownView(view)) {
+        context.Err << PrintUsage;
+        return std::nullopt;
+    }
+    StoreDb::OpenResult opened =
+        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    if (!opened.Store) {
+        context.Err
+            << StoreDb::DescribeOpenError(opened.Error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            << "\n";
+        return std::nullopt;
+    }
+    try {
+        return BuildView(context, *opened.Store, view);
+    } catch (const StoreError& error) {
+        context.Err << "売上データを読み込めません: " << error.Message().simplified() << "\n";
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 int RunPrintCommand(const CliContext& context, const QStringList& arguments) {
-    Q_UNUSED(arguments);
-    context.Err << "このコマンドはまだ使えません。\n";
-    return 1;
+    const auto request = ParseRequest(arguments);
+    if (!request) {
+        context.Err << PrintUsage;
+        return 1;
+    }
+    const auto view = LoadView(context, request->View);
+    if (!view)
+        return 1;
+
+    auto printer = PrinterChoice().OpenPrinter(PrinterChoice::PdfTargetName());
+    printer->setOutputFileName(request->PdfPath);
+    const ReportPrintJob job(view->Grid, view->Titles, request->Choices);
+    switch (job.PrintAll(*printer)) {
+    case ReportPrintJob::Outcome::NothingToPrint:
+        context.Out << "印刷するページがありません。PDFファイルは作りませんでした。\n";
+        return 0;
+    case ReportPrintJob::Outcome::NotStarted:
+        context.Err << "PDFファイルに書き込めません: " << request->PdfPath << "\n";
+        return 1;
+    case ReportPrintJob::Outcome::Printed:
+        break;
+    }
+    context.Out << job.PagesPrinted() << "ページをPDFファイルに出力しました: " << request->PdfPath << "\n";
+    return 0;
 }

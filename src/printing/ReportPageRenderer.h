@@ -1,0 +1,36 @@
+#pragma once
+
+#include "printing/PageGeometry.h"
+#include "printing/PageTitles.h"
+
+#include <QColor>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+class ReportGrid;
+
+// Draws one page of a report grid in twips, the same way on the preview canvas and on paper.
+class ReportPageRenderer {
+public:
+    // The grid must outlive the renderer.
+    ReportPageRenderer(const ReportGrid& grid, PageTitles titles, QString fontName);
+
+    // False when nothing would be drawn: no font chosen, or a page outside 1 to pageCount.
+    bool CanRender(const PageGeometry& geometry, int page) const;
+
+    // The painter's origin is the printable area's corner; dotsPerInch is the device's resolution.
+    // Returns whether anything was drawn.
+    bool RenderPage(QPainter& painter, QSizeF dotsPerInch, const PageGeometry& geometry, int page,
+                    const QColor& textColour = Qt::black) const;
+
+    static constexpr int TitleTop = 100;
+    static constexpr int GuideLineRise = 70;
+    static constexpr int TitlePoints = 15;
+    static constexpr int BodyPoints = 9;
+
+private:
+    const ReportGrid& Grid;
+    PageTitles Titles;
+    QString FontName;
+};

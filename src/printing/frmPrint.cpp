@@ -1,0 +1,331 @@
+#include "printing/frmPrint.h"
+
+#include "platform/FontSubstitutions.h"
+#include "platform/Twips.h"
+#include "platform/UserDialogs.h"
+#include "printing/PageSetup.h"
+#include "printing/PreviewCanvas.h"
+#include "printing/PreviewScrollRules.h"
+#include "printing/PrinterChoice.h"
+#include "printing/ReportPageRenderer.h"
+#include "printing/ReportPrintJob.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPicture>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString ListFont = QStringLiteral("ＭＳ Ｐゴシック");
+constexpr double LabelPoints = 12;
+constexpr double ListPoints = 9.75;
+// The canvas draws in twips at 15 twips to a logical pixel, so the page shows at its real size.
+constexpr double CanvasDotsPerInch = static_cast<double>(Twips::PerInch) / Twips::PerPixel;
+
+const QString ConfirmTitle = QStringLiteral("印刷の確認");
+const QString ConfirmTail = QStringLiteral("\n\n印刷を開始する場合は、【OK】を押してください。");
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, QRect place) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFont(FontSubstitutions::DesignFont(ListFont, LabelPoints));
+    return label;
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, QRect place, bool designFont) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setGeometry(place);
+    list->setEditable(false);
+    if (designFont)
+        list->setFont(FontSubstitutions::DesignFont(ListFont, ListPoints));
+    return list;
+}
+
+QScrollBar* MakeBar(QWidget* parent, const char* name, Qt::Orientation orientation, QRect place) {
+    auto* bar = new QScrollBar(orientation, parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setGeometry(place);
+    return bar;
+}
+
+} // namespace
+
+frmPrint::frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText,
+                   PrinterChoice& printers, UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), Grid(grid), Titles{std::move(periodItemText), std::move(dayItemText)},
+      Printers(printers), Dialogs(dialogs) {
+    setObjectName(QStringLiteral("frmPrint"));
+    setWindowTitle(QStringLiteral("印刷プレビュー"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    resize(Twips::ToPixels(9660), Twips::ToPixels(7830));
+    CreateControls();
+    Load();
+}
+
+frmPrint::~frmPrint() = default;
+
+void frmPrint::CreateControls() {
+    cmdUnload =
+        MakeButton(this, "cmdUnload", QStringLiteral("閉じる"), Twips::ToPixelRect(120, 120, 735, 375));
+    cmdPrintAll = MakeButton(this, "cmdPrintAll", QStringLiteral("全てのページを印刷"),
+                             Twips::ToPixelRect(1080, 120, 1935, 375));
+    cmdPrint = MakeButton(this, "cmdPrint", QStringLiteral("このページを印刷"),
+                          Twips::ToPixelRect(1080, 600, 1935, 375));
+
+    Label1[0] = MakeLabel(this, QStringLiteral("Label1_0"), QStringLiteral("用紙サイズ"),
+                          Twips::ToPixelRect(3240, 240, 1215, 255));
+    cboSize = MakeList(this, "cboSize", Twips::ToPixelRect(4560, 240, 1215, 315), true);
+    Label1[1] = MakeLabel(this, QStringLiteral("Label1_1"), QStringLiteral("用紙方向"),
+                          Twips::ToPixelRect(5760, 240, 1095, 255));
+    cboMuki = MakeList(this, "cboMuki", Twips::ToPixelRect(6960, 240, 1215, 315), true);
+    Label1[2] = MakeLabel(this, QStringLiteral("Label1_2"), QStringLiteral("Font"),
+                          Twips::ToPixelRect(8160, 240, 615, 255));
+    cboFont = MakeList(this, "cboFont", Twips::ToPixelRect(8880, 240, 1815, 315), true);
+    Label1[3] = MakeLabel(this, QStringLiteral("Label1_3"), QStringLiteral("プリンタ選択"),
+                          Twips::ToPixelRect(3000, 720, 1455, 255));
+    cboPrinter = MakeList(this, "cboPrinter", Twips::ToPixelRect(4560, 720, 2175, 300), false);
+    lblPrint =
+        MakeLabel(this, QStringLiteral("lblPrint"), QString(), Twips::ToPixelRect(6840, 720, 1575, 255));
+
+    hscPage = MakeBar(this, "hscPage", Qt::Horizontal, Twips::ToPixelRect(8520, 720, 2175, 255));
+    hscPage->setSingleStep(1);
+    hscPage->setPageStep(1);
+
+    picContainer = new QWidget(this);
+    picContainer->setObjectName(QStringLiteral("picContainer"));
+    picContainer->setGeometry(Twips::ToPixelRect(0, 1080, 7815, 5655));
+    picContainer->setMouseTracking(true);
+    picContainer->setFocusPolicy(Qt::ClickFocus);
+    picContainer->installEventFilter(this);
+
+    picPaper = new QWidget(picContainer);
+    picPaper->setObjectName(QStringLiteral("picPaper"));
+    picPaper->setGeometry(Twips::ToPixelRect(480, 600, 6615, 4695));
+    picPaper->setAutoFillBackground(true);
+    picPaper->setBackgroundRole(QPalette::Base);
+    picPaper->setForegroundRole(QPalette::Text);
+
+    picInner = new PreviewCanvas(picPaper);
+    picInner->setObjectName(QStringLiteral("picInner"));
+    picInner->setGeometry(Twips::ToPixelRect(240, 240, 5775, 3975));
+
+    hscBar = MakeBar(this, "hscBar", Qt::Horizontal, Twips::ToPixelRect(1440, 6960, 1095, 255));
+    vscBar = MakeBar(this, "vscBar", Qt::Vertical, Twips::ToPixelRect(8760, 2760, 255, 1695));
+
+    connect(cmdUnload, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::PrintShownPage);
+    connect(cmdPrintAll, &QPushButton::clicked, this, &frmPrint::PrintAllPages);
+    connect(hscBar, &QScrollBar::valueChanged, this, &frmPrint::PlaceSheet);
+    connect(vscBar, &QScrollBar::valueChanged, this, &frmPrint::PlaceSheet);
+}
+
+void frmPrint::Load() {
+    {
+        // The lists are filled quietly; the one drawing at the end shows their first selections.
+        const QSignalBlocker sizeBlocker(cboSize), orientationBlocker(cboMuki), fontBlocker(cboFont),
+            printerBlocker(cboPrinter);
+        cboSize->clear();
+        cboSize->addItems(PageSetup::SizeItems());
+        cboSize->setCurrentIndex(0);
+        cboMuki->clear();
+        cboMuki->addItems(PageSetup::OrientationItems());
+        cboMuki->setCurrentIndex(0);
+        cboFont->clear();
+        cboFont->addItems(PageSetup::FontItems());
+        cboFont->setCurrentIndex(0);
+        cboPrinter->clear();
+        const QString current = Printers.Current();
+        cboPrinter->addItems(Printers.TargetNames());
+        cboPrinter->setCurrentIndex(cboPrinter->findText(current, Qt::MatchExactly));
+    }
+    for (QComboBox* list : {cboSize, cboMuki, cboFont, cboPrinter})
+        connect(list, &QComboBox::currentIndexChanged, this, &frmPrint::RedrawPreview);
+    connect(hscPage, &QScrollBar::valueChanged, this, &frmPrint::RedrawPreview);
+
+    setWindowState(windowState() | Qt::WindowMaximized);
+    RedrawPreview();
+}
+
+QString frmPrint::ChosenFont() const {
+    return cboFont->currentIndex() >= 0 ? cboFont->currentText() : QString();
+}
+
+void frmPrint::RedrawPreview() {
+    Dialogs.SetWaitCursor(true);
+    if (const auto geometry = SetUpPage())
+        DrawPreviewPage(*geometry, hscPage->value());
+    Dialogs.SetWaitCursor(false);
+}
+
+std::optional<PageGeometry> frmPrint::SetUpPage() {
+    const QString printerName = cboPrinter->currentIndex() >= 0 ? cboPrinter->currentText() : QString();
+    // A name that no target has leaves the current printer in use.
+    if ((printerName != PrinterName || !Printer) && Printers.Choose(printerName)) {
+        Printer = Printers.OpenPrinter(printerName);
+        PrinterName = printerName;
+    }
+    if (!Printer) {
+        PrinterName = Printers.Current();
+        Printer = Printers.OpenPrinter(PrinterName);
+    }
+
+    const PageChoices choices{cboSize->currentIndex(), cboMuki->currentIndex(), ChosenFont()};
+    const auto sheet = PageSetup::SheetSize(choices.SizeIndex, choices.OrientationIndex);
+    if (!sheet)
+        return std::nullopt;
+    SheetTwips = *sheet;
+    picPaper->setGeometry(0, 0, Twips::ToPixels(qRound(sheet->width())),
+                          Twips::ToPixels(qRound(sheet->height())));
+
+    const auto geometry = PageSetup::SetUpPage(*Printer, choices, Grid.RowCount() - 1);
+    if (!geometry)
+        return std::nullopt;
+    CurrentGeometry = *geometry;
+    picInner->Clear();
+    // The canvas covers the true printable area, even where the table keeps a wider right margin.
+    picInner->setGeometry(Twips::ToPixelRect(geometry->offsetX, geometry->offsetY, geometry->canvasWidth,
+                                             geometry->printHeight));
+    ApplyViewportRule();
+    ApplyPageBarRule(geometry->pageCount);
+    return geometry;
+}
+
+void frmPrint::DrawPreviewPage(const PageGeometry& geometry, int page) {
+    const ReportPageRenderer renderer(Grid, Titles, ChosenFont());
+    if (!renderer.CanRender(geometry, page))
+        return;
+    lblPrint->setText(QStringLiteral("%1 / %2ページ").arg(hscPage->value()).arg(geometry.pageCount));
+    QPicture drawing;
+    QPainter painter(&drawing);
+    renderer.RenderPage(painter, QSizeF(CanvasDotsPerInch, CanvasDotsPerInch), geometry, page,
+                        picInner->palette().color(QPalette::Text));
+    painter.end();
+    picInner->SetDrawing(std::move(drawing));
+}
+
+void frmPrint::PrintShownPage() {
+    if (Dialogs.ShowMessage(QStringLiteral("現在、表示されているページを印刷します。") + ConfirmTail,
+                            ConfirmTitle, UserDialogs::Icon::None,
+                            UserDialogs::Buttons::OkCancel) != UserDialogs::Answer::Ok)
+        return;
+    PrintPages(hscPage->value(), hscPage->value());
+}
+
+void frmPrint::PrintAllPages() {
+    if (Dialogs.ShowMessage(QStringLiteral("すべてのページを印刷します。") + ConfirmTail, ConfirmTitle,
+                            UserDialogs::Icon::None,
+                            UserDialogs::Buttons::OkCancel) != UserDialogs::Answer::Ok)
+        return;
+    PrintPages(1, CurrentGeometry.pageCount);
+}
+
+void frmPrint::PrintPages(int firstPage, int lastPage) {
+    const auto geometry = SetUpPage();
+    const PageChoices choices{cboSize->currentIndex(), cboMuki->currentIndex(), ChosenFont()};
+    const ReportPageRenderer renderer(Grid, Titles, choices.FontName);
+    // Nothing to print asks for no file and starts no document.
+    if (!geometry || firstPage > lastPage || !renderer.CanRender(*geometry, firstPage) ||
+        !renderer.CanRender(*geometry, lastPage)) {
+        RedrawPreview();
+        return;
+    }
+    if (Printers.CurrentIsPdfFile()) {
+        const auto fileName =
+            Dialogs.AskSaveFileName(PrinterChoice::PdfTargetName(), QStringLiteral("PDFファイル (*.pdf)"));
+        if (!fileName || fileName->trimmed().isEmpty()) {
+            RedrawPreview();
+            return;
+        }
+        QString path = fileName->trimmed();
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".pdf");
+        Printer->setOutputFileName(path);
+    }
+
+    Dialogs.SetWaitCursor(true);
+    const ReportPrintJob job(Grid, Titles, choices);
+    const ReportPrintJob::Outcome outcome = job.Print(*Printer, firstPage, lastPage);
+    Dialogs.SetWaitCursor(false);
+    if (outcome == ReportPrintJob::Outcome::NotStarted)
+        Dialogs.ShowMessage(QStringLiteral("「%1」に印刷できませんでした。").arg(PrinterName),
+                            QStringLiteral("印刷"), UserDialogs::Icon::Warning);
+    RedrawPreview();
+}
+
+void frmPrint::ApplyViewportRule() {
+    const auto apply = [](QScrollBar* bar, double sheet, double viewport) {
+        const auto rule = PreviewScrollRules::ForViewport(sheet, viewport);
+        bar->setSingleStep(1);
+        if (!rule.Enabled) {
+            bar->setEnabled(false);
+            return;
+        }
+        bar->setRange(0, rule.Maximum);
+        bar->setPageStep(rule.LargeStep);
+        bar->setValue(0);
+        bar->setEnabled(true);
+    };
+    apply(hscBar, SheetTwips.width(), Twips::FromPixels(picContainer->width()));
+    apply(vscBar, SheetTwips.height(), Twips::FromPixels(picContainer->height()));
+    PlaceSheet();
+}
+
+void frmPrint::PlaceSheet() {
+    // A sheet that fits needs no scrolling, so a disabled bar's old value does not hide its corner.
+    const int left = hscBar->isEnabled() ? -hscBar->value() : 0;
+    const int top = vscBar->isEnabled() ? -vscBar->value() : 0;
+    picPaper->move(Twips::ToPixels(left), Twips::ToPixels(top));
+}
+
+void frmPrint::ApplyPageBarRule(int pageCount) {
+    const auto rule = PreviewScrollRules::ForPages(pageCount, hscPage->value());
+    const QSignalBlocker blocker(hscPage);
+    hscPage->setRange(rule.Minimum, rule.Maximum);
+    hscPage->setValue(rule.Value);
+    hscPage->setEnabled(rule.Enabled);
+}
+
+void frmPrint::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int innerWidth = width();
+    const int innerHeight = height();
+    const int containerWidth = innerWidth - picContainer->x() - vscBar->width();
+    if (containerWidth >= 0)
+        picContainer->resize(containerWidth, picContainer->height());
+    const int containerHeight = innerHeight - picContainer->y() - hscBar->height();
+    if (containerHeight >= 0)
+        picContainer->resize(picContainer->width(), containerHeight);
+    if (innerWidth - vscBar->width() >= 0)
+        vscBar->setGeometry(innerWidth - vscBar->width(), picContainer->y(), vscBar->width(),
+                            picContainer->height());
+    if (innerHeight - hscBar->height() >= 0)
+        hscBar->setGeometry(picContainer->x(), innerHeight - hscBar->height(), picContainer->width(),
+                            hscBar->height());
+    ApplyViewportRule();
+}
+
+bool frmPrint::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == picContainer && event->type() == QEvent::MouseMove)
+        picContainer->setFocus();
+    return QDialog::eventFilter(watched, event);
+}
