@@ -24,8 +24,9 @@ frmMain::Openers WindowOpeners::ForMainWindow() {
 }
 
 void WindowOpeners::ShowInport(QWidget* parent) {
-    frmInport window(Store, AppFolder, AppSettings, Dialogs, Browsers,
-                     [this](QWidget* over) { ShowIDPass(over); }, parent);
+    frmInport window(
+        Store, AppFolder, AppSettings, Dialogs, Browsers, [this](QWidget* over) { ShowIDPass(over); },
+        parent);
     window.exec();
 }
 

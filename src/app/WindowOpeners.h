@@ -27,7 +27,8 @@ public:
     void ShowTotal(QWidget* parent);
     void ShowA8Add(QWidget* parent);
     void ShowIDPass(QWidget* parent);
-    void ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText, const QString& dayText);
+    void ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText,
+                   const QString& dayText);
 
 private:
     StoreDb& Store;
