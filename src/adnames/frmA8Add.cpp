@@ -3,6 +3,7 @@
 #include "adnames/ProgramDetail.h"
 #include "adnames/ProgramNameRule.h"
 #include "adnames/SearchTerms.h"
+#include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
@@ -10,14 +11,12 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -28,19 +27,6 @@ namespace {
 constexpr int NodeIndexRole = Qt::UserRole;
 constexpr int NodeKeyRole = Qt::UserRole + 1;
 const QString WindowTitle = QStringLiteral("広告名の管理");
-
-template <typename Widget>
-Widget* Place(Widget* widget, const QString& name, int left, int top, int width, int height) {
-    widget->setObjectName(name);
-    widget->setGeometry(Twips::ToPixelRect(left, top, width, height));
-    return widget;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setAutoDefault(false);
-    return button;
-}
 
 // The box shows line breaks as one character; the store keeps CR LF.
 QString ForTextBox(QString text) {
@@ -53,14 +39,12 @@ frmA8Add::frmA8Add(StoreDb& store, QString programFolder, UserDialogs& dialogs, 
     : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), Dialogs(dialogs) {
     setObjectName(QStringLiteral("frmA8Add"));
     setWindowTitle(WindowTitle);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | DesignControls::SizableFrameHints);
     setModal(true);
     // No font is designed for this window: the design's system font, which its sizes assume.
     setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     resize(Twips::ToPixels(11085), Twips::ToPixels(7605));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    DesignControls::CenterOnScreen(this);
 
     const QStyle* style = QApplication::style();
     imgList.insert(QStringLiteral("FClose"), style->standardIcon(QStyle::SP_DirClosedIcon));
@@ -80,27 +64,28 @@ frmA8Add::frmA8Add(StoreDb& store, QString programFolder, UserDialogs& dialogs, 
 }
 
 void frmA8Add::CreateControls() {
-    txtSerchWords = Place(new QLineEdit(this), QStringLiteral("txtSerchWords"), 120, 120, 2655, 270);
+    txtSerchWords =
+        DesignControls::MakeLineEdit(this, QStringLiteral("txtSerchWords"), {120, 120, 2655, 270});
     txtSerchWords->setToolTip(QStringLiteral("複数語検索は、スペースで区切る"));
     txtSerchWords->installEventFilter(this);
 
-    cmdSerch[0] = Place(MakeButton(this, QStringLiteral("検索（下へ）")), QStringLiteral("cmdSerch_0"), 2880,
-                        120, 1095, 255);
-    cmdSerch[1] = Place(MakeButton(this, QStringLiteral("検索（上へ）")), QStringLiteral("cmdSerch_1"), 4080,
-                        120, 1095, 255);
-    optSerch[0] = Place(new QRadioButton(QStringLiteral("AND"), this), QStringLiteral("optSerch_0"), 5280,
-                        120, 735, 180);
-    optSerch[1] = Place(new QRadioButton(QStringLiteral("OR"), this), QStringLiteral("optSerch_1"), 6000, 120,
-                        735, 180);
+    cmdSerch[0] = DesignControls::MakeButton(this, QStringLiteral("cmdSerch_0"),
+                                             QStringLiteral("検索（下へ）"), {2880, 120, 1095, 255});
+    cmdSerch[1] = DesignControls::MakeButton(this, QStringLiteral("cmdSerch_1"),
+                                             QStringLiteral("検索（上へ）"), {4080, 120, 1095, 255});
+    optSerch[0] = DesignControls::Place(new QRadioButton(QStringLiteral("AND"), this),
+                                        QStringLiteral("optSerch_0"), {5280, 120, 735, 180});
+    optSerch[1] = DesignControls::Place(new QRadioButton(QStringLiteral("OR"), this),
+                                        QStringLiteral("optSerch_1"), {6000, 120, 735, 180});
     optSerch[0]->setChecked(true);
 
-    treList = Place(new QTreeWidget(this), QStringLiteral("treList"), 120, 480, 6495, 6495);
+    treList = DesignControls::Place(new QTreeWidget(this), QStringLiteral("treList"), {120, 480, 6495, 6495});
     treList->setHeaderHidden(true);
     treList->setColumnCount(1);
     treList->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    msgList = Place(new QTableWidget(ProgramDetail::RowCount, 2, this), QStringLiteral("msgList"), 6720, 240,
-                    4695, 1575);
+    msgList = DesignControls::Place(new QTableWidget(ProgramDetail::RowCount, 2, this),
+                                    QStringLiteral("msgList"), {6720, 240, 4695, 1575});
     msgList->horizontalHeader()->hide();
     msgList->verticalHeader()->hide();
     // Six rows fit the designed height, as in a grid of the design's row height.
@@ -109,8 +94,9 @@ void frmA8Add::CreateControls() {
     msgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     msgList->setSelectionMode(QAbstractItemView::NoSelection);
 
-    cmdURL = Place(MakeButton(this, QStringLiteral("開く")), QStringLiteral("cmdURL"), 6720, 1920, 615, 375);
-    txtURL = Place(new QLineEdit(this), QStringLiteral("txtURL"), 7440, 2040, 1935, 270);
+    cmdURL = DesignControls::MakeButton(this, QStringLiteral("cmdURL"), QStringLiteral("開く"),
+                                        {6720, 1920, 615, 375});
+    txtURL = DesignControls::MakeLineEdit(this, QStringLiteral("txtURL"), {7440, 2040, 1935, 270});
     txtURL->setReadOnly(true);
 
     const std::array<QString, 4> captions{
@@ -121,20 +107,21 @@ void frmA8Add::CreateControls() {
     const std::array<QRect, 4> places{QRect(6720, 2400, 735, 255), QRect(6720, 4320, 1215, 255),
                                       QRect(6960, 4560, 3495, 375), QRect(8520, 5760, 2535, 255)};
     for (std::size_t i = 0; i < Label1.size(); ++i) {
-        const QRect& place = places.at(i);
-        Label1[i] = Place(new QLabel(captions.at(i), this), QStringLiteral("Label1_%1").arg(i), place.x(),
-                          place.y(), place.width(), place.height());
+        Label1[i] =
+            DesignControls::MakeLabel(this, QStringLiteral("Label1_%1").arg(i), captions.at(i), places.at(i));
     }
     Label1[2]->setWordWrap(true);
 
-    txtComment = Place(new QPlainTextEdit(this), QStringLiteral("txtComment"), 6720, 2640, 2295, 1335);
+    txtComment = DesignControls::Place(new QPlainTextEdit(this), QStringLiteral("txtComment"),
+                                       {6720, 2640, 2295, 1335});
     txtComment->setReadOnly(true);
     txtComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtNameEdit = Place(new QPlainTextEdit(this), QStringLiteral("txtNameEdit"), 6720, 5040, 4215, 615);
+    txtNameEdit = DesignControls::Place(new QPlainTextEdit(this), QStringLiteral("txtNameEdit"),
+                                        {6720, 5040, 4215, 615});
     txtNameEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    cmdNameEdit = Place(MakeButton(this, QStringLiteral("変更を反映する")), QStringLiteral("cmdNameEdit"),
-                        6720, 5760, 1695, 375);
-    lblProID = Place(new QLabel(this), QStringLiteral("lblProID"), 7560, 6480, 615, 135);
+    cmdNameEdit = DesignControls::MakeButton(this, QStringLiteral("cmdNameEdit"),
+                                             QStringLiteral("変更を反映する"), {6720, 5760, 1695, 375});
+    lblProID = DesignControls::MakeLabel(this, QStringLiteral("lblProID"), QString(), {7560, 6480, 615, 135});
     lblProID->setVisible(false);
 
     connect(cmdSerch[0], &QPushButton::clicked, this, [this] { cmdSerch_Click(0); });

@@ -1,42 +1,31 @@
 #include "app/frmLogin.h"
 
 #include "app/SignInGate.h"
+#include "platform/DesignControls.h"
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("ログイン"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
     setFixedSize(Twips::ToPixels(2640), Twips::ToPixels(1755));
     setModal(true);
 
-    Label1 = new QLabel(QStringLiteral("パスワードを入力してください。"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(Twips::ToPixelRect(120, 240, 2415, 255));
-
-    txtPass = new QLineEdit(this);
-    txtPass->setObjectName(QStringLiteral("txtPass"));
-    txtPass->setGeometry(Twips::ToPixelRect(120, 600, 2295, 270));
+    Label1 =
+        DesignControls::MakeLabel(this, QStringLiteral("Label1"),
+                                  QStringLiteral("パスワードを入力してください。"), {120, 240, 2415, 255});
+    txtPass = DesignControls::MakeLineEdit(this, QStringLiteral("txtPass"), {120, 600, 2295, 270});
     txtPass->setEchoMode(QLineEdit::Password);
-
-    Command1 = new QPushButton(QStringLiteral("ログイン"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(Twips::ToPixelRect(120, 1080, 1095, 495));
-    Command1->setAutoDefault(false);
-
-    Command2 = new QPushButton(QStringLiteral("キャンセル"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setGeometry(Twips::ToPixelRect(1440, 1080, 1095, 495));
-    Command2->setAutoDefault(false);
+    Command1 = DesignControls::MakeButton(this, QStringLiteral("Command1"), QStringLiteral("ログイン"),
+                                          {120, 1080, 1095, 495});
+    Command2 = DesignControls::MakeButton(this, QStringLiteral("Command2"), QStringLiteral("キャンセル"),
+                                          {1440, 1080, 1095, 495});
 
     connect(txtPass, &QLineEdit::textChanged, this,
             [this](const QString& text) { TypedPassword = text.trimmed(); });
@@ -47,8 +36,7 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
         reject();
     });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    DesignControls::CenterOnScreen(this);
 }
 
 QString frmLogin::GetfrmLogin() {

@@ -2,6 +2,7 @@
 
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
+#include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -11,10 +12,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 
 namespace {
@@ -29,14 +28,12 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
       WindowOpeners(std::move(openers)), Launcher(store, settings, browsers) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ProgramTitle);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Window | DesignControls::FixedFrameHints);
     setFixedSize(Twips::ToPixels(9525), Twips::ToPixels(6675));
     setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
 
-    Label1 = new QLabel(QStringLiteral("A8ネット専用メニュー\u3000=>"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(Twips::ToPixelRect(120, 180, 1935, 255));
+    Label1 = DesignControls::MakeLabel(this, QStringLiteral("Label1"),
+                                       QStringLiteral("A8ネット専用メニュー\u3000=>"), {120, 180, 1935, 255});
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The substituted font runs a little wider than the designed one; the caption grows to
     // the left, keeping its right edge by the buttons, rather than losing its first letters.
@@ -47,28 +44,30 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
         Label1->setGeometry(place);
     }
 
-    cmdDataInport = MakeButton("cmdDataInport", QStringLiteral("最新データのダウンロード"), 2160, 120, 2295);
+    cmdDataInport =
+        DesignControls::MakeButton(this, QStringLiteral("cmdDataInport"),
+                                   QStringLiteral("最新データのダウンロード"), {2160, 120, 2295, 375});
     ConnectOpener(cmdDataInport, WindowOpeners.ShowInport, true);
-    cmdTotal = MakeButton("cmdTotal", QStringLiteral("売上表を表示"), 4560, 120, 2295);
+    cmdTotal = DesignControls::MakeButton(this, QStringLiteral("cmdTotal"), QStringLiteral("売上表を表示"),
+                                          {4560, 120, 2295, 375});
     ConnectOpener(cmdTotal, WindowOpeners.ShowTotal, false);
-    cmdA8Add = MakeButton("cmdA8Add", QStringLiteral("広告名の管理"), 6960, 120, 2295);
+    cmdA8Add = DesignControls::MakeButton(this, QStringLiteral("cmdA8Add"), QStringLiteral("広告名の管理"),
+                                          {6960, 120, 2295, 375});
     ConnectOpener(cmdA8Add, WindowOpeners.ShowA8Add, false);
 
-    cboAF = new QComboBox(this);
-    cboAF->setObjectName(QStringLiteral("cboAF"));
-    cboAF->setGeometry(Twips::ToPixelRect(120, 720, 2055, 300));
-    cboAF->setEditable(false);
+    cboAF = DesignControls::MakeList(this, QStringLiteral("cboAF"), {120, 720, 2055, 300});
 
-    cmdOpenSite = MakeButton("cmdOpenSite", QStringLiteral("このサイトを開く"), 2280, 720, 1455);
+    cmdOpenSite = DesignControls::MakeButton(this, QStringLiteral("cmdOpenSite"),
+                                             QStringLiteral("このサイトを開く"), {2280, 720, 1455, 375});
     connect(cmdOpenSite, &QPushButton::clicked, this, &frmMain::cmdOpenSite_Click);
-    cmdIDPass = MakeButton("cmdIDPass", QStringLiteral("ID・パスワード管理"), 3840, 720, 1815);
+    cmdIDPass = DesignControls::MakeButton(this, QStringLiteral("cmdIDPass"),
+                                           QStringLiteral("ID・パスワード管理"), {3840, 720, 1815, 375});
     ConnectOpener(cmdIDPass, WindowOpeners.ShowIDPass, true);
-    cmdSaport = MakeButton("cmdSaport", QStringLiteral("サポートサイトを開く"), 6960, 720, 2295);
+    cmdSaport = DesignControls::MakeButton(this, QStringLiteral("cmdSaport"),
+                                           QStringLiteral("サポートサイトを開く"), {6960, 720, 2295, 375});
     connect(cmdSaport, &QPushButton::clicked, this, &frmMain::cmdSaport_Click);
 
-    fraWeb = new QGroupBox(this);
-    fraWeb->setObjectName(QStringLiteral("fraWeb"));
-    fraWeb->setGeometry(Twips::ToPixelRect(120, 1320, 9255, 5175));
+    fraWeb = DesignControls::Place(new QGroupBox(this), QStringLiteral("fraWeb"), {120, 1320, 9255, 5175});
 
     // The panel is larger than its frame and placed up and left of it, so that the frame
     // cuts off its border and scroll bars.
@@ -80,21 +79,12 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
                                     webAdd->geometry().bottom() - fraWeb->height() + 1));
     webAdd->show();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    DesignControls::CenterOnScreen(this);
 
     LoadServiceList();
 }
 
 frmMain::~frmMain() = default;
-
-QPushButton* frmMain::MakeButton(const char* name, const QString& caption, int left, int top, int width) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(Twips::ToPixelRect(left, top, width, 375));
-    button->setAutoDefault(false);
-    return button;
-}
 
 void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener,
                             bool reloadAfter) {

@@ -56,7 +56,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPushButton* MakeButton(const char* name, const QString& caption, int left, int top, int width);
     void ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener, bool reloadAfter);
     void cmdOpenSite_Click();
     void cmdSaport_Click();

@@ -1,19 +1,18 @@
 #include "credentials/frmIDPass.h"
 
 #include "credentials/frmActPass.h"
+#include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 #include "store/StoreError.h"
 
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 
 namespace {
@@ -21,45 +20,29 @@ namespace {
 const QString GridFontName = QStringLiteral("ＭＳ Ｐゴシック");
 const QString WindowTitle = QStringLiteral("ID パスワード管理");
 
-QLabel* MakeLabel(QWidget* parent, int index, const QString& caption, const QRect& place) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Label1_%1").arg(index));
-    label->setGeometry(place);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 frmIDPass::frmIDPass(StoreDb& store, UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent), Store(store), Dialogs(dialogs), Logins(store) {
     setObjectName(QStringLiteral("frmIDPass"));
     setWindowTitle(WindowTitle);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
     setFixedSize(Twips::ToPixels(6510), Twips::ToPixels(4905));
     setModal(true);
     setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
 
-    Label1[0] = MakeLabel(this, 0, QStringLiteral("A8ネットのログインIDとパスワードを登録してください。"),
-                          Twips::ToPixelRect(120, 240, 4095, 255));
-    Label1[1] = MakeLabel(this, 1, QStringLiteral("A8ネットにログインする為に使用します。"),
-                          Twips::ToPixelRect(120, 480, 3135, 255));
-    Label1[2] = MakeLabel(this, 2, QStringLiteral("表内の該当の場所を、ダブルクリックして入力してください。"),
-                          Twips::ToPixelRect(120, 840, 5295, 255));
+    Label1[0] = DesignControls::MakeWrappedLabel(
+        this, QStringLiteral("Label1_0"),
+        QStringLiteral("A8ネットのログインIDとパスワードを登録してください。"), {120, 240, 4095, 255});
+    Label1[1] = DesignControls::MakeWrappedLabel(this, QStringLiteral("Label1_1"),
+                                                 QStringLiteral("A8ネットにログインする為に使用します。"),
+                                                 {120, 480, 3135, 255});
+    Label1[2] = DesignControls::MakeWrappedLabel(
+        this, QStringLiteral("Label1_2"),
+        QStringLiteral("表内の該当の場所を、ダブルクリックして入力してください。"), {120, 840, 5295, 255});
 
-    msgList = new QTableWidget(this);
-    msgList->setObjectName(QStringLiteral("msgList"));
-    msgList->setGeometry(Twips::ToPixelRect(120, 1080, 6255, 2295));
+    msgList =
+        DesignControls::Place(new QTableWidget(this), QStringLiteral("msgList"), {120, 1080, 6255, 2295});
     msgList->setFont(FontSubstitutions::DesignFont(GridFontName, 12));
     msgList->horizontalHeader()->hide();
     msgList->verticalHeader()->hide();
@@ -71,25 +54,24 @@ frmIDPass::frmIDPass(StoreDb& store, UserDialogs& dialogs, QWidget* parent)
     msgList->setWordWrap(false);
     msgList->setTabKeyNavigation(false);
 
-    txtInput = new QLineEdit(this);
-    txtInput->setObjectName(QStringLiteral("txtInput"));
-    txtInput->setGeometry(Twips::ToPixelRect(2640, 1320, 1335, 375));
+    txtInput = DesignControls::MakeLineEdit(this, QStringLiteral("txtInput"), {2640, 1320, 1335, 375});
     txtInput->setFont(FontSubstitutions::DesignFont(GridFontName, 12));
     // Masked, the editor shows "*" for every character, as the grid does.
-    txtInput->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    DesignControls::ShowStarsWhenMasked(txtInput);
     txtInput->hide();
     txtInput->installEventFilter(this);
 
     // The ideographic space belongs to the caption.
     cmdLoginPass =
-        MakeButton(this, QStringLiteral("cmdLoginPass"), QStringLiteral("ペルキオン　のパスワード設定"),
-                   Twips::ToPixelRect(240, 3600, 3855, 375));
-    Label1[3] = MakeLabel(this, 3,
-                          QStringLiteral("１台のパソコンを複数人で使用する場合など、安全性確保のため、パスワ"
-                                         "ードを設定することをオススメします。"),
-                          Twips::ToPixelRect(240, 4080, 4575, 495));
-    cmdUnload = MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
-                           Twips::ToPixelRect(5040, 4080, 1215, 495));
+        DesignControls::MakeButton(this, QStringLiteral("cmdLoginPass"),
+                                   QStringLiteral("ペルキオン　のパスワード設定"), {240, 3600, 3855, 375});
+    Label1[3] = DesignControls::MakeWrappedLabel(
+        this, QStringLiteral("Label1_3"),
+        QStringLiteral("１台のパソコンを複数人で使用する場合など、安全性確保のため、パスワ"
+                       "ードを設定することをオススメします。"),
+        {240, 4080, 4575, 495});
+    cmdUnload = DesignControls::MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
+                                           {5040, 4080, 1215, 495});
 
     connect(msgList, &QTableWidget::cellDoubleClicked, this, &frmIDPass::BeginEdit);
     connect(cmdLoginPass, &QPushButton::clicked, this, [this] {
@@ -98,8 +80,7 @@ frmIDPass::frmIDPass(StoreDb& store, UserDialogs& dialogs, QWidget* parent)
     });
     connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    DesignControls::CenterOnScreen(this);
 
     try {
         Logins.SeedServiceRows();

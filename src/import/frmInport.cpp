@@ -4,6 +4,7 @@
 #include "import/ReportDrop.h"
 #include "import/ReportDropFrame.h"
 #include "import/ReportImporter.h"
+#include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
@@ -12,10 +13,8 @@
 #include "store/StoreError.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -31,29 +30,12 @@ LoginForm A8Form(const Settings& settings) {
                             QStringLiteral("passwd")};
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect place,
-                  double points = 12) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
+// The window's captions wrap from the top in the design font, 12 points unless designed smaller.
+QLabel* MakeCaption(QWidget* parent, const QString& name, const QString& text, const QRect& twips,
+                    double points = 12) {
+    QLabel* label = DesignControls::MakeWrappedLabel(parent, name, text, twips);
     label->setFont(FontSubstitutions::DesignFont(DesignFontName, points));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setWordWrap(true);
     return label;
-}
-
-void MakeRed(QLabel* label) {
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, Red);
-    label->setPalette(colours);
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, QRect place) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -65,66 +47,60 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
       Login(browsers, A8Form(settings), settings.PageTimeoutMs) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
     setFixedSize(Twips::ToPixels(9165), Twips::ToPixels(7200));
     setModal(true);
     setFont(FontSubstitutions::DesignFont(DesignFontName, 9));
 
-    const auto free = [this](int index, const QString& text, QRect place) {
-        lblFree[index] = MakeLabel(this, QStringLiteral("lblFree_%1").arg(index), text, place);
+    const auto free = [this](int index, const QString& text, const QRect& twips) {
+        lblFree[index] = MakeCaption(this, QStringLiteral("lblFree_%1").arg(index), text, twips);
     };
     free(2,
          QStringLiteral("A8ネットのサイトより、昨日分の売上データをダウンロードし、本ソフトに読込みます。"),
-         Twips::ToPixelRect(240, 120, 8655, 375));
-    free(3, QStringLiteral("この作業は基本的に毎日行います。"), Twips::ToPixelRect(240, 480, 3735, 375));
+         {240, 120, 8655, 375});
+    free(3, QStringLiteral("この作業は基本的に毎日行います。"), {240, 480, 3735, 375});
     free(4,
          QStringLiteral(
              "午前１時から午前６時までは、A８ネットの更新作業と重なることがあるので、この時間は避けることを"
              "オススメします。"),
-         Twips::ToPixelRect(240, 840, 8535, 615));
-    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("午前９時～午後12時を推奨"),
-                       Twips::ToPixelRect(3360, 1080, 2895, 255), 11.25);
-    MakeRed(Label1);
+         {240, 840, 8535, 615});
+    Label1 = MakeCaption(this, QStringLiteral("Label1"), QStringLiteral("午前９時～午後12時を推奨"),
+                         {3360, 1080, 2895, 255}, 11.25);
+    DesignControls::SetForeColor(Label1, Red);
 
-    Line1 = new QFrame(this);
-    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1 = DesignControls::Place(new QFrame(this), QStringLiteral("Line1"),
+                                  {240, 1560, 8760 - 240, Twips::PerPixel});
     Line1->setFrameStyle(QFrame::HLine | QFrame::Plain);
     Line1->setLineWidth(1);
-    Line1->setGeometry(Twips::ToPixelRect(240, 1560, 8760 - 240, Twips::PerPixel));
 
     free(0, QStringLiteral("１．↓のボタンを押し、A8ネットより【速報ダウンロード】を取得します。"),
-         Twips::ToPixelRect(720, 1920, 6975, 375));
-    cmdOpenA8 = MakeButton(this, QStringLiteral("cmdOpenA8"), QStringLiteral("速報ダウンロードの取得"),
-                           Twips::ToPixelRect(960, 2280, 2295, 375));
-    cmdIDPass = MakeButton(this, QStringLiteral("cmdIDPass"), QStringLiteral("ID・パスワード設定"),
-                           Twips::ToPixelRect(3480, 2280, 1695, 375));
+         {720, 1920, 6975, 375});
+    cmdOpenA8 = DesignControls::MakeButton(this, QStringLiteral("cmdOpenA8"),
+                                           QStringLiteral("速報ダウンロードの取得"), {960, 2280, 2295, 375});
+    cmdIDPass = DesignControls::MakeButton(this, QStringLiteral("cmdIDPass"),
+                                           QStringLiteral("ID・パスワード設定"), {3480, 2280, 1695, 375});
     free(5, QStringLiteral("２．↓の日付はA8ネットの最終更新日です。この日付にデータをセットします。"),
-         Twips::ToPixelRect(720, 2880, 7815, 375));
-    lblReportDay = MakeLabel(this, QStringLiteral("lblReportDay"), QString(),
-                             Twips::ToPixelRect(1080, 3240, 5175, 255), 11.25);
+         {720, 2880, 7815, 375});
+    lblReportDay =
+        MakeCaption(this, QStringLiteral("lblReportDay"), QString(), {1080, 3240, 5175, 255}, 11.25);
     lblReportDay->setWordWrap(false);
-    MakeRed(lblReportDay);
+    DesignControls::SetForeColor(lblReportDay, Red);
     free(1, QStringLiteral("３．↓のエリアに、ダウンロードしたファイルをドラッグドロップします。"),
-         Twips::ToPixelRect(720, 3600, 7695, 375));
+         {720, 3600, 7695, 375});
 
-    fraDropSpace = new ReportDropFrame(this);
-    fraDropSpace->setObjectName(QStringLiteral("fraDropSpace"));
-    fraDropSpace->setGeometry(Twips::ToPixelRect(960, 3840, 6495, 855));
-    lblPass =
-        MakeLabel(fraDropSpace, QStringLiteral("lblPass"), QString(), Twips::ToPixelRect(120, 120, 0, 0));
+    fraDropSpace = DesignControls::Place(new ReportDropFrame(this), QStringLiteral("fraDropSpace"),
+                                         {960, 3840, 6495, 855});
+    lblPass = MakeCaption(fraDropSpace, QStringLiteral("lblPass"), QString(), {120, 120, 0, 0});
     lblPass->setWordWrap(false);
     lblPass->adjustSize();
 
-    free(6, QStringLiteral("４．↓のボタンを押して、データをセットします。"),
-         Twips::ToPixelRect(720, 4800, 4815, 375));
-    cmdDataInport = MakeButton(this, QStringLiteral("cmdDataInport"), QStringLiteral("CSVファイルのセット"),
-                               Twips::ToPixelRect(960, 5280, 2295, 375));
-    cmdUnload = MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
-                           Twips::ToPixelRect(6360, 5280, 1095, 375));
-    lblState =
-        MakeLabel(this, QStringLiteral("lblState"), InitialState, Twips::ToPixelRect(960, 5880, 7335, 855));
-    MakeRed(lblState);
+    free(6, QStringLiteral("４．↓のボタンを押して、データをセットします。"), {720, 4800, 4815, 375});
+    cmdDataInport = DesignControls::MakeButton(this, QStringLiteral("cmdDataInport"),
+                                               QStringLiteral("CSVファイルのセット"), {960, 5280, 2295, 375});
+    cmdUnload = DesignControls::MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
+                                           {6360, 5280, 1095, 375});
+    lblState = MakeCaption(this, QStringLiteral("lblState"), InitialState, {960, 5880, 7335, 855});
+    DesignControls::SetForeColor(lblState, Red);
 
     connect(cmdOpenA8, &QPushButton::clicked, this, &frmInport::cmdOpenA8_Click);
     connect(cmdIDPass, &QPushButton::clicked, this, &frmInport::cmdIDPass_Click);
@@ -132,8 +108,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     connect(cmdDataInport, &QPushButton::clicked, this, &frmInport::cmdDataInport_Click);
     connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    DesignControls::CenterOnScreen(this);
 }
 
 void frmInport::done(int result) {

@@ -1,5 +1,6 @@
 #include "printing/frmPrint.h"
 
+#include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
@@ -32,38 +33,12 @@ constexpr double CanvasDotsPerInch = static_cast<double>(Twips::PerInch) / Twips
 const QString ConfirmTitle = QStringLiteral("印刷の確認");
 const QString ConfirmTail = QStringLiteral("\n\n印刷を開始する場合は、【OK】を押してください。");
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, QRect place) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
+// The labels of the bar above the page: right-aligned, in the lists' font at 12 points.
+QLabel* MakeBarLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& twips) {
+    QLabel* label = DesignControls::MakeLabel(parent, name, caption, twips);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setFont(FontSubstitutions::DesignFont(ListFont, LabelPoints));
     return label;
-}
-
-QComboBox* MakeList(QWidget* parent, const char* name, QRect place, bool designFont) {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setGeometry(place);
-    list->setEditable(false);
-    if (designFont)
-        list->setFont(FontSubstitutions::DesignFont(ListFont, ListPoints));
-    return list;
-}
-
-QScrollBar* MakeBar(QWidget* parent, const char* name, Qt::Orientation orientation, QRect place) {
-    auto* bar = new QScrollBar(orientation, parent);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setGeometry(place);
-    return bar;
 }
 
 } // namespace
@@ -74,8 +49,7 @@ frmPrint::frmPrint(const ReportGrid& grid, QString periodItemText, QString dayIt
       Printers(printers), Dialogs(dialogs) {
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QStringLiteral("印刷プレビュー"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | DesignControls::SizableFrameHints);
     setModal(true);
     resize(Twips::ToPixels(9660), Twips::ToPixels(7830));
     CreateControls();
@@ -85,52 +59,52 @@ frmPrint::frmPrint(const ReportGrid& grid, QString periodItemText, QString dayIt
 frmPrint::~frmPrint() = default;
 
 void frmPrint::CreateControls() {
-    cmdUnload =
-        MakeButton(this, "cmdUnload", QStringLiteral("閉じる"), Twips::ToPixelRect(120, 120, 735, 375));
-    cmdPrintAll = MakeButton(this, "cmdPrintAll", QStringLiteral("全てのページを印刷"),
-                             Twips::ToPixelRect(1080, 120, 1935, 375));
-    cmdPrint = MakeButton(this, "cmdPrint", QStringLiteral("このページを印刷"),
-                          Twips::ToPixelRect(1080, 600, 1935, 375));
+    cmdUnload = DesignControls::MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
+                                           {120, 120, 735, 375});
+    cmdPrintAll = DesignControls::MakeButton(this, QStringLiteral("cmdPrintAll"),
+                                             QStringLiteral("全てのページを印刷"), {1080, 120, 1935, 375});
+    cmdPrint = DesignControls::MakeButton(this, QStringLiteral("cmdPrint"),
+                                          QStringLiteral("このページを印刷"), {1080, 600, 1935, 375});
 
-    Label1[0] = MakeLabel(this, QStringLiteral("Label1_0"), QStringLiteral("用紙サイズ"),
-                          Twips::ToPixelRect(3240, 240, 1215, 255));
-    cboSize = MakeList(this, "cboSize", Twips::ToPixelRect(4560, 240, 1215, 315), true);
-    Label1[1] = MakeLabel(this, QStringLiteral("Label1_1"), QStringLiteral("用紙方向"),
-                          Twips::ToPixelRect(5760, 240, 1095, 255));
-    cboMuki = MakeList(this, "cboMuki", Twips::ToPixelRect(6960, 240, 1215, 315), true);
-    Label1[2] = MakeLabel(this, QStringLiteral("Label1_2"), QStringLiteral("Font"),
-                          Twips::ToPixelRect(8160, 240, 615, 255));
-    cboFont = MakeList(this, "cboFont", Twips::ToPixelRect(8880, 240, 1815, 315), true);
-    Label1[3] = MakeLabel(this, QStringLiteral("Label1_3"), QStringLiteral("プリンタ選択"),
-                          Twips::ToPixelRect(3000, 720, 1455, 255));
-    cboPrinter = MakeList(this, "cboPrinter", Twips::ToPixelRect(4560, 720, 2175, 300), false);
-    lblPrint =
-        MakeLabel(this, QStringLiteral("lblPrint"), QString(), Twips::ToPixelRect(6840, 720, 1575, 255));
+    Label1[0] =
+        MakeBarLabel(this, QStringLiteral("Label1_0"), QStringLiteral("用紙サイズ"), {3240, 240, 1215, 255});
+    cboSize = DesignControls::MakeList(this, QStringLiteral("cboSize"), {4560, 240, 1215, 315});
+    Label1[1] =
+        MakeBarLabel(this, QStringLiteral("Label1_1"), QStringLiteral("用紙方向"), {5760, 240, 1095, 255});
+    cboMuki = DesignControls::MakeList(this, QStringLiteral("cboMuki"), {6960, 240, 1215, 315});
+    Label1[2] = MakeBarLabel(this, QStringLiteral("Label1_2"), QStringLiteral("Font"), {8160, 240, 615, 255});
+    cboFont = DesignControls::MakeList(this, QStringLiteral("cboFont"), {8880, 240, 1815, 315});
+    Label1[3] = MakeBarLabel(this, QStringLiteral("Label1_3"), QStringLiteral("プリンタ選択"),
+                             {3000, 720, 1455, 255});
+    cboPrinter = DesignControls::MakeList(this, QStringLiteral("cboPrinter"), {4560, 720, 2175, 300});
+    lblPrint = MakeBarLabel(this, QStringLiteral("lblPrint"), QString(), {6840, 720, 1575, 255});
+    for (QComboBox* list : {cboSize, cboMuki, cboFont})
+        list->setFont(FontSubstitutions::DesignFont(ListFont, ListPoints));
 
-    hscPage = MakeBar(this, "hscPage", Qt::Horizontal, Twips::ToPixelRect(8520, 720, 2175, 255));
+    hscPage = DesignControls::Place(new QScrollBar(Qt::Horizontal, this), QStringLiteral("hscPage"),
+                                    {8520, 720, 2175, 255});
     hscPage->setSingleStep(1);
     hscPage->setPageStep(1);
 
-    picContainer = new QWidget(this);
-    picContainer->setObjectName(QStringLiteral("picContainer"));
-    picContainer->setGeometry(Twips::ToPixelRect(0, 1080, 7815, 5655));
+    picContainer =
+        DesignControls::Place(new QWidget(this), QStringLiteral("picContainer"), {0, 1080, 7815, 5655});
     picContainer->setMouseTracking(true);
     picContainer->setFocusPolicy(Qt::ClickFocus);
     picContainer->installEventFilter(this);
 
-    picPaper = new QWidget(picContainer);
-    picPaper->setObjectName(QStringLiteral("picPaper"));
-    picPaper->setGeometry(Twips::ToPixelRect(480, 600, 6615, 4695));
+    picPaper =
+        DesignControls::Place(new QWidget(picContainer), QStringLiteral("picPaper"), {480, 600, 6615, 4695});
     picPaper->setAutoFillBackground(true);
     picPaper->setBackgroundRole(QPalette::Base);
     picPaper->setForegroundRole(QPalette::Text);
 
-    picInner = new PreviewCanvas(picPaper);
-    picInner->setObjectName(QStringLiteral("picInner"));
-    picInner->setGeometry(Twips::ToPixelRect(240, 240, 5775, 3975));
+    picInner = DesignControls::Place(new PreviewCanvas(picPaper), QStringLiteral("picInner"),
+                                     {240, 240, 5775, 3975});
 
-    hscBar = MakeBar(this, "hscBar", Qt::Horizontal, Twips::ToPixelRect(1440, 6960, 1095, 255));
-    vscBar = MakeBar(this, "vscBar", Qt::Vertical, Twips::ToPixelRect(8760, 2760, 255, 1695));
+    hscBar = DesignControls::Place(new QScrollBar(Qt::Horizontal, this), QStringLiteral("hscBar"),
+                                   {1440, 6960, 1095, 255});
+    vscBar = DesignControls::Place(new QScrollBar(Qt::Vertical, this), QStringLiteral("vscBar"),
+                                   {8760, 2760, 255, 1695});
 
     connect(cmdUnload, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::PrintShownPage);

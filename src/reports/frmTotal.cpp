@@ -1,5 +1,6 @@
 #include "reports/frmTotal.h"
 
+#include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
@@ -12,26 +13,17 @@
 #include "store/StoreError.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 
 namespace {
 
 const QString NoticeConfirmed = QStringLiteral("このデータは【確定済み】の売上データを使用しています。");
 const QString NoticeUnconfirmed = QStringLiteral("このデータには【未確定分】の売上データが含まれています。");
-
-template <typename Control>
-Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(Twips::ToPixelRect(left, top, width, height));
-    return control;
-}
 
 QRect TwipsRect(const QWidget* control) {
     const QRect pixels = control->geometry();
@@ -62,14 +54,12 @@ frmTotal::frmTotal(StoreDb& store, QString programFolder, UserDialogs& dialogs, 
       OpenPrint(std::move(openPrint)), Wheel(new WheelHook(this)) {
     setObjectName(QStringLiteral("frmTotal"));
     setWindowTitle(QStringLiteral("売上レポート"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | DesignControls::SizableFrameHints);
     setModal(true);
     // Controls without a font of their own take the design's system font, which their sizes assume.
     setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     resize(Twips::ToPixels(10035), Twips::ToPixels(7305));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    DesignControls::CenterOnScreen(this);
     CreateControls();
     Load();
 }
@@ -77,29 +67,30 @@ frmTotal::frmTotal(StoreDb& store, QString programFolder, UserDialogs& dialogs, 
 frmTotal::~frmTotal() = default;
 
 void frmTotal::CreateControls() {
-    cmdUnload = Place(new QPushButton(QStringLiteral("閉じる"), this), "cmdUnload", 120, 120, 975, 375);
-    cmdPrint = Place(new QPushButton(QStringLiteral("印刷プレビュ"), this), "cmdPrint", 1320, 120, 1215, 375);
-    Label1 = Place(new QLabel(QStringLiteral("※広告名をクリックすると、最下部に詳細が表示されます。"), this),
-                   "Label1", 2640, 240, 5175, 255);
-    lblEx = Place(new QLabel(this), "lblEx", 2760, 600, 7695, 255);
+    cmdUnload = DesignControls::MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
+                                           {120, 120, 975, 375});
+    cmdPrint = DesignControls::MakeButton(this, QStringLiteral("cmdPrint"), QStringLiteral("印刷プレビュ"),
+                                          {1320, 120, 1215, 375});
+    Label1 = DesignControls::MakeLabel(
+        this, QStringLiteral("Label1"),
+        QStringLiteral("※広告名をクリックすると、最下部に詳細が表示されます。"), {2640, 240, 5175, 255});
+    lblEx = DesignControls::MakeLabel(this, QStringLiteral("lblEx"), QString(), {2760, 600, 7695, 255});
     lblEx->setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
-    QPalette notice = lblEx->palette();
-    notice.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    lblEx->setPalette(notice);
-    cboYM = Place(new QComboBox(this), "cboYM", 120, 960, 1695, 300);
-    cboYM->setEditable(false);
-    lstDay = Place(new QListWidget(this), "lstDay", 120, 1440, 1695, 5100);
+    DesignControls::SetForeColor(lblEx, QColor(255, 0, 0));
+    cboYM = DesignControls::MakeList(this, QStringLiteral("cboYM"), {120, 960, 1695, 300});
+    lstDay = DesignControls::Place(new QListWidget(this), QStringLiteral("lstDay"), {120, 1440, 1695, 5100});
     lstDay->setSortingEnabled(false);
-    msgList = Place(new ReportGridView(this), "msgList", 1920, 960, 7935, 4575);
+    msgList =
+        DesignControls::Place(new ReportGridView(this), QStringLiteral("msgList"), {1920, 960, 7935, 4575});
     msgList->setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    cmdURL = Place(new QPushButton(QStringLiteral("URLを開く"), this), "cmdURL", 1920, 5640, 1335, 255);
-    txtURL = Place(new QLineEdit(this), "txtURL", 3360, 5640, 4215, 270);
+    cmdURL = DesignControls::MakeButton(this, QStringLiteral("cmdURL"), QStringLiteral("URLを開く"),
+                                        {1920, 5640, 1335, 255});
+    txtURL = DesignControls::MakeLineEdit(this, QStringLiteral("txtURL"), {3360, 5640, 4215, 270});
     txtURL->setReadOnly(true);
-    txtData = Place(new QPlainTextEdit(this), "txtData", 1920, 6000, 6735, 1095);
+    txtData =
+        DesignControls::Place(new QPlainTextEdit(this), QStringLiteral("txtData"), {1920, 6000, 6735, 1095});
     txtData->setReadOnly(true);
     txtData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (QPushButton* button : {cmdUnload, cmdPrint, cmdURL})
-        button->setAutoDefault(false);
     cmdPrint->setEnabled(static_cast<bool>(OpenPrint));
 
     // The focus follows the mouse onto the grid and the list, so the wheel turns what it is over.
@@ -143,16 +134,13 @@ void frmTotal::done(int result) {
 }
 
 void frmTotal::SetDataNotice(ReportGrid::Notice kind) {
-    QPalette palette = lblEx->palette();
     switch (kind) {
     case ReportGrid::Notice::Confirmed:
-        palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-        lblEx->setPalette(palette);
+        DesignControls::SetForeColor(lblEx, QColor(0, 0, 255));
         lblEx->setText(NoticeConfirmed);
         break;
     case ReportGrid::Notice::IncludesUnconfirmed:
-        palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
-        lblEx->setPalette(palette);
+        DesignControls::SetForeColor(lblEx, QColor(255, 0, 0));
         lblEx->setText(NoticeUnconfirmed);
         break;
     case ReportGrid::Notice::Cleared:

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Twips.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Controls made as the window designs give them: a design name, a caption and a place in twips.
+namespace DesignControls {
+
+// The designed window frames: a fixed dialog frame, and a sizable one that maximises but
+// has no minimise button. Each goes with Qt::Dialog, or Qt::Window for the main window.
+constexpr Qt::WindowFlags FixedFrameHints = Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                            Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
+constexpr Qt::WindowFlags SizableFrameHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                                              Qt::WindowCloseButtonHint;
+
+// Gives the control its design name and puts it at its designed place.
+template <typename Control> Control* Place(Control* control, const QString& name, const QRect& twips) {
+    control->setObjectName(name);
+    control->setGeometry(Twips::ToPixelRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return control;
+}
+
+// The designs have no default button: Enter presses none that lacks the focus.
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QRect& twips);
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& twips);
+// A caption that wraps inside its place from the top, as a designed multi-line label does.
+QLabel* MakeWrappedLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& twips,
+                         Qt::Alignment side = Qt::AlignLeft);
+QLineEdit* MakeLineEdit(QWidget* parent, const QString& name, const QRect& twips);
+// A masked box shows "*" for every character, as the designs' password boxes do, whatever the
+// style's own mask is.
+void ShowStarsWhenMasked(QLineEdit* box);
+// A drop-down list that takes no typing.
+QComboBox* MakeList(QWidget* parent, const QString& name, const QRect& twips);
+
+// The designed ForeColor of a caption.
+void SetForeColor(QWidget* control, const QColor& colour);
+
+// The designed start-up position: the middle of the screen.
+void CenterOnScreen(QWidget* window);
+
+} // namespace DesignControls
