@@ -1,17 +1,14 @@
 #include "cli/CliCommands.h"
-#include "platform/ProgramFolder.h"
+#include "cli/CliViews.h"
 #include "printing/PageSetup.h"
 #include "printing/PrinterChoice.h"
 #include "printing/ReportPrintJob.h"
-#include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/ReportGrid.h"
-#include "reports/TotalsViews.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
 #include <QPrinter>
-#include <QRegularExpression>
 #include <optional>
 
 namespace {
@@ -64,27 +61,6 @@ struct PrintableView {
     PageTitles Titles;
 };
 
-bool IsYearMonth(const QString& text) {
-    static const QRegularExpression yearMonth(QStringLiteral("^[0-9]{6}$"));
-    return yearMonth.match(text).hasMatch();
-}
-
-bool IsDate(const QString& text) {
-    static const QRegularExpression date(QStringLiteral("^[0-9]{4}/[0-9]{2}/[0-9]{2}$"));
-    return date.match(text).hasMatch();
-}
-
-bool IsKnownView(const QStringList& view) {
-    const QString& kind = view.first();
-    if (kind == QStringLiteral("months") || kind == QStringLiteral("programs"))
-        return view.size() == 1;
-    if (kind == QStringLiteral("month-days") || kind == QStringLiteral("month-programs"))
-        return view.size() == 2 && IsYearMonth(view.at(1));
-    if (kind == QStringLiteral("day"))
-        return view.size() == 2 && IsDate(view.at(1));
-    return false;
-}
-
 // The period list's item of a month, as the report window would have it selected.
 std::optional<QString> MonthItem(StoreDb& store, const QString& yearMonth) {
     for (const QString& item : PeriodList::Items(store))
@@ -93,14 +69,13 @@ std::optional<QString> MonthItem(StoreDb& store, const QString& yearMonth) {
     return std::nullopt;
 }
 
-// Builds the grid with the report window's own view builders; throws StoreError.
+// The grid with the two selections of the report window that title its pages; throws StoreError.
 std::optional<PrintableView> BuildView(const CliContext& context, StoreDb& store, const QStringList& view) {
-    using namespace ReportViews;
     const QString& kind = view.first();
     if (kind == QStringLiteral("months"))
-        return PrintableView{BuildMonthTotalsView(store), {PeriodList::MonthTotalsItem, QString()}};
+        return PrintableView{CliViews::BuildGrid(store, view), {PeriodList::MonthTotalsItem, QString()}};
     if (kind == QStringLiteral("programs"))
-        return PrintableView{BuildProgramTotalsView(store), {PeriodList::ProgramTotalsItem, QString()}};
+        return PrintableView{CliViews::BuildGrid(store, view), {PeriodList::ProgramTotalsItem, QString()}};
 
     const QString& argument = view.at(1);
     const QString yearMonth =
@@ -110,33 +85,26 @@ std::optional<PrintableView> BuildView(const CliContext& context, StoreDb& store
         context.Err << "その月の売上データはありません: " << yearMonth << "\n";
         return std::nullopt;
     }
-    const QString pattern = PeriodList::MonthPattern(*month);
+    ReportGrid grid = CliViews::BuildGrid(store, view);
     if (kind == QStringLiteral("month-days"))
-        return PrintableView{BuildMonthByDayView(store, pattern), {*month, QStringLiteral("この月の合計")}};
+        return PrintableView{std::move(grid), {*month, QStringLiteral("この月の合計")}};
     if (kind == QStringLiteral("month-programs"))
-        return PrintableView{BuildMonthByProgramView(store, pattern, DesignGridWidth),
-                             {*month, PeriodList::ProgramTotalsItem}};
-    return PrintableView{BuildDayByProgramView(store, argument, DesignGridWidth), {*month, argument}};
+        return PrintableView{std::move(grid), {*month, PeriodList::ProgramTotalsItem}};
+    return PrintableView{std::move(grid), {*month, argument}};
 }
 
-// The one place that builds the grid; the view builders of the report window do the work.
 std::optional<PrintableView> LoadView(const CliContext& context, const QStringList& view) {
-    if (!IsKnownView(view)) {
+    if (!CliViews::IsGridView(view)) {
         context.Err << PrintUsage;
         return std::nullopt;
     }
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
-    if (!opened.Store) {
-        context.Err
-            << StoreDb::DescribeOpenError(opened.Error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-            << "\n";
+    const std::unique_ptr<StoreDb> store = CliViews::OpenStore(context);
+    if (!store)
         return std::nullopt;
-    }
     try {
-        return BuildView(context, *opened.Store, view);
+        return BuildView(context, *store, view);
     } catch (const StoreError& error) {
-        context.Err << "売上データを読み込めません: " << error.Message().simplified() << "\n";
+        CliViews::ReportReadError(context, error);
         return std::nullopt;
     }
 }

@@ -1,0 +1,65 @@
+#include "cli/CliViews.h"
+
+#include "platform/ProgramFolder.h"
+#include "reports/MonthViews.h"
+#include "reports/PeriodList.h"
+#include "reports/TotalsViews.h"
+#include "store/StoreDb.h"
+#include "store/StoreError.h"
+
+#include <QRegularExpression>
+
+namespace CliViews {
+
+bool IsYearMonth(const QString& text) {
+    static const QRegularExpression yearMonth(QStringLiteral("^[0-9]{6}$"));
+    return yearMonth.match(text).hasMatch();
+}
+
+bool IsDate(const QString& text) {
+    static const QRegularExpression date(QStringLiteral("^[0-9]{4}/[0-9]{2}/[0-9]{2}$"));
+    return date.match(text).hasMatch();
+}
+
+bool IsGridView(const QStringList& view) {
+    const QString kind = view.value(0);
+    if (kind == QStringLiteral("months") || kind == QStringLiteral("programs"))
+        return view.size() == 1;
+    if (kind == QStringLiteral("month-days") || kind == QStringLiteral("month-programs"))
+        return view.size() == 2 && IsYearMonth(view.at(1));
+    if (kind == QStringLiteral("day"))
+        return view.size() == 2 && IsDate(view.at(1));
+    return false;
+}
+
+ReportGrid BuildGrid(StoreDb& store, const QStringList& view) {
+    using namespace ReportViews;
+    const QString& kind = view.first();
+    if (kind == QStringLiteral("months"))
+        return BuildMonthTotalsView(store);
+    if (kind == QStringLiteral("programs"))
+        return BuildProgramTotalsView(store);
+    const QString& argument = view.at(1);
+    if (kind == QStringLiteral("month-days"))
+        return BuildMonthByDayView(store, PeriodList::MonthPattern(argument));
+    if (kind == QStringLiteral("month-programs"))
+        return BuildMonthByProgramView(store, PeriodList::MonthPattern(argument), DesignGridWidth);
+    return BuildDayByProgramView(store, argument, DesignGridWidth);
+}
+
+std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
+    StoreDb::OpenResult opened =
+        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    if (!opened.Store) {
+        context.Err
+            << StoreDb::DescribeOpenError(opened.Error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            << "\n";
+    }
+    return std::move(opened.Store);
+}
+
+void ReportReadError(const CliContext& context, const StoreError& error) {
+    context.Err << "売上データを読み込めません: " << error.Message().simplified() << "\n";
+}
+
+} // namespace CliViews

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "cli/CliCommands.h"
+#include "reports/ReportGrid.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class StoreDb;
+class StoreError;
+
+// What the view and print commands share: the checks of their arguments, the store they read
+// and the grids that the report window's own view builders make.
+namespace CliViews {
+
+// Six digits, yyyymm.
+bool IsYearMonth(const QString& text);
+// yyyy/mm/dd.
+bool IsDate(const QString& text);
+// A grid view with its argument: months, programs, month-days yyyymm, month-programs yyyymm or
+// day yyyy/mm/dd.
+bool IsGridView(const QStringList& view);
+// The grid of a view that IsGridView accepts, as the report window shows it; throws StoreError.
+ReportGrid BuildGrid(StoreDb& store, const QStringList& view);
+
+// The store of the program folder, or null once the error stream says why.
+std::unique_ptr<StoreDb> OpenStore(const CliContext& context);
+// Tells the error stream that the store failed while a view was read.
+void ReportReadError(const CliContext& context, const StoreError& error);
+
+} // namespace CliViews
