@@ -1,28 +1,13 @@
 #include "ProgramFixture.h"
+#include "support/CliTool.h"
 #include "support/TempProgramFolder.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ToolRun {
-    int ExitCode;
-    QString Out;
-    QString Err;
-};
-
 ToolRun RenameTool(const TempProgramFolder& home, const QStringList& arguments) {
-    QProcess tool;
-    // A runtime folder of its own keeps Qt's note about a missing one off the error stream.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.Path());
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral(PERUKION_BIN_DIR "/perukion-cli"),
-               QStringList{QStringLiteral("--home"), home.Path(), QStringLiteral("rename")} + arguments);
-    EXPECT_TRUE(tool.waitForFinished(30000));
-    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
-            QString::fromUtf8(tool.readAllStandardError())};
+    return RunCli(QStringList{QStringLiteral("--home"), home.Path(), QStringLiteral("rename")} + arguments);
 }
 
 } // namespace

@@ -2,12 +2,11 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "platform/browser/BrowserSession.h"
+#include "support/CliTool.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,18 +20,14 @@ public:
 // The info page is asked for at start-up; tests keep it on this machine.
 const QByteArray LocalSupportHost = "[Support]\nHost=http://127.0.0.1:9\n";
 
-QProcess* StartProgram(const TempProgramFolder& home, QObject* owner) {
+QProcess& StartProgram(const TempProgramFolder& home, CliTool& program) {
     QFile ini(home.File(QStringLiteral("perukion.ini")));
     if (!ini.exists() && ini.open(QIODevice::WriteOnly))
         ini.write(LocalSupportHost);
     ini.close();
-    auto* process = new QProcess(owner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PERUKION_HOME"), home.Path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process->setProcessEnvironment(environment);
-    process->start(QStringLiteral(PERUKION_BIN_DIR "/perukion"), {});
-    return process;
+    program.SetEnvironment(QStringLiteral("PERUKION_HOME"), home.Path());
+    program.SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return program.Start({});
 }
 
 } // namespace
@@ -68,39 +63,40 @@ TEST(AppShell, ASecondCopyEndsAtOnceWithoutTouchingFiles) {
     TempProgramFolder home;
     SingleCopyLock running(home.Path());
     ASSERT_TRUE(running.TryAcquire());
-    QObject owner;
-    QProcess* second = StartProgram(home, &owner);
-    ASSERT_TRUE(second->waitForFinished(10000));
-    EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_TRUE(second->readAllStandardOutput().isEmpty());
+    CliTool program(CliTool::ProgramPath());
+    QProcess& second = StartProgram(home, program);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
     EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(home.Path())));
 }
 
 TEST(AppShell, AStaleLockOfAKilledCopyDoesNotBlockTheNextStart) {
     TempProgramFolder home;
-    QObject owner;
-    QProcess* first = StartProgram(home, &owner);
-    ASSERT_TRUE(first->waitForStarted(5000));
-    ASSERT_FALSE(first->waitForFinished(1500)) << "the first copy should keep running";
-    first->kill();
-    first->waitForFinished(5000);
+    CliTool firstProgram(CliTool::ProgramPath());
+    QProcess& first = StartProgram(home, firstProgram);
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_FALSE(first.waitForFinished(1500)) << "the first copy should keep running";
+    first.kill();
+    first.waitForFinished(5000);
     ASSERT_TRUE(QFile::exists(home.File(QStringLiteral("perukion.lock"))));
 
-    QProcess* next = StartProgram(home, &owner);
-    ASSERT_TRUE(next->waitForStarted(5000));
-    EXPECT_FALSE(next->waitForFinished(1500)) << "the next copy should take over the stale lock";
-    next->kill();
-    next->waitForFinished(5000);
+    CliTool nextProgram(CliTool::ProgramPath());
+    QProcess& next = StartProgram(home, nextProgram);
+    ASSERT_TRUE(next.waitForStarted(5000));
+    EXPECT_FALSE(next.waitForFinished(1500)) << "the next copy should take over the stale lock";
+    next.kill();
+    next.waitForFinished(5000);
 }
 
 TEST(AppShell, TheEndOfTheDesktopSessionStillCountsTheExit) {
     TempProgramFolder home;
-    QObject owner;
-    QProcess* program = StartProgram(home, &owner);
-    ASSERT_TRUE(program->waitForStarted(5000));
-    ASSERT_FALSE(program->waitForFinished(1500));
-    program->terminate();
-    ASSERT_TRUE(program->waitForFinished(10000));
+    CliTool tool(CliTool::ProgramPath());
+    QProcess& program = StartProgram(home, tool);
+    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_FALSE(program.waitForFinished(1500));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
     QFile counter(ProgramFolder::CounterPath(home.Path()));
     ASSERT_TRUE(counter.open(QIODevice::ReadOnly));
     EXPECT_EQ(counter.readAll(), QByteArray("\"1\"\r\n"));

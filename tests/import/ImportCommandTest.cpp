@@ -4,12 +4,12 @@
 #include "platform/Cp932Text.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
+#include "support/CliTool.h"
 #include "support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -18,24 +18,9 @@ using ReportSamples::Query;
 
 namespace {
 
-struct CliRun {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
 QStringList ImportArguments(const TempProgramFolder& home, const QString& date, const QString& file) {
     return {QStringLiteral("--home"), home.Path(), QStringLiteral("import"),
             QStringLiteral("--date"), date,        file};
-}
-
-CliRun RunCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(PERUKION_BIN_DIR "/perukion-cli"), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
 }
 
 QString Fixture(const QString& name) {
@@ -65,7 +50,7 @@ const QString Completion =
 
 TEST(ImportCommand, ImportsTheFixtureReport) {
     TempProgramFolder home;
-    const CliRun run =
+    const ToolRun run =
         RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))));
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Out, Completion);
@@ -107,7 +92,7 @@ TEST(ImportCommand, RefusesAsTheWindowDoes) {
                         "使い方: perukion-cli [--home DIR] import --date yyyy/mm/dd FILE\n")},
     };
     for (const auto& [arguments, message] : cases) {
-        const CliRun run = RunCli(arguments);
+        const ToolRun run = RunCli(arguments);
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_TRUE(run.Err.endsWith(message)) << run.Err.toStdString();
         EXPECT_TRUE(run.Out.isEmpty());
@@ -120,7 +105,7 @@ TEST(ImportCommand, RefusesWhileTheProgramRuns) {
     TempProgramFolder home;
     SingleCopyLock running(home.Path());
     ASSERT_TRUE(running.TryAcquire());
-    const CliRun run =
+    const ToolRun run =
         RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))));
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.Err.contains(QStringLiteral("ペルキオンが起動中のため、読み込めません。")))
@@ -146,9 +131,8 @@ TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
     const QString bigReport = home.File(QStringLiteral("big.csv"));
     ASSERT_TRUE(Cp932Text::WriteFile(bigReport, ReportSamples::FileText(records)).isEmpty());
 
-    QProcess process;
-    process.start(QStringLiteral(PERUKION_BIN_DIR "/perukion-cli"),
-                  ImportArguments(home, QStringLiteral("2005/01/17"), bigReport));
+    CliTool tool;
+    QProcess& process = tool.Start(ImportArguments(home, QStringLiteral("2005/01/17"), bigReport));
     ASSERT_TRUE(process.waitForStarted());
     const QString wal = ProgramFolder::StorePath(home.Path()) + QStringLiteral("-wal");
     QElapsedTimer waited;
@@ -163,7 +147,7 @@ TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
     EXPECT_EQ(StoreContents(home), before);
 
     // The lock of the killed run is stale; the same report then imports whole.
-    const CliRun again = RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), bigReport));
+    const ToolRun again = RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), bigReport));
     EXPECT_EQ(again.ExitCode, 0) << again.Err.toStdString();
     auto store = home.OpenStore();
     EXPECT_EQ(Query(*store, QStringLiteral("SELECT COUNT(*), SUM(Uriage) FROM TActionMaster WHERE ActDate = "
@@ -173,7 +157,7 @@ TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
 
 TEST(ImportCommand, AHeaderOnlyReportAddsNoProgram) {
     TempProgramFolder home;
-    const CliRun run = RunCli(
+    const ToolRun run = RunCli(
         ImportArguments(home, QStringLiteral("2005/03/31"), Fixture(QStringLiteral("header_only.csv"))));
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Out, Completion);

@@ -1,29 +1,14 @@
 #include "PdfText.h"
+#include "support/CliTool.h"
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ToolRun {
-    int ExitCode;
-    QString Out;
-    QString Err;
-};
-
 ToolRun PrintTool(const TempProgramFolder& home, const QStringList& arguments) {
-    QProcess tool;
-    // A runtime folder of its own keeps Qt's note about a missing one off the error stream.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.Path());
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral(PERUKION_BIN_DIR "/perukion-cli"),
-               QStringList{QStringLiteral("--home"), home.Path(), QStringLiteral("print")} + arguments);
-    EXPECT_TRUE(tool.waitForFinished(60000));
-    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
-            QString::fromUtf8(tool.readAllStandardError())};
+    return RunCli(QStringList{QStringLiteral("--home"), home.Path(), QStringLiteral("print")} + arguments);
 }
 
 // Sixty periods from January 2001: the month totals view then has 61 data rows.

@@ -3,8 +3,8 @@
 #include "reports/PeriodList.h"
 #include "reports/ReportGridTsv.h"
 #include "reports/TotalsViews.h"
+#include "support/CliTool.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,13 +73,10 @@ TEST_F(GoldenViewsTest, EveryViewOfTheImportedReportsMatchesItsReference) {
 TEST_F(GoldenViewsTest, TheCommandLineToolPrintsTheSameViews) {
     for (const GoldenView& view : GoldenViews) {
         SCOPED_TRACE(view.Reference);
-        QProcess tool;
-        tool.start(QStringLiteral(PERUKION_BIN_DIR "/perukion-cli"),
-                   QStringList{"--home", Home.Path(), "view"} + view.CliArguments);
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-        GoldenStore::ExpectMatches(QString::fromLatin1(view.Reference),
-                                   QString::fromUtf8(tool.readAllStandardOutput()));
+        const ToolRun run = RunCli(QStringList{"--home", Home.Path(), "view"} + view.CliArguments);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        GoldenStore::ExpectMatches(QString::fromLatin1(view.Reference), run.Out);
     }
 }
 
@@ -102,13 +99,10 @@ TEST(ViewCommand, RefusesWhatItCannotShow) {
         {noStore, {"months"}, "データ保管用ファイルが見つかりません"},
     };
     for (const auto& c : cases) {
-        QProcess tool;
-        tool.start(QStringLiteral(PERUKION_BIN_DIR "/perukion-cli"),
-                   QStringList{"--home", c.Home.Path(), "view"} + c.Arguments);
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        const QString err = QString::fromUtf8(tool.readAllStandardError());
-        EXPECT_EQ(tool.exitCode(), 1) << c.Arguments.join(' ').toStdString();
-        EXPECT_TRUE(err.contains(QString::fromUtf8(c.Says))) << err.toStdString();
-        EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+        const ToolRun run = RunCli(QStringList{"--home", c.Home.Path(), "view"} + c.Arguments);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 1) << c.Arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.Err.contains(QString::fromUtf8(c.Says))) << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.isEmpty());
     }
 }

@@ -1,0 +1,55 @@
+#include "support/CliTool.h"
+
+#include <gtest/gtest.h>
+
+QString CliTool::CliPath() {
+    return QStringLiteral(PERUKION_BIN_DIR "/perukion-cli");
+}
+
+QString CliTool::ProgramPath() {
+    return QStringLiteral(PERUKION_BIN_DIR "/perukion");
+}
+
+CliTool::CliTool(QString program)
+    : Program(std::move(program)), Environment(QProcessEnvironment::systemEnvironment()) {
+    Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeFolder.path());
+}
+
+CliTool::~CliTool() {
+    if (Process && Process->state() != QProcess::NotRunning) {
+        Process->kill();
+        Process->waitForFinished(5000);
+    }
+}
+
+void CliTool::SetEnvironment(const QString& name, const QString& value) {
+    Environment.insert(name, value);
+}
+
+ToolRun CliTool::Run(const QStringList& arguments, int timeoutMs) {
+    QProcess& process = Start(arguments);
+    ToolRun run;
+    run.Finished = process.waitForFinished(timeoutMs);
+    if (!run.Finished) {
+        ADD_FAILURE() << Program.toStdString() << " " << arguments.join(u' ').toStdString()
+                      << " did not end within " << timeoutMs << " ms";
+        process.kill();
+        process.waitForFinished(5000);
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        run.ExitCode = process.exitCode();
+    }
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QProcess& CliTool::Start(const QStringList& arguments) {
+    Process = std::make_unique<QProcess>();
+    Process->setProcessEnvironment(Environment);
+    Process->start(Program, arguments);
+    return *Process;
+}
+
+ToolRun RunCli(const QStringList& arguments, int timeoutMs) {
+    return CliTool().Run(arguments, timeoutMs);
+}
