@@ -1,4 +1,4 @@
-#include "ChromiumTestFixture.h"
+#include "support/ChromiumTestFixture.h"
 
 #include "platform/browser/BrowserLocator.h"
 #include "platform/browser/DevToolsActivePort.h"

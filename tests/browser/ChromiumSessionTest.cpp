@@ -1,4 +1,4 @@
-#include "ChromiumTestFixture.h"
+#include "support/ChromiumTestFixture.h"
 
 #include "platform/Settings.h"
 #include "platform/browser/ChromiumSession.h"

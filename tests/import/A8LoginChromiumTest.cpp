@@ -1,4 +1,4 @@
-#include "../browser/ChromiumTestFixture.h"
+#include "support/ChromiumTestFixture.h"
 
 #include "import/A8Login.h"
 

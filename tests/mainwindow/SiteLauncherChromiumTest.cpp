@@ -1,7 +1,7 @@
 #include "app/SiteLauncher.h"
-#include "browser/ChromiumTestFixture.h"
 #include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
+#include "support/ChromiumTestFixture.h"
 #include "support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
