@@ -6,7 +6,6 @@
 #include "platform/Settings.h"
 #include "store/StoreDb.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -106,11 +105,3 @@ BENCHMARK(ImportDailyReportNaively)
     ->Iterations(2);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

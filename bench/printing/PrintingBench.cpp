@@ -1,11 +1,10 @@
-#include "platform/FontSubstitutions.h"
 #include "platform/UserDialogs.h"
 #include "printing/PrinterChoice.h"
 #include "printing/ReportPrintJob.h"
 #include "printing/frmPrint.h"
 #include "reports/ReportGrid.h"
 
-#include <QApplication>
+#include <QLocale>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -79,13 +78,3 @@ void PreviewRedraw(benchmark::State& state) {
 BENCHMARK(PreviewRedraw)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    FontSubstitutions::Install();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,6 @@
 #include "store/StoreDb.h"
 #include "store/modDecrear.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -38,11 +37,3 @@ void ThousandNewActionIds(benchmark::State& state) {
 BENCHMARK(ThousandNewActionIds)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
