@@ -1,6 +1,6 @@
 #include "adnames/ProgramNameRule.h"
 
-#include "adnames/HalfWidthSpaces.h"
+#include "platform/HalfWidthSpaces.h"
 
 namespace ProgramNameRule {
 

@@ -1,6 +1,6 @@
 #include "adnames/SearchTerms.h"
 
-#include "adnames/HalfWidthSpaces.h"
+#include "platform/HalfWidthSpaces.h"
 
 namespace SearchTerms {
 

@@ -1,27 +1,18 @@
 #include "import/ReportCells.h"
 
 #include "import/A8ReportFormat.h"
+#include "platform/HalfWidthSpaces.h"
 
 #include <limits>
 
 namespace ReportCells {
 
-QString TrimSpaces(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == u' ')
-        ++start;
-    while (end > start && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(start, end - start);
-}
-
 QString CleanValue(const QString& raw, int column) {
-    QString value = TrimSpaces(raw);
+    QString value = HalfWidthSpaces::Trim(raw);
     value.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
     value.remove(QStringLiteral("<b>"));
     value.remove(QStringLiteral("</b>"));
-    value = TrimSpaces(value);
+    value = HalfWidthSpaces::Trim(value);
     if (column >= A8ReportFormat::FirstFigureColumn && value.isEmpty())
         value = QStringLiteral("0");
     return value;

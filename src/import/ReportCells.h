@@ -8,10 +8,8 @@
 // The values of one report record as the import uses them.
 namespace ReportCells {
 
-// Removes the spaces (U+0020) at both ends only, as the report's values are padded.
-QString TrimSpaces(const QString& text);
-// Trimmed, "<br>" as CR LF, "<b>" and "</b>" removed, trimmed again; an empty figure or
-// state cell (columns 11 to 21) becomes "0".
+// Trimmed of the half-width spaces that pad the report's values, "<br>" as CR LF, "<b>" and
+// "</b>" removed, trimmed again; an empty figure or state cell (columns 11 to 21) becomes "0".
 QString CleanValue(const QString& raw, int column);
 // The 21 cleaned values, index 0 holding column 1; missing cells count as empty.
 QStringList CleanRecord(const QStringList& cells);

@@ -1,4 +1,4 @@
-#include "adnames/HalfWidthSpaces.h"
+#include "platform/HalfWidthSpaces.h"
 
 namespace HalfWidthSpaces {
 
