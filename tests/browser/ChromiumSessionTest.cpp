@@ -17,18 +17,9 @@ QString LoginPage(const QString& idField, const QString& passwordField) {
                "<!doctype html><html><head><meta charset=\"utf-8\"><title>login</title></head><body>"
                "<form method=\"post\" action=\"/done\">"
                "<input type=\"text\" name=\"%1\"><input type=\"password\" name=\"%2\">"
-               "</form><output name=\"events\"></output>"
-               "<script>"
-               "const counts = {};"
-               "for (const type of ['input', 'change'])"
-               "  document.addEventListener(type, event => {"
-               "    const key = type + ':' + event.target.name;"
-               "    counts[key] = (counts[key] || 0) + 1;"
-               "    document.getElementsByName('events')[0].value ="
-               "      Object.keys(counts).map(k => k + '=' + counts[k]).join(' ');"
-               "  }, true);"
-               "</script></body></html>")
-        .arg(idField, passwordField);
+               "</form>")
+               .arg(idField, passwordField) +
+           FieldEventRecorder() + QStringLiteral("</body></html>");
 }
 
 QString Page(const QString& body) {

@@ -61,18 +61,9 @@ QString LoginPage(const QString& idField, const QString& passwordField, const QS
     if (!passwordField.isEmpty())
         fields += QStringLiteral("<input type=\"password\" name=\"%1\">").arg(passwordField);
     return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>"
-                          "<form method=\"post\" action=\"/sent\">%1</form><output name=\"events\"></output>"
-                          "<script>"
-                          "const counts = {};"
-                          "for (const type of ['input', 'change'])"
-                          "  document.addEventListener(type, event => {"
-                          "    const key = type + ':' + event.target.name;"
-                          "    counts[key] = (counts[key] || 0) + 1;"
-                          "    document.getElementsByName('events')[0].value ="
-                          "      Object.keys(counts).map(k => k + '=' + counts[k]).join(' ');"
-                          "  }, true);"
-                          "</script></body></html>")
-        .arg(fields);
+                          "<form method=\"post\" action=\"/sent\">%1</form>")
+               .arg(fields) +
+           FieldEventRecorder() + QStringLiteral("</body></html>");
 }
 
 QString Events(const QString& field) {

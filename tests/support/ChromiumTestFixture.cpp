@@ -96,6 +96,20 @@ int ChromiumTest::PageCount() {
     return reply.Ok ? pages : -1;
 }
 
+QString FieldEventRecorder() {
+    return QStringLiteral("<output name=\"events\"></output>"
+                          "<script>"
+                          "const counts = {};"
+                          "for (const type of ['input', 'change'])"
+                          "  document.addEventListener(type, event => {"
+                          "    const key = type + ':' + event.target.name;"
+                          "    counts[key] = (counts[key] || 0) + 1;"
+                          "    document.getElementsByName('events')[0].value ="
+                          "      Object.keys(counts).map(k => k + '=' + counts[k]).join(' ');"
+                          "  }, true);"
+                          "</script>");
+}
+
 namespace {
 
 // State and process group of a process, from /proc; nullopt when it is gone.

@@ -50,6 +50,10 @@ private:
     std::set<qint64> StartedPids;
 };
 
+// An output "events" and a script that writes there how often each field of the page had an
+// input and a change event: "input:<name>=<count> change:<name>=<count>", in the order they came.
+QString FieldEventRecorder();
+
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
