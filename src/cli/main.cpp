@@ -12,6 +12,13 @@
 
 namespace {
 
+// The tool's own messages are its output; Qt's notes about the environment (such as a missing
+// runtime folder) would only mix into them, so only Qt's critical messages get through.
+void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 void Usage(QTextStream& err) {
     err << "使い方: perukion-cli [--home DIR] init|import|view|print|rename ...\n";
 }
@@ -20,6 +27,7 @@ void Usage(QTextStream& err) {
 
 int main(int argc, char* argv[]) {
     // The tool draws pages and fonts without a screen.
+    qInstallMessageHandler(KeepQtQuiet);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
