@@ -42,6 +42,12 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
 QString frmLogin::GetfrmLogin() {
     Cancelled = false;
     exec();
+    // The loop also ends with the window still shown when the program is being ended (the
+    // desktop session ends); that is no sign-in.
+    if (isVisible()) {
+        hide();
+        return SignInGate::CancelMarker;
+    }
     if (Cancelled)
         return SignInGate::CancelMarker;
     return TypedPassword.toLower();

@@ -13,6 +13,12 @@ public:
     explicit QuitOnTermination(QObject* parent = nullptr);
     ~QuitOnTermination() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void End();
+
     QSocketNotifier* Notifier = nullptr;
+    bool QuitDelivered = false;
 };

@@ -2,6 +2,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "platform/browser/BrowserSession.h"
+#include "store/ProgramPassword.h"
 #include "support/CliTool.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -90,14 +91,20 @@ TEST(AppShell, AStaleLockOfAKilledCopyDoesNotBlockTheNextStart) {
 }
 
 TEST(AppShell, TheEndOfTheDesktopSessionStillCountsTheExit) {
-    TempProgramFolder home;
-    CliTool tool(CliTool::ProgramPath());
-    QProcess& program = StartProgram(home, tool);
-    ASSERT_TRUE(program.waitForStarted(5000));
-    ASSERT_FALSE(program.waitForFinished(1500));
-    program.terminate();
-    ASSERT_TRUE(program.waitForFinished(10000));
-    QFile counter(ProgramFolder::CounterPath(home.Path()));
-    ASSERT_TRUE(counter.open(QIODevice::ReadOnly));
-    EXPECT_EQ(counter.readAll(), QByteArray("\"1\"\r\n"));
+    // In the main window, and in the sign-in prompt before the main window's loop runs.
+    for (const bool withPassword : {false, true}) {
+        SCOPED_TRACE(withPassword ? "at the sign-in prompt" : "in the main window");
+        TempProgramFolder home;
+        if (withPassword)
+            ProgramPassword::Store(*home.OpenStore(), QStringLiteral("secret"));
+        CliTool tool(CliTool::ProgramPath());
+        QProcess& program = StartProgram(home, tool);
+        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_FALSE(program.waitForFinished(1500));
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(10000));
+        QFile counter(ProgramFolder::CounterPath(home.Path()));
+        ASSERT_TRUE(counter.open(QIODevice::ReadOnly));
+        EXPECT_EQ(counter.readAll(), QByteArray("\"1\"\r\n"));
+    }
 }
