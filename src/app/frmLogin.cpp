@@ -22,6 +22,7 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
                                   QStringLiteral("パスワードを入力してください。"), {120, 240, 2415, 255});
     txtPass = DesignControls::MakeLineEdit(this, QStringLiteral("txtPass"), {120, 600, 2295, 270});
     txtPass->setEchoMode(QLineEdit::Password);
+    DesignControls::ShowStarsWhenMasked(txtPass);
     Command1 = DesignControls::MakeButton(this, QStringLiteral("Command1"), QStringLiteral("ログイン"),
                                           {120, 1080, 1095, 495});
     Command2 = DesignControls::MakeButton(this, QStringLiteral("Command2"), QStringLiteral("キャンセル"),

@@ -1,11 +1,15 @@
 #include "app/SignInGate.h"
 #include "app/frmLogin.h"
+#include "platform/Twips.h"
 #include "store/ProgramPassword.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -29,6 +33,41 @@ void AnswerPrompt(frmLogin& prompt, const QString& text, const char* how) {
 }
 
 } // namespace
+
+TEST(SignIn, ThePromptHasItsDesignedControls) {
+    frmLogin prompt;
+    EXPECT_EQ(prompt.objectName(), QStringLiteral("frmLogin"));
+    EXPECT_EQ(prompt.windowTitle(), QStringLiteral("ログイン"));
+    EXPECT_EQ(prompt.size(), QSize(Twips::ToPixels(2640), Twips::ToPixels(1755)));
+    EXPECT_EQ(prompt.minimumSize(), prompt.maximumSize());
+    EXPECT_FALSE(prompt.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    const std::vector<std::tuple<QWidget*, const char*, QString, QRect>> controls{
+        {prompt.Label1, "Label1", QStringLiteral("パスワードを入力してください。"), {120, 240, 2415, 255}},
+        {prompt.txtPass, "txtPass", QString(), {120, 600, 2295, 270}},
+        {prompt.Command1, "Command1", QStringLiteral("ログイン"), {120, 1080, 1095, 495}},
+        {prompt.Command2, "Command2", QStringLiteral("キャンセル"), {1440, 1080, 1095, 495}},
+    };
+    for (const auto& [control, name, caption, twips] : controls) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(control->objectName(), QString::fromLatin1(name));
+        EXPECT_EQ(control->geometry(),
+                  Twips::ToPixelRect(twips.x(), twips.y(), twips.width(), twips.height()));
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            EXPECT_EQ(label->text(), caption);
+        }
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            EXPECT_EQ(button->text(), caption);
+        }
+    }
+    // The typed password shows as one "*" per character, whatever the style's own mask.
+    EXPECT_EQ(prompt.txtPass->echoMode(), QLineEdit::Password);
+    QStyleOptionFrame option;
+    option.initFrom(prompt.txtPass);
+    EXPECT_EQ(
+        prompt.txtPass->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, prompt.txtPass),
+        u'*');
+    EXPECT_TRUE(prompt.txtPass->text().isEmpty());
+}
 
 TEST(SignIn, ThePromptReturnsTheTrimmedLowerCasedTextOrTheCancelMarker) {
     const std::vector<std::tuple<QString, const char*, QString>> cases{
