@@ -2,6 +2,7 @@
 
 #include "app/SignInGate.h"
 #include "platform/DesignControls.h"
+#include "platform/HalfWidthSpaces.h"
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
@@ -29,7 +30,7 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
                                           {1440, 1080, 1095, 495});
 
     connect(txtPass, &QLineEdit::textChanged, this,
-            [this](const QString& text) { TypedPassword = text.trimmed(); });
+            [this](const QString& text) { TypedPassword = HalfWidthSpaces::Trim(text); });
     connect(txtPass, &QLineEdit::returnPressed, this, &QDialog::accept);
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Command2, &QPushButton::clicked, this, [this] {

@@ -1,5 +1,6 @@
 #include "credentials/ServiceLogins.h"
 
+#include "platform/HalfWidthSpaces.h"
 #include "store/StoreDb.h"
 #include "store/StoreValue.h"
 #include "store/modEncryption.h"
@@ -64,7 +65,7 @@ std::vector<ServiceLoginRow> ServiceLogins::ReadRows() {
 
 ServiceLogins::EditResult ServiceLogins::StoreEdit(const QString& afid, LoginField field,
                                                    const QString& typed) {
-    const QString plain = typed.trimmed();
+    const QString plain = HalfWidthSpaces::Trim(typed);
     const std::optional<QString> scrambled = modEncryption::ScrambleText(plain);
     // Some characters (WAVE DASH, YEN SIGN) share a code with another one and would come
     // back as that one, so the launcher would replay a different text.

@@ -1,5 +1,6 @@
 #include "store/ProgramPassword.h"
 
+#include "platform/HalfWidthSpaces.h"
 #include "store/PasswordHash.h"
 #include "store/StoreDb.h"
 #include "store/StoreValue.h"
@@ -9,7 +10,7 @@
 namespace ProgramPassword {
 
 QString Normalise(const QString& typed) {
-    return typed.trimmed().toLower();
+    return HalfWidthSpaces::Trim(typed).toLower();
 }
 
 QString StoredHash(StoreDb& store) {

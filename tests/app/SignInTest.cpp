@@ -19,7 +19,8 @@ namespace {
 // Types into the prompt once it is shown, then presses the given button (or closes it).
 void AnswerPrompt(frmLogin& prompt, const QString& text, const char* how) {
     QTimer::singleShot(0, &prompt, [&prompt, text, how] {
-        QTest::keyClicks(prompt.txtPass, text);
+        // insert() takes any character; QTest types only ASCII keys.
+        prompt.txtPass->insert(text);
         const QString action = QString::fromLatin1(how);
         if (action == QStringLiteral("enter"))
             QTest::keyClick(prompt.txtPass, Qt::Key_Return);
@@ -73,6 +74,7 @@ TEST(SignIn, ThePromptReturnsTheTrimmedLowerCasedTextOrTheCancelMarker) {
     const std::vector<std::tuple<QString, const char*, QString>> cases{
         {QStringLiteral("  SeCret "), "enter", QStringLiteral("secret")},
         {QStringLiteral("abc"), "ok", QStringLiteral("abc")},
+        {QStringLiteral(" \u3000ＡBc "), "ok", QStringLiteral("\u3000ａbc")},
         {QStringLiteral("abc"), "cancel", QStringLiteral("-1")},
         {QStringLiteral("Typed"), "close", QStringLiteral("typed")},
     };

@@ -116,6 +116,8 @@ TEST_F(ServiceLoginsTest, AnEditIsStoredTrimmedAndScrambledWithItsCaseKept) {
         {Field::ID, QStringLiteral("  MyUser01 "), Result::Stored, QStringLiteral("MyUser01")},
         {Field::Password, QStringLiteral(" PassWord "), Result::Stored, QStringLiteral("PassWord")},
         {Field::ID, QStringLiteral("ユーザー　名"), Result::Stored, QStringLiteral("ユーザー　名")},
+        // Only half-width spaces are trimmed: a full-width one or a tab belongs to the text.
+        {Field::Password, QStringLiteral(" \u3000pw\t "), Result::Stored, QStringLiteral("\u3000pw\t")},
         {Field::ID, QStringLiteral("   "), Result::Stored, QString()},
     };
     for (const auto& [field, typed, result, plain] : cases) {
