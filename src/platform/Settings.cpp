@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 
 Settings Settings::Defaults() {
     Settings settings;
@@ -34,9 +35,15 @@ Settings Settings::Load(const QString& programFolder) {
     settings.DatabasePassword =
         ini.value(QStringLiteral("Store/DatabasePassword"), settings.DatabasePassword).toString();
     settings.SupportHost = ini.value(QStringLiteral("Support/Host"), settings.SupportHost).toString();
+    // The page paths bring their own leading slash.
+    while (settings.SupportHost.endsWith(u'/'))
+        settings.SupportHost.chop(1);
     settings.BrowserPath = ini.value(QStringLiteral("Browser/Path"), settings.BrowserPath).toString();
-    settings.PageTimeoutMs =
-        ini.value(QStringLiteral("Browser/PageTimeoutMs"), settings.PageTimeoutMs).toInt();
+    // A limit that is no positive number would end every page wait at once.
+    bool numeric = false;
+    const qlonglong timeout = ini.value(QStringLiteral("Browser/PageTimeoutMs")).toLongLong(&numeric);
+    if (numeric && timeout > 0)
+        settings.PageTimeoutMs = static_cast<int>(std::min<qlonglong>(timeout, MaxPageTimeoutMs));
     for (LoginForm& form : settings.LoginForms) {
         ini.beginGroup(QStringLiteral("Login_") + form.AFID);
         form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();

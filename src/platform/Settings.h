@@ -24,6 +24,8 @@ public:
     QString SupportHost;
     QString BrowserPath; // empty: look for a Chromium-family browser on PATH
     int PageTimeoutMs = 60000;
+    // A day: far beyond any page load, and far from the top of an int.
+    static constexpr int MaxPageTimeoutMs = 24 * 60 * 60 * 1000;
 
     const LoginForm* FindLoginForm(const QString& afId) const;
     QString InfoPageUrl() const;
