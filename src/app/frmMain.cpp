@@ -9,6 +9,7 @@
 #include "platform/UserDialogs.h"
 #include "store/StoreError.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -56,6 +57,11 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
     ConnectOpener(cmdA8Add, WindowOpeners.ShowA8Add, false);
 
     cboAF = DesignControls::MakeList(this, QStringLiteral("cboAF"), {120, 720, 2055, 300});
+    // Each entry carries its key far to the right, out of sight at the list's width; the
+    // style's own popup would widen itself to the entries and show the keys.
+    cboAF->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    cboAF->view()->setTextElideMode(Qt::ElideNone);
+    cboAF->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     cmdOpenSite = DesignControls::MakeButton(this, QStringLiteral("cmdOpenSite"),
                                              QStringLiteral("このサイトを開く"), {2280, 720, 1455, 375});

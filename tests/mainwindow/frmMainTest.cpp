@@ -8,6 +8,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QGroupBox>
@@ -140,6 +141,24 @@ TEST_F(frmMainTest, ListsTheServicesWithALoginIdInSortOrder) {
     EXPECT_EQ(window->cboAF->currentIndex(), 0);
     EXPECT_TRUE(window->cboAF->isEnabled());
     EXPECT_TRUE(window->cmdOpenSite->isEnabled());
+}
+
+TEST_F(frmMainTest, TheOpenListKeepsTheKeysOutOfSight) {
+    AddService(*Store, QStringLiteral("googlead"), QStringLiteral("Googleアドセンス"), 1,
+               QStringLiteral("g"));
+    auto window = MakeWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->cboAF->showPopup();
+    QWidget* popup = window->cboAF->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_LE(popup->width(), window->cboAF->width());
+    const QString key = QStringLiteral("googlead");
+    const QString entry = window->cboAF->itemText(0);
+    const int keyLeft =
+        window->cboAF->view()->fontMetrics().horizontalAdvance(entry.left(entry.size() - key.size()));
+    EXPECT_GT(keyLeft, window->cboAF->view()->viewport()->width());
+    window->cboAF->hidePopup();
 }
 
 TEST_F(frmMainTest, TheKeyComesBackFromTheEntryWhateverTheNamesLength) {
