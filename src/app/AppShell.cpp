@@ -28,12 +28,19 @@ AppShell::AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& 
 
 int AppShell::Run() {
     SingleCopyLock lock(AppFolder);
-    if (!lock.TryAcquire())
+    const bool locked = lock.TryAcquire();
+    if (!locked && lock.HeldByAnotherCopy())
         return 0;
 
     if (!QFileInfo::exists(ProgramFolder::StorePath(AppFolder))) {
         Dialogs.ShowMessage(QStringLiteral("データ保管用ファイルが見つかりません。"), CannotStartTitle,
                             UserDialogs::Icon::Error);
+        return 1;
+    }
+    // Without the lock a second copy could not tell that this one runs.
+    if (!locked) {
+        Dialogs.ShowMessage(QStringLiteral("プログラムのフォルダに書き込めません。\r\n%1").arg(AppFolder),
+                            CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
 

@@ -9,6 +9,9 @@ class SingleCopyLock {
 public:
     explicit SingleCopyLock(const QString& programFolder);
     bool TryAcquire();
+    // After a failed TryAcquire: whether a running copy holds the lock, rather than the lock
+    // file not being writable at all (a missing or read-only folder).
+    bool HeldByAnotherCopy() const { return Lock.error() == QLockFile::LockFailedError; }
     bool IsHeld() const { return Lock.isLocked(); }
 
 private:

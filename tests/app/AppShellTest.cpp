@@ -35,14 +35,18 @@ QProcess& StartProgram(const TempProgramFolder& home, CliTool& program) {
 
 TEST(AppShell, AMissingStoreIsReportedAndNothingIsCounted) {
     TempProgramFolder home(false);
-    RecordingDialogs dialogs;
-    NoBrowser browsers;
-    EXPECT_EQ(AppShell(home.Path(), dialogs, browsers).Run(), 1);
-    ASSERT_EQ(dialogs.Messages.size(), 1);
-    EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
-    EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("起動できません。"));
-    EXPECT_EQ(dialogs.Messages[0].IconKind, UserDialogs::Icon::Error);
-    EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(home.Path())));
+    // A program folder that is not there at all has no store either.
+    for (const QString& folder : {home.Path(), home.File(QStringLiteral("missing/"))}) {
+        SCOPED_TRACE(folder.toStdString());
+        RecordingDialogs dialogs;
+        NoBrowser browsers;
+        EXPECT_EQ(AppShell(folder, dialogs, browsers).Run(), 1);
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
+        EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("起動できません。"));
+        EXPECT_EQ(dialogs.Messages[0].IconKind, UserDialogs::Icon::Error);
+        EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(folder)));
+    }
 }
 
 TEST(AppShell, AStoreThatCannotBeOpenedIsReportedAndNothingIsCounted) {
