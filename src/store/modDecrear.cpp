@@ -1,5 +1,6 @@
 #include "store/modDecrear.h"
 
+#include "platform/HalfWidthSpaces.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 #include "store/StoreValue.h"
@@ -111,8 +112,10 @@ std::int32_t GetNewID(StoreDb& store, const QString& table, const QString& colum
 }
 
 std::int32_t GetCateID(StoreDb& store, const QString& name) {
-    QSqlQuery query =
-        store.Run(QStringLiteral("SELECT CateID FROM TCategoryMaster WHERE CateName = ?"), {name.trimmed()});
+    // Only half-width spaces, as the import trims the names it stores: a full-width space or a
+    // tab at an end is part of the name.
+    QSqlQuery query = store.Run(QStringLiteral("SELECT CateID FROM TCategoryMaster WHERE CateName = ?"),
+                                {HalfWidthSpaces::Trim(name)});
     if (!query.next())
         return -1;
     return static_cast<std::int32_t>(query.value(0).toLongLong());

@@ -92,6 +92,11 @@ TEST(modDecrear, GetCateIdFindsTheTrimmedName) {
     EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("旅行")), 7);
     EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("  旅行 ")), 7);
     EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("金融")), -1);
+    // The import keeps a full-width space at an end, so that is another category.
+    EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("旅行　")), -1);
+    store->Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (8, ?)"),
+               {QString::fromUtf8("旅行　")});
+    EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8(" 旅行　 ")), 8);
 }
 
 TEST(modDecrear, ARememberedRunIsForgottenWhenTheTableChangesBehindIt) {
