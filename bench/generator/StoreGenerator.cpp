@@ -115,6 +115,12 @@ QString EnsureStore(const QString& cacheFolder, const GeneratedStoreShape& shape
         StoreTransaction transaction(*opened.Store);
         FillMasters(*opened.Store, shape);
         FillFigures(*opened.Store, shape);
+        // As years of daily imports would have left it: each ID column noted as unbroken.
+        opened.Store->Run(QStringLiteral(
+            "INSERT INTO TIdMaster (TableName, DenseEnd) SELECT 'TActionMaster', COALESCE(MAX(ActID), 0) "
+            "FROM TActionMaster UNION ALL SELECT 'TRewardMaster', COALESCE(MAX(RewardID), 0) FROM "
+            "TRewardMaster "
+            "UNION ALL SELECT 'TCategoryMaster', COALESCE(MAX(CateID), 0) FROM TCategoryMaster"));
         transaction.Commit();
         opened.Store->Run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     } catch (const StoreError& failure) {

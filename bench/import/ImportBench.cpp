@@ -84,7 +84,7 @@ BENCHMARK(ImportDailyReport)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The same report written the way the design first had it: an ID walk per new row and a
+// The same report written the plain way: an ID walk per new row and a
 // commit per write. Only a few records, as each costs the walk of a whole ID column.
 void ImportDailyReportNaively(benchmark::State& state) {
     WorkingStore working(static_cast<int>(state.range(0)));

@@ -7,7 +7,7 @@
 
 class StoreDb;
 
-// The import as first designed, for comparison only: every new ID from a walk of its whole
+// The import done the plain way, for comparison only: every new ID from a walk of its whole
 // column, every statement prepared anew, every write its own commit.
 namespace NaiveImport {
 

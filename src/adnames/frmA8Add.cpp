@@ -119,6 +119,10 @@ void frmA8Add::CreateControls() {
     txtNameEdit = DesignControls::Place(new QPlainTextEdit(this), QStringLiteral("txtNameEdit"),
                                         {6720, 5040, 4215, 615});
     txtNameEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control, as in a text box of the window's other kinds; it never
+    // becomes part of a name.
+    txtComment->setTabChangesFocus(true);
+    txtNameEdit->setTabChangesFocus(true);
     cmdNameEdit = DesignControls::MakeButton(this, QStringLiteral("cmdNameEdit"),
                                              QStringLiteral("変更を反映する"), {6720, 5760, 1695, 375});
     lblProID = DesignControls::MakeLabel(this, QStringLiteral("lblProID"), QString(), {7560, 6480, 615, 135});

@@ -1,8 +1,21 @@
 #include "import/ReportFile.h"
 
 #include "platform/Cp932Text.h"
+#include "platform/HalfWidthSpaces.h"
+
+#include <algorithm>
 
 namespace ReportFile {
+
+namespace {
+
+// A line of nothing but spaces and commas, as editors leave at a file's end, names no program.
+bool IsBlank(const CsvReader::Row& row) {
+    return std::all_of(row.Cells.cbegin(), row.Cells.cend(),
+                       [](const QString& cell) { return HalfWidthSpaces::Trim(cell).isEmpty(); });
+}
+
+} // namespace
 
 ReportRows FromText(const QString& text, QString* error) {
     CsvReader::Table table = CsvReader::Parse(text);
@@ -11,7 +24,8 @@ ReportRows FromText(const QString& text, QString* error) {
     ReportRows rows;
     if (!table.Rows.isEmpty()) {
         rows.Header = table.Rows.takeFirst().Cells;
-        rows.Records = std::move(table.Rows);
+        std::copy_if(table.Rows.cbegin(), table.Rows.cend(), std::back_inserter(rows.Records),
+                     [](const CsvReader::Row& row) { return !IsBlank(row); });
     }
     return rows;
 }

@@ -25,6 +25,7 @@ struct Loaded {
 };
 
 // Reads a code page 932 report file; bytes that do not decode are an error, never replaced.
+// Lines that hold only spaces and commas give no record.
 Loaded Load(const QString& path);
 ReportRows FromText(const QString& text, QString* error = nullptr);
 

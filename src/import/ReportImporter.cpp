@@ -85,6 +85,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
             if (problem.isEmpty())
                 problem = writer.AddRecord(values, figures);
             if (!problem.isEmpty()) {
+                writer.RememberIds();
                 transaction.Commit();
                 result.Kind = Outcome::Stopped;
                 result.Message =
@@ -96,6 +97,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
             }
             ++result.Imported;
         }
+        writer.RememberIds();
         transaction.Commit();
     } catch (const StoreError& error) {
         result.Kind = Outcome::Failed;

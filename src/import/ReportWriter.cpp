@@ -159,3 +159,9 @@ void ReportWriter::SaveReward(const QString& proId, const QString& ymid, std::in
     FindReward.finish();
     StoreDb::Execute(InsertReward, {RewardIds.Next(), ymid, proId, reward});
 }
+
+void ReportWriter::RememberIds() {
+    CateIds.Remember();
+    ActIds.Remember();
+    RewardIds.Remember();
+}

@@ -37,6 +37,8 @@ public:
     // Writes one cleaned record. Returns a problem text, with nothing of the record written,
     // when a new program's description file cannot be written. Throws StoreError.
     QString AddRecord(const QStringList& values, const Figures& figures);
+    // Before the commit: lets the next import take its first IDs without counting the tables.
+    void RememberIds();
 
 private:
     static bool Found(QSqlQuery& lookup, const QVariantList& params);

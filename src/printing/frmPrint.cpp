@@ -31,7 +31,7 @@ constexpr double ListPoints = 9.75;
 constexpr double CanvasDotsPerInch = static_cast<double>(Twips::PerInch) / Twips::PerPixel;
 
 const QString ConfirmTitle = QStringLiteral("印刷の確認");
-const QString ConfirmTail = QStringLiteral("\n\n印刷を開始する場合は、【OK】を押してください。");
+const QString ConfirmTail = QStringLiteral("\r\n\r\n印刷を開始する場合は、【OK】を押してください。");
 
 // The labels of the bar above the page: right-aligned, in the lists' font at 12 points.
 QLabel* MakeBarLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& twips) {

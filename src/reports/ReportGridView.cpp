@@ -4,11 +4,13 @@
 #include "reports/ReportGridModel.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
+#include <algorithm>
 
 ReportGridView::ReportGridView(QWidget* parent) : QTableView(parent), Model(new ReportGridModel(this)) {
     setModel(Model);
@@ -59,7 +61,8 @@ void ReportGridView::ShowGrid(ReportGrid grid) {
             setRowHeight(row, pixels);
     }
     if (fixed > 0) {
-        verticalHeader()->setFixedWidth(Twips::ToPixels(shown.ColumnWidth(0)));
+        verticalHeader()->setFixedWidth(
+            std::max(Twips::ToPixels(shown.ColumnWidth(0)), FixedColumnTextWidth()));
         verticalHeader()->show();
     } else {
         verticalHeader()->hide();
@@ -67,6 +70,18 @@ void ReportGridView::ShowGrid(ReportGrid grid) {
     updateGeometries();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+}
+
+int ReportGridView::FixedColumnTextWidth() const {
+    // The designed width fits a date in the design's font; the substitute font's figures are
+    // wider, and a date cut at its last digit would name the wrong day.
+    const QHeaderView* header = verticalHeader();
+    const QFontMetrics metrics(header->font());
+    int widest = 0;
+    for (int row = 0; row < Model->Grid().RowCount(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(Model->Grid().Text(row, 0)));
+    // The margins either side of the text, and the section's dividing line.
+    return widest + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 1;
 }
 
 const ReportGrid& ReportGridView::Grid() const {

@@ -33,6 +33,8 @@ protected:
 
 private:
     void PaintCorner();
+    // What the texts of the fixed column need, margins included, in pixels.
+    int FixedColumnTextWidth() const;
 
     ReportGridModel* Model;
     QWidget* Corner = nullptr;

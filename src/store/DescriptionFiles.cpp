@@ -7,6 +7,17 @@
 
 namespace DescriptionFiles {
 
+namespace {
+
+// A report cell may hold a bare CR or LF; the file ends every line with CR LF.
+QString WithCrLf(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+} // namespace
+
 bool IsPlainIdentifier(const QString& text) {
     if (text.isEmpty())
         return false;
@@ -38,6 +49,7 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     }
     QString text = file.Text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
     if (text.endsWith(u'\n'))
         text.chop(1);
     if (!text.isEmpty() || file.Text.size() > 0)
@@ -53,7 +65,7 @@ QString Write(const QString& programFolder, const QString& adId, const QString& 
     const QString folder = QDir(programFolder).filePath(QStringLiteral("data/%1").arg(adId));
     if (!QDir().mkpath(folder))
         return QStringLiteral("フォルダを作れません: %1").arg(folder);
-    return Cp932Text::WriteFile(*path, url + QStringLiteral("\r\n") + description + QStringLiteral("\r\n"));
+    return Cp932Text::WriteFile(*path, WithCrLf(url + u'\n' + description + u'\n'));
 }
 
 } // namespace DescriptionFiles

@@ -1,5 +1,6 @@
 #include "store/modDecrear.h"
 
+#include "platform/HalfWidthSpaces.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 #include "store/StoreValue.h"
@@ -42,8 +43,19 @@ void NewIdAllocator::Load() {
         QSqlQuery query = Store.Run(sql);
         return query.next() ? StoreValue::WholeOrZero(query.value(0)) : 0;
     };
-    const std::int64_t lowest = single(QStringLiteral("SELECT MIN(%1) FROM %2").arg(Column, Table));
     const std::int64_t highest = single(QStringLiteral("SELECT MAX(%1) FROM %2").arg(Column, Table));
+    // A remembered run that still ends at the highest ID holds: rows are only ever added, and
+    // the store forgets the run when a row is deleted or an ID changed.
+    QSqlQuery remembered =
+        Store.Run(QStringLiteral("SELECT DenseEnd FROM TIdMaster WHERE TableName = ?"), {Table});
+    if (remembered.next() && remembered.value(0).toLongLong() == highest) {
+        DenseEnd = highest;
+        Above.clear();
+        Loaded = true;
+        return;
+    }
+    remembered.finish();
+    const std::int64_t lowest = single(QStringLiteral("SELECT MIN(%1) FROM %2").arg(Column, Table));
     const std::int64_t count = single(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Table));
     Above.clear();
     if (count == 0 || (lowest == 1 && highest == count)) {
@@ -85,6 +97,13 @@ std::int32_t NewIdAllocator::Next() {
     return CheckedId(id);
 }
 
+void NewIdAllocator::Remember() {
+    if (!Loaded || !Above.empty())
+        return;
+    Store.Run(QStringLiteral("INSERT OR REPLACE INTO TIdMaster (TableName, DenseEnd) VALUES (?, ?)"),
+              {Table, static_cast<qint64>(DenseEnd)});
+}
+
 namespace modDecrear {
 
 std::int32_t GetNewID(StoreDb& store, const QString& table, const QString& column) {
@@ -93,8 +112,10 @@ std::int32_t GetNewID(StoreDb& store, const QString& table, const QString& colum
 }
 
 std::int32_t GetCateID(StoreDb& store, const QString& name) {
-    QSqlQuery query =
-        store.Run(QStringLiteral("SELECT CateID FROM TCategoryMaster WHERE CateName = ?"), {name.trimmed()});
+    // Only half-width spaces, as the import trims the names it stores: a full-width space or a
+    // tab at an end is part of the name.
+    QSqlQuery query = store.Run(QStringLiteral("SELECT CateID FROM TCategoryMaster WHERE CateName = ?"),
+                                {HalfWidthSpaces::Trim(name)});
     if (!query.next())
         return -1;
     return static_cast<std::int32_t>(query.value(0).toLongLong());

@@ -24,6 +24,9 @@ class NewIdAllocator {
 public:
     NewIdAllocator(StoreDb& store, QString table, QString column);
     std::int32_t Next();
+    // Notes in the store, inside the caller's transaction, how far the column now runs without
+    // a gap, so that the next run starts without counting the table.
+    void Remember();
 
 private:
     void Load();

@@ -18,7 +18,44 @@ constexpr std::array<std::pair<int, int>, 8> BitPairs{
 constexpr char Symbols[] = "kQ7mZ2xV9bN4cR8tL1wF6yH3jD0sG5pK_aTeMuBiXoCqEgWnYhJrAvSfPdUlOzI";
 constexpr char Fillers[] = "!#$%&()*+-./:;<=>?@[]^{|}~";
 
+constexpr bool PairsSwapEveryBitOnce() {
+    int seen = 0;
+    int holdingSignBit = 0;
+    for (const auto& [a, b] : BitPairs) {
+        if (a == b || a < 0 || b < 0 || a > 15 || b > 15 || (seen & (1 << a)) || (seen & (1 << b)))
+            return false;
+        seen |= 1 << a | 1 << b;
+        holdingSignBit += a == 15 || b == 15;
+    }
+    return seen == 0xFFFF && holdingSignBit == 1;
+}
+
+constexpr bool Contains(const char* text, char c) {
+    for (; *text; ++text) {
+        if (*text == c)
+            return true;
+    }
+    return false;
+}
+
+// Every symbol its own, no filler also a symbol, and all printable ASCII without the space,
+// so that a scrambled text survives trimming and can be read back.
+constexpr bool SymbolsAndFillersAreApart() {
+    for (std::size_t i = 0; Symbols[i]; ++i) {
+        if (Symbols[i] <= ' ' || Symbols[i] > '~' || Contains(Symbols + i + 1, Symbols[i]) ||
+            Contains(Fillers, Symbols[i]))
+            return false;
+    }
+    for (std::size_t i = 0; Fillers[i]; ++i) {
+        if (Fillers[i] <= ' ' || Fillers[i] > '~')
+            return false;
+    }
+    return sizeof(Fillers) > 1;
+}
+
 static_assert(sizeof(Symbols) - 1 == 63);
+static_assert(PairsSwapEveryBitOnce());
+static_assert(SymbolsAndFillersAreApart());
 
 std::optional<QString> PlainChar(char32_t character) {
     const auto code = Cp932Text::CharCode(character);

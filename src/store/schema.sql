@@ -71,6 +71,19 @@ CREATE TABLE TYMMaster (
     YMName TEXT NOT NULL
 );
 
+-- How far each ID column runs from 1 without a gap, as the last import left it, so that the
+-- next import need not count the table. Deleting a row or changing an ID forgets it.
+CREATE TABLE TIdMaster (
+    TableName TEXT NOT NULL PRIMARY KEY,
+    DenseEnd INTEGER NOT NULL
+);
+CREATE TRIGGER TCategoryMaster_IdGone AFTER DELETE ON TCategoryMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TCategoryMaster'; END;
+CREATE TRIGGER TCategoryMaster_IdMoved AFTER UPDATE OF CateID ON TCategoryMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TCategoryMaster'; END;
+CREATE TRIGGER TActionMaster_IdGone AFTER DELETE ON TActionMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TActionMaster'; END;
+CREATE TRIGGER TActionMaster_IdMoved AFTER UPDATE OF ActID ON TActionMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TActionMaster'; END;
+CREATE TRIGGER TRewardMaster_IdGone AFTER DELETE ON TRewardMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TRewardMaster'; END;
+CREATE TRIGGER TRewardMaster_IdMoved AFTER UPDATE OF RewardID ON TRewardMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TRewardMaster'; END;
+
 -- Period totals, oldest period first.
 CREATE VIEW QRYMTotal AS
 SELECT y.YMID AS YMID,

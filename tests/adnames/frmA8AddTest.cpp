@@ -236,6 +236,17 @@ TEST_F(AdNamesWindow, TheOpenButtonHandsOnOnlyHttpAddresses) {
     EXPECT_EQ(Dialogs.OpenedUrls, (QStringList{"http://a.test/", "https://b.test/x y"}));
 }
 
+TEST_F(AdNamesWindow, TabLeavesTheNameBoxInsteadOfTypingIntoIt) {
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Click(QStringLiteral("P1"));
+    Window->txtNameEdit->setFocus();
+    Window->txtNameEdit->moveCursor(QTextCursor::End);
+    QTest::keyClick(Window->txtNameEdit, Qt::Key_Tab);
+    EXPECT_EQ(Window->txtNameEdit->toPlainText(), QStringLiteral("旅行カード ABC"));
+    EXPECT_NE(QApplication::focusWidget(), Window->txtNameEdit);
+}
+
 TEST_F(AdNamesWindow, RefusesARenameBeforeAnyProgramIsShown) {
     Rename(QStringLiteral("新しい広告の名前"));
     ASSERT_EQ(Dialogs.Messages.size(), 1);

@@ -95,6 +95,26 @@ TEST(ReportFile, ReadsTheFixtureReport) {
     EXPECT_TRUE(bad.Rows.Records.isEmpty());
 }
 
+TEST(ReportFile, ALineOfOnlySpacesAndCommasIsNoRecord) {
+    const QString header = HeaderText() + QStringLiteral("\r\n");
+    const QString record = QStringLiteral("s1,広告主,カテゴリ,p1\r\n");
+    const QList<std::pair<QString, QList<int>>> cases{
+        {header + record + QStringLiteral("   \r\n"), {2}},
+        {header + record + QStringLiteral(",,, ,,,,,,,,,,,,,,,,,\r\n"), {2}},
+        {header + QStringLiteral(" , \r\n") + record + QStringLiteral("\"\"\r\n"), {3}},
+        {header + record + QStringLiteral("\" \",p2\r\n"), {2, 3}},
+    };
+    for (const auto& [text, lines] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const ReportRows rows = ReportFile::FromText(text);
+        EXPECT_EQ(rows.Header, ColumnNames());
+        QList<int> read;
+        for (const CsvReader::Row& row : rows.Records)
+            read.append(row.Line);
+        EXPECT_EQ(read, lines);
+    }
+}
+
 TEST(A8ReportDate, ReadsTheDateAfterTheLabel) {
     const QList<std::pair<QString, std::optional<QString>>> dates{
         {QStringLiteral("2005/01/17 "), QStringLiteral("2005/01/17")},

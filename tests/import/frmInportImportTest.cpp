@@ -1,6 +1,9 @@
 #include "InportWindowFixture.h"
+#include "ReportSamples.h"
 
+#include "import/A8ReportFormat.h"
 #include "import/ReportDropFrame.h"
+#include "platform/Cp932Text.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
 
@@ -158,6 +161,35 @@ TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
     EXPECT_EQ(Dialogs.Beeps, 2);
     EXPECT_EQ(Count(*Store, QStringLiteral("TActionMaster")), QStringLiteral("1"));
     EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+}
+
+TEST_F(InportWindowTest, AnImportThatStopsSaysWhereAndGivesTheWindowBack) {
+    using namespace A8ReportFormat;
+    const QString report = Home.File(QStringLiteral("report.csv"));
+    ASSERT_TRUE(
+        Cp932Text::WriteFile(
+            report, ReportSamples::FileText({ReportSamples::Record({{ClickCount, QStringLiteral("1")}}),
+                                             ReportSamples::Record({{ProgramId, QStringLiteral("p2")},
+                                                                    {ClickCount, QStringLiteral("1.5")}})}))
+            .isEmpty());
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    ClickOpenA8();
+    DragAndDrop({report});
+    Dialogs.Messages.clear();
+
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(Dialogs.Messages[0].Title, QStringLiteral("読込みエラー"));
+    EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("3行目（2件目）")))
+        << Dialogs.Messages[0].Text.toStdString();
+    EXPECT_EQ(Window().lblState->text(), QStringLiteral("読込みを中止しました。"));
+    EXPECT_EQ(Dialogs.Beeps, 0);
+    EXPECT_TRUE(Window().isEnabled());
+    EXPECT_FALSE(Dialogs.WaitCursor);
+    EXPECT_TRUE(Window().msgCSV.Records.isEmpty());
+    EXPECT_EQ(Count(*Store, QStringLiteral("TProgramMaster")), QStringLiteral("1"));
 }
 
 TEST_F(InportWindowTest, WithoutAReportDateTheImportSaysErrorAndWritesNothing) {

@@ -186,7 +186,7 @@ TEST_F(PrintPreview, CancelInEitherConfirmationPrintsNothing) {
     QTest::mouseClick(window->cmdPrintAll, Qt::LeftButton);
 
     ASSERT_EQ(Dialogs.Messages.size(), 2);
-    const QString tail = QStringLiteral("\n\n印刷を開始する場合は、【OK】を押してください。");
+    const QString tail = QStringLiteral("\r\n\r\n印刷を開始する場合は、【OK】を押してください。");
     EXPECT_EQ(Text(Dialogs.Messages.at(0).Text),
               Text(QStringLiteral("現在、表示されているページを印刷します。") + tail));
     EXPECT_EQ(Text(Dialogs.Messages.at(1).Text), Text(QStringLiteral("すべてのページを印刷します。") + tail));

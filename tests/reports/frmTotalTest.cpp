@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -191,6 +192,11 @@ TEST_F(ReportWindow, WalksPeriodsSubViewsAndDates) {
     // The date column is fixed: it is the vertical header and stays put when the cells scroll.
     EXPECT_TRUE(window->msgList->verticalHeader()->isVisible());
     EXPECT_EQ(window->msgList->model()->headerData(0, Qt::Vertical).toString(), "2005/01/17");
+    // At least its designed width, and wide enough that no date loses its last digit.
+    const QHeaderView* dates = window->msgList->verticalHeader();
+    EXPECT_GE(dates->width(), Twips::ToPixels(1100));
+    EXPECT_GE(dates->width(), dates->fontMetrics().horizontalAdvance("2005/01/17") +
+                                  2 * dates->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, dates));
 
     const int gridWidth = Twips::FromPixels(window->msgList->width());
     window->lstDay->setCurrentRow(1);

@@ -34,6 +34,24 @@ TEST(DescriptionFiles, WritesCodePage932WithCrLfAndReadsItBack) {
                                         QString::fromUtf8("二行目～")}));
 }
 
+TEST(DescriptionFiles, EndsEveryLineWithCrLfWhateverBreaksTheCellsHold) {
+    TempProgramFolder home(false);
+    ASSERT_EQ(DescriptionFiles::Write(home.Path(), QStringLiteral("a1"), QStringLiteral("p1"),
+                                      QStringLiteral("https://example.com/"), QStringLiteral("a\nb\rc\r\nd")),
+              QString());
+    QFile file(home.File(QStringLiteral("data/a1/p1.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "https://example.com/\r\na\r\nb\r\nc\r\nd\r\n");
+    file.close();
+
+    // A file from elsewhere with bare CRs and LFs reads as the same lines.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("u\ra\nb\r\n");
+    file.close();
+    EXPECT_EQ(DescriptionFiles::Read(home.Path(), QStringLiteral("a1"), QStringLiteral("p1")).Items,
+              (QStringList{"u", "a", "b"}));
+}
+
 TEST(DescriptionFiles, NoFileForIdentifiersThatAreNotPlain) {
     TempProgramFolder home(false);
     EXPECT_EQ(DescriptionFiles::Write(home.Path(), QStringLiteral("a/b"), QStringLiteral(".."),

@@ -92,4 +92,40 @@ TEST(modDecrear, GetCateIdFindsTheTrimmedName) {
     EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("旅行")), 7);
     EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("  旅行 ")), 7);
     EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("金融")), -1);
+    // The import keeps a full-width space at an end, so that is another category.
+    EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("旅行　")), -1);
+    store->Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (8, ?)"),
+               {QString::fromUtf8("旅行　")});
+    EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8(" 旅行　 ")), 8);
+}
+
+TEST(modDecrear, ARememberedRunIsForgottenWhenTheTableChangesBehindIt) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    const QString table = QStringLiteral("TCategoryMaster");
+    const QString column = QStringLiteral("CateID");
+    const auto remember = [&] {
+        NewIdAllocator allocator(*store, table, column);
+        const int id = allocator.Next();
+        store->Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"),
+                   {id, QStringLiteral("r%1").arg(id)});
+        allocator.Remember();
+        return id;
+    };
+    FillCategories(*store, {1, 2, 3, 4, 5});
+    EXPECT_EQ(remember(), 6);
+    EXPECT_EQ(remember(), 7);
+
+    const std::vector<std::pair<QString, int>> changes{
+        {QStringLiteral("DELETE FROM TCategoryMaster WHERE CateID = 3"), 3},
+        {QStringLiteral("UPDATE TCategoryMaster SET CateID = 30 WHERE CateID = 3"), 3},
+        {QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (20, 'far')"), 19},
+    };
+    for (const auto& [change, expected] : changes) {
+        FillCategories(*store, {1, 2, 3, 4, 5});
+        remember();
+        store->Run(change);
+        NewIdAllocator allocator(*store, table, column);
+        EXPECT_EQ(allocator.Next(), expected) << change.toStdString();
+    }
 }

@@ -27,6 +27,14 @@ TEST(modEncryption, RoundTripsEveryKindOfCodePageCharacter) {
     }
 }
 
+// Texts scrambled by earlier runs must stay readable: a change of the tables fails here.
+TEST(modEncryption, ReadsWhatEarlierRunsWrote) {
+    EXPECT_EQ(UnscrambleText(QStringLiteral("VV*f#:aV<hQmI/Ez4X6mMzQ.")), QString::fromUtf8("Ab1ｶ日本㈱~"));
+    EXPECT_EQ(UnscrambleText(QStringLiteral("VV]f<<aV#hQmI{Ez4X6mMzQ)")), QString::fromUtf8("Ab1ｶ日本㈱~"));
+    // Characters whose three fields are all non-zero take no filler, so they always scramble alike.
+    EXPECT_EQ(ScrambleText(QString::fromUtf8("ｶ本㈱")).value(), QStringLiteral("hQmz4X6mM"));
+}
+
 TEST(modEncryption, ShortAndEmptyTexts) {
     EXPECT_EQ(ScrambleText(QString()).value(), QString());
     EXPECT_EQ(UnscrambleText(QString()), QString());
