@@ -35,9 +35,12 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
 
     // The program and the tool never write the store at the same time.
     SingleCopyLock lock(context.ProgramFolder);
-    if (!lock.TryAcquire())
+    if (!lock.TryAcquire()) {
+        if (!lock.HeldByAnotherCopy())
+            return Refuse(context, StoreDb::DescribeOpenError(StoreDb::OpenError::Missing));
         return Refuse(context, QStringLiteral("ペルキオンが起動中のため、読み込めません。\r\n"
                                               "ペルキオンを終了してから、もう一度実行してください。"));
+    }
 
     StoreDb::OpenResult opened =
         StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);

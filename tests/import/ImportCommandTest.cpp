@@ -164,3 +164,14 @@ TEST(ImportCommand, AHeaderOnlyReportAddsNoProgram) {
     auto store = home.OpenStore();
     EXPECT_EQ(Query(*store, QStringLiteral("SELECT COUNT(*) FROM TProgramMaster")), QStringLiteral("0"));
 }
+
+TEST(ImportCommand, AFolderWithoutAStoreIsNotTakenForARunningProgram) {
+    TempProgramFolder home(false);
+    const QString missing = home.File(QStringLiteral("no-such-folder"));
+    const ToolRun run =
+        RunCli({QStringLiteral("--home"), missing, QStringLiteral("import"), QStringLiteral("--date"),
+                QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("データ保管用ファイルが見つかりません。")))
+        << run.Err.toStdString();
+}
