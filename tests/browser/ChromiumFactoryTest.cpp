@@ -84,6 +84,11 @@ TEST_F(ChromiumFactoryTest, FreshStartTakesOverItsBlankPageAndLaterSessionsAttac
     EXPECT_TRUE(arguments.contains("--remote-debugging-port=0"));
     EXPECT_TRUE(arguments.contains("--user-data-dir=" + ProfileFolder().toUtf8()));
     EXPECT_EQ(arguments.contains("--no-sandbox"), ::geteuid() == 0);
+
+    // The program keeps the logins; the profile must not offer to store them a second time.
+    QFile preferences(ProfileFolder() + QStringLiteral("/Default/Preferences"));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(preferences.readAll().contains("\"credentials_enable_service\":false"));
 }
 
 TEST_F(ChromiumFactoryTest, StaleDevToolsActivePortLeadsToAFreshStart) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -76,8 +77,19 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Fail(const QString& error) {
 bool ChromiumFactory::PrepareProfileFolder() {
     if (Config.ProfileFolder.isEmpty() || !QDir().mkpath(Config.ProfileFolder))
         return false;
-    return QFile::setPermissions(Config.ProfileFolder,
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QFile::setPermissions(Config.ProfileFolder,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return false;
+    // The program keeps the logins itself; a new profile is told not to offer to save them
+    // again in the browser's own store.
+    const QString preferences = QDir(Config.ProfileFolder).filePath(QStringLiteral("Default/Preferences"));
+    if (!QFileInfo::exists(preferences) && QDir().mkpath(QFileInfo(preferences).path())) {
+        QFile file(preferences);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(
+                R"({"credentials_enable_service":false,"profile":{"password_manager_enabled":false}})");
+    }
+    return true;
 }
 
 std::unique_ptr<DevToolsConnection> ChromiumFactory::Attach(const QUrl& address) {
