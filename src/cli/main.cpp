@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QtTranslation.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     FontSubstitutions::Install();
+    const auto qtJapanese = QtTranslation::InstallJapanese();
     QTextStream out(stdout);
     QTextStream err(stderr);
 
