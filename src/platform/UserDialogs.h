@@ -8,8 +8,8 @@
 class UserDialogs {
 public:
     enum class Icon { None, Error, Warning, Information };
-    enum class Buttons { Ok, OkCancel };
-    enum class Answer { Ok, Cancel };
+    enum class Buttons { Ok, OkCancel, YesNo };
+    enum class Answer { Ok, Cancel, Yes, No };
     enum class Echo { Normal, Password };
 
     virtual ~UserDialogs() = default;
@@ -24,4 +24,7 @@ public:
     virtual bool OpenUrl(const QString& url) = 0;
     // Returns nullopt when the user cancels.
     virtual std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) = 0;
+    // Starts in startFolder; returns nullopt when the user cancels.
+    virtual std::optional<QString> AskOpenFileName(const QString& title, const QString& filter,
+                                                   const QString& startFolder) = 0;
 };
