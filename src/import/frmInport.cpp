@@ -150,9 +150,11 @@ void frmInport::cmdOpenA8_Click() {
             Dialogs.AskText(A8Credentials::LoginIdPrompt(), A8Credentials::LoginIdTitle())
                 .value_or(QString()));
     if (password.isEmpty())
-        password = HalfWidthSpaces::Trim(
-            Dialogs.AskText(A8Credentials::PasswordPrompt(), A8Credentials::PasswordTitle())
-                .value_or(QString()));
+        password =
+            HalfWidthSpaces::Trim(Dialogs
+                                      .AskText(A8Credentials::PasswordPrompt(),
+                                               A8Credentials::PasswordTitle(), UserDialogs::Echo::Password)
+                                      .value_or(QString()));
     if (loginId.isEmpty() || password.isEmpty()) {
         Dialogs.ShowMessage(QStringLiteral("ID・パスワードが設定されていません。"),
                             QStringLiteral("ログイン情報の未設定"), UserDialogs::Icon::Warning);
