@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 #include "platform/SingleCopyLock.h"
 #include "platform/UserDialogs.h"
+#include "store/PasswordHash.h"
 #include "store/ProgramPassword.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -70,6 +71,8 @@ int AppShell::Run() {
             Dialogs);
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(error.Message(), CannotStartTitle, UserDialogs::Icon::Error);
+    } catch (const PasswordHashError& error) {
+        Dialogs.ShowMessage(error.Message(), CannotStartTitle, UserDialogs::Icon::Error);
     }
 
     int exitCode = 0;
@@ -82,9 +85,9 @@ int AppShell::Run() {
 
     store.reset();
     const Shutdown::Result shutdown = Shutdown::Run(AppFolder, settings.DatabasePassword);
-    if (!shutdown.CounterError.isEmpty()) {
+    if (shutdown.CounterError) {
         Dialogs.ShowMessage(QStringLiteral("起動回数のファイル（cnt.txt）を書き込めません。\r\n%1")
-                                .arg(shutdown.CounterError),
+                                .arg(*shutdown.CounterError),
                             QStringLiteral("終了処理"), UserDialogs::Icon::Warning);
     }
     return exitCode;

@@ -52,8 +52,8 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
         return Refuse(context, dropped.Text);
 
     const ReportFile::Loaded report = ReportFile::Load(ProgramFolder::ReportCopyPath(context.ProgramFolder));
-    if (!report.Error.isEmpty())
-        return Refuse(context, report.Error);
+    if (report.Error)
+        return Refuse(context, *report.Error);
     const ReportImporter::Result result =
         ReportImporter(*opened.Store, context.ProgramFolder).Run(reportDate, report.Rows.Records);
     if (result.Kind != ReportImporter::Outcome::Completed)

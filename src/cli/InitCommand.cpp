@@ -18,9 +18,8 @@ int RunInitCommand(const CliContext& context, const QStringList& arguments) {
         context.Err << "フォルダを作れません: " << context.ProgramFolder << "\n";
         return 1;
     }
-    const QString error = StoreDb::CreateNew(storePath, context.AppSettings.DatabasePassword);
-    if (!error.isEmpty()) {
-        context.Err << "データ保管用ファイルを作れません: " << error.simplified() << "\n";
+    if (const auto error = StoreDb::CreateNew(storePath, context.AppSettings.DatabasePassword)) {
+        context.Err << "データ保管用ファイルを作れません: " << error->simplified() << "\n";
         return 1;
     }
     context.Out << "データ保管用ファイルを作りました: " << storePath << "\n";

@@ -68,7 +68,7 @@ void ReportWriter::ReadEarliestPeriod() {
     MonthBeforeIsEarliest = oldest.next() && oldest.value(0).toString() == Periods.MonthBefore;
 }
 
-QString ReportWriter::AddRecord(const QStringList& values, const Figures& figures) {
+std::optional<QString> ReportWriter::AddRecord(const QStringList& values, const Figures& figures) {
     const QString adId = Cell(values, Column::AdId);
     const QString proId = Cell(values, Column::ProgramId);
     const bool newProgram = !Found(FindProgram, {proId});
@@ -76,12 +76,12 @@ QString ReportWriter::AddRecord(const QStringList& values, const Figures& figure
     // whose row is later rolled back is harmless: no row refers to it, and the next import of
     // that program writes it again.
     if (newProgram) {
-        const QString error = DescriptionFiles::Write(AppFolder, adId, proId, Cell(values, Column::Url),
-                                                      Cell(values, Column::Description));
-        if (!error.isEmpty()) {
+        const std::optional<QString> error = DescriptionFiles::Write(
+            AppFolder, adId, proId, Cell(values, Column::Url), Cell(values, Column::Description));
+        if (error) {
             const QString path = DescriptionFiles::FilePath(AppFolder, adId, proId).value_or(QString());
             return QStringLiteral("説明文のファイル %1 を書き込めません。\r\n%2")
-                .arg(QDir::toNativeSeparators(path), error);
+                .arg(QDir::toNativeSeparators(path), *error);
         }
     }
     AddAdvertiser(adId, Cell(values, Column::AdName));
@@ -90,7 +90,7 @@ QString ReportWriter::AddRecord(const QStringList& values, const Figures& figure
         AddProgram(values, cateId);
     AddAction(proId, figures);
     SaveRewards(proId, figures);
-    return QString();
+    return std::nullopt;
 }
 
 void ReportWriter::AddProgram(const QStringList& values, std::int32_t cateId) {

@@ -43,7 +43,7 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     if (!path || !QFileInfo::exists(*path))
         return lines;
     const Cp932Text::FileText file = Cp932Text::ReadFile(*path);
-    if (!file.Error.isEmpty()) {
+    if (file.Error) {
         lines.Error = file.Error;
         return lines;
     }
@@ -57,11 +57,11 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     return lines;
 }
 
-QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
-              const QString& description) {
+std::optional<QString> Write(const QString& programFolder, const QString& adId, const QString& proId,
+                             const QString& url, const QString& description) {
     const auto path = FilePath(programFolder, adId, proId);
     if (!path)
-        return QString();
+        return std::nullopt;
     const QString folder = QDir(programFolder).filePath(QStringLiteral("data/%1").arg(adId));
     if (!QDir().mkpath(folder))
         return QStringLiteral("フォルダを作れません: %1").arg(folder);

@@ -14,14 +14,14 @@ bool IsPlainIdentifier(const QString& text);
 std::optional<QString> FilePath(const QString& programFolder, const QString& adId, const QString& proId);
 
 struct Lines {
-    QStringList Items; // empty for a missing file
-    QString Error;     // empty when read or missing
+    QStringList Items;            // empty for a missing file
+    std::optional<QString> Error; // why an existing file could not be read
 };
 
 Lines Read(const QString& programFolder, const QString& adId, const QString& proId);
-// Creates the folders when missing; returns an error text, empty on success or when the
-// identifiers are not plain (such a program has no file).
-QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
-              const QString& description);
+// Creates the folders when missing; nullopt when written or when the identifiers are not plain
+// (such a program has no file), else why not.
+std::optional<QString> Write(const QString& programFolder, const QString& adId, const QString& proId,
+                             const QString& url, const QString& description);
 
 } // namespace DescriptionFiles
