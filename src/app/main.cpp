@@ -5,10 +5,15 @@
 #include "platform/QuitOnTermination.h"
 #include "platform/Settings.h"
 #include "platform/browser/ChromiumFactory.h"
+#include "platform/browser/KeeperMode.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // The browser's keeper: this binary again, started by an earlier run, before any window,
+    // lock or store.
+    if (KeeperMode::Requested(argc, argv))
+        return KeeperMode::Run(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("perukion"));
     FontSubstitutions::Install();
