@@ -28,7 +28,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", qPrintable(session->LastError()));
         return 1;
     }
-    std::printf("launched=%d keeper=%lld browser=%lld\n", static_cast<int>(factory.LaunchedProcessIds().size()),
-                factory.KeeperProcessIds().value(0), factory.LaunchedProcessIds().value(0));
+    std::printf("launched=%d keeper=%lld browser=%lld\n",
+                static_cast<int>(factory.LaunchedProcessIds().size()), factory.KeeperProcessIds().value(0),
+                factory.LaunchedProcessIds().value(0));
     return 0;
 }

@@ -198,7 +198,7 @@ TEST_F(ChromiumSessionTest, ClosedWindowEndsTheWaitAndFailsLaterCommandsAtOnce) 
     ASSERT_TRUE(closer);
     QTimer::singleShot(300, [&] {
         closer->Post(QStringLiteral("Target.closeTarget"),
-                    {{QStringLiteral("targetId"), session->TargetId()}});
+                     {{QStringLiteral("targetId"), session->TargetId()}});
     });
 
     QElapsedTimer waited;

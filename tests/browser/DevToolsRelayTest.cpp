@@ -18,14 +18,18 @@ public:
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
         Mine = std::make_unique<FdChannel>(ends[0], ends[0]);
         Theirs = std::make_unique<FdChannel>(ends[1], ends[1]);
-        QObject::connect(Mine.get(), &MessageChannel::MessageReceived,
-                         [this](const QByteArray& message) { Received.push_back(QJsonDocument::fromJson(message).object()); });
+        QObject::connect(Mine.get(), &MessageChannel::MessageReceived, [this](const QByteArray& message) {
+            Received.push_back(QJsonDocument::fromJson(message).object());
+        });
     }
-    void Send(const QJsonObject& message) { Mine->Send(QJsonDocument(message).toJson(QJsonDocument::Compact)); }
+    void Send(const QJsonObject& message) {
+        Mine->Send(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    }
     // Waits until count messages have come.
     bool Has(size_t count) {
-        WaitFor(Mine.get(), &MessageChannel::Activity, [&] { return Received.size() >= count || !Mine->IsOpen(); },
-                3000);
+        WaitFor(
+            Mine.get(), &MessageChannel::Activity,
+            [&] { return Received.size() >= count || !Mine->IsOpen(); }, 3000);
         return Received.size() >= count;
     }
     std::unique_ptr<FdChannel> Mine;
@@ -34,7 +38,8 @@ public:
 };
 
 QJsonObject Command(int id, const QString& method, const QJsonObject& params = {}) {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+    return {
+        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
 }
 
 qint64 Id(const QJsonObject& message) {
@@ -52,31 +57,41 @@ TEST(DevToolsRelayTest, EachClientGetsItsOwnRepliesAndSessionsAndLeavesNoSession
     relay.AddClient(std::move(silent.Theirs));
 
     // Both clients count from 1, as every DevTools client does.
-    first.Send(Command(1, QStringLiteral("Target.attachToTarget"), {{QStringLiteral("targetId"), QStringLiteral("T1")}}));
+    first.Send(Command(1, QStringLiteral("Target.attachToTarget"),
+                       {{QStringLiteral("targetId"), QStringLiteral("T1")}}));
     ASSERT_TRUE(browser.Has(1));
     second.Send(Command(1, QStringLiteral("Browser.getVersion")));
     ASSERT_TRUE(browser.Has(2));
     const qint64 attachId = Id(browser.Received[0]);
     const qint64 versionId = Id(browser.Received[1]);
     ASSERT_NE(attachId, versionId);
-    EXPECT_EQ(browser.Received[0].value(QStringLiteral("params")).toObject().value(QStringLiteral("targetId")), "T1");
+    EXPECT_EQ(
+        browser.Received[0].value(QStringLiteral("params")).toObject().value(QStringLiteral("targetId")),
+        "T1");
 
     // Answered in the other order.
-    browser.Send({{QStringLiteral("id"), versionId}, {QStringLiteral("result"), QJsonObject{{QStringLiteral("product"), "B"}}}});
-    browser.Send({{QStringLiteral("id"), attachId}, {QStringLiteral("result"), QJsonObject{{QStringLiteral("sessionId"), "S1"}}}});
+    browser.Send({{QStringLiteral("id"), versionId},
+                  {QStringLiteral("result"), QJsonObject{{QStringLiteral("product"), "B"}}}});
+    browser.Send({{QStringLiteral("id"), attachId},
+                  {QStringLiteral("result"), QJsonObject{{QStringLiteral("sessionId"), "S1"}}}});
     ASSERT_TRUE(first.Has(1));
     ASSERT_TRUE(second.Has(1));
     EXPECT_EQ(Id(first.Received[0]), 1);
-    EXPECT_EQ(first.Received[0].value(QStringLiteral("result")).toObject().value(QStringLiteral("sessionId")), "S1");
+    EXPECT_EQ(first.Received[0].value(QStringLiteral("result")).toObject().value(QStringLiteral("sessionId")),
+              "S1");
     EXPECT_EQ(Id(second.Received[0]), 1);
-    EXPECT_EQ(second.Received[0].value(QStringLiteral("result")).toObject().value(QStringLiteral("product")), "B");
+    EXPECT_EQ(second.Received[0].value(QStringLiteral("result")).toObject().value(QStringLiteral("product")),
+              "B");
 
     // A page session's event goes to its owner alone; the browser's own events to every
     // client that has talked.
-    browser.Send({{QStringLiteral("method"), QStringLiteral("Page.loadEventFired")}, {QStringLiteral("sessionId"), "S1"}});
-    browser.Send({{QStringLiteral("method"), QStringLiteral("Target.targetCreated")}, {QStringLiteral("params"), QJsonObject{}}});
+    browser.Send({{QStringLiteral("method"), QStringLiteral("Page.loadEventFired")},
+                  {QStringLiteral("sessionId"), "S1"}});
+    browser.Send({{QStringLiteral("method"), QStringLiteral("Target.targetCreated")},
+                  {QStringLiteral("params"), QJsonObject{}}});
     // What comes last shows that nothing else came in between.
-    browser.Send({{QStringLiteral("method"), QStringLiteral("Target.targetDestroyed")}, {QStringLiteral("params"), QJsonObject{}}});
+    browser.Send({{QStringLiteral("method"), QStringLiteral("Target.targetDestroyed")},
+                  {QStringLiteral("params"), QJsonObject{}}});
     ASSERT_TRUE(first.Has(4));
     ASSERT_TRUE(second.Has(3));
     EXPECT_EQ(first.Received[1].value(QStringLiteral("method")), "Page.loadEventFired");
@@ -89,7 +104,9 @@ TEST(DevToolsRelayTest, EachClientGetsItsOwnRepliesAndSessionsAndLeavesNoSession
     first.Mine.reset();
     ASSERT_TRUE(browser.Has(3));
     EXPECT_EQ(browser.Received[2].value(QStringLiteral("method")), "Target.detachFromTarget");
-    EXPECT_EQ(browser.Received[2].value(QStringLiteral("params")).toObject().value(QStringLiteral("sessionId")), "S1");
+    EXPECT_EQ(
+        browser.Received[2].value(QStringLiteral("params")).toObject().value(QStringLiteral("sessionId")),
+        "S1");
     EXPECT_EQ(relay.ClientCount(), 2);
 }
 

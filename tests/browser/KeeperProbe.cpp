@@ -28,7 +28,8 @@ int Connect(const char* path) {
         std::printf("refused %s\n", std::strerror(errno));
         return 0;
     }
-    const char command[] = "{\"id\":1,\"method\":\"Target.createTarget\",\"params\":{\"url\":\"about:blank\"}}";
+    const char command[] =
+        "{\"id\":1,\"method\":\"Target.createTarget\",\"params\":{\"url\":\"about:blank\"}}";
     [[maybe_unused]] const auto sent = ::send(fd, command, sizeof command, MSG_NOSIGNAL);
     long received = 0;
     for (;;) {
@@ -51,7 +52,8 @@ int Listen(const char* path) {
     const sockaddr_un address = Address(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ::umask(0);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 4) != 0) {
         std::printf("failed %s\n", std::strerror(errno));
         return 1;
     }

@@ -31,7 +31,8 @@ QString Page(const QString& body) {
 // Sets an environment variable for one test; an empty value unsets it.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const QString& value) : Name(name), Saved(qgetenv(name)), Had(qEnvironmentVariableIsSet(name)) {
+    ScopedVariable(const char* name, const QString& value)
+        : Name(name), Saved(qgetenv(name)), Had(qEnvironmentVariableIsSet(name)) {
         if (value.isEmpty())
             qunsetenv(name);
         else
@@ -86,13 +87,14 @@ QString FieldValue(DevToolsConnection& connection, const QString& targetId, cons
         QStringLiteral("Target.attachToTarget"),
         {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, QString(), 3000);
     const QString session = attached.Result.value(QStringLiteral("sessionId")).toString();
-    const DevToolsReply value = connection.Call(
-        QStringLiteral("Runtime.evaluate"),
-        {{QStringLiteral("expression"), QStringLiteral("document.getElementsByName('%1')[0].value").arg(name)},
-         {QStringLiteral("returnByValue"), true}},
-        session, 3000);
-    connection.Post(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), session}}, QString(),
-                    false);
+    const DevToolsReply value =
+        connection.Call(QStringLiteral("Runtime.evaluate"),
+                        {{QStringLiteral("expression"),
+                          QStringLiteral("document.getElementsByName('%1')[0].value").arg(name)},
+                         {QStringLiteral("returnByValue"), true}},
+                        session, 3000);
+    connection.Post(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), session}},
+                    QString(), false);
     return value.Result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value")).toString();
 }
 
@@ -160,8 +162,8 @@ public:
         QDir().mkpath(profile);
         QFile::remove(PortFile());
         Process.setProgram(BrowserLocator::Find(QString()));
-        QStringList arguments{QStringLiteral("--user-data-dir=") + profile, QStringLiteral("--remote-debugging-port=0"),
-                              QStringLiteral("--no-first-run")};
+        QStringList arguments{QStringLiteral("--user-data-dir=") + profile,
+                              QStringLiteral("--remote-debugging-port=0"), QStringLiteral("--no-first-run")};
         if (::geteuid() == 0)
             arguments << QStringLiteral("--no-sandbox");
         Process.setArguments(arguments + extraArguments + QStringList{QStringLiteral("about:blank")});
@@ -208,12 +210,12 @@ QString RunAsNobody(const QStringList& command) {
 class NobodysProbe {
 public:
     NobodysProbe() {
-        QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                              QFileDevice::ReadOther | QFileDevice::ExeOther |
-                                              QFileDevice::WriteOther);
+        QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther | QFileDevice::WriteOther);
         QFile::copy(QStringLiteral(KEEPER_PROBE), Path());
-        QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                          QFileDevice::ExeOther);
+        QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
     }
     QString Path() const { return Dir.filePath(QStringLiteral("keeper_probe")); }
     QString Folder() const { return Dir.path(); }
@@ -262,12 +264,14 @@ TEST_F(KeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunReattachesAndFills) {
     auto run = [&](const QString& value) {
         CliTool tool(QStringLiteral(BROWSER_RUN));
         tool.SetEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        QProcess& process = tool.Start(QStringList{options.KeeperProgram, options.ProfileFolder,
-                                                   Site.Url(QStringLiteral("/login")), QStringLiteral("login"), value} +
-                                       options.ExtraArguments);
+        QProcess& process =
+            tool.Start(QStringList{options.KeeperProgram, options.ProfileFolder,
+                                   Site.Url(QStringLiteral("/login")), QStringLiteral("login"), value} +
+                       options.ExtraArguments);
         ToolRun result;
         result.Finished = Eventually([&] { return process.state() == QProcess::NotRunning; }, 40000);
-        result.ExitCode = result.Finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.ExitCode =
+            result.Finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.Out = QString::fromUtf8(process.readAllStandardOutput());
         result.Err = QString::fromUtf8(process.readAllStandardError());
         return result;
@@ -421,7 +425,8 @@ TEST_F(KeeperTest, AnotherUserReachesNeitherTheBrowserNorTheKeeper) {
     for (const char* when : {"during the run", "after the run"}) {
         SCOPED_TRACE(when);
         EXPECT_TRUE(ListeningPorts(keeper).isEmpty());
-        EXPECT_TRUE(RunAsNobody({probe.Path(), QStringLiteral("connect"), endpoint.SocketPath}).startsWith("refused"));
+        EXPECT_TRUE(RunAsNobody({probe.Path(), QStringLiteral("connect"), endpoint.SocketPath})
+                        .startsWith("refused"));
         {
             // Even with every folder and the socket opened to all, the keeper greets no other user.
             const OpenedPath opened(endpoint.SocketPath);
@@ -438,7 +443,8 @@ TEST_F(KeeperTest, AnotherUserReachesNeitherTheBrowserNorTheKeeper) {
     QTemporaryDir mine;
     const QString nobodysSocket = probe.Folder() + QStringLiteral("/s.sock");
     QProcess listener;
-    listener.start(QStringLiteral("runuser"), AsNobody({probe.Path(), QStringLiteral("listen"), nobodysSocket}));
+    listener.start(QStringLiteral("runuser"),
+                   AsNobody({probe.Path(), QStringLiteral("listen"), nobodysSocket}));
     ASSERT_TRUE(listener.waitForReadyRead(10000));
     const KeeperEndpoint planted{mine.path(), nobodysSocket, QString()};
     KeeperLink link;
@@ -450,16 +456,18 @@ TEST_F(KeeperTest, AnotherUserReachesNeitherTheBrowserNorTheKeeper) {
 
 TEST_F(KeeperTest, APipeLaunchWithoutAKeeperEndsWithItsHolder) {
     QString error;
-    auto launch = ChromiumPipeLaunch::Start(
-        BrowserLocator::Find(QString()),
-        ChromiumPipeLaunch::Arguments(ProfileFolder(QStringLiteral("direct")), HeadlessOptions().ExtraArguments),
-        &error);
+    auto launch =
+        ChromiumPipeLaunch::Start(BrowserLocator::Find(QString()),
+                                  ChromiumPipeLaunch::Arguments(ProfileFolder(QStringLiteral("direct")),
+                                                                HeadlessOptions().ExtraArguments),
+                                  &error);
     ASSERT_TRUE(launch) << error.toStdString();
     const qint64 pid = launch->ProcessId();
     WillEnd(pid);
     {
         DevToolsConnection connection(launch->TakeChannel());
-        const DevToolsReply version = connection.Call(QStringLiteral("Browser.getVersion"), {}, QString(), 15000);
+        const DevToolsReply version =
+            connection.Call(QStringLiteral("Browser.getVersion"), {}, QString(), 15000);
         ASSERT_TRUE(version.Ok) << version.Error.toStdString();
         EXPECT_TRUE(version.Result.value(QStringLiteral("product")).toString().contains(u'/'));
         EXPECT_TRUE(ListeningPorts(pid).isEmpty() || ::geteuid() != 0);
@@ -471,7 +479,8 @@ TEST_F(KeeperTest, APipeLaunchWithoutAKeeperEndsWithItsHolder) {
     }));
     launch.reset();
     EXPECT_FALSE(IsRunning(pid));
-    EXPECT_FALSE(QFileInfo::exists(ProfileFolder(QStringLiteral("direct")) + QStringLiteral("/DevToolsActivePort")));
+    EXPECT_FALSE(
+        QFileInfo::exists(ProfileFolder(QStringLiteral("direct")) + QStringLiteral("/DevToolsActivePort")));
 }
 
 TEST(KeeperEndpointTest, TheSocketGoesToAPrivateRuntimeFolderOrTheProfilesOwn) {
@@ -501,7 +510,8 @@ TEST(KeeperEndpointTest, TheSocketGoesToAPrivateRuntimeFolderOrTheProfilesOwn) {
         EXPECT_EQ(endpoint->Folder, testCase.Folder);
         EXPECT_EQ(QFileInfo(endpoint->SocketPath).path(), testCase.Folder);
         EXPECT_EQ(QFileInfo(endpoint->SocketPath).fileName(),
-                  QFileInfo(KeeperEndpoint::ForProfile(profile + QStringLiteral("/"), &error)->SocketPath).fileName())
+                  QFileInfo(KeeperEndpoint::ForProfile(profile + QStringLiteral("/"), &error)->SocketPath)
+                      .fileName())
             << "one name for one profile";
     }
     const ScopedVariable noRuntime("XDG_RUNTIME_DIR", QString());

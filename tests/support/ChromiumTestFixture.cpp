@@ -83,7 +83,8 @@ std::unique_ptr<BrowserSession> ChromiumTest::OpenLoaded(const QString& path) {
 
 std::unique_ptr<DevToolsConnection> ChromiumTest::Connect(const QString& profileName) {
     QString error;
-    const std::optional<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(ProfileFolder(profileName), &error);
+    const std::optional<KeeperEndpoint> endpoint =
+        KeeperEndpoint::ForProfile(ProfileFolder(profileName), &error);
     KeeperLink link;
     if (!endpoint || KeeperClient::Connect(*endpoint, 3000, &link, &error) != KeeperClient::Result::Connected)
         return nullptr;

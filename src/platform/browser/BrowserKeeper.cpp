@@ -41,8 +41,8 @@ void BrowserKeeper::Start() {
     if (const qint64 holder = ProfileLock::Holder(ProfileFolder))
         return Fail(QStringLiteral("a browser (process %1) already uses the profile").arg(holder));
 
-    Launch = ChromiumPipeLaunch::Start(BrowserProgram, ChromiumPipeLaunch::Arguments(ProfileFolder, ExtraArguments),
-                                       &error);
+    Launch = ChromiumPipeLaunch::Start(BrowserProgram,
+                                       ChromiumPipeLaunch::Arguments(ProfileFolder, ExtraArguments), &error);
     if (!Launch)
         return Fail(error);
     connect(Launch.get(), &ChromiumPipeLaunch::Ended, this, &BrowserKeeper::End);
@@ -58,7 +58,8 @@ void BrowserKeeper::OnBrowserAnswered(const QJsonObject& reply) {
     if (Current != State::Starting)
         return;
     if (!reply.contains(QStringLiteral("result")))
-        return Fail(QStringLiteral("the browser ended before it answered (is another browser using the profile?)"));
+        return Fail(
+            QStringLiteral("the browser ended before it answered (is another browser using the profile?)"));
     QString error;
     ListenFd = Endpoint->Listen(&error);
     if (ListenFd < 0)

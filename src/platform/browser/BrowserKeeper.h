@@ -20,7 +20,8 @@ class BrowserKeeper : public QObject {
 public:
     enum class State { Starting, Ready, Failed, Ended };
 
-    BrowserKeeper(QString browserProgram, QString profileFolder, QStringList extraArguments, int launchTimeoutMs);
+    BrowserKeeper(QString browserProgram, QString profileFolder, QStringList extraArguments,
+                  int launchTimeoutMs);
     ~BrowserKeeper() override;
 
     void Start();

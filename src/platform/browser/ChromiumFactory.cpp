@@ -66,7 +66,8 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
     }
     if (CurrentStart) {
         const QString startError = CurrentStart->Error();
-        return Fail(startError.isEmpty() ? QStringLiteral("the browser being started does not answer") : startError);
+        return Fail(startError.isEmpty() ? QStringLiteral("the browser being started does not answer")
+                                         : startError);
     }
     // An earlier version's browser, started with a TCP port that anyone on the machine can use.
     if (const qint64 holder = ProfileLock::Holder(Config.ProfileFolder))
@@ -82,11 +83,13 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
     if (CurrentStart == start)
         CurrentStart.reset();
     if (start->CurrentState() != KeeperStart::State::Ready)
-        return Fail(start->Error().isEmpty() ? QStringLiteral("the browser's keeper did not start") : start->Error());
+        return Fail(start->Error().isEmpty() ? QStringLiteral("the browser's keeper did not start")
+                                             : start->Error());
     Keepers.append(start->KeeperPid());
     Launched.append(start->BrowserPid());
     if (KeeperClient::Connect(*endpoint, HelloTimeoutMs, &link, &error) != KeeperClient::Result::Connected)
-        return Fail(error.isEmpty() ? QStringLiteral("the browser's keeper started but does not answer") : error);
+        return Fail(error.isEmpty() ? QStringLiteral("the browser's keeper started but does not answer")
+                                    : error);
     return NewSession(std::move(link));
 }
 

@@ -78,7 +78,8 @@ std::unique_ptr<ChromiumPipeLaunch> ChromiumPipeLaunch::Start(const QString& pro
     // Tells the parent why exec failed; closed by a successful exec.
     int execStatus[2];
     if (nullFd < 0 || ::pipe2(execStatus, O_CLOEXEC) != 0) {
-        *error = QStringLiteral("cannot prepare the browser's start: ") + QString::fromLocal8Bit(::strerror(errno));
+        *error = QStringLiteral("cannot prepare the browser's start: ") +
+                 QString::fromLocal8Bit(::strerror(errno));
         for (int fd : {toBrowser[0], toBrowser[1], fromBrowser[0], fromBrowser[1], nullFd})
             if (fd >= 0)
                 ::close(fd);
@@ -112,7 +113,8 @@ std::unique_ptr<ChromiumPipeLaunch> ChromiumPipeLaunch::Start(const QString& pro
     ::close(nullFd);
     ::close(execStatus[1]);
     if (pid < 0) {
-        *error = QStringLiteral("the browser could not be started: ") + QString::fromLocal8Bit(::strerror(errno));
+        *error =
+            QStringLiteral("the browser could not be started: ") + QString::fromLocal8Bit(::strerror(errno));
         ::close(execStatus[0]);
         ::close(toBrowser[1]);
         ::close(fromBrowser[0]);

@@ -170,8 +170,8 @@ void DevToolsRelay::SendTo(Client& client, const QJsonObject& message) {
 }
 
 void DevToolsRelay::RemoveClient(int number) {
-    const auto found =
-        std::find_if(Clients.begin(), Clients.end(), [number](const Client& c) { return c.Number == number; });
+    const auto found = std::find_if(Clients.begin(), Clients.end(),
+                                    [number](const Client& c) { return c.Number == number; });
     if (found == Clients.end())
         return;
     found->Channel->disconnect(this);

@@ -37,7 +37,10 @@ Result Connect(const KeeperEndpoint& endpoint, int timeoutMs, KeeperLink* link, 
     const QMetaObject::Connection onMessage =
         QObject::connect(channel.get(), &MessageChannel::MessageReceived, [&](const QByteArray& message) {
             if (hello.isEmpty())
-                hello = QJsonDocument::fromJson(message).object().value(QLatin1String(BrowserKeeper::HelloKey)).toObject();
+                hello = QJsonDocument::fromJson(message)
+                            .object()
+                            .value(QLatin1String(BrowserKeeper::HelloKey))
+                            .toObject();
             if (hello.isEmpty())
                 closed = true;
         });
@@ -64,7 +67,8 @@ Result Connect(const KeeperEndpoint& endpoint, int timeoutMs, KeeperLink* link, 
 KeeperStart::KeeperStart(QString keeperProgram, QString browserProgram, QString profileFolder,
                          QStringList extraArguments, int timeoutMs)
     : KeeperProgram(std::move(keeperProgram)), BrowserProgram(std::move(browserProgram)),
-      ProfileFolder(std::move(profileFolder)), ExtraArguments(std::move(extraArguments)), TimeoutMs(timeoutMs) {
+      ProfileFolder(std::move(profileFolder)), ExtraArguments(std::move(extraArguments)),
+      TimeoutMs(timeoutMs) {
     Deadline.setSingleShot(true);
     connect(&Deadline, &QTimer::timeout, this,
             [this] { Finish(State::Failed, QStringLiteral("the browser's keeper did not report in time")); });
@@ -117,8 +121,8 @@ bool KeeperStart::Start() {
     ::close(nullFd);
     if (child < 0) {
         ::close(report[0]);
-        Finish(State::Failed,
-               QStringLiteral("the browser's keeper could not be started: ") + QString::fromLocal8Bit(::strerror(errno)));
+        Finish(State::Failed, QStringLiteral("the browser's keeper could not be started: ") +
+                                  QString::fromLocal8Bit(::strerror(errno)));
         return false;
     }
     ::waitpid(child, nullptr, 0);
@@ -149,7 +153,8 @@ void KeeperStart::OnReport() {
     } else if (line.startsWith("error ")) {
         Finish(State::Failed, QString::fromUtf8(line.mid(6)));
     } else {
-        Finish(State::Failed, QStringLiteral("the browser's keeper ended without a word (%1)").arg(KeeperProgram));
+        Finish(State::Failed,
+               QStringLiteral("the browser's keeper ended without a word (%1)").arg(KeeperProgram));
     }
 }
 

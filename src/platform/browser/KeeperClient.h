@@ -36,8 +36,8 @@ public:
     enum class State { Starting, Ready, Failed };
 
     // keeperArguments come after the keeper program (KeeperMode::Arguments without the fd).
-    KeeperStart(QString keeperProgram, QString browserProgram, QString profileFolder, QStringList extraArguments,
-                int timeoutMs);
+    KeeperStart(QString keeperProgram, QString browserProgram, QString profileFolder,
+                QStringList extraArguments, int timeoutMs);
     ~KeeperStart() override;
 
     // False when it cannot even start; Error() says why.

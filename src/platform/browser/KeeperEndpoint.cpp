@@ -32,11 +32,11 @@ bool FillAddress(const QString& path, sockaddr_un* address) {
 std::optional<KeeperEndpoint> KeeperEndpoint::ForProfile(const QString& profileFolder, QString* error) {
     const QString profile = QDir::cleanPath(QFileInfo(profileFolder).absoluteFilePath());
     // Named after the profile, but of a fixed length: the profile's own path may be long.
-    const QString name = QStringLiteral("perukion-browser-") +
-                         QString::fromLatin1(
-                             QCryptographicHash::hash(QFile::encodeName(profile), QCryptographicHash::Sha256)
-                                 .toHex()
-                                 .left(24));
+    const QString name =
+        QStringLiteral("perukion-browser-") +
+        QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(profile), QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(24));
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString folder = !runtime.isEmpty() && QDir::isAbsolutePath(runtime) && IsPrivateFolder(runtime)
                                ? QDir::cleanPath(runtime)
@@ -85,7 +85,8 @@ KeeperEndpoint::ConnectResult KeeperEndpoint::Connect(int* socketFd, QString* er
         return ConnectResult::NoKeeper;
     // A socket in a folder that someone else could enter may have been put there by them.
     if (!IsPrivateFolder(Folder)) {
-        *error = QStringLiteral("フォルダ %1 は他のユーザーも使えるため、ブラウザとの接続に使えません。").arg(Folder);
+        *error = QStringLiteral("フォルダ %1 は他のユーザーも使えるため、ブラウザとの接続に使えません。")
+                     .arg(Folder);
         return ConnectResult::Refused;
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -104,8 +105,9 @@ KeeperEndpoint::ConnectResult KeeperEndpoint::Connect(int* socketFd, QString* er
     }
     if (!PeerIsThisUser(fd)) {
         ::close(fd);
-        *error = QStringLiteral("ブラウザとの接続のソケット（%1）を開いているのは別のユーザーのプログラムです。")
-                     .arg(SocketPath);
+        *error =
+            QStringLiteral("ブラウザとの接続のソケット（%1）を開いているのは別のユーザーのプログラムです。")
+                .arg(SocketPath);
         return ConnectResult::Refused;
     }
     *socketFd = fd;

@@ -54,7 +54,8 @@ int Run(int argc, char** argv) {
         ::fcntl(readyFd, F_SETFD, FD_CLOEXEC);
     const int timeoutMs = arguments.at(5).toInt();
 
-    BrowserKeeper keeper(arguments.at(3), arguments.at(4), arguments.mid(6), timeoutMs > 0 ? timeoutMs : 30000);
+    BrowserKeeper keeper(arguments.at(3), arguments.at(4), arguments.mid(6),
+                         timeoutMs > 0 ? timeoutMs : 30000);
     QObject::connect(&keeper, &BrowserKeeper::StateChanged, &application, [&] {
         switch (keeper.CurrentState()) {
         case BrowserKeeper::State::Ready:

@@ -10,7 +10,8 @@
 namespace ProfileLock {
 
 qint64 Holder(const QString& profileFolder) {
-    const QString target = QFile::symLinkTarget(QDir(profileFolder).filePath(QStringLiteral("SingletonLock")));
+    const QString target =
+        QFile::symLinkTarget(QDir(profileFolder).filePath(QStringLiteral("SingletonLock")));
     if (target.isEmpty())
         return 0;
     const QString link = QFileInfo(target).fileName();
@@ -33,7 +34,8 @@ qint64 Holder(const QString& profileFolder) {
     QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (commandLine.open(QIODevice::ReadOnly)) {
         const QByteArray arguments = commandLine.readAll();
-        if (!arguments.isEmpty() && !arguments.contains(QFile::encodeName(QFileInfo(profileFolder).absoluteFilePath())))
+        if (!arguments.isEmpty() &&
+            !arguments.contains(QFile::encodeName(QFileInfo(profileFolder).absoluteFilePath())))
             return 0;
     }
     return pid;
