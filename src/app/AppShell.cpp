@@ -1,11 +1,13 @@
 #include "app/AppShell.h"
 
 #include "app/InfoPagePanel.h"
+#include "app/PreviousCopyWait.h"
 #include "app/Shutdown.h"
 #include "app/SignInGate.h"
 #include "app/WindowOpeners.h"
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
+#include "app/frmWait.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/SingleCopyLock.h"
@@ -23,14 +25,31 @@ const QString CannotStartTitle = QStringLiteral("起動できません。");
 
 } // namespace
 
-AppShell::AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers)
-    : AppFolder(std::move(programFolder)), Dialogs(dialogs), Browsers(browsers) {}
+AppShell::AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers,
+                   std::chrono::milliseconds finishingWait)
+    : AppFolder(std::move(programFolder)), Dialogs(dialogs), Browsers(browsers),
+      FinishingWait(finishingWait) {}
 
 int AppShell::Run() {
     SingleCopyLock lock(AppFolder);
-    const bool locked = lock.TryAcquire();
-    if (!locked && lock.HeldByAnotherCopy())
-        return 0;
+    bool locked = lock.TryAcquire();
+    if (!locked && lock.HeldByAnotherCopy()) {
+        std::unique_ptr<frmWait> notice;
+        const PreviousCopyWait::Outcome waited = PreviousCopyWait::Wait(lock, FinishingWait, [&notice] {
+            notice = std::make_unique<frmWait>();
+            notice->show();
+        });
+        notice.reset();
+        if (waited == PreviousCopyWait::Outcome::AnotherRuns)
+            return 0;
+        if (waited == PreviousCopyWait::Outcome::StillEnding) {
+            Dialogs.ShowMessage(QStringLiteral("前回起動したペルキオンが、まだ終了処理を続けています。\r\n"
+                                               "しばらく待ってから、もう一度起動してください。"),
+                                CannotStartTitle, UserDialogs::Icon::Information);
+            return 0;
+        }
+        locked = waited == PreviousCopyWait::Outcome::Acquired;
+    }
 
     if (!QFileInfo::exists(ProgramFolder::StorePath(AppFolder))) {
         Dialogs.ShowMessage(QStringLiteral("データ保管用ファイルが見つかりません。"), CannotStartTitle,
@@ -80,6 +99,8 @@ int AppShell::Run() {
         exitCode = QApplication::exec();
     }
 
+    // A copy started from here on waits for this one instead of ending at once.
+    lock.MarkFinishing();
     store.reset();
     const Shutdown::Result shutdown = Shutdown::Run(AppFolder, settings.DatabasePassword);
     if (!shutdown.CounterError.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 
 class BrowserFactory;
 class UserDialogs;
@@ -8,7 +9,9 @@ class UserDialogs;
 // Start-up, the sign-in gate, the main window's run and shutdown, in the designed order.
 class AppShell {
 public:
-    AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers);
+    // finishingWait: how long a start waits for an earlier copy that is still ending.
+    AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers,
+             std::chrono::milliseconds finishingWait = std::chrono::seconds(30));
     // Returns the process exit code.
     int Run();
 
@@ -16,4 +19,5 @@ private:
     QString AppFolder;
     UserDialogs& Dialogs;
     BrowserFactory& Browsers;
+    std::chrono::milliseconds FinishingWait;
 };
