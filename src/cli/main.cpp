@@ -35,6 +35,8 @@ int main(int argc, char* argv[]) {
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // The per-user data folder is named after the application alone, as the program's is.
+    QCoreApplication::setApplicationName(QStringLiteral("perukion"));
     QTextStream out(stdout);
     QTextStream err(stderr);
     return CliDispatch::Run(QCoreApplication::arguments().mid(1),

@@ -18,7 +18,8 @@ struct ProgramFolderLocation {
     static ProgramFolderLocation Locate(const QString& explicitFolder, const QString& programFileFolder,
                                         const QString& userDataFolder);
     // Locate with the environment and the per-user data folder of this application.
-    static ProgramFolderLocation ForThisProgram(const QString& explicitFolder, const QString& programFileFolder);
+    static ProgramFolderLocation ForThisProgram(const QString& explicitFolder,
+                                                const QString& programFileFolder);
 
     // A folder that the user named or that belongs to an installed program may get a new
     // store after asking; in a portable or build folder a missing store is a fault to report.
