@@ -1,6 +1,7 @@
 #include "app/AppShell.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/ProgramFolderLocation.h"
+#include "platform/QtTranslation.h"
 #include "platform/QtUserDialogs.h"
 #include "platform/QuitOnTermination.h"
 #include "platform/Settings.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("jp.perukion.Perukion"));
     QApplication application(argc, argv);
     FontSubstitutions::Install();
+    const auto qtJapanese = QtTranslation::InstallJapanese();
     QuitOnTermination quitOnTermination;
     QtUserDialogs dialogs;
     const ProgramFolderLocation location =
