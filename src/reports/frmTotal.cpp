@@ -6,6 +6,7 @@
 #include "platform/UserDialogs.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
+#include "reports/PeriodListDisplay.h"
 #include "reports/ProgramDetail.h"
 #include "reports/ReportGridView.h"
 #include "reports/TotalsViews.h"
@@ -78,6 +79,7 @@ void frmTotal::CreateControls() {
     lblEx->setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
     DesignControls::SetForeColor(lblEx, QColor(255, 0, 0));
     cboYM = DesignControls::MakeList(this, QStringLiteral("cboYM"), {120, 960, 1695, 300});
+    PeriodListDisplay::Apply(cboYM);
     lstDay = DesignControls::Place(new QListWidget(this), QStringLiteral("lstDay"), {120, 1440, 1695, 5100});
     lstDay->setSortingEnabled(false);
     msgList =
