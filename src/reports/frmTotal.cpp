@@ -212,14 +212,14 @@ void frmTotal::ShowView(const std::function<ReportGrid()>& build) {
 }
 
 void frmTotal::ShowProgramDetail(int row) {
-    txtURL->clear();
+    DesignControls::ShowFromStart(txtURL, QString());
     txtData->clear();
     try {
         const ProgramDetail::Detail detail = ProgramDetail::ForRow(Store, AppFolder, msgList->Grid(), row);
         QString text = detail.Text;
         if (!detail.ReadError.isEmpty())
             text += QStringLiteral("※説明文のファイルを読み込めません。");
-        txtURL->setText(detail.Url);
+        DesignControls::ShowFromStart(txtURL, detail.Url);
         // The detail keeps its designed CR LF line ends; the box breaks lines at LF.
         txtData->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     } catch (const StoreError& error) {

@@ -286,6 +286,8 @@ TEST_F(ReportWindow, ClickingAProgramShowsItsDetailAndItsUrlOpens) {
     window->cboYM->setCurrentIndex(1);
     ClickRow(*window, 1);
     EXPECT_EQ(window->txtURL->text(), "https://px.example/a?b=1");
+    EXPECT_EQ(window->txtURL->cursorPosition(), 0) << "shown from its start";
+    EXPECT_EQ(window->txtURL->toolTip(), "https://px.example/a?b=1");
     EXPECT_EQ(window->txtData->toPlainText(), "[カテゴリ]カテゴリ1　[会社名]広告主a001\n"
                                               "[開始日]2005/01/01　[終了日]2006/12/31　[契約日]2004/12/20\n"
                                               "説明の一行目。二行目。");
@@ -299,6 +301,7 @@ TEST_F(ReportWindow, ClickingAProgramShowsItsDetailAndItsUrlOpens) {
     EXPECT_FALSE(window->txtURL->text().isEmpty());
     ClickRow(*window, 2);
     EXPECT_TRUE(window->txtURL->text().isEmpty());
+    EXPECT_TRUE(window->txtURL->toolTip().isEmpty());
     EXPECT_TRUE(window->txtData->toPlainText().isEmpty());
 
     window->cboYM->setCurrentIndex(1);
