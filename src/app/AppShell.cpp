@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 #include "platform/SingleCopyLock.h"
 #include "platform/UserDialogs.h"
+#include "store/NewStore.h"
 #include "store/ProgramPassword.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -21,20 +22,47 @@ namespace {
 
 const QString CannotStartTitle = QStringLiteral("起動できません。");
 
+const QString MissingStoreText = QStringLiteral("データ保管用ファイルが見つかりません。");
+
 } // namespace
 
 AppShell::AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers)
-    : AppFolder(std::move(programFolder)), Dialogs(dialogs), Browsers(browsers) {}
+    : AppShell(
+          ProgramFolderLocation{std::move(programFolder), ProgramFolderLocation::Source::ProgramFileFolder},
+          dialogs, browsers) {}
+
+AppShell::AppShell(ProgramFolderLocation location, UserDialogs& dialogs, BrowserFactory& browsers)
+    : Location(std::move(location)), AppFolder(Location.Folder), Dialogs(dialogs), Browsers(browsers) {}
+
+bool AppShell::OfferNewStore() {
+    const UserDialogs::Answer answer =
+        Dialogs.ShowMessage(QStringLiteral("データ保管用ファイルがありません。新しく作成しますか？"),
+                            QStringLiteral("データ保管用ファイルの作成"), UserDialogs::Icon::Information,
+                            UserDialogs::Buttons::YesNo);
+    if (answer != UserDialogs::Answer::Yes) {
+        Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
+        return false;
+    }
+    if (const auto error = NewStore::CreateInFolder(AppFolder, Settings::Load(AppFolder).DatabasePassword)) {
+        Dialogs.ShowMessage(*error, CannotStartTitle, UserDialogs::Icon::Error);
+        return false;
+    }
+    return true;
+}
 
 int AppShell::Run() {
+    // Before the lock, which needs the folder that a first start may still have to make.
+    if (Location.MayOfferNewStore() && !QFileInfo::exists(ProgramFolder::StorePath(AppFolder)) &&
+        !OfferNewStore())
+        return 1;
+
     SingleCopyLock lock(AppFolder);
     const bool locked = lock.TryAcquire();
     if (!locked && lock.HeldByAnotherCopy())
         return 0;
 
     if (!QFileInfo::exists(ProgramFolder::StorePath(AppFolder))) {
-        Dialogs.ShowMessage(QStringLiteral("データ保管用ファイルが見つかりません。"), CannotStartTitle,
-                            UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
     // Without the lock a second copy could not tell that this one runs.
