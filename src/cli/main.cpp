@@ -20,7 +20,7 @@ void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
 }
 
 void Usage(QTextStream& err) {
-    err << "使い方: perukion-cli [--home DIR] init|import|view|print|rename ...\n";
+    err << "使い方: perukion-cli [--home DIR] init|import|undo|imports|view|print|rename ...\n";
 }
 
 } // namespace
@@ -50,9 +50,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const std::map<QString, std::function<int(const CliContext&, const QStringList&)>> commands{
-        {QStringLiteral("init"), RunInitCommand},     {QStringLiteral("import"), RunImportCommand},
-        {QStringLiteral("view"), RunViewCommand},     {QStringLiteral("print"), RunPrintCommand},
-        {QStringLiteral("rename"), RunRenameCommand},
+        {QStringLiteral("init"), RunInitCommand},       {QStringLiteral("import"), RunImportCommand},
+        {QStringLiteral("view"), RunViewCommand},       {QStringLiteral("print"), RunPrintCommand},
+        {QStringLiteral("rename"), RunRenameCommand},   {QStringLiteral("undo"), RunUndoCommand},
+        {QStringLiteral("imports"), RunImportsCommand},
     };
     const auto command = commands.find(arguments.first());
     if (command == commands.end()) {

@@ -86,6 +86,8 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
                 problem = writer.AddRecord(values, figures);
             if (!problem.isEmpty()) {
                 writer.RememberIds();
+                if (OnCommit)
+                    OnCommit(result.Imported);
                 transaction.Commit();
                 result.Kind = Outcome::Stopped;
                 result.Message =
@@ -98,6 +100,8 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
             ++result.Imported;
         }
         writer.RememberIds();
+        if (OnCommit)
+            OnCommit(result.Imported);
         transaction.Commit();
     } catch (const StoreError& error) {
         result.Kind = Outcome::Failed;

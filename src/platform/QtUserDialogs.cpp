@@ -27,10 +27,23 @@ QMessageBox::Icon ToQtIcon(UserDialogs::Icon icon) {
 
 UserDialogs::Answer QtUserDialogs::ShowMessage(const QString& text, const QString& title, Icon icon,
                                                Buttons buttons) {
-    QMessageBox box(ToQtIcon(icon), title, text,
-                    buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                    QApplication::activeWindow());
-    return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    if (buttons == Buttons::OkCancel)
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+    else if (buttons == Buttons::YesNo)
+        standard = QMessageBox::Yes | QMessageBox::No;
+    QMessageBox box(ToQtIcon(icon), title, text, standard, QApplication::activeWindow());
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        // Escape or the close box answers a Yes/No question with No.
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
 }
 
 std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title) {

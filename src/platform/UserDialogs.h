@@ -8,8 +8,8 @@
 class UserDialogs {
 public:
     enum class Icon { None, Error, Warning, Information };
-    enum class Buttons { Ok, OkCancel };
-    enum class Answer { Ok, Cancel };
+    enum class Buttons { Ok, OkCancel, YesNo };
+    enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~UserDialogs() = default;
 

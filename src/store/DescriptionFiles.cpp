@@ -3,6 +3,7 @@
 #include "platform/Cp932Text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace DescriptionFiles {
@@ -66,6 +67,13 @@ QString Write(const QString& programFolder, const QString& adId, const QString& 
     if (!QDir().mkpath(folder))
         return QStringLiteral("フォルダを作れません: %1").arg(folder);
     return Cp932Text::WriteFile(*path, WithCrLf(url + u'\n' + description + u'\n'));
+}
+
+QString Remove(const QString& programFolder, const QString& adId, const QString& proId) {
+    const auto path = FilePath(programFolder, adId, proId);
+    if (!path || !QFileInfo::exists(*path) || QFile::remove(*path))
+        return QString();
+    return QStringLiteral("ファイルを削除できません: %1").arg(QDir::toNativeSeparators(*path));
 }
 
 } // namespace DescriptionFiles

@@ -23,5 +23,8 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
 // identifiers are not plain (such a program has no file).
 QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
               const QString& description);
+// Removes the program's file when it exists; returns an error text, empty on success. The
+// advertiser's folder stays: other programs' files may follow it.
+QString Remove(const QString& programFolder, const QString& adId, const QString& proId);
 
 } // namespace DescriptionFiles

@@ -18,7 +18,7 @@ UserDialogs::Answer RecordingDialogs::ShowMessage(const QString& text, const QSt
                                                   Buttons buttons) {
     Messages.append({text, title, icon, buttons});
     if (MessageAnswers.empty())
-        return Answer::Ok;
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
     const Answer answer = MessageAnswers.front();
     MessageAnswers.pop_front();
     return answer;

@@ -29,7 +29,8 @@ public:
     bool OpenUrl(const QString& url) override;
     std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) override;
 
-    // Answers used in order; when they run out, messages get Ok and questions a cancel.
+    // Answers used in order; when they run out, messages get Ok (No for a Yes/No question) and
+    // questions a cancel.
     // A null QString answers a question with a cancel, an empty one with empty text.
     std::deque<Answer> MessageAnswers;
     std::deque<QString> TextAnswers;
