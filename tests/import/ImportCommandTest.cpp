@@ -89,7 +89,7 @@ TEST(ImportCommand, RefusesAsTheWindowDoes) {
              "。\n")},
         {ImportArguments(home, QStringLiteral("2005/02/30"), Fixture(QStringLiteral("REPORT.CSV"))),
          QStringLiteral("日付は yyyy/mm/dd の形で、実在する日を指定してください: 2005/02/30\n"
-                        "使い方: perukion-cli [--home DIR] import --date yyyy/mm/dd FILE\n")},
+                        "使い方: perukion-cli [--home DIR] import [--force] --date yyyy/mm/dd FILE\n")},
     };
     for (const auto& [arguments, message] : cases) {
         const ToolRun run = RunCli(arguments);

@@ -156,8 +156,13 @@ TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
     ASSERT_TRUE(day.next());
     EXPECT_EQ(day.value(0).toString(), QStringLiteral("2005/01/17"));
 
-    // The same file imports again in the same window; it adds nothing new.
+    // The same file again: the window asks first, and on Yes it imports; it adds nothing new.
+    Dialogs.MessageAnswers = {UserDialogs::Answer::Yes};
     QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(Dialogs.Messages.at(0).ButtonKind, UserDialogs::Buttons::YesNo);
+    EXPECT_TRUE(Dialogs.Messages.at(0).Text.endsWith(
+        QStringLiteral(" に読み込み済みです。もう一度読み込みますか？")));
     EXPECT_EQ(Dialogs.Beeps, 2);
     EXPECT_EQ(Count(*Store, QStringLiteral("TActionMaster")), QStringLiteral("1"));
     EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
