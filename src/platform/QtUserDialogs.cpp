@@ -41,7 +41,7 @@ UserDialogs::Answer QtUserDialogs::ShowMessage(const QString& text, const QStrin
     case QMessageBox::No:
         return Answer::No;
     default:
-        // Escape or the close box answers a Yes/No question with No.
+        // Escape or the close box: the safe answer of each kind of box.
         return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
 }
@@ -75,6 +75,15 @@ bool QtUserDialogs::OpenUrl(const QString& url) {
 
 std::optional<QString> QtUserDialogs::AskSaveFileName(const QString& title, const QString& filter) {
     const QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, QString(), filter);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> QtUserDialogs::AskOpenFileName(const QString& title, const QString& filter,
+                                                      const QString& startFolder) {
+    const QString name =
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startFolder, filter);
     if (name.isEmpty())
         return std::nullopt;
     return name;

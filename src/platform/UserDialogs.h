@@ -22,4 +22,7 @@ public:
     virtual bool OpenUrl(const QString& url) = 0;
     // Returns nullopt when the user cancels.
     virtual std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) = 0;
+    // Starts in startFolder; returns nullopt when the user cancels.
+    virtual std::optional<QString> AskOpenFileName(const QString& title, const QString& filter,
+                                                   const QString& startFolder) = 0;
 };
