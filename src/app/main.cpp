@@ -1,6 +1,7 @@
 #include "app/AppShell.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QtTranslation.h"
 #include "platform/QtUserDialogs.h"
 #include "platform/QuitOnTermination.h"
 #include "platform/Settings.h"
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("perukion"));
     FontSubstitutions::Install();
+    const auto qtJapanese = QtTranslation::InstallJapanese();
     QuitOnTermination quitOnTermination;
     QtUserDialogs dialogs;
     const QString programFolder = ProgramFolder::Resolve(QString(), QApplication::applicationDirPath());

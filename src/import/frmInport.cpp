@@ -156,7 +156,9 @@ void frmInport::cmdOpenA8_Click() {
                       .value_or(QString())
                       .trimmed();
     if (password.isEmpty())
-        password = Dialogs.AskText(A8Credentials::PasswordPrompt(), A8Credentials::PasswordTitle())
+        password = Dialogs
+                       .AskText(A8Credentials::PasswordPrompt(), A8Credentials::PasswordTitle(),
+                                UserDialogs::Echo::Password)
                        .value_or(QString())
                        .trimmed();
     if (loginId.isEmpty() || password.isEmpty()) {

@@ -1,9 +1,12 @@
 #include "platform/QtUserDialogs.h"
 
+#include "platform/DesignControls.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -46,13 +49,19 @@ UserDialogs::Answer QtUserDialogs::ShowMessage(const QString& text, const QStrin
     }
 }
 
-std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, QString(), &ok);
-    if (!ok)
+std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title, Echo echo) {
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setInputMode(QInputDialog::TextInput);
+    if (echo == Echo::Password) {
+        box.setTextEchoMode(QLineEdit::Password);
+        if (auto* input = box.findChild<QLineEdit*>())
+            DesignControls::ShowStarsWhenMasked(input);
+    }
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 void QtUserDialogs::Beep() {

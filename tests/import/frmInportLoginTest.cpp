@@ -102,6 +102,8 @@ TEST_F(InportWindowTest, InputBoxesShowTheirLines) {
               QStringLiteral("パスワードが設定されていません。\r\nパスワードを入力してください。\r\n\r\n"
                              "※ここで入力したパスワードは、今回ログインしたあとに破棄されます。\r\n"
                              "※【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
+    EXPECT_EQ(Dialogs.Questions[0].EchoKind, UserDialogs::Echo::Normal);
+    EXPECT_EQ(Dialogs.Questions[1].EchoKind, UserDialogs::Echo::Password);
 }
 
 TEST_F(InportWindowTest, ALoginPageWithoutPasswordFieldStillSubmits) {

@@ -24,8 +24,8 @@ UserDialogs::Answer RecordingDialogs::ShowMessage(const QString& text, const QSt
     return answer;
 }
 
-std::optional<QString> RecordingDialogs::AskText(const QString& prompt, const QString& title) {
-    Questions.append({prompt, title});
+std::optional<QString> RecordingDialogs::AskText(const QString& prompt, const QString& title, Echo echo) {
+    Questions.append({prompt, title, echo});
     return TakeAnswer(TextAnswers);
 }
 

@@ -20,10 +20,11 @@ public:
     struct Question {
         QString Prompt;
         QString Title;
+        Echo EchoKind;
     };
 
     Answer ShowMessage(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
-    std::optional<QString> AskText(const QString& prompt, const QString& title) override;
+    std::optional<QString> AskText(const QString& prompt, const QString& title, Echo echo) override;
     void Beep() override { ++Beeps; }
     void SetWaitCursor(bool waiting) override { WaitCursor = waiting; }
     bool OpenUrl(const QString& url) override;
