@@ -8,7 +8,7 @@
 namespace {
 
 void Usage(QTextStream& err) {
-    err << "使い方: perukion-cli [--home DIR] init|import|view|print|rename ...\n";
+    err << "使い方: perukion-cli [--home DIR] init|import|undo|imports|view|print|rename ...\n";
 }
 
 // The arguments after an optional --home DIR; false when --home has no folder.
@@ -43,7 +43,8 @@ int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& ou
     const std::map<QString, std::function<int(const CliContext&, const QStringList&)>> commands{
         {QStringLiteral("init"), RunInitCommand},     {QStringLiteral("import"), RunImportCommand},
         {QStringLiteral("view"), RunViewCommand},     {QStringLiteral("print"), RunPrintCommand},
-        {QStringLiteral("rename"), RunRenameCommand},
+        {QStringLiteral("rename"), RunRenameCommand}, {QStringLiteral("undo"), RunUndoCommand},
+        {QStringLiteral("imports"), RunImportsCommand},
     };
     const auto command = commands.find(rest.first());
     if (command == commands.end()) {

@@ -231,6 +231,30 @@ TEST_F(ImportUndoTest, WarnsOfTheSameFileAndOfAnOlderReport) {
     EXPECT_TRUE(texts(QStringLiteral("aaa"), QStringLiteral("2005/01/16")).isEmpty());
 }
 
+TEST(ImportUndoUpgrade, AStoreOfThePreviousSchemaUpgradesThenImportsAndUndoes) {
+    TempProgramFolder home(false);
+    const QString path = ProgramFolder::StorePath(home.Path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PERUKION_TEST_DATA "/store_v2.mdb"), path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    auto store = home.OpenStore();
+    ASSERT_TRUE(store);
+    const QString upgraded = ReportSamples::Dump(*store, Bookkeeping);
+    ASSERT_TRUE(ImportLog(*store).All().isEmpty());
+
+    const ReportImporter::Result imported =
+        RecordedImport(*store, home.Path(), 31)
+            .Run(QStringLiteral("2005/01/19"), {QStringLiteral("report.csv"), QStringLiteral("hash")},
+                 ReportSamples::Rows(ReportB));
+    ASSERT_EQ(imported.Kind, ReportImporter::Outcome::Completed) << imported.Message.toStdString();
+    ASSERT_NE(ReportSamples::Dump(*store, Bookkeeping), upgraded);
+    ImportUndo undo(*store, home.Path());
+    ImportUndo::Result refusal;
+    const auto entry = undo.Next(refusal);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(undo.Run(*entry).Kind, ImportUndo::Outcome::Undone);
+    EXPECT_EQ(ReportSamples::Dump(*store, Bookkeeping), upgraded);
+}
+
 // Run as a child process by the test below: undoes the newest import of the store in the folder
 // it is given and is killed at the point it is told.
 TEST(ImportUndoChild, UndoesAndIsKilled) {
