@@ -199,8 +199,8 @@ TEST_F(InportWindowTest, AsksBeforeAnOlderReportAndOnNoImportsNothing) {
 }
 
 TEST_F(InportWindowTest, TheUndoButtonAsksThenTakesTheImportBack) {
-    const QString before = ReportSamples::Dump(*Store, {QStringLiteral("TImportLog")});
     StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    const QString before = ReportSamples::Dump(*Store, {QStringLiteral("TImportLog")});
     ServeReportDate(QStringLiteral("2005/01/17"));
     ClickOpenA8();
     DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
