@@ -28,7 +28,9 @@ void ImportLog::Add(const Entry& entry, const QByteArray& undoData, int keptUndo
                              "UndoData) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
               {entry.ReportDate, entry.FileName, entry.FileHash, entry.RecordsRead, entry.ProgramsAdded,
                entry.ActionsAdded, entry.RewardsWritten, entry.StartedAt, entry.EndedAt,
-               keptUndoData > 0 ? QVariant(undoData) : QVariant(QMetaType(QMetaType::QByteArray))});
+               // An import that changed nothing keeps an empty changeset, not a missing one.
+               keptUndoData > 0 ? QVariant(undoData.isNull() ? QByteArray("") : undoData)
+                                : QVariant(QMetaType(QMetaType::QByteArray))});
     Store.Run(
         QStringLiteral("UPDATE TImportLog SET UndoData = NULL WHERE UndoData IS NOT NULL AND ImportID NOT "
                        "IN (SELECT ImportID FROM TImportLog WHERE UndoData IS NOT NULL "
@@ -94,7 +96,12 @@ QString ImportLog::NewestReportDate() {
     return figures.next() ? figures.value(0).toString() : QString();
 }
 
-QByteArray ImportLog::UndoData(qint64 id) {
-    QSqlQuery query = Store.Run(QStringLiteral("SELECT UndoData FROM TImportLog WHERE ImportID = ?"), {id});
-    return query.next() ? query.value(0).toByteArray() : QByteArray();
+std::optional<QByteArray> ImportLog::UndoData(qint64 id) {
+    QSqlQuery query = Store.Run(
+        QStringLiteral(
+            "SELECT UndoData IS NOT NULL, UndoData FROM TImportLog WHERE ImportID = ? AND Undone = 0"),
+        {id});
+    if (!query.next() || query.value(0).toInt() == 0)
+        return std::nullopt;
+    return query.value(1).toByteArray();
 }

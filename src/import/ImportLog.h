@@ -44,7 +44,8 @@ public:
     // The newest report date in the store: of the imports not undone, or while there are none,
     // of the daily figures. Empty for an empty store.
     QString NewestReportDate();
-    QByteArray UndoData(qint64 id);
+    // Nullopt when the import's undo data is no longer kept; empty when it changed nothing.
+    std::optional<QByteArray> UndoData(qint64 id);
 
 private:
     QList<Entry> Select(const QString& where, const QVariantList& params);

@@ -92,9 +92,10 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
     try {
         StoreTransaction transaction(Store);
         ImportLog log(Store);
-        undoData = log.UndoData(entry.Id);
-        if (undoData.isNull())
+        const std::optional<QByteArray> kept = log.UndoData(entry.Id);
+        if (!kept)
             return {Outcome::TooOld, QStringLiteral("この読込みは取り消せません。")};
+        undoData = *kept;
         const Changeset::Conflict conflict = Changeset::Apply(Store, undoData);
         if (conflict.What != Changeset::Conflict::Kind::None)
             return {Outcome::Conflict, ConflictText(conflict)};

@@ -143,6 +143,19 @@ TEST_F(ImportUndoTest, AStoppedImportIsLoggedWithWhatItKeptAndUndoesWhole) {
     EXPECT_EQ(Dump(), before);
 }
 
+TEST_F(ImportUndoTest, AnImportThatChangedNothingIsUndoneToo) {
+    ASSERT_EQ(Import(QStringLiteral("2005/01/17"), ReportA).Kind, ReportImporter::Outcome::Completed);
+    const QString afterA = Dump();
+    ASSERT_EQ(Import(QStringLiteral("2005/01/17"), ReportA).Kind, ReportImporter::Outcome::Completed);
+    EXPECT_EQ(
+        Query(*Store, QStringLiteral("SELECT Undone, UndoData IS NOT NULL, length(UndoData) FROM TImportLog "
+                                     "ORDER BY ImportID DESC LIMIT 1")),
+        QStringLiteral("0|1|0"));
+    EXPECT_EQ(Undo().Kind, ImportUndo::Outcome::Undone);
+    EXPECT_EQ(Dump(), afterA);
+    EXPECT_EQ(Undo().Kind, ImportUndo::Outcome::Undone);
+}
+
 TEST_F(ImportUndoTest, RefusesAnUndoWhoseRowsChangedSinceAndChangesNothing) {
     struct Case {
         QString Change;
