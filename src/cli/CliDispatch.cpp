@@ -41,9 +41,9 @@ int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& ou
         return 1;
     }
     const std::map<QString, std::function<int(const CliContext&, const QStringList&)>> commands{
-        {QStringLiteral("init"), RunInitCommand},     {QStringLiteral("import"), RunImportCommand},
-        {QStringLiteral("view"), RunViewCommand},     {QStringLiteral("print"), RunPrintCommand},
-        {QStringLiteral("rename"), RunRenameCommand}, {QStringLiteral("undo"), RunUndoCommand},
+        {QStringLiteral("init"), RunInitCommand},       {QStringLiteral("import"), RunImportCommand},
+        {QStringLiteral("view"), RunViewCommand},       {QStringLiteral("print"), RunPrintCommand},
+        {QStringLiteral("rename"), RunRenameCommand},   {QStringLiteral("undo"), RunUndoCommand},
         {QStringLiteral("imports"), RunImportsCommand},
     };
     const auto command = commands.find(rest.first());
