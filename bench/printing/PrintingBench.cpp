@@ -4,6 +4,7 @@
 #include "printing/frmPrint.h"
 #include "reports/ReportGrid.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -58,8 +59,9 @@ void HundredPagesToPdf(benchmark::State& state) {
     QTemporaryDir folder;
     for (auto _ : state) {
         auto printer = PrinterChoice().OpenPrinter(PrinterChoice::PdfTargetName());
-        printer->setOutputFileName(folder.filePath(QStringLiteral("report.pdf")));
-        if (job.PrintAll(*printer) != ReportPrintJob::Outcome::Printed || job.PagesPrinted() != 100)
+        if (job.SaveAllPdf(*printer, folder.filePath(QStringLiteral("report.pdf"))) !=
+                ReportPrintJob::Outcome::Printed ||
+            job.PagesPrinted() != 100)
             state.SkipWithError("the report did not print 100 pages");
     }
 }
@@ -71,7 +73,7 @@ void PreviewRedraw(benchmark::State& state) {
     QuietDialogs dialogs;
     PrinterChoice printers;
     frmPrint window(grid, QStringLiteral("2005年01月             200501"), QStringLiteral("2005/01/17"),
-                    printers, dialogs);
+                    printers, dialogs, OutputFileCheck(QDir::tempPath()));
     window.show();
     for (auto _ : state) {
         window.RedrawPreview();

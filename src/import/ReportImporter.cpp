@@ -85,6 +85,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
             if (problem.isEmpty())
                 problem = writer.AddRecord(values, figures);
             if (!problem.isEmpty()) {
+                writer.MakeFilesDurable();
                 writer.RememberIds();
                 if (OnCommit)
                     OnCommit(result.Imported);
@@ -99,6 +100,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
             }
             ++result.Imported;
         }
+        writer.MakeFilesDurable();
         writer.RememberIds();
         if (OnCommit)
             OnCommit(result.Imported);
