@@ -140,10 +140,9 @@ QString ImportUndo::RemoveDescriptionFiles(const QByteArray& undoData) {
             exists.finish();
             if (stillThere)
                 continue;
-            const QString error =
-                DescriptionFiles::Remove(AppFolder, row.Values.value(adIdColumn).toString(), proId);
-            if (!error.isEmpty())
-                errors.append(error);
+            if (const auto error =
+                    DescriptionFiles::Remove(AppFolder, row.Values.value(adIdColumn).toString(), proId))
+                errors.append(*error);
         }
     } catch (const StoreError& error) {
         errors.append(error.Message());
