@@ -36,6 +36,8 @@ int main(int argc, char* argv[]) {
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // The per-user data folder is named after the application alone, as the program's is.
+    QCoreApplication::setApplicationName(QStringLiteral("perukion"));
     // Qt's own texts in the tool's language too.
     const auto qtJapanese = QtTranslation::InstallJapanese();
     QTextStream out(stdout);

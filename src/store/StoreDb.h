@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 // The one connection to the store file. Every value reaches SQL as a bound parameter.
 class StoreDb {
@@ -34,8 +35,8 @@ public:
 
     static OpenResult Open(const QString& path, const QString& databasePassword,
                            Access access = Access::ReadWrite);
-    // Creates a store from the built-in schema; returns an error text, empty on success.
-    static QString CreateNew(const QString& path, const QString& databasePassword);
+    // Creates a store from the built-in schema; nullopt when created, else why not.
+    static std::optional<QString> CreateNew(const QString& path, const QString& databasePassword);
     static QString DescribeOpenError(OpenError error);
     // The message, then SQLite's text as a last detail line when there is one.
     static QString DescribeOpenFailure(const OpenResult& result);

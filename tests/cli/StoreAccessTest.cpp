@@ -17,8 +17,13 @@ QString Report() {
 }
 
 QStringList Import(const QString& folder, const QString& date) {
-    return {QStringLiteral("--home"), folder, QStringLiteral("import"),
-            QStringLiteral("--date"), date,   Report()};
+    return {QStringLiteral("--home"),
+            folder,
+            QStringLiteral("import"),
+            QStringLiteral("--force"),
+            QStringLiteral("--date"),
+            date,
+            Report()};
 }
 
 QStringList View(const QString& folder) {
@@ -69,6 +74,12 @@ TEST(StoreAccess, AStoreInAReadOnlyFolderCanBeViewedAndSaysWhyItCannotBeWritten)
     const ToolRun view = RunCliAsUser(home.Path(), View(home.Path()));
     EXPECT_EQ(view.ExitCode, 0) << view.Err.toStdString();
     EXPECT_TRUE(view.Out.contains(QStringLiteral("2005/01/17")));
+    ExpectRefusal(RunCliAsUser(home.Path(), Import(home.Path(), QStringLiteral("2005/01/19"))),
+                  "読み取り専用");
+    // Without its lock file the folder cannot even be locked: that is said, not a missing store.
+    ChangeMode(home.Path(), 0700);
+    ASSERT_TRUE(QFile::remove(home.File(QStringLiteral("perukion.lock"))));
+    ChangeMode(home.Path(), 0500);
     ExpectRefusal(RunCliAsUser(home.Path(), Import(home.Path(), QStringLiteral("2005/01/19"))),
                   "ペルキオンのフォルダに書き込めません");
     ExpectRefusal(RunCliAsUser(home.Path(), Rename(home.Path())), "読み取り専用");
