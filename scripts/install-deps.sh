@@ -9,6 +9,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
     poppler-utils chromium clang-format
+    clang libclang-rt-14-dev
     desktop-file-utils appstream
 )
 missing=()

@@ -49,7 +49,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
                      BrowserFactory& browsers, std::function<void(QWidget*)> openLoginTable, QWidget* parent)
     : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), AppSettings(settings),
       Dialogs(dialogs), OpenLoginTable(std::move(openLoginTable)),
-      Login(browsers, A8Form(settings), settings.PageTimeoutMs) {
+      Login(browsers, A8Form(settings), settings.PageTimeoutMs, settings.PageSettleMs) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));
     setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
