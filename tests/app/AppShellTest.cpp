@@ -4,6 +4,7 @@
 #include "platform/browser/BrowserSession.h"
 #include "store/ProgramPassword.h"
 #include "support/CliTool.h"
+#include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -100,8 +101,10 @@ TEST(AppShell, AStartWhileTheEarlierCopyEndsWaitsForIt) {
         QString shownWhileWaiting;
         QTimer::singleShot(100, [&] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->objectName() == QStringLiteral("frmWait") && window->isVisible())
+                if (window->objectName() == QStringLiteral("frmWait") && window->isVisible()) {
                     shownWhileWaiting = window->findChild<QLabel*>(QStringLiteral("lblWait"))->text();
+                    DesignedWindow::ExpectControlsApart(*window);
+                }
             }
             if (earlierEnds)
                 earlier.Release();
