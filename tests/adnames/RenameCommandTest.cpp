@@ -33,6 +33,8 @@ TEST(RenameCommand, StoresANameByTheWindowsRulesOrSaysWhyNot) {
         {{"P9", "abcdefg"}, 1, "その広告は登録されていません", original},
         {{"P1"}, 1, "使い方", original},
         {{"P1", "  旅行カードの特集　"}, 0, "", "旅行カードの特集　"},
+        // The name reaches the store's SQL only as a bound value.
+        {{"P1", "x\"'); DROP TABLE TADMaster; --"}, 0, "", "x\"'); DROP TABLE TADMaster; --"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RenameTool(home, c.Arguments);
@@ -46,6 +48,7 @@ TEST(RenameCommand, StoresANameByTheWindowsRulesOrSaysWhyNot) {
         EXPECT_FALSE(run.Err.contains(u'\r') || run.Out.contains(u'\r')) << run.Err.toStdString();
         auto store = home.OpenStore();
         EXPECT_EQ(ProgramFixture::StoredName(*store, QStringLiteral("P1")), c.StoredP1);
+        EXPECT_NO_THROW(store->Run(QStringLiteral("SELECT COUNT(*) FROM TADMaster")));
     }
 }
 
