@@ -20,3 +20,4 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments);
 int RunViewCommand(const CliContext& context, const QStringList& arguments);
 int RunPrintCommand(const CliContext& context, const QStringList& arguments);
 int RunRenameCommand(const CliContext& context, const QStringList& arguments);
+int RunSecretsCommand(const CliContext& context, const QStringList& arguments);

@@ -30,6 +30,9 @@ const std::vector<Subcommand>& Subcommands() {
          QStringLiteral("種類 [引数] --pdf ファイル: 売上表を PDF ファイルに印刷します。")},
         {QStringLiteral("rename"), RunRenameCommand,
          QStringLiteral("プログラムID 名前: 広告の表示名を変えます。")},
+        {QStringLiteral("secrets"), RunSecretsCommand,
+         QStringLiteral("[move-to-keyring|move-to-store]: ログインのパスワードの保管場所を表示し、"
+                        "キーリングとデータ保管用ファイルの間で移します。")},
         // Answered from the folder's location itself, before any settings are read.
         {QStringLiteral("where"), nullptr,
          QStringLiteral("使っているプログラムのフォルダと、その理由を表示します。")},

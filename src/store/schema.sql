@@ -1,6 +1,6 @@
 -- The store of one user. Keys spelled INTEGER PRIMARY KEY are rowid aliases.
 -- Money and counts are whole numbers within the 32-bit range the windows show.
--- This is schema 2 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
+-- This is schema 3 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
 -- the upgrade step of older stores in StoreSchema.cpp.
 
 CREATE TABLE TStoreKeyMaster (
@@ -85,6 +85,14 @@ CREATE TRIGGER TActionMaster_IdGone AFTER DELETE ON TActionMaster BEGIN DELETE F
 CREATE TRIGGER TActionMaster_IdMoved AFTER UPDATE OF ActID ON TActionMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TActionMaster'; END;
 CREATE TRIGGER TRewardMaster_IdGone AFTER DELETE ON TRewardMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TRewardMaster'; END;
 CREATE TRIGGER TRewardMaster_IdMoved AFTER UPDATE OF RewardID ON TRewardMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TRewardMaster'; END;
+
+-- The program's own choices for this store, beside the designed tables: where the service
+-- passwords live (PasswordPlace: keyring or store) and the store's random ID (StoreId) that
+-- names its items in the desktop keyring.
+CREATE TABLE TChoiceMaster (
+    Name TEXT NOT NULL PRIMARY KEY,
+    Value TEXT NOT NULL
+);
 
 -- Period totals, oldest period first.
 CREATE VIEW QRYMTotal AS

@@ -1,6 +1,7 @@
 #include "credentials/frmIDPass.h"
 #include "platform/Twips.h"
 #include "store/modEncryption.h"
+#include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -20,7 +21,7 @@ namespace {
 class IDPassWindow : public ::testing::Test {
 protected:
     void Open() {
-        Window = std::make_unique<frmIDPass>(*Store, Dialogs);
+        Window = std::make_unique<frmIDPass>(*Store, Dialogs, Secrets);
         Window->show();
         Window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
@@ -61,6 +62,7 @@ protected:
     TempProgramFolder Home;
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
     RecordingDialogs Dialogs;
+    NoKeyring Secrets;
     std::unique_ptr<frmIDPass> Window;
 };
 

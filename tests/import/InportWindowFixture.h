@@ -5,6 +5,7 @@
 #include "import/frmInport.h"
 #include "platform/Settings.h"
 #include "store/StoreDb.h"
+#include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -33,6 +34,7 @@ protected:
     std::unique_ptr<StoreDb> Store;
     Settings AppSettings = Settings::Defaults();
     RecordingDialogs Dialogs;
+    NoKeyring Secrets;
     ScriptedSite Site;
     ScriptedFactory Browsers{Site};
     int LoginTableOpenings = 0;

@@ -2,6 +2,7 @@
 #include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
 #include "support/ChromiumTestFixture.h"
+#include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
@@ -80,7 +81,7 @@ protected:
         for (LoginForm& form : TestSettings.LoginForms)
             form.PageUrl = Site.Url(QStringLiteral("/login/") + form.AFID);
         Browsers = std::make_unique<KeepingFactory>(Factory());
-        Launcher = std::make_unique<SiteLauncher>(*Store, TestSettings, *Browsers);
+        Launcher = std::make_unique<SiteLauncher>(*Store, TestSettings, *Browsers, Secrets);
     }
 
     static QString LoginId(const QString& afId) { return QStringLiteral("a\"b'c\\d</script>田中-") + afId; }
@@ -92,6 +93,7 @@ protected:
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
     Settings TestSettings = Settings::Defaults();
     std::unique_ptr<KeepingFactory> Browsers;
+    NoKeyring Secrets;
     std::unique_ptr<SiteLauncher> Launcher;
 };
 
