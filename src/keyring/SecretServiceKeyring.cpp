@@ -2,6 +2,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +19,32 @@ namespace {
 // The bus names of the keyrings that QtKeychain can use: the Secret Service of GNOME Keyring (and
 // of KWallet when it offers one), and KWallet's own, which QtKeychain prefers on Plasma.
 const char* const KeyringBusNames[] = {"org.freedesktop.secrets", "org.kde.kwalletd5"};
+const QString SecretsName = QStringLiteral("org.freedesktop.secrets");
+const QString LockedText = QStringLiteral("キーリングのロックが解除されていません。");
+
+// QtKeychain's libsecret backend finds only unlocked items and answers "not found" for a locked
+// one; the Secret Service itself tells them apart. Its items carry these attributes.
+bool HasLockedItem(const QString& key) {
+    static const QMetaType registered = qDBusRegisterMetaType<QMap<QString, QString>>();
+    Q_UNUSED(registered);
+    QDBusInterface service(SecretsName, QStringLiteral("/org/freedesktop/secrets"),
+                           QStringLiteral("org.freedesktop.Secret.Service"), QDBusConnection::sessionBus());
+    const QMap<QString, QString> attributes{{QStringLiteral("user"), key},
+                                            {QStringLiteral("server"), SecretServiceKeyring::ServiceName}};
+    const QDBusMessage reply = service.call(QStringLiteral("SearchItems"), QVariant::fromValue(attributes));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return false;
+    return !qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1)).isEmpty();
+}
+
+bool DefaultCollectionLocked() {
+    QDBusInterface collection(SecretsName, QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                              QDBusConnection::sessionBus());
+    const QDBusReply<QVariant> locked = collection.call(
+        QStringLiteral("Get"), QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked"));
+    return locked.isValid() && locked.value().toBool();
+}
 
 struct JobEnd {
     bool Finished = false;
@@ -107,7 +137,10 @@ Keyring::Reply SecretServiceKeyring::Read(const QString& key, int timeoutMs) {
         return reply;
     auto* job = new QKeychain::ReadPasswordJob(ServiceName);
     job->setKey(key);
-    return RunJob(job, timeoutMs);
+    reply = RunJob(job, timeoutMs);
+    if (reply.Kind == Outcome::NotFound && HasLockedItem(key))
+        reply = {Outcome::Denied, QString(), LockedText};
+    return reply;
 }
 
 Keyring::Reply SecretServiceKeyring::Write(const QString& key, const QString& secret, int timeoutMs) {
@@ -117,7 +150,10 @@ Keyring::Reply SecretServiceKeyring::Write(const QString& key, const QString& se
     auto* job = new QKeychain::WritePasswordJob(ServiceName);
     job->setKey(key);
     job->setTextData(secret);
-    return RunJob(job, timeoutMs);
+    reply = RunJob(job, timeoutMs);
+    if (reply.Kind != Outcome::Done && reply.Kind != Outcome::TimedOut && DefaultCollectionLocked())
+        reply = {Outcome::Denied, QString(), LockedText};
+    return reply;
 }
 
 Keyring::Reply SecretServiceKeyring::Remove(const QString& key, int timeoutMs) {
@@ -128,6 +164,6 @@ Keyring::Reply SecretServiceKeyring::Remove(const QString& key, int timeoutMs) {
     job->setKey(key);
     reply = RunJob(job, timeoutMs);
     if (reply.Kind == Outcome::NotFound)
-        reply = Reply{};
+        reply = HasLockedItem(key) ? Reply{Outcome::Denied, QString(), LockedText} : Reply{};
     return reply;
 }
