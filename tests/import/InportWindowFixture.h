@@ -2,6 +2,7 @@
 
 #include "ScriptedBrowser.h"
 
+#include "credentials/KeyringModule.h"
 #include "import/frmInport.h"
 #include "platform/Settings.h"
 #include "store/StoreDb.h"
@@ -34,7 +35,9 @@ protected:
     std::unique_ptr<StoreDb> Store;
     Settings AppSettings = Settings::Defaults();
     RecordingDialogs Dialogs;
-    NoKeyring Secrets;
+    NoKeyring NoSecrets;
+    KeyringModule ProgramSecrets{KeyringModule::PathFor(QStringLiteral(PERUKION_BIN_DIR))};
+    Keyring* Secrets = &NoSecrets;
     ScriptedSite Site;
     ScriptedFactory Browsers{Site};
     int LoginTableOpenings = 0;
