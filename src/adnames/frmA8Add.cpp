@@ -219,8 +219,8 @@ void frmA8Add::treList_Click() {
         txtComment->setPlainText(ForTextBox(detail->Comment));
     }
     Dialogs.SetWaitCursor(false);
-    if (detail && !detail->FileError.isEmpty())
-        Dialogs.ShowMessage(QStringLiteral("広告の説明ファイルを読めません。\r\n") + detail->FileError,
+    if (detail && detail->FileError)
+        Dialogs.ShowMessage(QStringLiteral("広告の説明ファイルを読めません。\r\n") + *detail->FileError,
                             WindowTitle, UserDialogs::Icon::Warning);
 }
 

@@ -217,7 +217,7 @@ void frmTotal::ShowProgramDetail(int row) {
     try {
         const ProgramDetail::Detail detail = ProgramDetail::ForRow(Store, AppFolder, msgList->Grid(), row);
         QString text = detail.Text;
-        if (!detail.ReadError.isEmpty())
+        if (detail.ReadError)
             text += QStringLiteral("※説明文のファイルを読み込めません。");
         DesignControls::ShowFromStart(txtURL, detail.Url);
         // The detail keeps its designed CR LF line ends; the box breaks lines at LF.

@@ -4,6 +4,7 @@
 #include "store/DescriptionFileBatch.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace DescriptionFiles {
@@ -44,7 +45,7 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     if (!path || !QFileInfo::exists(*path))
         return lines;
     const Cp932Text::FileText file = Cp932Text::ReadFile(*path);
-    if (!file.Error.isEmpty()) {
+    if (file.Error) {
         lines.Error = file.Error;
         return lines;
     }
@@ -62,11 +63,18 @@ QString FileText(const QString& url, const QString& description) {
     return WithCrLf(url + u'\n' + description + u'\n');
 }
 
-QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
-              const QString& description) {
+std::optional<QString> Write(const QString& programFolder, const QString& adId, const QString& proId,
+                             const QString& url, const QString& description) {
     DescriptionFileBatch batch(programFolder);
-    const QString error = batch.Write(adId, proId, url, description);
-    return error.isEmpty() ? batch.MakeDurable() : error;
+    const std::optional<QString> error = batch.Write(adId, proId, url, description);
+    return error ? error : batch.MakeDurable();
+}
+
+std::optional<QString> Remove(const QString& programFolder, const QString& adId, const QString& proId) {
+    const auto path = FilePath(programFolder, adId, proId);
+    if (!path || !QFileInfo::exists(*path) || QFile::remove(*path))
+        return std::nullopt;
+    return QStringLiteral("ファイルを削除できません: %1").arg(QDir::toNativeSeparators(*path));
 }
 
 } // namespace DescriptionFiles
