@@ -86,6 +86,46 @@ CREATE TRIGGER TActionMaster_IdMoved AFTER UPDATE OF ActID ON TActionMaster BEGI
 CREATE TRIGGER TRewardMaster_IdGone AFTER DELETE ON TRewardMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TRewardMaster'; END;
 CREATE TRIGGER TRewardMaster_IdMoved AFTER UPDATE OF RewardID ON TRewardMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TRewardMaster'; END;
 
+-- The results of the other services, each in the smallest unit of its currency (yen, cents).
+-- ResultKey is the service's own result ID, or the result's date, name, reward and its
+-- occurrence among equal rows of its file, so that a file read again updates instead of adding.
+CREATE TABLE TServiceResult (
+    ResultID INTEGER PRIMARY KEY,
+    AFID TEXT NOT NULL,
+    ResultKey TEXT NOT NULL,
+    ResultDate TEXT NOT NULL,
+    ResultYM TEXT NOT NULL CHECK (length(ResultYM) = 6),
+    ItemName TEXT NOT NULL,
+    Sales INTEGER,
+    Reward INTEGER NOT NULL,
+    Currency TEXT NOT NULL,
+    Status TEXT NOT NULL CHECK (Status IN ('confirmed', 'pending', 'rejected')),
+    ServiceResultID TEXT,
+    SourceFile TEXT NOT NULL,
+    ImportedAt TEXT NOT NULL,
+    UNIQUE (AFID, ResultKey)
+);
+CREATE INDEX IX_TServiceResult_Month ON TServiceResult (ResultYM, AFID, Currency, Status, Reward);
+
+-- The column mapping the user saved for a service's report, found again by its header line.
+CREATE TABLE TServiceMapping (
+    AFID TEXT NOT NULL,
+    HeaderLine TEXT NOT NULL,
+    Mapping TEXT NOT NULL,
+    SavedAt TEXT NOT NULL,
+    PRIMARY KEY (AFID, HeaderLine)
+);
+
+-- The other services' files read to their end, so that the same file again is asked about.
+CREATE TABLE TServiceFileMaster (
+    AFID TEXT NOT NULL,
+    FileHash TEXT NOT NULL,
+    FileName TEXT NOT NULL,
+    ImportedAt TEXT NOT NULL,
+    Records INTEGER NOT NULL,
+    PRIMARY KEY (AFID, FileHash)
+);
+
 -- Period totals, oldest period first.
 CREATE VIEW QRYMTotal AS
 SELECT y.YMID AS YMID,
