@@ -1,6 +1,6 @@
 -- The store of one user. Keys spelled INTEGER PRIMARY KEY are rowid aliases.
 -- Money and counts are whole numbers within the 32-bit range the windows show.
--- This is schema 2 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
+-- This is schema 3 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
 -- the upgrade step of older stores in StoreSchema.cpp.
 
 CREATE TABLE TStoreKeyMaster (
