@@ -21,8 +21,7 @@ namespace {
 StoreDb& TenYearStore() {
     static const std::unique_ptr<StoreDb> store = [] {
         const QString password = Settings::Defaults().DatabasePassword;
-        const QString folder = StoreGenerator::EnsureStore(QStringLiteral(PERUKION_BENCH_CACHE),
-                                                           GeneratedStoreShape{}, password);
+        const QString folder = StoreGenerator::EnsureStore(GeneratedStoreShape{}, password);
         StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(folder), password);
         if (!opened.Store)
             throw std::runtime_error("cannot open the benchmark store");

@@ -1,16 +1,19 @@
 #include "app/AppShell.h"
 
 #include "app/InfoPagePanel.h"
+#include "app/PreviousCopyWait.h"
 #include "app/Shutdown.h"
 #include "app/SignInGate.h"
 #include "app/WindowOpeners.h"
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
+#include "app/frmWait.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/SingleCopyLock.h"
 #include "platform/UserDialogs.h"
 #include "store/NewStore.h"
+#include "store/PasswordHash.h"
 #include "store/ProgramPassword.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -26,13 +29,16 @@ const QString MissingStoreText = QStringLiteral("データ保管用ファイル�
 
 } // namespace
 
-AppShell::AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers)
+AppShell::AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers,
+                   std::chrono::milliseconds finishingWait)
     : AppShell(
           ProgramFolderLocation{std::move(programFolder), ProgramFolderLocation::Source::ProgramFileFolder},
-          dialogs, browsers) {}
+          dialogs, browsers, finishingWait) {}
 
-AppShell::AppShell(ProgramFolderLocation location, UserDialogs& dialogs, BrowserFactory& browsers)
-    : Location(std::move(location)), AppFolder(Location.Folder), Dialogs(dialogs), Browsers(browsers) {}
+AppShell::AppShell(ProgramFolderLocation location, UserDialogs& dialogs, BrowserFactory& browsers,
+                   std::chrono::milliseconds finishingWait)
+    : Location(std::move(location)), AppFolder(Location.Folder), Dialogs(dialogs), Browsers(browsers),
+      FinishingWait(finishingWait) {}
 
 bool AppShell::OfferNewStore() {
     const UserDialogs::Answer answer =
@@ -57,9 +63,24 @@ int AppShell::Run() {
         return 1;
 
     SingleCopyLock lock(AppFolder);
-    const bool locked = lock.TryAcquire();
-    if (!locked && lock.HeldByAnotherCopy())
-        return 0;
+    bool locked = lock.TryAcquire();
+    if (!locked && lock.HeldByAnotherCopy()) {
+        std::unique_ptr<frmWait> notice;
+        const PreviousCopyWait::Outcome waited = PreviousCopyWait::Wait(lock, FinishingWait, [&notice] {
+            notice = std::make_unique<frmWait>();
+            notice->show();
+        });
+        notice.reset();
+        if (waited == PreviousCopyWait::Outcome::AnotherRuns)
+            return 0;
+        if (waited == PreviousCopyWait::Outcome::StillEnding) {
+            Dialogs.ShowMessage(QStringLiteral("前回起動したペルキオンが、まだ終了処理を続けています。\r\n"
+                                               "しばらく待ってから、もう一度起動してください。"),
+                                CannotStartTitle, UserDialogs::Icon::Information);
+            return 0;
+        }
+        locked = waited == PreviousCopyWait::Outcome::Acquired;
+    }
 
     if (!QFileInfo::exists(ProgramFolder::StorePath(AppFolder))) {
         Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
@@ -98,6 +119,8 @@ int AppShell::Run() {
             Dialogs);
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(error.Message(), CannotStartTitle, UserDialogs::Icon::Error);
+    } catch (const PasswordHashError& error) {
+        Dialogs.ShowMessage(error.Message(), CannotStartTitle, UserDialogs::Icon::Error);
     }
 
     int exitCode = 0;
@@ -108,11 +131,13 @@ int AppShell::Run() {
         exitCode = QApplication::exec();
     }
 
+    // A copy started from here on waits for this one instead of ending at once.
+    lock.MarkFinishing();
     store.reset();
     const Shutdown::Result shutdown = Shutdown::Run(AppFolder, settings.DatabasePassword);
-    if (!shutdown.CounterError.isEmpty()) {
+    if (shutdown.CounterError) {
         Dialogs.ShowMessage(QStringLiteral("起動回数のファイル（cnt.txt）を書き込めません。\r\n%1")
-                                .arg(shutdown.CounterError),
+                                .arg(*shutdown.CounterError),
                             QStringLiteral("終了処理"), UserDialogs::Icon::Warning);
     }
     return exitCode;

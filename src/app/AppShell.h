@@ -3,6 +3,7 @@
 #include "platform/ProgramFolderLocation.h"
 
 #include <QString>
+#include <chrono>
 
 class BrowserFactory;
 class UserDialogs;
@@ -11,8 +12,11 @@ class UserDialogs;
 class AppShell {
 public:
     // A folder given alone is the program file's own, where a missing store is a fault.
-    AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers);
-    AppShell(ProgramFolderLocation location, UserDialogs& dialogs, BrowserFactory& browsers);
+    // finishingWait: how long a start waits for an earlier copy that is still ending.
+    AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers,
+             std::chrono::milliseconds finishingWait = std::chrono::seconds(30));
+    AppShell(ProgramFolderLocation location, UserDialogs& dialogs, BrowserFactory& browsers,
+             std::chrono::milliseconds finishingWait = std::chrono::seconds(30));
     // Returns the process exit code.
     int Run();
 
@@ -24,4 +28,5 @@ private:
     QString AppFolder;
     UserDialogs& Dialogs;
     BrowserFactory& Browsers;
+    std::chrono::milliseconds FinishingWait;
 };
