@@ -32,8 +32,8 @@ QString ServiceKeys() {
     return keys.join(QStringLiteral(", "));
 }
 
-// The service and its file, read; an empty error when both are good.
-QString ReadServiceFile(const QString& afid, const QString& path, ServiceReportFile& file) {
+// The service and its file, read; why not when either is wrong.
+std::optional<QString> ReadServiceFile(const QString& afid, const QString& path, ServiceReportFile& file) {
     if (!IsOtherService(afid))
         return QStringLiteral("サービスは %1 のどれかで指定して下さい: %2").arg(ServiceKeys(), afid);
     file = ServiceReportFile::Read(path);
@@ -124,8 +124,8 @@ int RunMappingCommand(const CliContext& context, const QStringList& arguments) {
     if (arguments.size() < 2)
         return Refuse(context, usage);
     ServiceReportFile file;
-    if (const QString error = ReadServiceFile(arguments.at(0), arguments.at(1), file); !error.isEmpty())
-        return Refuse(context, error);
+    if (const auto error = ReadServiceFile(arguments.at(0), arguments.at(1), file))
+        return Refuse(context, *error);
     const QStringList options = arguments.mid(2);
     SingleCopyLock lock(context.ProgramFolder);
     const std::unique_ptr<StoreDb> store =
@@ -163,8 +163,8 @@ int RunImportOtherCommand(const CliContext& context, const QStringList& argument
     if (arguments.size() != 2 && !force)
         return Refuse(context, usage);
     ServiceReportFile file;
-    if (const QString error = ReadServiceFile(arguments.at(0), arguments.at(1), file); !error.isEmpty())
-        return Refuse(context, error);
+    if (const auto error = ReadServiceFile(arguments.at(0), arguments.at(1), file))
+        return Refuse(context, *error);
     SingleCopyLock lock(context.ProgramFolder);
     const std::unique_ptr<StoreDb> store = OpenForWriting(context, lock);
     if (!store)

@@ -4,7 +4,7 @@
 
 std::optional<QString> OtherServiceImport::Load(const QString& path) {
     ServiceReportFile file = ServiceReportFile::Read(path);
-    if (!file.Error.isEmpty())
+    if (file.Error)
         return file.Error;
     Current = std::move(file);
     Loaded = true;

@@ -97,8 +97,8 @@ ServiceReportFile ServiceReportFile::FromBytes(const QByteArray& bytes, const QS
     report.Encoding = text.Encoding;
     report.Separator = FindSeparator(text.Value);
     CsvReader::Table table = CsvReader::Parse(text.Value, report.Separator);
-    if (!table.Error.isEmpty()) {
-        report.Error = table.Error;
+    if (table.Error) {
+        report.Error = *table.Error;
         return report;
     }
     if (table.Rows.isEmpty()) {

@@ -88,7 +88,7 @@ TEST(ServiceReportFile, FindsTheEncodingAndTheSeparatorOfEachLayout) {
         SCOPED_TRACE(c.File);
         const ServiceReportFile file = ServiceReportFile::Read(
             QStringLiteral(PERUKION_TEST_DATA "/services/") + QString::fromLatin1(c.File));
-        ASSERT_TRUE(file.Error.isEmpty()) << file.Error.toStdString();
+        ASSERT_FALSE(file.Error) << file.Error->toStdString();
         EXPECT_EQ(file.Encoding, QString::fromLatin1(c.Encoding));
         EXPECT_EQ(file.Separator, c.Separator);
         EXPECT_EQ(file.HeaderLine, QString::fromUtf8(c.Header));
@@ -100,8 +100,7 @@ TEST(ServiceReportFile, FindsTheEncodingAndTheSeparatorOfEachLayout) {
     EXPECT_EQ(cp932.Rows.at(0).Cells.at(1), QStringLiteral("㈱テスト通販"));
     EXPECT_EQ(cp932.Rows.at(3).Cells.at(1), QStringLiteral("髙島屋のギフト"));
 
-    EXPECT_FALSE(
-        ServiceReportFile::FromBytes(QByteArray("\xff\xfe\x00", 3), QStringLiteral("x.csv")).Error.isEmpty());
-    EXPECT_FALSE(ServiceReportFile::FromBytes(QByteArray(), QStringLiteral("empty.csv")).Error.isEmpty());
-    EXPECT_FALSE(ServiceReportFile::Read(QStringLiteral(PERUKION_TEST_DATA)).Error.isEmpty());
+    EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray("\xff\xfe\x00", 3), QStringLiteral("x.csv")).Error);
+    EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray(), QStringLiteral("empty.csv")).Error);
+    EXPECT_TRUE(ServiceReportFile::Read(QStringLiteral(PERUKION_TEST_DATA)).Error);
 }
