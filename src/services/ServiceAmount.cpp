@@ -15,8 +15,9 @@ std::optional<std::int64_t> Parse(const QString& text, const QString& currency) 
         negative = true;
         value = value.mid(1, value.size() - 2).trimmed();
     }
-    for (const QString& sign : {QStringLiteral("△"), QStringLiteral("▲"), QStringLiteral("-"),
-                                QStringLiteral("−"), QStringLiteral("－")}) {
+    static const QString signs[] = {QStringLiteral("△"), QStringLiteral("▲"), QStringLiteral("-"),
+                                    QStringLiteral("−"), QStringLiteral("－")};
+    for (const QString& sign : signs) {
         if (value.startsWith(sign)) {
             if (negative)
                 return std::nullopt;

@@ -1,7 +1,5 @@
 #include "services/ServiceDate.h"
 
-#include <QRegularExpression>
-
 namespace ServiceDate {
 
 QStringList Formats() {
@@ -10,15 +8,20 @@ QStringList Formats() {
 }
 
 std::optional<QDate> Parse(const QString& text, const QString& format) {
-    const QString date = text.trimmed().section(QRegularExpression(QStringLiteral("[ T]")), 0, 0);
+    const QStringView trimmed = QStringView(text).trimmed();
+    qsizetype end = 0;
+    while (end < trimmed.size() && trimmed[end] != u' ' && trimmed[end] != u'T')
+        ++end;
+    const QStringView date = trimmed.left(end);
     const bool yearFirst = format.startsWith(u'y');
     const QChar separator = format.contains(u'-') ? u'-' : u'/';
-    const QStringList parts = date.split(separator);
-    if (!Formats().contains(format) || parts.size() != 3)
+    const QList<QStringView> parts = date.split(separator);
+    static const QStringList formats = Formats();
+    if (!formats.contains(format) || parts.size() != 3)
         return std::nullopt;
     int numbers[3] = {};
     for (int i = 0; i < 3; ++i) {
-        const QString& part = parts.at(i);
+        const QStringView part = parts.at(i);
         const bool isYear = yearFirst ? i == 0 : i == 2;
         if (part.isEmpty() || part.size() > (isYear ? 4 : 2) || (isYear && part.size() != 4))
             return std::nullopt;
