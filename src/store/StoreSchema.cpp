@@ -60,6 +60,11 @@ void RunSteps(const QSqlDatabase& db, int from) {
     if (from < 2)
         ReplaceView(db, QStringLiteral("QRADTotal")); // a grouped join in place of a sum per row
     if (from < 3) {
+        // The import log, empty: imports made before it cannot be undone.
+        CreateIfMissing(db, QStringLiteral("TImportLog"));
+        CreateIfMissing(db, QStringLiteral("IX_TImportLog_FileHash"));
+    }
+    if (from < 4) {
         // The other services' results, their saved column mappings and the files read.
         for (const char* name :
              {"TServiceResult", "IX_TServiceResult_Month", "TServiceMapping", "TServiceFileMaster"})
