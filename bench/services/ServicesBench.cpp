@@ -62,8 +62,16 @@ void ImportTenThousandResults(benchmark::State& state) {
         state.ResumeTiming();
         const ServiceImportOutcome outcome = ServiceResultImport::Run(
             *store, QStringLiteral("valuecom"), file, Mapping(), QDateTime::currentDateTime());
-        if (outcome.Added != 10000)
-            state.SkipWithError("the results did not all go in");
+        if (outcome.Added != 10000) {
+            state.SkipWithError(QStringLiteral("added %1, updated %2, unchanged %3, %4")
+                                    .arg(outcome.Added)
+                                    .arg(outcome.Updated)
+                                    .arg(outcome.Unchanged)
+                                    .arg(outcome.Error.value_or(QString()))
+                                    .toStdString()
+                                    .c_str());
+            break;
+        }
     }
 }
 BENCHMARK(ImportTenThousandResults)->Unit(benchmark::kMillisecond);

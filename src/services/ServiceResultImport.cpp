@@ -4,7 +4,9 @@
 #include "services/ServiceDate.h"
 #include "services/ServiceMapping.h"
 #include "services/ServiceReportFile.h"
+#include "store/SqliteHandle.h"
 #include "store/StoreDb.h"
+#include "store/StoreError.h"
 
 #include <QHash>
 #include <variant>
@@ -52,7 +54,8 @@ public:
     // The result of one record, or why it cannot be read.
     std::variant<Result, QString> Read(const CsvReader::Row& row, int index) {
         Cells = &row.Cells;
-        Where = QStringLiteral("%1行目（%2件目）").arg(row.Line).arg(index);
+        Line = row.Line;
+        Index = index;
         Result result;
         const auto date = ReadDate(Mapping.DateColumn);
         if (!date)
@@ -98,7 +101,7 @@ public:
         } else {
             const QString same =
                 result.Date + u'\x1f' + result.Name + u'\x1f' + QString::number(result.Reward);
-            result.Key = QStringLiteral("row:%1\x1f%2").arg(same).arg(++Occurrences[same]);
+            result.Key = QStringLiteral("row:") + same + u'\x1f' + QString::number(++Occurrences[same]);
         }
         return result;
     }
@@ -110,7 +113,8 @@ private:
     }
 
     QString Refuse(const QString& column, const QString& what) {
-        Problem = QStringLiteral("%1の列「%2」の値「%3」%4").arg(Where, column, Cell(column), what);
+        const QString where = QStringLiteral("%1行目（%2件目）").arg(Line).arg(Index);
+        Problem = QStringLiteral("%1の列「%2」の値「%3」%4").arg(where, column, Cell(column), what);
         return Problem;
     }
 
@@ -131,9 +135,80 @@ private:
     const ServiceReportFile& File;
     const ServiceMapping& Mapping;
     const QStringList* Cells = nullptr;
-    QString Where;
+    int Line = 0;
+    int Index = 0;
     QString Problem;
     QHash<QString, int> Occurrences;
+};
+
+// The one statement that adds or updates a result, on the C API: the Qt layer's own work per
+// statement would cost more than SQLite's for a file of many thousand results.
+class ResultUpsert {
+public:
+    ResultUpsert(StoreDb& store, const QString& sql) : Db(SqliteHandle(store)) {
+        const int code = sqlite3_prepare_v3(Db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT,
+                                            &Statement, nullptr);
+        if (code != SQLITE_OK)
+            throw StoreError(SqliteError(Db, code));
+    }
+    ~ResultUpsert() { sqlite3_finalize(Statement); }
+    ResultUpsert(const ResultUpsert&) = delete;
+    ResultUpsert& operator=(const ResultUpsert&) = delete;
+
+    void SetFixed(const QString& afid, const QString& currency, const QString& fileName,
+                  const QString& importedAt) {
+        Afid = afid;
+        Currency = currency;
+        FileName = fileName;
+        ImportedAt = importedAt;
+    }
+
+    // The new row's ID when it was added, 0 when an existing one changed, nullopt when it was already
+    // as the file says.
+    std::optional<qint64> Write(const Result& result) {
+        sqlite3_reset(Statement);
+        Text(1, Afid);
+        Text(2, result.Key);
+        Text(3, result.Date);
+        Text(4, result.Month);
+        Text(5, result.Name);
+        if (result.Sales)
+            sqlite3_bind_int64(Statement, 6, *result.Sales);
+        else
+            sqlite3_bind_null(Statement, 6);
+        sqlite3_bind_int64(Statement, 7, result.Reward);
+        Text(8, Currency);
+        Text(9, result.Status);
+        if (result.ServiceId.isEmpty())
+            sqlite3_bind_null(Statement, 10);
+        else
+            Text(10, result.ServiceId);
+        Text(11, FileName);
+        Text(12, ImportedAt);
+        // Only an added row sets the last inserted row ID; an updated one leaves it as it was.
+        sqlite3_set_last_insert_rowid(Db, 0);
+        const int code = sqlite3_step(Statement);
+        if (code != SQLITE_DONE)
+            throw StoreError(SqliteError(Db, code));
+        if (sqlite3_changes(Db) == 0)
+            return std::nullopt;
+        return sqlite3_last_insert_rowid(Db);
+    }
+
+private:
+    // The store keeps UTF-8; binding it so spares SQLite a translation of every text.
+    void Text(int index, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(Statement, index, utf8.constData(), static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT);
+    }
+
+    sqlite3* Db;
+    sqlite3_stmt* Statement = nullptr;
+    QString Afid;
+    QString Currency;
+    QString FileName;
+    QString ImportedAt;
 };
 
 } // namespace
@@ -158,17 +233,24 @@ ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceRepor
     }
     const QString importedAt = now.toString(TimeFormat);
     StoreTransaction transaction(store);
-    QSqlQuery find = store.Prepare(QStringLiteral(
-        "SELECT ResultDate, ResultYM, ItemName, Sales, Reward, Currency, Status, ServiceResultID "
-        "FROM TServiceResult WHERE AFID = ? AND ResultKey = ?"));
-    QSqlQuery insert = store.Prepare(QStringLiteral(
-        "INSERT INTO TServiceResult (AFID, ResultKey, ResultDate, ResultYM, ItemName, Sales, Reward, "
-        "Currency, Status, "
-        "ServiceResultID, SourceFile, ImportedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery update = store.Prepare(QStringLiteral(
-        "UPDATE TServiceResult SET ResultDate = ?, ResultYM = ?, ItemName = ?, Sales = ?, Reward = ?, "
-        "Currency = ?, "
-        "Status = ?, ServiceResultID = ?, SourceFile = ?, ImportedAt = ? WHERE AFID = ? AND ResultKey = ?"));
+    // A row that would not change is not written, so what the statement did tells the three apart.
+    ResultUpsert upsert(
+        store,
+        QStringLiteral(
+            "INSERT INTO TServiceResult (AFID, ResultKey, ResultDate, ResultYM, ItemName, Sales, Reward, "
+            "Currency, "
+            "Status, ServiceResultID, SourceFile, ImportedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT (AFID, ResultKey) DO UPDATE SET ResultDate = excluded.ResultDate, ResultYM = "
+            "excluded.ResultYM, "
+            "ItemName = excluded.ItemName, Sales = excluded.Sales, Reward = excluded.Reward, Currency = "
+            "excluded.Currency, "
+            "Status = excluded.Status, ServiceResultID = excluded.ServiceResultID, SourceFile = "
+            "excluded.SourceFile, "
+            "ImportedAt = excluded.ImportedAt "
+            "WHERE (ResultDate, ResultYM, ItemName, Sales, Reward, Currency, Status, ServiceResultID) IS NOT "
+            "(excluded.ResultDate, excluded.ResultYM, excluded.ItemName, excluded.Sales, excluded.Reward, "
+            "excluded.Currency, excluded.Status, excluded.ServiceResultID)"));
+    upsert.SetFixed(afid, mapping.Currency, file.FileName, importedAt);
     RecordReader reader(file, mapping);
     int index = 0;
     for (const CsvReader::Row& row : file.Rows) {
@@ -183,36 +265,13 @@ ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceRepor
             break;
         }
         const Result& result = std::get<Result>(read);
-        const QVariant sales =
-            result.Sales ? QVariant(qint64(*result.Sales)) : QVariant(QMetaType(QMetaType::LongLong));
-        const QVariant serviceId =
-            result.ServiceId.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(result.ServiceId);
-        StoreDb::Execute(find, {afid, result.Key});
-        if (!find.next()) {
-            find.finish();
-            StoreDb::Execute(insert, {afid, result.Key, result.Date, result.Month, result.Name, sales,
-                                      qint64(result.Reward), mapping.Currency, result.Status, serviceId,
-                                      file.FileName, importedAt});
-            ++outcome.Added;
-            continue;
-        }
-        const QVariant storedSales = find.value(3);
-        const bool sameSales =
-            storedSales.isNull() ? !result.Sales : result.Sales && storedSales.toLongLong() == *result.Sales;
-        const bool same =
-            find.value(0).toString() == result.Date && find.value(1).toString() == result.Month &&
-            find.value(2).toString() == result.Name && sameSales &&
-            find.value(4).toLongLong() == result.Reward && find.value(5).toString() == mapping.Currency &&
-            find.value(6).toString() == result.Status && find.value(7).toString() == result.ServiceId;
-        find.finish();
-        if (same) {
+        const std::optional<qint64> id = upsert.Write(result);
+        if (!id)
             ++outcome.Unchanged;
-            continue;
-        }
-        StoreDb::Execute(update, {result.Date, result.Month, result.Name, sales, qint64(result.Reward),
-                                  mapping.Currency, result.Status, serviceId, file.FileName, importedAt, afid,
-                                  result.Key});
-        ++outcome.Updated;
+        else if (*id != 0)
+            ++outcome.Added;
+        else
+            ++outcome.Updated;
     }
     // Only a file read to its end counts as imported, so a stopped one is not asked about again.
     if (!outcome.Error) {
