@@ -110,7 +110,11 @@ std::unique_ptr<StoreDb> OpenForWriting(const CliContext& context, SingleCopyLoc
                             : StoreDb::DescribeOpenError(StoreDb::OpenError::Missing));
         return nullptr;
     }
-    return CliViews::OpenStore(context);
+    StoreDb::OpenResult opened =
+        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    if (!opened.Store)
+        Refuse(context, StoreDb::DescribeOpenFailure(opened));
+    return std::move(opened.Store);
 }
 
 } // namespace
