@@ -47,6 +47,20 @@ ReportGrid BuildGrid(StoreDb& store, const QStringList& view) {
     return BuildDayByProgramView(store, argument, DesignGridWidth);
 }
 
+QString Title(const QStringList& view) {
+    const QString& kind = view.first();
+    if (kind == QStringLiteral("months"))
+        return PeriodList::MonthTotalsItem;
+    if (kind == QStringLiteral("programs"))
+        return PeriodList::ProgramTotalsItem;
+    if (kind == QStringLiteral("day"))
+        return view.at(1);
+    const QString month = QStringLiteral("%1年%2月").arg(view.at(1).left(4), view.at(1).mid(4, 2));
+    return month + u' ' +
+           (kind == QStringLiteral("month-days") ? QStringLiteral("この月の合計")
+                                                 : PeriodList::ProgramTotalsItem);
+}
+
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
     StoreDb::OpenResult opened =
         StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
