@@ -24,7 +24,7 @@ bool IsGridView(const QStringList& view);
 // The grid of a view that IsGridView accepts, as the report window shows it; throws StoreError.
 ReportGrid BuildGrid(StoreDb& store, const QStringList& view);
 // What names the view, as the report window's selections would: "月ごとの合計",
-// "2005年01月 この月の合計", "2005/01/17".
+// "2005年01月 この月の合計", "2005年01月 2005/01/17".
 QString Title(const QStringList& view);
 
 // The store of the program folder, or null once the error stream says why.

@@ -39,3 +39,13 @@ std::optional<QString> RecordingDialogs::AskSaveFileName(const QString& title, c
     Q_UNUSED(filter);
     return TakeAnswer(FileAnswers);
 }
+
+std::optional<UserDialogs::SaveChoice> RecordingDialogs::AskSaveFile(const QString& title,
+                                                                     const QStringList& filters) {
+    SaveQuestions.append({title, filters});
+    if (SaveAnswers.empty())
+        return std::nullopt;
+    const SaveChoice answer = SaveAnswers.front();
+    SaveAnswers.pop_front();
+    return answer;
+}

@@ -28,16 +28,24 @@ public:
     void SetWaitCursor(bool waiting) override { WaitCursor = waiting; }
     bool OpenUrl(const QString& url) override;
     std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) override;
+    std::optional<SaveChoice> AskSaveFile(const QString& title, const QStringList& filters) override;
 
     // Answers used in order; when they run out, messages get Ok and questions a cancel.
     // A null QString answers a question with a cancel, an empty one with empty text.
     std::deque<Answer> MessageAnswers;
     std::deque<QString> TextAnswers;
     std::deque<QString> FileAnswers;
+    // For AskSaveFile; a cancel when they run out.
+    std::deque<SaveChoice> SaveAnswers;
 
     QList<Message> Messages;
     QList<Question> Questions;
     QStringList OpenedUrls;
+    struct SaveQuestion {
+        QString Title;
+        QStringList Filters;
+    };
+    QList<SaveQuestion> SaveQuestions;
     int Beeps = 0;
     bool WaitCursor = false;
 };
