@@ -2,13 +2,11 @@
 #include "cli/CliCommands.h"
 #include "platform/ProgramFolder.h"
 
-#include <functional>
-#include <map>
 
 namespace {
 
 void Usage(QTextStream& err) {
-    err << "使い方: perukion-cli [--home DIR] init|import|view|print|rename ...\n";
+    err << "使い方: perukion-cli [--home DIR] init|import|view|print|chart|rename ...\n";
 }
 
 // The arguments after an optional --home DIR; false when --home has no folder.
@@ -23,28 +21,39 @@ bool SplitHome(QStringList arguments, QString& home, QStringList& rest) {
     return true;
 }
 
+QString Subcommand(const QStringList& arguments) {
+    QString home;
+    QStringList rest;
+    return SplitHome(arguments, home, rest) && !rest.isEmpty() ? rest.first() : QString();
+}
+
 } // namespace
 
 namespace CliDispatch {
 
 bool Paints(const QStringList& arguments) {
-    QString home;
-    QStringList rest;
-    return SplitHome(arguments, home, rest) && !rest.isEmpty() && rest.first() == QStringLiteral("print");
+    const QString command = Subcommand(arguments);
+    return command == QStringLiteral("print") || command == QStringLiteral("chart");
 }
 
-int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& out, QTextStream& err) {
+bool NeedsWidgets(const QStringList& arguments) {
+    return Subcommand(arguments) == QStringLiteral("chart");
+}
+
+int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& out, QTextStream& err,
+        const std::map<QString, Command>& widgetCommands) {
     QString home;
     QStringList rest;
     if (!SplitHome(arguments, home, rest) || rest.isEmpty()) {
         Usage(err);
         return 1;
     }
-    const std::map<QString, std::function<int(const CliContext&, const QStringList&)>> commands{
+    std::map<QString, Command> commands{
         {QStringLiteral("init"), RunInitCommand},     {QStringLiteral("import"), RunImportCommand},
         {QStringLiteral("view"), RunViewCommand},     {QStringLiteral("print"), RunPrintCommand},
         {QStringLiteral("rename"), RunRenameCommand},
     };
+    commands.insert(widgetCommands.begin(), widgetCommands.end());
     const auto command = commands.find(rest.first());
     if (command == commands.end()) {
         Usage(err);

@@ -15,12 +15,14 @@ namespace {
 
 const char* const PrintUsage =
     "使い方: perukion-cli [--home DIR] print months | programs | month-days YYYYMM | month-programs YYYYMM"
-    " | day YYYY/MM/DD [--paper A4|B5] [--orientation portrait|landscape] [--font NAME] --pdf FILE\n";
+    " | day YYYY/MM/DD [--paper A4|B5] [--orientation portrait|landscape] [--font NAME]"
+    " --pdf FILE | --printer NAME\n";
 
 struct PrintRequest {
     QStringList View; // the view's name and its argument, as the view command takes them
     PageChoices Choices{0, 0, PageSetup::FontItems().first()};
     QString PdfPath;
+    QString PrinterName; // an installed printer, in place of the PDF file
 };
 
 std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
@@ -44,13 +46,15 @@ std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
             request.Choices.FontName = value.trimmed();
         } else if (argument == QStringLiteral("--pdf")) {
             request.PdfPath = value;
+        } else if (argument == QStringLiteral("--printer")) {
+            request.PrinterName = value;
         } else {
             return std::nullopt;
         }
     }
     if (request.View.isEmpty() || request.View.size() > 2 || request.Choices.SizeIndex < 0 ||
         request.Choices.OrientationIndex < 0 || request.Choices.FontName.isEmpty() ||
-        request.PdfPath.isEmpty())
+        request.PdfPath.isEmpty() == request.PrinterName.isEmpty())
         return std::nullopt;
     return request;
 }
@@ -112,28 +116,53 @@ std::optional<PrintableView> LoadView(const CliContext& context, const QStringLi
 } // namespace
 
 int RunPrintCommand(const CliContext& context, const QStringList& arguments) {
+    return RunPrintCommandOn(context, arguments, PrinterChoice());
+}
+
+int RunPrintCommandOn(const CliContext& context, const QStringList& arguments, const PrinterChoice& printers) {
     const auto request = ParseRequest(arguments);
     if (!request) {
         context.Err << PrintUsage;
+        return 1;
+    }
+    const QStringList installed = printers.TargetNames().mid(0, printers.TargetNames().size() - 1);
+    if (!request->PrinterName.isEmpty() && !installed.contains(request->PrinterName)) {
+        context.Err << "そのプリンタはありません: " << request->PrinterName << "\n"
+                    << "インストールされているプリンタ: "
+                    << (installed.isEmpty() ? QStringLiteral("(なし)") : installed.join(QStringLiteral(", ")))
+                    << "\n";
         return 1;
     }
     const auto view = LoadView(context, request->View);
     if (!view)
         return 1;
 
-    auto printer = PrinterChoice().OpenPrinter(PrinterChoice::PdfTargetName());
-    printer->setOutputFileName(request->PdfPath);
+    std::unique_ptr<QPrinter> printer;
+    if (request->PrinterName.isEmpty()) {
+        printer = printers.OpenPrinter(PrinterChoice::PdfTargetName());
+        printer->setOutputFileName(request->PdfPath);
+    } else {
+        printer = printers.OpenPrinter(request->PrinterName);
+    }
     const ReportPrintJob job(view->Grid, view->Titles, request->Choices);
     switch (job.PrintAll(*printer)) {
     case ReportPrintJob::Outcome::NothingToPrint:
-        context.Out << "印刷するページがありません。PDFファイルは作りませんでした。\n";
+        context.Out << (request->PrinterName.isEmpty()
+                            ? "印刷するページがありません。PDFファイルは作りませんでした。\n"
+                            : "印刷するページがありません。\n");
         return 0;
     case ReportPrintJob::Outcome::NotStarted:
-        context.Err << "PDFファイルに書き込めません: " << request->PdfPath << "\n";
+        if (request->PrinterName.isEmpty())
+            context.Err << "PDFファイルに書き込めません: " << request->PdfPath << "\n";
+        else
+            context.Err << "印刷できませんでした: " << request->PrinterName << "\n";
         return 1;
     case ReportPrintJob::Outcome::Printed:
         break;
     }
-    context.Out << job.PagesPrinted() << "ページをPDFファイルに出力しました: " << request->PdfPath << "\n";
+    if (request->PrinterName.isEmpty())
+        context.Out << job.PagesPrinted() << "ページをPDFファイルに出力しました: " << request->PdfPath << "\n";
+    else
+        context.Out << job.PagesPrinted() << "ページを印刷しました: " << request->PrinterName << "\n";
     return 0;
 }
