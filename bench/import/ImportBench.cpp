@@ -29,8 +29,7 @@ struct WorkingStore {
 
     explicit WorkingStore(int years) {
         Shape.Years = years;
-        const QString cached =
-            StoreGenerator::EnsureStore(QStringLiteral(PERUKION_BENCH_CACHE), Shape, Password);
+        const QString cached = StoreGenerator::EnsureStore(Shape, Password);
         if (!QFile::copy(ProgramFolder::StorePath(cached), ProgramFolder::StorePath(Folder())))
             throw std::runtime_error("cannot copy the generated store");
         Store = std::move(StoreDb::Open(ProgramFolder::StorePath(Folder()), Password).Store);

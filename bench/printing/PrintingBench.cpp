@@ -4,6 +4,7 @@
 #include "printing/frmPrint.h"
 #include "reports/ReportGrid.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -41,11 +42,14 @@ ReportGrid DayByProgramGrid(int rows) {
 class QuietDialogs : public UserDialogs {
 public:
     Answer ShowMessage(const QString&, const QString&, Icon, Buttons) override { return Answer::Ok; }
-    std::optional<QString> AskText(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> AskText(const QString&, const QString&, Echo) override { return std::nullopt; }
     void Beep() override {}
     void SetWaitCursor(bool) override {}
     bool OpenUrl(const QString&) override { return false; }
     std::optional<QString> AskSaveFileName(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> AskOpenFileName(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
 };
 
 void HundredPagesToPdf(benchmark::State& state) {
@@ -55,8 +59,9 @@ void HundredPagesToPdf(benchmark::State& state) {
     QTemporaryDir folder;
     for (auto _ : state) {
         auto printer = PrinterChoice().OpenPrinter(PrinterChoice::PdfTargetName());
-        printer->setOutputFileName(folder.filePath(QStringLiteral("report.pdf")));
-        if (job.PrintAll(*printer) != ReportPrintJob::Outcome::Printed || job.PagesPrinted() != 100)
+        if (job.SaveAllPdf(*printer, folder.filePath(QStringLiteral("report.pdf"))) !=
+                ReportPrintJob::Outcome::Printed ||
+            job.PagesPrinted() != 100)
             state.SkipWithError("the report did not print 100 pages");
     }
 }
@@ -68,7 +73,7 @@ void PreviewRedraw(benchmark::State& state) {
     QuietDialogs dialogs;
     PrinterChoice printers;
     frmPrint window(grid, QStringLiteral("2005年01月             200501"), QStringLiteral("2005/01/17"),
-                    printers, dialogs);
+                    printers, dialogs, OutputFileCheck(QDir::tempPath()));
     window.show();
     for (auto _ : state) {
         window.RedrawPreview();

@@ -215,7 +215,7 @@ void frmA8Add::treList_Click() {
         }
         txtNameEdit->setPlainText(ForTextBox(detail->Row.ProName));
         lblProID->setText(detail->Row.ProID);
-        txtURL->setText(detail->Url);
+        DesignControls::ShowFromStart(txtURL, detail->Url);
         txtComment->setPlainText(ForTextBox(detail->Comment));
     }
     Dialogs.SetWaitCursor(false);

@@ -3,7 +3,7 @@
 #include <QString>
 
 // What runs after the store connection is closed: the exit is counted in cnt.txt and,
-// when the counter is above 10, the store is compacted first.
+// when the counter is above 10, the store is compacted first if it has space to give back.
 namespace Shutdown {
 
 struct Result {

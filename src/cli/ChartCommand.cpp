@@ -85,8 +85,8 @@ int RunChartCommand(const CliContext& context, const QStringList& arguments) {
         return 1;
     }
     if (checked.Kind == OutputFileCheck::Verdict::Existing && !request->Force) {
-        context.Err << "ファイルがすでにあります。置き換えるときは --force を付けてください: " << request->PngPath
-                    << "\n";
+        context.Err << "ファイルがすでにあります。置き換えるときは --force を付けてください: "
+                    << request->PngPath << "\n";
         return 1;
     }
     const std::unique_ptr<StoreDb> store = CliViews::OpenStore(context);
@@ -94,7 +94,8 @@ int RunChartCommand(const CliContext& context, const QStringList& arguments) {
         return 1;
     ChartData chart;
     try {
-        chart = ReportChartData::For(CliViews::BuildGrid(*store, request->View), CliViews::Title(request->View));
+        chart =
+            ReportChartData::For(CliViews::BuildGrid(*store, request->View), CliViews::Title(request->View));
     } catch (const StoreError& error) {
         CliViews::ReportReadError(context, error);
         return 1;

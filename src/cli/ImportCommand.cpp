@@ -51,7 +51,9 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     if (dropped.Kind != ReportDrop::Outcome::Accepted)
         return Refuse(context, dropped.Text);
 
-    const ReportFile::Loaded report = ReportFile::Load(ProgramFolder::ReportCopyPath(context.ProgramFolder));
+    // The text the check decoded is the copy's, so the file is not read and decoded twice.
+    const ReportFile::Loaded report =
+        ReportFile::FromDecoded(dropped.ReportText, ProgramFolder::ReportCopyPath(context.ProgramFolder));
     if (!report.Error.isEmpty())
         return Refuse(context, report.Error);
     const ReportImporter::Result result =

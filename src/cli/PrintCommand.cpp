@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 #include "cli/CliViews.h"
+#include "platform/OutputFileCheck.h"
 #include "printing/PageSetup.h"
 #include "printing/PrinterChoice.h"
 #include "printing/ReportPrintJob.h"
@@ -16,12 +17,13 @@ namespace {
 const char* const PrintUsage =
     "使い方: perukion-cli [--home DIR] print months | programs | month-days YYYYMM | month-programs YYYYMM"
     " | day YYYY/MM/DD [--paper A4|B5] [--orientation portrait|landscape] [--font NAME]"
-    " --pdf FILE | --printer NAME\n";
+    " [--force] --pdf FILE | --printer NAME\n";
 
 struct PrintRequest {
     QStringList View; // the view's name and its argument, as the view command takes them
     PageChoices Choices{0, 0, PageSetup::FontItems().first()};
     QString PdfPath;
+    bool Force = false;  // an existing file may be replaced
     QString PrinterName; // an installed printer, in place of the PDF file
 };
 
@@ -31,6 +33,10 @@ std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
         const QString& argument = arguments.at(index);
         if (!argument.startsWith(QStringLiteral("--"))) {
             request.View.append(argument);
+            continue;
+        }
+        if (argument == QStringLiteral("--force")) {
+            request.Force = true;
             continue;
         }
         if (index + 1 >= arguments.size())
@@ -54,7 +60,8 @@ std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
     }
     if (request.View.isEmpty() || request.View.size() > 2 || request.Choices.SizeIndex < 0 ||
         request.Choices.OrientationIndex < 0 || request.Choices.FontName.isEmpty() ||
-        request.PdfPath.isEmpty() == request.PrinterName.isEmpty())
+        request.PdfPath.isEmpty() == request.PrinterName.isEmpty() ||
+        (request.Force && request.PdfPath.isEmpty()))
         return std::nullopt;
     return request;
 }
@@ -113,56 +120,77 @@ std::optional<PrintableView> LoadView(const CliContext& context, const QStringLi
     }
 }
 
+// The print preview's own way to an installed printer: the printer choice's printer and the job.
+int PrintOnPrinter(const CliContext& context, const PrintRequest& request, const PrinterChoice& printers) {
+    QStringList installed = printers.TargetNames();
+    installed.removeAll(PrinterChoice::PdfTargetName());
+    if (!installed.contains(request.PrinterName)) {
+        context.Err << "そのプリンタはありません: " << request.PrinterName << "\n"
+                    << "インストールされているプリンタ: "
+                    << (installed.isEmpty() ? QStringLiteral("(なし)") : installed.join(QStringLiteral(", ")))
+                    << "\n";
+        return 1;
+    }
+    const auto view = LoadView(context, request.View);
+    if (!view)
+        return 1;
+    const auto printer = printers.OpenPrinter(request.PrinterName);
+    const ReportPrintJob job(view->Grid, view->Titles, request.Choices);
+    switch (job.PrintAll(*printer)) {
+    case ReportPrintJob::Outcome::NothingToPrint:
+        context.Out << "印刷するページがありません。\n";
+        return 0;
+    case ReportPrintJob::Outcome::NotStarted:
+    case ReportPrintJob::Outcome::Failed:
+        context.Err << "「" << request.PrinterName << "」に印刷できませんでした。\n";
+        return 1;
+    case ReportPrintJob::Outcome::Printed:
+        break;
+    }
+    context.Out << job.PagesPrinted() << "ページを印刷しました: " << request.PrinterName << "\n";
+    return 0;
+}
+
 } // namespace
 
 int RunPrintCommand(const CliContext& context, const QStringList& arguments) {
     return RunPrintCommandOn(context, arguments, PrinterChoice());
 }
 
-int RunPrintCommandOn(const CliContext& context, const QStringList& arguments, const PrinterChoice& printers) {
+int RunPrintCommandOn(const CliContext& context, const QStringList& arguments,
+                      const PrinterChoice& printers) {
     const auto request = ParseRequest(arguments);
     if (!request) {
         context.Err << PrintUsage;
         return 1;
     }
-    const QStringList installed = printers.TargetNames().mid(0, printers.TargetNames().size() - 1);
-    if (!request->PrinterName.isEmpty() && !installed.contains(request->PrinterName)) {
-        context.Err << "そのプリンタはありません: " << request->PrinterName << "\n"
-                    << "インストールされているプリンタ: "
-                    << (installed.isEmpty() ? QStringLiteral("(なし)") : installed.join(QStringLiteral(", ")))
-                    << "\n";
-        return 1;
-    }
+    if (!request->PrinterName.isEmpty())
+        return PrintOnPrinter(context, *request, printers);
+    // The target is checked before the store is read, so a typing slip costs nothing.
+    const OutputFileCheck::Result target = OutputFileCheck(context.ProgramFolder).Check(request->PdfPath);
+    if (target.Kind == OutputFileCheck::Verdict::Refused)
+        return CliViews::Refuse(context, target.Message);
+    if (target.Kind == OutputFileCheck::Verdict::Existing && !request->Force)
+        return CliViews::Refuse(
+            context, QStringLiteral("%1 は既にあります。上書きする場合は --force を付けてください。")
+                         .arg(request->PdfPath));
     const auto view = LoadView(context, request->View);
     if (!view)
         return 1;
 
-    std::unique_ptr<QPrinter> printer;
-    if (request->PrinterName.isEmpty()) {
-        printer = printers.OpenPrinter(PrinterChoice::PdfTargetName());
-        printer->setOutputFileName(request->PdfPath);
-    } else {
-        printer = printers.OpenPrinter(request->PrinterName);
-    }
+    // The PDF target without a system printer: its page layout is all that is used.
+    const auto pdfTarget = PrinterChoice(nullptr).OpenPrinter(PrinterChoice::PdfTargetName());
     const ReportPrintJob job(view->Grid, view->Titles, request->Choices);
-    switch (job.PrintAll(*printer)) {
+    switch (job.SaveAllPdf(*pdfTarget, request->PdfPath)) {
     case ReportPrintJob::Outcome::NothingToPrint:
-        context.Out << (request->PrinterName.isEmpty()
-                            ? "印刷するページがありません。PDFファイルは作りませんでした。\n"
-                            : "印刷するページがありません。\n");
+        context.Out << "印刷するページがありません。PDFファイルは作りませんでした。\n";
         return 0;
     case ReportPrintJob::Outcome::NotStarted:
-        if (request->PrinterName.isEmpty())
-            context.Err << "PDFファイルに書き込めません: " << request->PdfPath << "\n";
-        else
-            context.Err << "印刷できませんでした: " << request->PrinterName << "\n";
-        return 1;
+    case ReportPrintJob::Outcome::Failed:
+        return CliViews::Refuse(context, job.ErrorText());
     case ReportPrintJob::Outcome::Printed:
         break;
     }
-    if (request->PrinterName.isEmpty())
-        context.Out << job.PagesPrinted() << "ページをPDFファイルに出力しました: " << request->PdfPath << "\n";
-    else
-        context.Out << job.PagesPrinted() << "ページを印刷しました: " << request->PrinterName << "\n";
+    context.Out << job.PagesPrinted() << "ページをPDFファイルに出力しました: " << request->PdfPath << "\n";
     return 0;
 }

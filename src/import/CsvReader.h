@@ -18,7 +18,8 @@ struct Table {
     QString Error; // empty when the whole text was read
 };
 
-// Blank lines give no row. Spaces around a quoted field are not part of it.
+// Blank lines give no row. Spaces around a quoted field are not part of it. An empty field is
+// an empty text, never a null one.
 Table Parse(const QString& text);
 
 } // namespace CsvReader

@@ -37,8 +37,13 @@ Loaded Load(const QString& path) {
         loaded.Error = QStringLiteral("%1 を読み込めません。\r\n%2").arg(path, file.Error);
         return loaded;
     }
+    return FromDecoded(file.Text, path);
+}
+
+Loaded FromDecoded(const QString& text, const QString& path) {
+    Loaded loaded;
     QString parseError;
-    loaded.Rows = FromText(file.Text, &parseError);
+    loaded.Rows = FromText(text, &parseError);
     if (!parseError.isEmpty()) {
         loaded.Rows.Clear();
         loaded.Error = QStringLiteral("%1 を読み込めません。\r\n%2").arg(path, parseError);

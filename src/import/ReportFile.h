@@ -27,6 +27,8 @@ struct Loaded {
 // Reads a code page 932 report file; bytes that do not decode are an error, never replaced.
 // Lines that hold only spaces and commas give no record.
 Loaded Load(const QString& path);
+// The same from a file's text already decoded; path names the file in the error.
+Loaded FromDecoded(const QString& text, const QString& path);
 ReportRows FromText(const QString& text, QString* error = nullptr);
 
 } // namespace ReportFile

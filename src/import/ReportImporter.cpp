@@ -85,6 +85,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
             if (problem.isEmpty())
                 problem = writer.AddRecord(values, figures);
             if (!problem.isEmpty()) {
+                writer.MakeFilesDurable();
                 writer.RememberIds();
                 transaction.Commit();
                 result.Kind = Outcome::Stopped;
@@ -97,6 +98,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
             }
             ++result.Imported;
         }
+        writer.MakeFilesDurable();
         writer.RememberIds();
         transaction.Commit();
     } catch (const StoreError& error) {

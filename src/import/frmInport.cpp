@@ -1,11 +1,14 @@
 #include "import/frmInport.h"
 
+#include "credentials/ServiceLogins.h"
 #include "import/A8Credentials.h"
 #include "import/ReportDrop.h"
 #include "import/ReportDropFrame.h"
 #include "import/ReportImporter.h"
+#include "platform/AffiliateServices.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
+#include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -24,10 +27,8 @@ const QString CannotImportTitle = QStringLiteral("データをセットできま
 const QColor Red(255, 0, 0);
 
 LoginForm A8Form(const Settings& settings) {
-    const LoginForm* form = settings.FindLoginForm(QStringLiteral("a8net"));
-    return form ? *form
-                : LoginForm{QStringLiteral("a8net"), QString(), QStringLiteral("login"),
-                            QStringLiteral("passwd")};
+    const LoginForm* form = settings.FindLoginForm(AffiliateServices::A8());
+    return form ? *form : LoginForm{AffiliateServices::A8(), QString(), QString(), QString()};
 }
 
 // The window's captions wrap from the top in the design font, 12 points unless designed smaller.
@@ -133,24 +134,27 @@ void frmInport::cmdIDPass_Click() {
 void frmInport::cmdOpenA8_Click() {
     if (Login.IsRunning())
         return;
-    A8Credentials credentials;
+    StoredLogin credentials;
     try {
-        credentials = A8Credentials::ReadStored(Store);
+        credentials = ServiceLogins(Store).Find(AffiliateServices::A8());
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(error.Message(), QStringLiteral("ログイン情報を読めません"),
                             UserDialogs::Icon::Error);
         return;
     }
-    QString loginId = credentials.LoginId.trimmed();
-    QString password = credentials.Password.trimmed();
+    // Half-width spaces only, as the login table trims what it stores.
+    QString loginId = HalfWidthSpaces::Trim(credentials.LoginId);
+    QString password = HalfWidthSpaces::Trim(credentials.Password);
     if (loginId.isEmpty())
-        loginId = Dialogs.AskText(A8Credentials::LoginIdPrompt(), A8Credentials::LoginIdTitle())
-                      .value_or(QString())
-                      .trimmed();
+        loginId = HalfWidthSpaces::Trim(
+            Dialogs.AskText(A8Credentials::LoginIdPrompt(), A8Credentials::LoginIdTitle())
+                .value_or(QString()));
     if (password.isEmpty())
-        password = Dialogs.AskText(A8Credentials::PasswordPrompt(), A8Credentials::PasswordTitle())
-                       .value_or(QString())
-                       .trimmed();
+        password =
+            HalfWidthSpaces::Trim(Dialogs
+                                      .AskText(A8Credentials::PasswordPrompt(),
+                                               A8Credentials::PasswordTitle(), UserDialogs::Echo::Password)
+                                      .value_or(QString()));
     if (loginId.isEmpty() || password.isEmpty()) {
         Dialogs.ShowMessage(QStringLiteral("ID・パスワードが設定されていません。"),
                             QStringLiteral("ログイン情報の未設定"), UserDialogs::Icon::Warning);

@@ -1,9 +1,12 @@
 #include "platform/QtUserDialogs.h"
 
+#include "platform/DesignControls.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 #include <algorithm>
@@ -28,19 +31,38 @@ QMessageBox::Icon ToQtIcon(UserDialogs::Icon icon) {
 
 UserDialogs::Answer QtUserDialogs::ShowMessage(const QString& text, const QString& title, Icon icon,
                                                Buttons buttons) {
-    QMessageBox box(ToQtIcon(icon), title, text,
-                    buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                    QApplication::activeWindow());
-    return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    if (buttons == Buttons::OkCancel)
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+    else if (buttons == Buttons::YesNo)
+        standard = QMessageBox::Yes | QMessageBox::No;
+    QMessageBox box(ToQtIcon(icon), title, text, standard, QApplication::activeWindow());
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        // Escape or the close box: the safe answer of each kind of box.
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
 }
 
-std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, QString(), &ok);
-    if (!ok)
+std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title, Echo echo) {
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setInputMode(QInputDialog::TextInput);
+    if (echo == Echo::Password) {
+        box.setTextEchoMode(QLineEdit::Password);
+        if (auto* input = box.findChild<QLineEdit*>())
+            DesignControls::ShowStarsWhenMasked(input);
+    }
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 void QtUserDialogs::Beep() {
@@ -77,4 +99,13 @@ std::optional<UserDialogs::SaveChoice> QtUserDialogs::AskSaveFile(const QString&
     if (name.isEmpty())
         return std::nullopt;
     return SaveChoice{name, static_cast<int>(std::max<qsizetype>(filters.indexOf(selected), 0))};
+}
+
+std::optional<QString> QtUserDialogs::AskOpenFileName(const QString& title, const QString& filter,
+                                                      const QString& startFolder) {
+    const QString name =
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startFolder, filter);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
 }

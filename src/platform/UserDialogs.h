@@ -9,15 +9,17 @@
 class UserDialogs {
 public:
     enum class Icon { None, Error, Warning, Information };
-    enum class Buttons { Ok, OkCancel };
-    enum class Answer { Ok, Cancel };
+    enum class Buttons { Ok, OkCancel, YesNo };
+    enum class Answer { Ok, Cancel, Yes, No };
+    enum class Echo { Normal, Password };
 
     virtual ~UserDialogs() = default;
 
     virtual Answer ShowMessage(const QString& text, const QString& title, Icon icon,
                                Buttons buttons = Buttons::Ok) = 0;
-    // Returns nullopt when the user cancels.
-    virtual std::optional<QString> AskText(const QString& prompt, const QString& title) = 0;
+    // Returns nullopt when the user cancels. A password is masked as it is typed.
+    virtual std::optional<QString> AskText(const QString& prompt, const QString& title,
+                                           Echo echo = Echo::Normal) = 0;
     virtual void Beep() = 0;
     virtual void SetWaitCursor(bool waiting) = 0;
     virtual bool OpenUrl(const QString& url) = 0;
@@ -37,4 +39,7 @@ public:
             return std::nullopt;
         return SaveChoice{*path, 0};
     }
+    // Starts in startFolder; returns nullopt when the user cancels.
+    virtual std::optional<QString> AskOpenFileName(const QString& title, const QString& filter,
+                                                   const QString& startFolder) = 0;
 };

@@ -1,6 +1,7 @@
 #include "store/DescriptionFiles.h"
 
 #include "platform/Cp932Text.h"
+#include "store/DescriptionFileBatch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,15 +58,15 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     return lines;
 }
 
+QString FileText(const QString& url, const QString& description) {
+    return WithCrLf(url + u'\n' + description + u'\n');
+}
+
 QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
               const QString& description) {
-    const auto path = FilePath(programFolder, adId, proId);
-    if (!path)
-        return QString();
-    const QString folder = QDir(programFolder).filePath(QStringLiteral("data/%1").arg(adId));
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("フォルダを作れません: %1").arg(folder);
-    return Cp932Text::WriteFile(*path, WithCrLf(url + u'\n' + description + u'\n'));
+    DescriptionFileBatch batch(programFolder);
+    const QString error = batch.Write(adId, proId, url, description);
+    return error.isEmpty() ? batch.MakeDurable() : error;
 }
 
 } // namespace DescriptionFiles

@@ -19,8 +19,10 @@ struct Lines {
 };
 
 Lines Read(const QString& programFolder, const QString& adId, const QString& proId);
-// Creates the folders when missing; returns an error text, empty on success or when the
-// identifiers are not plain (such a program has no file).
+// The file's text: the URL, then the description, every line ending in CR LF.
+QString FileText(const QString& url, const QString& description);
+// One file on the disk, as a batch of one (DescriptionFileBatch); returns an error text, empty on
+// success or when the identifiers are not plain (such a program has no file).
 QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
               const QString& description);
 

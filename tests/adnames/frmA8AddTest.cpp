@@ -20,7 +20,8 @@
 
 namespace {
 
-const QString P1Url = QStringLiteral("https://example.test/p1");
+// Longer than its box at the window's design size.
+const QString P1Url = QStringLiteral("https://example.test/p1?campaign=spring&source=perukion");
 
 // The sample store with P1's description file, and the window open on it.
 class AdNamesWindow : public ::testing::Test {
@@ -156,6 +157,9 @@ TEST_F(AdNamesWindow, AClickShowsAProgramAndACategoryKeepsIt) {
 
     Click(QStringLiteral("P1"));
     EXPECT_EQ(Window->txtURL->text(), P1Url);
+    EXPECT_GT(Window->txtURL->fontMetrics().horizontalAdvance(P1Url), Window->txtURL->width());
+    EXPECT_EQ(Window->txtURL->cursorPosition(), 0) << "shown from its start";
+    EXPECT_EQ(Window->txtURL->toolTip(), P1Url);
     EXPECT_EQ(Window->txtComment->toPlainText(), QStringLiteral("ab"));
     EXPECT_EQ(Value(5), QStringLiteral("2005/12/31"));
 
@@ -167,6 +171,7 @@ TEST_F(AdNamesWindow, AClickShowsAProgramAndACategoryKeepsIt) {
 
     Click(QStringLiteral("P3")); // no description file
     EXPECT_TRUE(Window->txtURL->text().isEmpty());
+    EXPECT_TRUE(Window->txtURL->toolTip().isEmpty());
     EXPECT_TRUE(Window->txtComment->toPlainText().isEmpty());
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
     EXPECT_FALSE(Dialogs.WaitCursor);

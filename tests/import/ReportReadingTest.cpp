@@ -31,6 +31,9 @@ TEST(CsvReader, ReadsQuotedAndPlainFields) {
         for (int i = 0; i < test.Rows.size(); ++i) {
             EXPECT_EQ(table.Rows.at(i).Cells, test.Rows.at(i));
             EXPECT_EQ(table.Rows.at(i).Line, test.Lines.at(i));
+            // The store tells a null string (NULL) from an empty one.
+            for (const QString& cell : table.Rows.at(i).Cells)
+                EXPECT_FALSE(cell.isNull());
         }
     }
     EXPECT_EQ(CsvReader::Parse(QStringLiteral("a\r\n\"open,b\r\nc")).Error,
@@ -47,10 +50,17 @@ TEST(ReportCells, CleansEachValue) {
         {QStringLiteral("   "), RewardThisMonth, QStringLiteral("0")},
         {QStringLiteral("<b></b>"), ClickRate, QStringLiteral("0")},
         {QString(), State, QStringLiteral("0")},
+        {QString(), StartDate, QString()},
     };
-    for (const auto& [raw, column, cleaned] : cases)
-        EXPECT_EQ(ReportCells::CleanValue(raw, column), cleaned) << raw.toStdString();
-    EXPECT_EQ(ReportCells::CleanRecord({QStringLiteral("only one")}).size(), ColumnCount);
+    for (const auto& [raw, column, cleaned] : cases) {
+        const QString value = ReportCells::CleanValue(raw, column);
+        EXPECT_EQ(value, cleaned) << raw.toStdString();
+        EXPECT_FALSE(value.isNull()) << raw.toStdString();
+    }
+    const QStringList record = ReportCells::CleanRecord({QStringLiteral("only one")});
+    EXPECT_EQ(record.size(), ColumnCount);
+    for (const QString& value : record)
+        EXPECT_FALSE(value.isNull());
 }
 
 TEST(ReportCells, ReadsWholeNumbers) {

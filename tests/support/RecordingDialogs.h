@@ -20,17 +20,27 @@ public:
     struct Question {
         QString Prompt;
         QString Title;
+        Echo EchoKind;
     };
 
     Answer ShowMessage(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
-    std::optional<QString> AskText(const QString& prompt, const QString& title) override;
+    std::optional<QString> AskText(const QString& prompt, const QString& title, Echo echo) override;
     void Beep() override { ++Beeps; }
     void SetWaitCursor(bool waiting) override { WaitCursor = waiting; }
     bool OpenUrl(const QString& url) override;
     std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) override;
     std::optional<SaveChoice> AskSaveFile(const QString& title, const QStringList& filters) override;
+    std::optional<QString> AskOpenFileName(const QString& title, const QString& filter,
+                                           const QString& startFolder) override;
 
-    // Answers used in order; when they run out, messages get Ok and questions a cancel.
+    struct FileQuestion {
+        QString Title;
+        QString Filter;
+        QString StartFolder;
+    };
+
+    // Answers used in order; when they run out, messages get Ok (Yes for a Yes/No question)
+    // and questions a cancel. FileAnswers serve both the save and the open dialogs.
     // A null QString answers a question with a cancel, an empty one with empty text.
     std::deque<Answer> MessageAnswers;
     std::deque<QString> TextAnswers;
@@ -40,6 +50,7 @@ public:
 
     QList<Message> Messages;
     QList<Question> Questions;
+    QList<FileQuestion> FileQuestions;
     QStringList OpenedUrls;
     struct SaveQuestion {
         QString Title;
