@@ -21,6 +21,12 @@ namespace {
 
 // Beyond this many bars the names stand upright, so that they do not run into each other.
 constexpr int LevelLabelLimit = 16;
+// Beyond this many bars (years of months) not every bar gets its name under it: every few bars
+// do, the first always, about this many in all, and the tooltip names each bar. Qt Charts' bar
+// category axis keeps graphics items for every category, which made three quarters of the time
+// of a chart of ten years.
+constexpr int EveryNameLimit = 40;
+constexpr int SparseNames = 12;
 
 QFont ProgramFont(double points, bool bold = false) {
     QFont font = FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), points);
@@ -47,6 +53,30 @@ QCategoryAxis* MakeYenAxis(const ChartData& data) {
     axis->setLabelsFont(ProgramFont(9));
     axis->setTitleText(QStringLiteral("円"));
     axis->setTitleFont(ProgramFont(9));
+    return axis;
+}
+
+QAbstractAxis* MakeNamesAxis(const QStringList& names, bool horizontal) {
+    const int count = static_cast<int>(names.size());
+    if (horizontal || count <= EveryNameLimit) {
+        auto* axis = new QBarCategoryAxis;
+        axis->append(names);
+        axis->setLabelsFont(ProgramFont(9));
+        if (!horizontal && count > LevelLabelLimit)
+            axis->setLabelsAngle(-90);
+        return axis;
+    }
+    // Bars stand at 0, 1, 2…, as on a category axis.
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setStartValue(-0.5);
+    axis->setRange(-0.5, count - 0.5);
+    const int every = (count + SparseNames - 1) / SparseNames;
+    for (int index = 0; index < count; index += every)
+        axis->append(names.at(index), index);
+    axis->setLabelsFont(ProgramFont(9));
+    axis->setLabelsAngle(-90);
+    axis->setGridLineVisible(false);
     return axis;
 }
 
@@ -94,11 +124,7 @@ QChart* Build(const ChartData& data) {
                              QToolTip::hideText();
                      });
 
-    auto* categories = new QBarCategoryAxis;
-    categories->append(names);
-    categories->setLabelsFont(ProgramFont(9));
-    if (!horizontal && count > LevelLabelLimit)
-        categories->setLabelsAngle(-90);
+    QAbstractAxis* categories = MakeNamesAxis(names, horizontal);
     QCategoryAxis* yen = MakeYenAxis(data);
     chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(yen, horizontal ? Qt::AlignBottom : Qt::AlignLeft);

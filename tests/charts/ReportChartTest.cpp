@@ -1,6 +1,6 @@
+#include "charts/ReportChart.h"
 #include "ChartStore.h"
 #include "charts/ChartImage.h"
-#include "charts/ReportChart.h"
 #include "charts/YenAxis.h"
 #include "reports/MonthViews.h"
 #include "reports/TotalsViews.h"
@@ -146,7 +146,8 @@ TEST_F(ReportChartOfViews, ImagesHaveTheAskedSizeAndAreNotBlank) {
 
 TEST(ReportChartOfAnEmptyView, SaysThereIsNoData) {
     TempProgramFolder home;
-    const ChartData data = ReportChartData::For(ReportViews::BuildMonthTotalsView(*home.OpenStore()), "月ごとの合計");
+    const ChartData data =
+        ReportChartData::For(ReportViews::BuildMonthTotalsView(*home.OpenStore()), "月ごとの合計");
     const std::unique_ptr<QChart> chart(ReportChart::Build(data));
     EXPECT_TRUE(chart->series().isEmpty());
     QStringList texts;
@@ -156,4 +157,34 @@ TEST(ReportChartOfAnEmptyView, SaysThereIsNoData) {
     EXPECT_EQ(texts, QStringList{"データがありません。"});
     // Drawn, and more than a title.
     EXPECT_GT(InkedShare(ChartImage::Render(data, QSize(400, 300))), 0.002);
+}
+
+TEST(ReportChartOfYearsOfMonths, NamesEveryFewBarsFromTheFirstAndKeepsEveryBar) {
+    TempProgramFolder home;
+    const auto store = home.OpenStore();
+    for (int index = 0; index < 120; ++index) {
+        const int year = 2005 + index / 12;
+        const int month = index % 12 + 1;
+        store->Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"),
+                   {QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0')),
+                    QStringLiteral("%1年%2月%3")
+                        .arg(year)
+                        .arg(month, 2, 10, QLatin1Char('0'))
+                        .arg(index ? "" : "以前")});
+    }
+    const ChartData data = ReportChartData::For(ReportViews::BuildMonthTotalsView(*store), "月ごとの合計");
+    const std::unique_ptr<QChart> chart(ReportChart::Build(data));
+    ASSERT_EQ(BarSeries(*chart)->barSets().first()->count(), 120);
+    EXPECT_FALSE(NamesAxisOf(*chart));
+    QCategoryAxis* names = nullptr;
+    for (QAbstractAxis* axis : chart->axes())
+        if (axis->type() == QAbstractAxis::AxisTypeCategory && axis->orientation() == Qt::Horizontal)
+            names = static_cast<QCategoryAxis*>(axis);
+    ASSERT_TRUE(names);
+    const QStringList labels = names->categoriesLabels();
+    EXPECT_EQ(labels.first(), "2005年01月以前");
+    EXPECT_LE(labels.size(), 12);
+    EXPECT_GE(labels.size(), 10);
+    for (const QString& label : labels)
+        EXPECT_EQ(data.Names.at(static_cast<int>(names->endValue(label))), label) << "under its own bar";
 }
