@@ -13,6 +13,7 @@
 #include "platform/SingleCopyLock.h"
 #include "platform/UserDialogs.h"
 #include "store/NewStore.h"
+#include "store/PasswordHash.h"
 #include "store/ProgramPassword.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -87,8 +88,7 @@ int AppShell::Run() {
     }
     // Without the lock a second copy could not tell that this one runs.
     if (!locked) {
-        Dialogs.ShowMessage(QStringLiteral("プログラムのフォルダに書き込めません。\r\n%1").arg(AppFolder),
-                            CannotStartTitle, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(lock.FailureText(), CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
 
@@ -100,8 +100,7 @@ int AppShell::Run() {
     StoreDb::OpenResult opened =
         StoreDb::Open(ProgramFolder::StorePath(AppFolder), settings.DatabasePassword);
     if (!opened.Store) {
-        Dialogs.ShowMessage(StoreDb::DescribeOpenError(opened.Error), CannotStartTitle,
-                            UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(StoreDb::DescribeOpenFailure(opened), CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
     std::unique_ptr<StoreDb> store = std::move(opened.Store);
@@ -118,6 +117,8 @@ int AppShell::Run() {
             Dialogs);
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(error.Message(), CannotStartTitle, UserDialogs::Icon::Error);
+    } catch (const PasswordHashError& error) {
+        Dialogs.ShowMessage(error.Message(), CannotStartTitle, UserDialogs::Icon::Error);
     }
 
     int exitCode = 0;
@@ -132,9 +133,9 @@ int AppShell::Run() {
     lock.MarkFinishing();
     store.reset();
     const Shutdown::Result shutdown = Shutdown::Run(AppFolder, settings.DatabasePassword);
-    if (!shutdown.CounterError.isEmpty()) {
+    if (shutdown.CounterError) {
         Dialogs.ShowMessage(QStringLiteral("起動回数のファイル（cnt.txt）を書き込めません。\r\n%1")
-                                .arg(shutdown.CounterError),
+                                .arg(*shutdown.CounterError),
                             QStringLiteral("終了処理"), UserDialogs::Icon::Warning);
     }
     return exitCode;

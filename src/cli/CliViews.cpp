@@ -62,13 +62,12 @@ QString Title(const QStringList& view) {
 }
 
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
+    // The views only read: a store in a read-only folder can still be viewed.
     StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
-    if (!opened.Store) {
-        context.Err
-            << StoreDb::DescribeOpenError(opened.Error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-            << "\n";
-    }
+        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword,
+                      StoreDb::Access::ReadOnly);
+    if (!opened.Store)
+        Refuse(context, StoreDb::DescribeOpenFailure(opened));
     return std::move(opened.Store);
 }
 
@@ -81,7 +80,7 @@ int Refuse(const CliContext& context, const QString& text) {
 }
 
 void ReportReadError(const CliContext& context, const StoreError& error) {
-    context.Err << "売上データを読み込めません: " << error.Message().simplified() << "\n";
+    Refuse(context, QStringLiteral("売上データを読み込めません。\r\n") + error.Message());
 }
 
 } // namespace CliViews

@@ -4,6 +4,7 @@
 #include "store/DescriptionFileBatch.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace DescriptionFiles {
@@ -44,7 +45,7 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     if (!path || !QFileInfo::exists(*path))
         return lines;
     const Cp932Text::FileText file = Cp932Text::ReadFile(*path);
-    if (!file.Error.isEmpty()) {
+    if (file.Error) {
         lines.Error = file.Error;
         return lines;
     }
@@ -58,15 +59,37 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     return lines;
 }
 
+Description ReadDescription(const QString& programFolder, const QString& adId, const QString& proId) {
+    const Lines lines = Read(programFolder, adId, proId);
+    Description description;
+    description.Error = lines.Error;
+    if (!lines.Items.isEmpty()) {
+        description.Url = lines.Items.first();
+        description.Text = lines.Items.mid(1).join(QString());
+    }
+    return description;
+}
+
+bool IsOpenableUrl(const QString& text) {
+    return text.startsWith(QStringLiteral("http"), Qt::CaseSensitive);
+}
+
 QString FileText(const QString& url, const QString& description) {
     return WithCrLf(url + u'\n' + description + u'\n');
 }
 
-QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
-              const QString& description) {
+std::optional<QString> Write(const QString& programFolder, const QString& adId, const QString& proId,
+                             const QString& url, const QString& description) {
     DescriptionFileBatch batch(programFolder);
-    const QString error = batch.Write(adId, proId, url, description);
-    return error.isEmpty() ? batch.MakeDurable() : error;
+    const std::optional<QString> error = batch.Write(adId, proId, url, description);
+    return error ? error : batch.MakeDurable();
+}
+
+std::optional<QString> Remove(const QString& programFolder, const QString& adId, const QString& proId) {
+    const auto path = FilePath(programFolder, adId, proId);
+    if (!path || !QFileInfo::exists(*path) || QFile::remove(*path))
+        return std::nullopt;
+    return QStringLiteral("ファイルを削除できません: %1").arg(QDir::toNativeSeparators(*path));
 }
 
 } // namespace DescriptionFiles

@@ -14,16 +14,32 @@ bool IsPlainIdentifier(const QString& text);
 std::optional<QString> FilePath(const QString& programFolder, const QString& adId, const QString& proId);
 
 struct Lines {
-    QStringList Items; // empty for a missing file
-    QString Error;     // empty when read or missing
+    QStringList Items;            // empty for a missing file
+    std::optional<QString> Error; // why an existing file could not be read
 };
 
 Lines Read(const QString& programFolder, const QString& adId, const QString& proId);
+
+// What a description file says: its first line the URL, the rest the description run together
+// (its line ends dropped). Both the report window and the program names window show it.
+struct Description {
+    QString Url;
+    QString Text;
+    std::optional<QString> Error; // why an existing file could not be read; Url and Text stay empty
+};
+Description ReadDescription(const QString& programFolder, const QString& adId, const QString& proId);
+
+// Only an address that begins with the four lower-case letters "http" is handed on to the
+// browser.
+bool IsOpenableUrl(const QString& text);
 // The file's text: the URL, then the description, every line ending in CR LF.
 QString FileText(const QString& url, const QString& description);
-// One file on the disk, as a batch of one (DescriptionFileBatch); returns an error text, empty on
-// success or when the identifiers are not plain (such a program has no file).
-QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
-              const QString& description);
+// One file on the disk, as a batch of one (DescriptionFileBatch); nullopt when written or when the
+// identifiers are not plain (such a program has no file), else why not.
+std::optional<QString> Write(const QString& programFolder, const QString& adId, const QString& proId,
+                             const QString& url, const QString& description);
+// Removes the program's file when it exists; nullopt when removed or missing, else why not. The
+// advertiser's folder stays: other programs' files may follow it.
+std::optional<QString> Remove(const QString& programFolder, const QString& adId, const QString& proId);
 
 } // namespace DescriptionFiles

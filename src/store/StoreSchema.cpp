@@ -21,17 +21,17 @@ const char* const DesignedTables[] = {"TStoreKeyMaster", "TAfiliateIDPass", "Log
 
 void Exec(QSqlQuery& query, const QString& sql) {
     if (!query.exec(sql))
-        throw StoreError(query.lastError().text());
+        throw StoreError::FromSql(query.lastError());
     query.finish();
 }
 
 bool Exists(const QSqlDatabase& db, const QString& name) {
     QSqlQuery query(db);
     if (!query.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?")))
-        throw StoreError(query.lastError().text());
+        throw StoreError::FromSql(query.lastError());
     query.addBindValue(name);
     if (!query.exec())
-        throw StoreError(query.lastError().text());
+        throw StoreError::FromSql(query.lastError());
     return query.next();
 }
 
@@ -43,7 +43,7 @@ void ReplaceView(const QSqlDatabase& db, const QString& name) {
 }
 
 // A table, index or trigger that schema.sql gained, made unless an earlier run already made it.
-[[maybe_unused]] void CreateIfMissing(const QSqlDatabase& db, const QString& name) {
+void CreateIfMissing(const QSqlDatabase& db, const QString& name) {
     if (Exists(db, name))
         return;
     QSqlQuery query(db);
@@ -59,6 +59,11 @@ void ReplaceView(const QSqlDatabase& db, const QString& name) {
 void RunSteps(const QSqlDatabase& db, int from) {
     if (from < 2)
         ReplaceView(db, QStringLiteral("QRADTotal")); // a grouped join in place of a sum per row
+    if (from < 3) {
+        // The import log, empty: imports made before it cannot be undone.
+        CreateIfMissing(db, QStringLiteral("TImportLog"));
+        CreateIfMissing(db, QStringLiteral("IX_TImportLog_FileHash"));
+    }
 }
 
 } // namespace
@@ -102,7 +107,7 @@ int StoreSchema::VersionOf(const QSqlDatabase& db) {
     }
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        throw StoreError(query.lastError().text());
+        throw StoreError::FromSql(query.lastError());
     return std::max(query.value(0).toInt(), 1);
 }
 
@@ -111,7 +116,7 @@ void StoreSchema::Upgrade(const QSqlDatabase& db, int from) {
         return;
     QSqlDatabase connection = db;
     if (!connection.transaction())
-        throw StoreError(connection.lastError().text());
+        throw StoreError::FromSql(connection.lastError());
     try {
         RunSteps(db, from);
         QSqlQuery query(db);
@@ -121,8 +126,8 @@ void StoreSchema::Upgrade(const QSqlDatabase& db, int from) {
         throw;
     }
     if (!connection.commit()) {
-        const QString error = connection.lastError().text();
+        const StoreError error = StoreError::FromSql(connection.lastError());
         connection.rollback();
-        throw StoreError(error);
+        throw error;
     }
 }

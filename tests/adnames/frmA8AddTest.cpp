@@ -29,9 +29,8 @@ protected:
     void SetUp() override {
         Store = Home.OpenStore();
         ProgramFixture::AddSample(*Store);
-        ASSERT_TRUE(DescriptionFiles::Write(Home.Path(), QStringLiteral("A001"), QStringLiteral("P1"), P1Url,
-                                            QStringLiteral("a\r\nb"))
-                        .isEmpty());
+        ASSERT_FALSE(DescriptionFiles::Write(Home.Path(), QStringLiteral("A001"), QStringLiteral("P1"), P1Url,
+                                             QStringLiteral("a\r\nb")));
         Window = std::make_unique<frmA8Add>(*Store, Home.Path(), Dialogs);
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));

@@ -68,9 +68,8 @@ protected:
                {.Uriage = 1500, .YesUri = 300, .YesClickCnt = 3, .YesInpCnt = 400});
         AddDay(*Store, "s00002", "2005/01/17", {.Uriage = 0, .YesUri = 20});
         AddDay(*Store, "s00001", "2005/01/18", {.Uriage = 1600});
-        ASSERT_TRUE(DescriptionFiles::Write(Home.Path(), "a001", "s00001", "https://px.example/a?b=1",
-                                            "説明の一行目。\r\n二行目。")
-                        .isEmpty());
+        ASSERT_FALSE(DescriptionFiles::Write(Home.Path(), "a001", "s00001", "https://px.example/a?b=1",
+                                             "説明の一行目。\r\n二行目。"));
     }
 
     static QStringList Items(const QListWidget* list) {

@@ -25,7 +25,7 @@ TEST(DescriptionFiles, WritesCodePage932WithCrLfAndReadsItBack) {
     const QString description = QString::fromUtf8("一行目\r\n二行目～");
     ASSERT_EQ(DescriptionFiles::Write(home.Path(), QStringLiteral("a1"), QStringLiteral("p1"),
                                       QStringLiteral("https://example.com/"), description),
-              QString());
+              std::nullopt);
     QFile file(home.File(QStringLiteral("data/a1/p1.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "https://example.com/\r\n" + Cp932Text::Encode(description).value() + "\r\n");
@@ -38,7 +38,7 @@ TEST(DescriptionFiles, EndsEveryLineWithCrLfWhateverBreaksTheCellsHold) {
     TempProgramFolder home(false);
     ASSERT_EQ(DescriptionFiles::Write(home.Path(), QStringLiteral("a1"), QStringLiteral("p1"),
                                       QStringLiteral("https://example.com/"), QStringLiteral("a\nb\rc\r\nd")),
-              QString());
+              std::nullopt);
     QFile file(home.File(QStringLiteral("data/a1/p1.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "https://example.com/\r\na\r\nb\r\nc\r\nd\r\n");
@@ -56,10 +56,27 @@ TEST(DescriptionFiles, NoFileForIdentifiersThatAreNotPlain) {
     TempProgramFolder home(false);
     EXPECT_EQ(DescriptionFiles::Write(home.Path(), QStringLiteral("a/b"), QStringLiteral(".."),
                                       QStringLiteral("u"), QStringLiteral("d")),
-              QString());
+              std::nullopt);
     EXPECT_FALSE(QFile::exists(home.File(QStringLiteral("data"))));
     EXPECT_TRUE(
         DescriptionFiles::Read(home.Path(), QStringLiteral("a/b"), QStringLiteral("..")).Items.isEmpty());
     EXPECT_TRUE(
         DescriptionFiles::Read(home.Path(), QStringLiteral("a1"), QStringLiteral("none")).Items.isEmpty());
+}
+
+TEST(DescriptionUrl, OnlyTextsBeginningWithLowerCaseHttpOpen) {
+    const struct {
+        const char* Text;
+        bool Opens;
+    } cases[] = {
+        {"https://px.a8.net/x", true},
+        {"http://example.jp/", true},
+        {"HTTPS://px.a8.net/x", false},
+        {" https://px.a8.net/x", false},
+        {"", false},
+        {"ftp://example.jp/", false},
+        {"httpfoo", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescriptionFiles::IsOpenableUrl(QString::fromUtf8(c.Text)), c.Opens) << c.Text;
 }
