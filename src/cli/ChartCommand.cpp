@@ -52,6 +52,10 @@ std::optional<ChartRequest> ParseRequest(const QStringList& arguments) {
             request.Force = true;
             continue;
         }
+        if (argument == QStringLiteral("--years")) { // a part of the services view's name
+            request.View.append(argument);
+            continue;
+        }
         if (index + 1 >= arguments.size())
             return std::nullopt;
         const QString value = arguments.at(++index);

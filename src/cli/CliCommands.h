@@ -26,3 +26,5 @@ int RunPrintCommandOn(const CliContext& context, const QStringList& arguments, c
 int RunRenameCommand(const CliContext& context, const QStringList& arguments);
 int RunUndoCommand(const CliContext& context, const QStringList& arguments);
 int RunImportsCommand(const CliContext& context, const QStringList& arguments);
+int RunImportOtherCommand(const CliContext& context, const QStringList& arguments);
+int RunMappingCommand(const CliContext& context, const QStringList& arguments);

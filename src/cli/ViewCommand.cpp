@@ -14,7 +14,8 @@ namespace {
 
 const char* const ViewUsage =
     "使い方: perukion-cli [--home DIR] view periods | dates YYYYMM | months | programs"
-    " | month-days YYYYMM | month-programs YYYYMM | day YYYY/MM/DD"
+    " | month-days YYYYMM | month-programs YYYYMM | day YYYY/MM/DD | services [--years]"
+    " | service-month SERVICE YYYYMM"
     " [--format tsv|csv|xlsx] [--encoding utf-8|cp932] [--out FILE [--force]]\n";
 
 using ReportExport::Format;
@@ -38,6 +39,11 @@ std::optional<ViewRequest> ParseRequest(const QStringList& arguments) {
         }
         if (argument == QStringLiteral("--force")) {
             request.Force = true;
+            continue;
+        }
+        // A part of the services view's name, not an option of the output.
+        if (argument == QStringLiteral("--years")) {
+            request.View.append(argument);
             continue;
         }
         if (index + 1 >= arguments.size())
