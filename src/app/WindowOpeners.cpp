@@ -6,27 +6,30 @@
 #include "printing/PrinterChoice.h"
 #include "printing/frmPrint.h"
 #include "reports/frmTotal.h"
+#include "services/frmAllServices.h"
+#include "services/frmOtherImport.h"
+
+#include <QStandardPaths>
 
 WindowOpeners::WindowOpeners(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
-                             BrowserFactory& browsers, QString programFolder)
-    : Store(store), AppSettings(settings), Dialogs(dialogs), Browsers(browsers),
+                             BrowserFactory& browsers, Keyring& keyring, QString programFolder)
+    : Store(store), AppSettings(settings), Dialogs(dialogs), Browsers(browsers), Secrets(keyring),
       AppFolder(std::move(programFolder)) {}
 
 WindowOpeners::~WindowOpeners() = default;
 
 frmMain::Openers WindowOpeners::ForMainWindow() {
     return {
-        [this](QWidget* parent) { ShowInport(parent); },
-        [this](QWidget* parent) { ShowTotal(parent); },
-        [this](QWidget* parent) { ShowA8Add(parent); },
-        [this](QWidget* parent) { ShowIDPass(parent); },
+        [this](QWidget* parent) { ShowInport(parent); },      [this](QWidget* parent) { ShowTotal(parent); },
+        [this](QWidget* parent) { ShowA8Add(parent); },       [this](QWidget* parent) { ShowIDPass(parent); },
+        [this](QWidget* parent) { ShowAllServices(parent); },
     };
 }
 
 void WindowOpeners::ShowInport(QWidget* parent) {
     frmInport window(
-        Store, AppFolder, AppSettings, Dialogs, Browsers, [this](QWidget* over) { ShowIDPass(over); },
-        parent);
+        Store, AppFolder, AppSettings, Dialogs, Browsers, Secrets,
+        [this](QWidget* over) { ShowIDPass(over); }, parent);
     window.exec();
 }
 
@@ -46,7 +49,23 @@ void WindowOpeners::ShowA8Add(QWidget* parent) {
 }
 
 void WindowOpeners::ShowIDPass(QWidget* parent) {
-    frmIDPass window(Store, Dialogs, parent);
+    frmIDPass window(Store, Dialogs, Secrets, parent);
+    window.exec();
+}
+
+void WindowOpeners::ShowAllServices(QWidget* parent) {
+    frmAllServices window(
+        Store, Dialogs,
+        [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText) {
+            ShowPrint(over, grid, periodText, dayText);
+        },
+        [this](QWidget* over) { ShowOtherImport(over); }, parent);
+    window.exec();
+}
+
+void WindowOpeners::ShowOtherImport(QWidget* parent) {
+    frmOtherImport window(Store, Dialogs, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                          nullptr, parent);
     window.exec();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 class BrowserFactory;
+class Keyring;
 class PrinterChoice;
 class QWidget;
 class ReportGrid;
@@ -18,7 +19,7 @@ class UserDialogs;
 class WindowOpeners {
 public:
     WindowOpeners(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
-                  QString programFolder);
+                  Keyring& keyring, QString programFolder);
     ~WindowOpeners();
 
     frmMain::Openers ForMainWindow();
@@ -27,6 +28,8 @@ public:
     void ShowTotal(QWidget* parent);
     void ShowA8Add(QWidget* parent);
     void ShowIDPass(QWidget* parent);
+    void ShowAllServices(QWidget* parent);
+    void ShowOtherImport(QWidget* parent);
     void ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText,
                    const QString& dayText);
 
@@ -35,6 +38,7 @@ private:
     const Settings& AppSettings;
     UserDialogs& Dialogs;
     BrowserFactory& Browsers;
+    Keyring& Secrets;
     QString AppFolder;
     std::unique_ptr<PrinterChoice> Printers;
 };

@@ -8,6 +8,7 @@
 
 class BrowserFactory;
 class InfoPagePanel;
+class Keyring;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -27,12 +28,14 @@ public:
         std::function<void(QWidget* parent)> ShowTotal;
         std::function<void(QWidget* parent)> ShowA8Add;
         std::function<void(QWidget* parent)> ShowIDPass;
+        std::function<void(QWidget* parent)> ShowAllServices;
     };
 
     // The panel has usually started loading before the store was opened; without one the
     // window makes its own, which shows the built-in page.
     frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
-            Openers openers, std::unique_ptr<InfoPagePanel> panel = nullptr, QWidget* parent = nullptr);
+            Keyring& keyring, Openers openers, std::unique_ptr<InfoPagePanel> panel = nullptr,
+            QWidget* parent = nullptr);
     ~frmMain() override;
 
     void LoadServiceList();
@@ -44,6 +47,7 @@ public:
     QComboBox* cboAF;
     QPushButton* cmdOpenSite;
     QPushButton* cmdIDPass;
+    QPushButton* cmdAllServices;
     QPushButton* cmdSaport;
     QGroupBox* fraWeb;
     InfoPagePanel* webAdd;

@@ -64,6 +64,14 @@ void RunSteps(const QSqlDatabase& db, int from) {
         CreateIfMissing(db, QStringLiteral("TImportLog"));
         CreateIfMissing(db, QStringLiteral("IX_TImportLog_FileHash"));
     }
+    if (from < 4) {
+        // The other services' results, their saved column mappings and the files read.
+        for (const char* name :
+             {"TServiceResult", "IX_TServiceResult_Month", "TServiceMapping", "TServiceFileMaster"})
+            CreateIfMissing(db, QString::fromLatin1(name));
+    }
+    if (from < 5)
+        CreateIfMissing(db, QStringLiteral("TChoiceMaster"));
 }
 
 } // namespace

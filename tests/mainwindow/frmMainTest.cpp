@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "support/DesignedWindow.h"
+#include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -44,13 +45,14 @@ protected:
     frmMainTest() { TestSettings.PageTimeoutMs = 300; }
 
     std::unique_ptr<frmMain> MakeWindow(frmMain::Openers openers = {}) {
-        return std::make_unique<frmMain>(*Store, TestSettings, Dialogs, Browser, std::move(openers));
+        return std::make_unique<frmMain>(*Store, TestSettings, Dialogs, Browser, Secrets, std::move(openers));
     }
 
     TempProgramFolder Home;
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
     Settings TestSettings = Settings::Defaults();
     RecordingDialogs Dialogs;
+    NoKeyring Secrets;
     ScriptedBrowser Browser;
 };
 
@@ -71,6 +73,7 @@ TEST_F(frmMainTest, EveryControlHasItsCaptionPlaceAndSize) {
             {"cboAF", QRect(120, 720, 2055, 300), std::nullopt},
             {"cmdOpenSite", QRect(2280, 720, 1455, 375), QStringLiteral("このサイトを開く")},
             {"cmdIDPass", QRect(3840, 720, 1815, 375), QStringLiteral("ID・パスワード管理")},
+            {"cmdAllServices", QRect(5760, 720, 1095, 375), QStringLiteral("全サービス")},
             {"cmdSaport", QRect(6960, 720, 2295, 375), QStringLiteral("サポートサイトを開く")},
             {"fraWeb", QRect(120, 1320, 9255, 5175), std::nullopt},
             {"webAdd", QRect(-120, -240, 10215, 6015), std::nullopt},
@@ -192,6 +195,7 @@ TEST_F(frmMainTest, ButtonsOpenTheirWindowsAndTheListFollowsTheLoginTable) {
                    QStringLiteral("v"));
     });
     openers.ShowTotal = opener("frmTotal");
+    openers.ShowAllServices = opener("frmAllServices");
     auto window = MakeWindow(openers);
     shown = window.get();
     EXPECT_FALSE(window->cmdA8Add->isEnabled());
@@ -202,7 +206,8 @@ TEST_F(frmMainTest, ButtonsOpenTheirWindowsAndTheListFollowsTheLoginTable) {
     QTest::mouseClick(window->cmdDataInport, Qt::LeftButton);
     EXPECT_EQ(Keys(*window->cboAF), (QStringList{"valuecom", "janet"}));
     QTest::mouseClick(window->cmdTotal, Qt::LeftButton);
-    EXPECT_EQ(opened, (QStringList{"frmIDPass", "frmInport", "frmTotal"}));
+    QTest::mouseClick(window->cmdAllServices, Qt::LeftButton);
+    EXPECT_EQ(opened, (QStringList{"frmIDPass", "frmInport", "frmTotal", "frmAllServices"}));
 }
 
 TEST_F(frmMainTest, TheSupportButtonHandsThePageToTheDefaultBrowser) {
@@ -269,7 +274,7 @@ TEST_F(frmMainTest, ClosingTheWindowEndsALaunchThatStillWaits) {
 TEST_F(frmMainTest, TakesThePanelThatStartUpMade) {
     auto panel = std::make_unique<InfoPagePanel>(Dialogs);
     InfoPagePanel* made = panel.get();
-    frmMain window(*Store, TestSettings, Dialogs, Browser, {}, std::move(panel));
+    frmMain window(*Store, TestSettings, Dialogs, Browser, Secrets, {}, std::move(panel));
     EXPECT_EQ(window.webAdd, made);
     EXPECT_EQ(made->parentWidget(), window.fraWeb);
     EXPECT_EQ(made->geometry(), Twips::ToPixelRect(-120, -240, 10215, 6015));
