@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6sql6-sqlite libqt6svg6 qt6-websockets-dev qt6-httpserver-dev
     libqt6opengl6-dev libgl-dev
     libsqlite3-dev libsodium-dev
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev sqlite3
     fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
     poppler-utils chromium clang-format
     desktop-file-utils appstream
