@@ -153,9 +153,8 @@ QString EnsureStore(const GeneratedStoreShape& shape, const QString& databasePas
     QDir(partial).removeRecursively();
     if (!QDir().mkpath(partial))
         throw std::runtime_error("cannot create the benchmark folder");
-    const QString error = StoreDb::CreateNew(ProgramFolder::StorePath(partial), databasePassword);
-    if (!error.isEmpty())
-        throw std::runtime_error(error.toStdString());
+    if (const auto error = StoreDb::CreateNew(ProgramFolder::StorePath(partial), databasePassword))
+        throw std::runtime_error(error->toStdString());
     try {
         StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(partial), databasePassword);
         if (!opened.Store)

@@ -186,9 +186,8 @@ RatioRow FirstImport(const QString& report, int count) {
     const auto emptyStore = [] {
         auto folder =
             std::make_unique<QTemporaryDir>(StoreGenerator::CacheFolder() + QStringLiteral("/first-XXXXXX"));
-        const QString error = StoreDb::CreateNew(ProgramFolder::StorePath(folder->path() + u'/'), Password);
-        if (!error.isEmpty())
-            throw Failure(error);
+        if (const auto error = StoreDb::CreateNew(ProgramFolder::StorePath(folder->path() + u'/'), Password))
+            throw Failure(*error);
         return folder;
     };
     const QString date = QStringLiteral("2015/01/05");

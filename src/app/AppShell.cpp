@@ -13,6 +13,7 @@
 #include "platform/SingleCopyLock.h"
 #include "platform/UserDialogs.h"
 #include "store/NewStore.h"
+#include "store/PasswordHash.h"
 #include "store/ProgramPassword.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -118,6 +119,8 @@ int AppShell::Run() {
             Dialogs);
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(error.Message(), CannotStartTitle, UserDialogs::Icon::Error);
+    } catch (const PasswordHashError& error) {
+        Dialogs.ShowMessage(error.Message(), CannotStartTitle, UserDialogs::Icon::Error);
     }
 
     int exitCode = 0;
@@ -132,9 +135,9 @@ int AppShell::Run() {
     lock.MarkFinishing();
     store.reset();
     const Shutdown::Result shutdown = Shutdown::Run(AppFolder, settings.DatabasePassword);
-    if (!shutdown.CounterError.isEmpty()) {
+    if (shutdown.CounterError) {
         Dialogs.ShowMessage(QStringLiteral("起動回数のファイル（cnt.txt）を書き込めません。\r\n%1")
-                                .arg(shutdown.CounterError),
+                                .arg(*shutdown.CounterError),
                             QStringLiteral("終了処理"), UserDialogs::Icon::Warning);
     }
     return exitCode;

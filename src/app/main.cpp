@@ -6,6 +6,7 @@
 #include "platform/QuitOnTermination.h"
 #include "platform/Settings.h"
 #include "platform/browser/ChromiumFactory.h"
+#include "platform/browser/KeeperMode.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -35,6 +36,10 @@ bool AnswerInformationOption(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The browser's keeper: this binary again, started by an earlier run, before any window,
+    // lock or store.
+    if (KeeperMode::Requested(argc, argv))
+        return KeeperMode::Run(argc, argv);
     if (AnswerInformationOption(argc, argv))
         return 0;
     // The per-user data folder is named after the application alone, as the tool's is.

@@ -54,8 +54,8 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     // The text the check decoded is the copy's, so the file is not read and decoded twice.
     const ReportFile::Loaded report =
         ReportFile::FromDecoded(dropped.ReportText, ProgramFolder::ReportCopyPath(context.ProgramFolder));
-    if (!report.Error.isEmpty())
-        return Refuse(context, report.Error);
+    if (report.Error)
+        return Refuse(context, *report.Error);
     const ReportImporter::Result result =
         ReportImporter(*opened.Store, context.ProgramFolder).Run(reportDate, report.Rows.Records);
     if (result.Kind != ReportImporter::Outcome::Completed)

@@ -69,18 +69,18 @@ void ReportWriter::ReadEarliestPeriod() {
     MonthBeforeIsEarliest = oldest.next() && oldest.value(0).toString() == Periods.MonthBefore;
 }
 
-QString ReportWriter::AddRecord(const QStringList& values, const Figures& figures) {
+std::optional<QString> ReportWriter::AddRecord(const QStringList& values, const Figures& figures) {
     const QString adId = Cell(values, Column::AdId);
     const QString proId = Cell(values, Column::ProgramId);
     const bool newProgram = !Found(FindProgram, {proId});
     // The file goes first so that a failure leaves nothing of the record.
     if (newProgram) {
-        const QString error =
+        const std::optional<QString> error =
             Files.Write(adId, proId, Cell(values, Column::Url), Cell(values, Column::Description));
-        if (!error.isEmpty()) {
+        if (error) {
             const QString path = DescriptionFiles::FilePath(AppFolder, adId, proId).value_or(QString());
             return QStringLiteral("説明文のファイル %1 を書き込めません。\r\n%2")
-                .arg(QDir::toNativeSeparators(path), error);
+                .arg(QDir::toNativeSeparators(path), *error);
         }
     }
     AddAdvertiser(adId, Cell(values, Column::AdName));
@@ -89,7 +89,7 @@ QString ReportWriter::AddRecord(const QStringList& values, const Figures& figure
         AddProgram(values, cateId);
     AddAction(proId, figures);
     SaveRewards(proId, figures);
-    return QString();
+    return std::nullopt;
 }
 
 void ReportWriter::AddProgram(const QStringList& values, std::int32_t cateId) {
@@ -160,9 +160,8 @@ void ReportWriter::SaveReward(const QString& proId, const QString& ymid, std::in
 }
 
 void ReportWriter::MakeFilesDurable() {
-    const QString error = Files.MakeDurable();
-    if (!error.isEmpty())
-        throw StoreError(QStringLiteral("説明文のファイルをディスクに書き込めません。\r\n%1").arg(error));
+    if (const std::optional<QString> error = Files.MakeDurable())
+        throw StoreError(QStringLiteral("説明文のファイルをディスクに書き込めません。\r\n%1").arg(*error));
 }
 
 void ReportWriter::RememberIds() {

@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class StoreDb;
 
@@ -36,8 +37,9 @@ public:
     // records add no periods, so it is read once for all of them.
     void ReadEarliestPeriod();
     // Writes one cleaned record. Returns a problem text, with nothing of the record written,
-    // when a new program's description file cannot be written. Throws StoreError.
-    QString AddRecord(const QStringList& values, const Figures& figures);
+    // when a new program's description file cannot be written; nullopt when written. Throws
+    // StoreError.
+    std::optional<QString> AddRecord(const QStringList& values, const Figures& figures);
     // Before the commit: puts the new programs' description files on the disk. Throws StoreError.
     void MakeFilesDurable();
     // Before the commit: lets the next import take its first IDs without counting the tables.

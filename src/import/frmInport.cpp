@@ -253,9 +253,9 @@ void frmInport::ImportReport() {
     ShowState(QStringLiteral("ファイルの読込みを開始します・・・"));
     msgCSV.Clear();
     ReportFile::Loaded report = ReportFile::Load(ProgramFolder::ReportCopyPath(AppFolder));
-    if (!report.Error.isEmpty()) {
+    if (report.Error) {
         ShowState(InitialState);
-        Dialogs.ShowMessage(report.Error, QStringLiteral("ファイルエラー"), UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(*report.Error, QStringLiteral("ファイルエラー"), UserDialogs::Icon::Error);
         return;
     }
     msgCSV = std::move(report.Rows);

@@ -43,6 +43,15 @@ QLabel* MakeBarLabel(QWidget* parent, const QString& name, const QString& captio
     return label;
 }
 
+// A view without rows has no page: the user is told so instead of being asked to print it.
+bool SaidThereIsNothingToPrint(const ReportGrid& grid, UserDialogs& dialogs) {
+    if (grid.RowCount() > 1)
+        return false;
+    dialogs.ShowMessage(QStringLiteral("印刷するデータがありません。"), QStringLiteral("印刷"),
+                        UserDialogs::Icon::Information);
+    return true;
+}
+
 } // namespace
 
 frmPrint::frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText,
@@ -200,6 +209,8 @@ void frmPrint::DrawPreviewPage(const PageGeometry& geometry, int page) {
 }
 
 void frmPrint::PrintShownPage() {
+    if (SaidThereIsNothingToPrint(Grid, Dialogs))
+        return;
     if (Dialogs.ShowMessage(QStringLiteral("現在、表示されているページを印刷します。") + ConfirmTail,
                             ConfirmTitle, UserDialogs::Icon::None,
                             UserDialogs::Buttons::OkCancel) != UserDialogs::Answer::Ok)
@@ -208,6 +219,8 @@ void frmPrint::PrintShownPage() {
 }
 
 void frmPrint::PrintAllPages() {
+    if (SaidThereIsNothingToPrint(Grid, Dialogs))
+        return;
     if (Dialogs.ShowMessage(QStringLiteral("すべてのページを印刷します。") + ConfirmTail, ConfirmTitle,
                             UserDialogs::Icon::None,
                             UserDialogs::Buttons::OkCancel) != UserDialogs::Answer::Ok)

@@ -44,11 +44,11 @@ bool DescriptionFileBatch::EnsureFolder(const QString& path) {
     return true;
 }
 
-QString DescriptionFileBatch::Write(const QString& adId, const QString& proId, const QString& url,
-                                    const QString& description) {
+std::optional<QString> DescriptionFileBatch::Write(const QString& adId, const QString& proId,
+                                                   const QString& url, const QString& description) {
     const auto path = DescriptionFiles::FilePath(AppFolder, adId, proId);
     if (!path)
-        return QString();
+        return std::nullopt;
     const auto bytes = Cp932Text::Encode(DescriptionFiles::FileText(url, description));
     if (!bytes)
         return QStringLiteral("Shift_JIS で表せない文字が含まれています。");
@@ -68,12 +68,14 @@ QString DescriptionFileBatch::Write(const QString& adId, const QString& proId, c
     const int writeError = errno;
     if (::close(fd) != 0 && written)
         return SystemText(errno);
-    return written ? QString() : SystemText(writeError);
+    if (!written)
+        return SystemText(writeError);
+    return std::nullopt;
 }
 
-QString DescriptionFileBatch::MakeDurable() {
+std::optional<QString> DescriptionFileBatch::MakeDurable() {
     if (!Pending)
-        return QString();
+        return std::nullopt;
     // A sync of the file system writes every file's contents and the new names in the new folders;
     // a sync of each folder alone would make the names durable but not the contents.
     const int fd = ::open(QFile::encodeName(AppFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -85,5 +87,5 @@ QString DescriptionFileBatch::MakeDurable() {
     if (!synced)
         return SystemText(syncError);
     Pending = false;
-    return QString();
+    return std::nullopt;
 }

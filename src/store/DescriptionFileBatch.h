@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <optional>
 
 // The description files of one import's new programs. Each is written plainly as its record comes;
 // MakeDurable, before the import commits, puts them all on the disk at once (one sync of the file
@@ -12,11 +13,12 @@ class DescriptionFileBatch {
 public:
     explicit DescriptionFileBatch(QString programFolder);
 
-    // Returns an error text, empty on success or when the identifiers are not plain (such a
-    // program has no file).
-    QString Write(const QString& adId, const QString& proId, const QString& url, const QString& description);
-    // Returns an error text, empty when every file written so far is on the disk.
-    QString MakeDurable();
+    // Nullopt when written or when the identifiers are not plain (such a program has no file),
+    // else why not.
+    std::optional<QString> Write(const QString& adId, const QString& proId, const QString& url,
+                                 const QString& description);
+    // Nullopt when every file written so far is on the disk, else why not.
+    std::optional<QString> MakeDurable();
 
 private:
     bool EnsureFolder(const QString& path);

@@ -44,7 +44,7 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     if (!path || !QFileInfo::exists(*path))
         return lines;
     const Cp932Text::FileText file = Cp932Text::ReadFile(*path);
-    if (!file.Error.isEmpty()) {
+    if (file.Error) {
         lines.Error = file.Error;
         return lines;
     }
@@ -62,11 +62,11 @@ QString FileText(const QString& url, const QString& description) {
     return WithCrLf(url + u'\n' + description + u'\n');
 }
 
-QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
-              const QString& description) {
+std::optional<QString> Write(const QString& programFolder, const QString& adId, const QString& proId,
+                             const QString& url, const QString& description) {
     DescriptionFileBatch batch(programFolder);
-    const QString error = batch.Write(adId, proId, url, description);
-    return error.isEmpty() ? batch.MakeDurable() : error;
+    const std::optional<QString> error = batch.Write(adId, proId, url, description);
+    return error ? error : batch.MakeDurable();
 }
 
 } // namespace DescriptionFiles

@@ -8,9 +8,8 @@ namespace NewStore {
 std::optional<QString> CreateInFolder(const QString& folder, const QString& databasePassword) {
     if (!ProgramFolder::Ensure(folder))
         return QStringLiteral("フォルダを作れません: %1").arg(folder);
-    const QString error = StoreDb::CreateNew(ProgramFolder::StorePath(folder), databasePassword);
-    if (!error.isEmpty())
-        return QStringLiteral("データ保管用ファイルを作れません: %1").arg(error.simplified());
+    if (const auto error = StoreDb::CreateNew(ProgramFolder::StorePath(folder), databasePassword))
+        return QStringLiteral("データ保管用ファイルを作れません: %1").arg(error->simplified());
     return std::nullopt;
 }
 

@@ -110,5 +110,5 @@ TEST(Shutdown, ACounterThatCannotBeWrittenIsReported) {
     TempProgramFolder home;
     QDir().mkdir(ProgramFolder::CounterPath(home.Path())); // a folder where the file should be
     const Shutdown::Result result = Shutdown::Run(home.Path(), home.AppSettings().DatabasePassword);
-    EXPECT_FALSE(result.CounterError.isEmpty());
+    EXPECT_TRUE(result.CounterError);
 }

@@ -129,7 +129,7 @@ TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
                                               {AdId, QStringLiteral("ad%1").arg(i % 500)},
                                               {RewardThisMonth, QStringLiteral("%1").arg(i + 1)}}));
     const QString bigReport = home.File(QStringLiteral("big.csv"));
-    ASSERT_TRUE(Cp932Text::WriteFile(bigReport, ReportSamples::FileText(records)).isEmpty());
+    ASSERT_FALSE(Cp932Text::WriteFile(bigReport, ReportSamples::FileText(records)));
 
     CliTool tool;
     QProcess& process = tool.Start(ImportArguments(home, QStringLiteral("2005/01/17"), bigReport));

@@ -166,12 +166,10 @@ TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
 TEST_F(InportWindowTest, AnImportThatStopsSaysWhereAndGivesTheWindowBack) {
     using namespace A8ReportFormat;
     const QString report = Home.File(QStringLiteral("report.csv"));
-    ASSERT_TRUE(
-        Cp932Text::WriteFile(
-            report, ReportSamples::FileText({ReportSamples::Record({{ClickCount, QStringLiteral("1")}}),
-                                             ReportSamples::Record({{ProgramId, QStringLiteral("p2")},
-                                                                    {ClickCount, QStringLiteral("1.5")}})}))
-            .isEmpty());
+    ASSERT_FALSE(Cp932Text::WriteFile(
+        report, ReportSamples::FileText({ReportSamples::Record({{ClickCount, QStringLiteral("1")}}),
+                                         ReportSamples::Record({{ProgramId, QStringLiteral("p2")},
+                                                                {ClickCount, QStringLiteral("1.5")}})})));
     StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
     ServeReportDate(QStringLiteral("2005/01/17"));
     ClickOpenA8();

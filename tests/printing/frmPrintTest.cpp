@@ -253,13 +253,19 @@ TEST_F(PrintPreview, AsksBeforeReplacingAFileAndNeverWritesIntoTheProgramFolder)
     EXPECT_FALSE(QFile::exists(store));
 }
 
-TEST_F(PrintPreview, AGridWithoutRowsPrintsNoSheetAndAsksForNoFile) {
+TEST_F(PrintPreview, AGridWithoutRowsSaysSoAndPrintsNothing) {
     const auto window = Open(SampleGrids::DayByProgram(0));
     EXPECT_TRUE(window->lblPrint->text().isEmpty());
     Dialogs.FileAnswers = {File("empty.pdf")};
     QTest::mouseClick(window->cmdPrint, Qt::LeftButton);
     QTest::mouseClick(window->cmdPrintAll, Qt::LeftButton);
-    EXPECT_EQ(Dialogs.Messages.size(), 2); // the two confirmations, answered OK
+    ASSERT_EQ(Dialogs.Messages.size(), 2); // no confirmation, the notice once per button
+    for (const auto& message : Dialogs.Messages) {
+        EXPECT_EQ(Text(message.Text), "印刷するデータがありません。");
+        EXPECT_EQ(Text(message.Title), "印刷");
+        EXPECT_EQ(message.IconKind, UserDialogs::Icon::Information);
+        EXPECT_EQ(message.ButtonKind, UserDialogs::Buttons::Ok);
+    }
     EXPECT_EQ(Dialogs.FileAnswers.size(), 1u);
     EXPECT_FALSE(QFile::exists(File("empty.pdf")));
 }
