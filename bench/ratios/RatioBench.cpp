@@ -287,7 +287,7 @@ RatioRow EleventhExit() {
                 throw Failure(QStringLiteral("cannot write %1").arg(counter));
             file.close();
             return Time([&] {
-                if (!Shutdown::Run(working.Folder(), Password).CounterError.isEmpty())
+                if (Shutdown::Run(working.Folder(), Password).CounterError)
                     throw Failure(QStringLiteral("the counter was not written"));
             });
         },
@@ -381,35 +381,54 @@ RatioRow HundredPagesToPdf() {
         });
 }
 
+RatioRow WithGoal(RatioRow row, RatioRow::Goal kind, double limit) {
+    row.Kind = kind;
+    row.Limit = limit;
+    return row;
+}
+
 } // namespace
 
+// bench_ratios [WORD]: only the groups whose name holds WORD (import, first, views, exit, start, pdf).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     FontSubstitutions::Install();
+    const QString only = QCoreApplication::arguments().value(1);
     std::vector<RatioRow> rows;
     try {
         for (const int years : {1, 10})
             std::printf("%s\n", qPrintable(StoreGenerator::Describe(GeneratedStore(years), Password)));
         QTemporaryDir reports(StoreGenerator::CacheFolder() + QStringLiteral("/reports-XXXXXX"));
         const QString daily = WriteReport(reports.path(), 1000);
-        for (const int years : {1, 10}) {
-            rows.push_back(DailyImportAsProcess(years, daily));
-            rows.back().Kind = RatioRow::Goal::Ratio;
-            rows.back().Limit = 1.3;
+        const std::vector<std::pair<QString, std::function<std::vector<RatioRow>()>>> groups{
+            {QStringLiteral("import"),
+             [&] {
+                 return std::vector<RatioRow>{
+                     WithGoal(DailyImportAsProcess(1, daily), RatioRow::Goal::Ratio, 1.3),
+                     WithGoal(DailyImportAsProcess(10, daily), RatioRow::Goal::Ratio, 1.3),
+                     DailyImportInProcess(daily)};
+             }},
+            {QStringLiteral("first import"),
+             [&] {
+                 std::vector<RatioRow> first;
+                 for (const int count : {1000, 10000})
+                     first.push_back(WithGoal(FirstImport(WriteReport(reports.path(), count), count),
+                                              RatioRow::Goal::Ratio, 1.5));
+                 return first;
+             }},
+            {QStringLiteral("views"), [] { return Views(); }},
+            {QStringLiteral("eleventh exit"), [] { return std::vector<RatioRow>{EleventhExit()}; }},
+            {QStringLiteral("tool start"), [] { return std::vector<RatioRow>{ToolStart()}; }},
+            {QStringLiteral("pdf"), [] { return std::vector<RatioRow>{HundredPagesToPdf()}; }},
+        };
+        for (const auto& [name, run] : groups) {
+            if (!only.isEmpty() && !name.contains(only))
+                continue;
+            for (const RatioRow& row : run())
+                rows.push_back(row);
         }
-        rows.push_back(DailyImportInProcess(daily));
-        for (const int count : {1000, 10000}) {
-            rows.push_back(FirstImport(WriteReport(reports.path(), count), count));
-            rows.back().Kind = RatioRow::Goal::Ratio;
-            rows.back().Limit = 1.5;
-        }
-        for (const RatioRow& row : Views())
-            rows.push_back(row);
-        rows.push_back(EleventhExit());
-        rows.push_back(ToolStart());
-        rows.push_back(HundredPagesToPdf());
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         PrintTable(rows);
