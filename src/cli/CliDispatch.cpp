@@ -22,7 +22,13 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("init"), RunInitCommand,
          QStringLiteral("データ保管用ファイルのないフォルダに、空のデータ保管用ファイルを作ります。")},
         {QStringLiteral("import"), RunImportCommand,
-         QStringLiteral("--date yyyy/mm/dd ファイル: A8ネットの速報を確認し、dl.csv に写して読み込みます。")},
+         QStringLiteral(
+             "[--force] --date yyyy/mm/dd ファイル: A8ネットの速報を確認し、dl.csv に写して読み込みます"
+             "（同じファイルや古い日付の速報は --force のときだけ）。")},
+        {QStringLiteral("undo"), RunUndoCommand,
+         QStringLiteral("[--yes]: 取り消していない最新の読込みを取り消します（--yes がなければ確認だけ）。")},
+        {QStringLiteral("imports"), RunImportsCommand,
+         QStringLiteral("読込みの記録を、新しいものから TSV で表示します。")},
         {QStringLiteral("view"), RunViewCommand,
          QStringLiteral("種類 [引数]: 売上表を TSV で表示します（periods, dates, months, programs, "
                         "month-days, month-programs, day）。")},

@@ -1,12 +1,16 @@
 #include "cli/CliCommands.h"
+#include "import/ImportWarnings.h"
+#include "import/RecordedImport.h"
 #include "import/ReportDrop.h"
 #include "import/ReportFile.h"
 #include "import/ReportImporter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "store/StoreDb.h"
+#include "store/StoreError.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 namespace {
 
@@ -24,10 +28,15 @@ int Refuse(const CliContext& context, const QString& text) {
 } // namespace
 
 int RunImportCommand(const CliContext& context, const QStringList& arguments) {
-    const QString usage = QStringLiteral("使い方: perukion-cli [--home DIR] import --date yyyy/mm/dd FILE");
-    if (arguments.size() != 3 || arguments.at(0) != QStringLiteral("--date"))
+    const QString usage =
+        QStringLiteral("使い方: perukion-cli [--home DIR] import [--force] --date yyyy/mm/dd FILE");
+    QStringList rest = arguments;
+    // --force answers Yes to the questions that the window would ask before importing.
+    const bool force = rest.removeAll(QStringLiteral("--force")) > 0;
+    if (rest.size() != 3 || rest.at(0) != QStringLiteral("--date"))
         return Refuse(context, usage);
-    const QString reportDate = arguments.at(1);
+    const QString reportDate = rest.at(1);
+    const QString reportPath = rest.at(2);
     if (!QDate::fromString(reportDate, QStringLiteral("yyyy/MM/dd")).isValid())
         return Refuse(context,
                       QStringLiteral("日付は yyyy/mm/dd の形で、実在する日を指定してください: %1\n%2")
@@ -47,7 +56,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     if (!opened.Store)
         return Refuse(context, StoreDb::DescribeOpenError(opened.Error));
 
-    const ReportDrop::Result dropped = ReportDrop::Accept({arguments.at(2)}, context.ProgramFolder);
+    const ReportDrop::Result dropped = ReportDrop::Accept({reportPath}, context.ProgramFolder);
     if (dropped.Kind != ReportDrop::Outcome::Accepted)
         return Refuse(context, dropped.Text);
 
@@ -56,8 +65,20 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
         ReportFile::FromDecoded(dropped.ReportText, ProgramFolder::ReportCopyPath(context.ProgramFolder));
     if (report.Error)
         return Refuse(context, *report.Error);
+    const QString fileHash = RecordedImport::FileHash(ProgramFolder::ReportCopyPath(context.ProgramFolder));
+    if (!force) {
+        try {
+            for (const ImportWarnings::Warning& warning :
+                 ImportWarnings::Find(*opened.Store, fileHash, reportDate))
+                return Refuse(context,
+                              warning.Text + QStringLiteral("\r\n読み込むには --force を付けてください。"));
+        } catch (const StoreError& error) {
+            return Refuse(context, error.Message());
+        }
+    }
     const ReportImporter::Result result =
-        ReportImporter(*opened.Store, context.ProgramFolder).Run(reportDate, report.Rows.Records);
+        RecordedImport(*opened.Store, context.ProgramFolder, context.AppSettings.KeptUndoImports)
+            .Run(reportDate, {QFileInfo(reportPath).fileName(), fileHash}, report.Rows.Records);
     if (result.Kind != ReportImporter::Outcome::Completed)
         return Refuse(context, result.Message);
     context.Out << ForTerminal(ReportImporter::CompletionText());

@@ -87,6 +87,8 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
             if (problem) {
                 writer.MakeFilesDurable();
                 writer.RememberIds();
+                if (OnCommit)
+                    OnCommit(result.Imported);
                 transaction.Commit();
                 result.Kind = Outcome::Stopped;
                 result.Message =
@@ -100,6 +102,8 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
         }
         writer.MakeFilesDurable();
         writer.RememberIds();
+        if (OnCommit)
+            OnCommit(result.Imported);
         transaction.Commit();
     } catch (const StoreError& error) {
         result.Kind = Outcome::Failed;

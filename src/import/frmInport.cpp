@@ -2,6 +2,9 @@
 
 #include "credentials/ServiceLogins.h"
 #include "import/A8Credentials.h"
+#include "import/ImportUndo.h"
+#include "import/ImportWarnings.h"
+#include "import/RecordedImport.h"
 #include "import/ReportDrop.h"
 #include "import/ReportDropFrame.h"
 #include "import/ReportImporter.h"
@@ -15,6 +18,7 @@
 #include "platform/UserDialogs.h"
 #include "store/StoreError.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -100,6 +104,9 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
                                                QStringLiteral("CSVファイルのセット"), {960, 5280, 2295, 375});
     cmdUnload = DesignControls::MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
                                            {6360, 5280, 1095, 375});
+    cmdUndoImport =
+        DesignControls::MakeButton(this, QStringLiteral("cmdUndoImport"),
+                                   QStringLiteral("直前の読込みを取り消す"), {3480, 5280, 2655, 375});
     lblState = MakeCaption(this, QStringLiteral("lblState"), InitialState, {960, 5880, 7335, 855});
     DesignControls::SetForeColor(lblState, Red);
 
@@ -108,6 +115,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     connect(fraDropSpace, &ReportDropFrame::FilesDropped, this, &frmInport::fraDropSpace_OLEDragDrop);
     connect(cmdDataInport, &QPushButton::clicked, this, &frmInport::cmdDataInport_Click);
     connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
+    connect(cmdUndoImport, &QPushButton::clicked, this, &frmInport::cmdUndoImport_Click);
 
     DesignControls::CenterOnScreen(this);
 }
@@ -262,10 +270,16 @@ void frmInport::ImportReport() {
     if (ReportDate.isEmpty()) {
         Dialogs.ShowMessage(QStringLiteral("error"), QString(), UserDialogs::Icon::None);
     } else {
-        const ReportImporter::Result result =
-            ReportImporter(Store, AppFolder).Run(ReportDate, msgCSV.Records, [this](const QString& status) {
-                ShowState(status);
-            });
+        const QString fileHash = RecordedImport::FileHash(ProgramFolder::ReportCopyPath(AppFolder));
+        if (!ConfirmImport(fileHash)) {
+            msgCSV.Clear();
+            ShowState(InitialState);
+            return;
+        }
+        const RecordedImport::Source source{QFileInfo(lblPass->text()).fileName(), fileHash};
+        const ReportImporter::Result result = RecordedImport(Store, AppFolder, AppSettings.KeptUndoImports)
+                                                  .Run(ReportDate, source, msgCSV.Records,
+                                                       [this](const QString& status) { ShowState(status); });
         if (result.Kind != ReportImporter::Outcome::Completed) {
             msgCSV.Clear();
             ShowState(QStringLiteral("読込みを中止しました。"));
@@ -278,4 +292,55 @@ void frmInport::ImportReport() {
     msgCSV.Clear();
     ShowState(ReportImporter::CompletionText());
     Dialogs.Beep();
+}
+
+bool frmInport::ConfirmImport(const QString& fileHash) {
+    QList<ImportWarnings::Warning> warnings;
+    try {
+        warnings = ImportWarnings::Find(Store, fileHash, ReportDate);
+    } catch (const StoreError& error) {
+        Dialogs.ShowMessage(error.Message(), QStringLiteral("読込みエラー"), UserDialogs::Icon::Error);
+        return false;
+    }
+    for (const ImportWarnings::Warning& warning : warnings) {
+        Dialogs.SetWaitCursor(false);
+        const UserDialogs::Answer answer = Dialogs.ShowMessage(
+            warning.Text, ImportWarnings::Title(), UserDialogs::Icon::Warning, UserDialogs::Buttons::YesNo);
+        Dialogs.SetWaitCursor(true);
+        if (answer != UserDialogs::Answer::Yes)
+            return false;
+    }
+    return true;
+}
+
+void frmInport::cmdUndoImport_Click() {
+    ImportUndo undo(Store, AppFolder);
+    ImportUndo::Result refusal;
+    std::optional<ImportLog::Entry> entry;
+    try {
+        entry = undo.Next(refusal);
+    } catch (const StoreError& error) {
+        Dialogs.ShowMessage(error.Message(), ImportUndo::Title(), UserDialogs::Icon::Error);
+        return;
+    }
+    if (!entry) {
+        Dialogs.ShowMessage(refusal.Message, ImportUndo::Title(), UserDialogs::Icon::Information);
+        return;
+    }
+    if (Dialogs.ShowMessage(ImportUndo::Question(*entry), ImportUndo::Title(), UserDialogs::Icon::Warning,
+                            UserDialogs::Buttons::YesNo) != UserDialogs::Answer::Yes)
+        return;
+    Dialogs.SetWaitCursor(true);
+    setEnabled(false);
+    const ImportUndo::Result result = undo.Run(*entry);
+    setEnabled(true);
+    Dialogs.SetWaitCursor(false);
+    if (result.Kind == ImportUndo::Outcome::Undone) {
+        ShowState(result.Message);
+        Dialogs.ShowMessage(result.Message, ImportUndo::Title(), UserDialogs::Icon::Information);
+        return;
+    }
+    Dialogs.ShowMessage(result.Message, ImportUndo::Title(),
+                        result.Kind == ImportUndo::Outcome::Failed ? UserDialogs::Icon::Error
+                                                                   : UserDialogs::Icon::Warning);
 }

@@ -38,6 +38,7 @@ public:
     QLabel* lblPass;
     QPushButton* cmdDataInport;
     QPushButton* cmdUnload;
+    QPushButton* cmdUndoImport;
     QLabel* lblState;
     // The records of the report while an import runs; kept in memory, never shown.
     ReportRows msgCSV;
@@ -49,12 +50,14 @@ public:
     void cmdIDPass_Click();
     void fraDropSpace_OLEDragDrop(const QStringList& paths);
     void cmdDataInport_Click();
+    void cmdUndoImport_Click();
 
 public slots:
     void done(int result) override;
 
 private:
     void ImportReport();
+    bool ConfirmImport(const QString& fileHash);
     void ShowState(const QString& text);
     void ShowLoginResult(const A8Login::Result& result);
 

@@ -33,6 +33,9 @@ Settings Settings::Load(const QString& programFolder) {
     const qlonglong timeout = ini.value(QStringLiteral("Browser/PageTimeoutMs")).toLongLong(&numeric);
     if (numeric && timeout > 0)
         settings.PageTimeoutMs = static_cast<int>(std::min<qlonglong>(timeout, MaxPageTimeoutMs));
+    const qlonglong kept = ini.value(QStringLiteral("Import/KeptUndoImports")).toLongLong(&numeric);
+    if (numeric && kept >= 0)
+        settings.KeptUndoImports = static_cast<int>(std::min<qlonglong>(kept, MaxKeptUndoImports));
     for (LoginForm& form : settings.LoginForms) {
         ini.beginGroup(QStringLiteral("Login_") + form.AFID);
         form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();

@@ -4,6 +4,7 @@
 #include "store/DescriptionFileBatch.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace DescriptionFiles {
@@ -67,6 +68,13 @@ std::optional<QString> Write(const QString& programFolder, const QString& adId, 
     DescriptionFileBatch batch(programFolder);
     const std::optional<QString> error = batch.Write(adId, proId, url, description);
     return error ? error : batch.MakeDurable();
+}
+
+std::optional<QString> Remove(const QString& programFolder, const QString& adId, const QString& proId) {
+    const auto path = FilePath(programFolder, adId, proId);
+    if (!path || !QFileInfo::exists(*path) || QFile::remove(*path))
+        return std::nullopt;
+    return QStringLiteral("ファイルを削除できません: %1").arg(QDir::toNativeSeparators(*path));
 }
 
 } // namespace DescriptionFiles

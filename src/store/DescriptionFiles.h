@@ -25,5 +25,8 @@ QString FileText(const QString& url, const QString& description);
 // identifiers are not plain (such a program has no file), else why not.
 std::optional<QString> Write(const QString& programFolder, const QString& adId, const QString& proId,
                              const QString& url, const QString& description);
+// Removes the program's file when it exists; nullopt when removed or missing, else why not. The
+// advertiser's folder stays: other programs' files may follow it.
+std::optional<QString> Remove(const QString& programFolder, const QString& adId, const QString& proId);
 
 } // namespace DescriptionFiles
