@@ -1,14 +1,18 @@
 #include "cli/CliDispatch.h"
-#include "platform/FontSubstitutions.h"
 #include "platform/QtTranslation.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
+
+#ifdef PERUKION_CLI_FULL
+#include "platform/FontSubstitutions.h"
+
+#include <QGuiApplication>
+#endif
 
 namespace {
 
@@ -26,16 +30,19 @@ int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // Only printing draws pages and fonts, without a screen; the rest needs no GUI at all.
     std::unique_ptr<QCoreApplication> application;
+#ifdef PERUKION_CLI_FULL
+    // Only printing draws pages and fonts, without a screen.
     if (CliDispatch::Paints(arguments)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QGuiApplication>(argc, argv);
         FontSubstitutions::Install();
-    } else {
-        application = std::make_unique<QCoreApplication>(argc, argv);
     }
+#endif
+    // The rest needs no GUI at all.
+    if (!application)
+        application = std::make_unique<QCoreApplication>(argc, argv);
     // The per-user data folder is named after the application alone, as the program's is.
     QCoreApplication::setApplicationName(QStringLiteral("perukion"));
     // Qt's own texts in the tool's language too.
