@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <unistd.h>
 
 // Every figure of the program beside its raw baseline, taken in turn in the same run, as one
 // table: measure, program, baseline, ratio, goal. Exits 1 when a row misses its goal.
@@ -73,8 +74,9 @@ QString DateAfter(int years, int day) {
 }
 
 // A report of the generator's programs 0 … count-1, in code page 932 without quotes, as the
-// raw baseline reads it too.
-QString WriteReport(const QString& folder, int count) {
+// raw baseline reads it too. Each day's report has figures of its own, as a real one has, so
+// that no import takes it for one already imported.
+QString WriteReport(const QString& folder, int count, int day = 0) {
     QStringList lines{A8ReportFormat::HeaderText()};
     for (int p = 0; p < count; ++p) {
         QStringList cells{
@@ -90,11 +92,11 @@ QString WriteReport(const QString& folder, int count) {
             QStringLiteral("2005/01/02")};
         for (int column = A8ReportFormat::FirstFigureColumn; column <= A8ReportFormat::LastWholeNumberColumn;
              ++column)
-            cells.append(QString::number((p * 7 + column) % 5000 + 1));
+            cells.append(QString::number((p * 7 + column + day * 13) % 5000 + 1));
         cells << QStringLiteral("1.25") << QStringLiteral("契約中");
         lines.append(cells.join(u','));
     }
-    const QString path = QDir(folder).filePath(QStringLiteral("report-%1.csv").arg(count));
+    const QString path = QDir(folder).filePath(QStringLiteral("report-%1-%2.csv").arg(count).arg(day));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(*Cp932Text::Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0)
@@ -145,21 +147,24 @@ void RawImportInProcess(const QString& folder, const QString& date, const RawImp
         throw std::runtime_error(error);
 }
 
-RatioRow DailyImportAsProcess(int years, const QString& report) {
+RatioRow DailyImportAsProcess(int years, const QString& reports) {
     const QString source = GeneratedStore(years);
     WorkingCopy program(source);
     WorkingCopy baseline(source);
+    std::vector<QString> report;
+    for (int run = 0; run <= 7; ++run)
+        report.push_back(WriteReport(reports, 1000, run));
     return Interleaved(
         QStringLiteral("import 1,000 records as a process, %1 year%2").arg(years).arg(years > 1 ? "s" : ""),
         7,
         [&](int run) {
             return TimeProcess(Beside(QStringLiteral("perukion-cli")),
                                {QStringLiteral("--home"), program.Folder(), QStringLiteral("import"),
-                                QStringLiteral("--date"), DateAfter(years, run), report});
+                                QStringLiteral("--date"), DateAfter(years, run), report.at(run)});
         },
         [&](int run) {
             return TimeProcess(Beside(QStringLiteral("bench_raw_import")),
-                               {baseline.Folder(), DateAfter(years, run), report});
+                               {baseline.Folder(), DateAfter(years, run), report.at(run)});
         });
 }
 
@@ -179,27 +184,32 @@ RatioRow DailyImportInProcess(const QString& report) {
         });
 }
 
-// Into an empty store: every record a new program with its description file.
+// Into an empty store: every record a new program with its description file. The folders stay
+// until the row is done and the file system is synced before each run, so that no run pays for
+// writing back or deleting what an earlier one left.
 RatioRow FirstImport(const QString& report, int count) {
     const QList<CsvReader::Row> records = ReportFile::Load(report).Rows.Records;
     const RawImport::Records raw = RawImport::ReadReport(QFile::encodeName(report).toStdString());
-    const auto emptyStore = [] {
-        auto folder =
-            std::make_unique<QTemporaryDir>(StoreGenerator::CacheFolder() + QStringLiteral("/first-XXXXXX"));
-        if (const auto error = StoreDb::CreateNew(ProgramFolder::StorePath(folder->path() + u'/'), Password))
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    const auto emptyStore = [&folders] {
+        folders.push_back(
+            std::make_unique<QTemporaryDir>(StoreGenerator::CacheFolder() + QStringLiteral("/first-XXXXXX")));
+        const QString folder = folders.back()->path() + u'/';
+        if (const auto error = StoreDb::CreateNew(ProgramFolder::StorePath(folder), Password))
             throw Failure(*error);
+        ::sync();
         return folder;
     };
     const QString date = QStringLiteral("2015/01/05");
     return Interleaved(
         QStringLiteral("first import of %L1 new programs (rows + files)").arg(count), count > 1000 ? 3 : 7,
         [&](int) {
-            auto folder = emptyStore();
-            return Time([&] { ImportInProcess(folder->path() + u'/', date, records); });
+            const QString folder = emptyStore();
+            return Time([&] { ImportInProcess(folder, date, records); });
         },
         [&](int) {
-            auto folder = emptyStore();
-            return Time([&] { RawImportInProcess(folder->path(), date, raw); });
+            const QString folder = emptyStore();
+            return Time([&] { RawImportInProcess(folder, date, raw); });
         });
 }
 
@@ -403,11 +413,11 @@ int main(int argc, char** argv) {
         QTemporaryDir reports(StoreGenerator::CacheFolder() + QStringLiteral("/reports-XXXXXX"));
         const QString daily = WriteReport(reports.path(), 1000);
         const std::vector<std::pair<QString, std::function<std::vector<RatioRow>()>>> groups{
-            {QStringLiteral("import"),
+            {QStringLiteral("daily import"),
              [&] {
                  return std::vector<RatioRow>{
-                     WithGoal(DailyImportAsProcess(1, daily), RatioRow::Goal::Ratio, 1.3),
-                     WithGoal(DailyImportAsProcess(10, daily), RatioRow::Goal::Ratio, 1.3),
+                     WithGoal(DailyImportAsProcess(1, reports.path()), RatioRow::Goal::Ratio, 1.3),
+                     WithGoal(DailyImportAsProcess(10, reports.path()), RatioRow::Goal::Ratio, 1.3),
                      DailyImportInProcess(daily)};
              }},
             {QStringLiteral("first import"),
