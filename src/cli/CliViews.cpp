@@ -1,13 +1,27 @@
 #include "cli/CliViews.h"
 
+#include "platform/AffiliateServices.h"
 #include "platform/ProgramFolder.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/TotalsViews.h"
+#include "services/AllServicesView.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
 #include <QRegularExpression>
+
+namespace {
+
+bool IsKnownService(const QString& afid) {
+    for (const AffiliateService& service : AffiliateServices::All()) {
+        if (service.AFID == afid)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 namespace CliViews {
 
@@ -29,6 +43,10 @@ bool IsGridView(const QStringList& view) {
         return view.size() == 2 && IsYearMonth(view.at(1));
     if (kind == QStringLiteral("day"))
         return view.size() == 2 && IsDate(view.at(1));
+    if (kind == QStringLiteral("services"))
+        return view.size() == 1 || (view.size() == 2 && view.at(1) == QStringLiteral("--years"));
+    if (kind == QStringLiteral("service-month"))
+        return view.size() == 3 && IsKnownService(view.at(1)) && IsYearMonth(view.at(2));
     return false;
 }
 
@@ -39,6 +57,10 @@ ReportGrid BuildGrid(StoreDb& store, const QStringList& view) {
         return BuildMonthTotalsView(store);
     if (kind == QStringLiteral("programs"))
         return BuildProgramTotalsView(store);
+    if (kind == QStringLiteral("services"))
+        return AllServicesView::Build(store, view.size() == 2).Grid;
+    if (kind == QStringLiteral("service-month"))
+        return AllServicesView::BuildServiceMonth(store, view.at(1), view.at(2));
     const QString& argument = view.at(1);
     if (kind == QStringLiteral("month-days"))
         return BuildMonthByDayView(store, PeriodList::MonthPattern(argument));
@@ -47,14 +69,33 @@ ReportGrid BuildGrid(StoreDb& store, const QStringList& view) {
     return BuildDayByProgramView(store, argument, DesignGridWidth);
 }
 
+QString Title(const QStringList& view) {
+    const QString& kind = view.first();
+    if (kind == QStringLiteral("months"))
+        return PeriodList::MonthTotalsItem;
+    if (kind == QStringLiteral("programs"))
+        return PeriodList::ProgramTotalsItem;
+    if (kind == QStringLiteral("services"))
+        return QStringLiteral("すべてのサービス");
+    if (kind == QStringLiteral("service-month"))
+        return QStringLiteral("%1 %2年%3月").arg(view.at(1), view.at(2).left(4), view.at(2).mid(4, 2));
+    const QString& argument = view.at(1);
+    const bool day = kind == QStringLiteral("day");
+    const QString month = QStringLiteral("%1年%2月").arg(argument.left(4), argument.mid(day ? 5 : 4, 2));
+    if (day)
+        return month + u' ' + argument;
+    return month + u' ' +
+           (kind == QStringLiteral("month-days") ? QStringLiteral("この月の合計")
+                                                 : PeriodList::ProgramTotalsItem);
+}
+
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
+    // The views only read: a store in a read-only folder can still be viewed.
     StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
-    if (!opened.Store) {
-        context.Err
-            << StoreDb::DescribeOpenError(opened.Error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-            << "\n";
-    }
+        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword,
+                      StoreDb::Access::ReadOnly);
+    if (!opened.Store)
+        Refuse(context, StoreDb::DescribeOpenFailure(opened));
     return std::move(opened.Store);
 }
 
@@ -67,7 +108,7 @@ int Refuse(const CliContext& context, const QString& text) {
 }
 
 void ReportReadError(const CliContext& context, const StoreError& error) {
-    context.Err << "売上データを読み込めません: " << error.Message().simplified() << "\n";
+    Refuse(context, QStringLiteral("売上データを読み込めません。\r\n") + error.Message());
 }
 
 } // namespace CliViews

@@ -1,17 +1,24 @@
 #include "cli/CliDispatch.h"
+#include "platform/ProgramFolder.h"
 #include "platform/QtTranslation.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
 
+// perukion-cli-full paints; perukion-cli links no painting library and hands those subcommands on.
 #ifdef PERUKION_CLI_FULL
+#include "cli/ChartCommand.h"
 #include "platform/FontSubstitutions.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#else
+#include "cli/FullToolCommands.h"
 #endif
 
 namespace {
@@ -27,18 +34,35 @@ void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 int main(int argc, char* argv[]) {
     qInstallMessageHandler(KeepQtQuiet);
+    ProgramFolder::KeepNewFilesPrivate();
+    // A name or path that is not UTF-8 would reach the store with its bytes replaced.
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8(QByteArrayView(argv[i]));
+        if (utf8.hasError()) {
+            std::fprintf(stderr, "%d番目の引数に UTF-8 として読めない文字があるため、実行できません。\n", i);
+            return 1;
+        }
+    }
+    std::unique_ptr<QCoreApplication> application;
+#ifdef PERUKION_CLI_FULL
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    std::unique_ptr<QCoreApplication> application;
-#ifdef PERUKION_CLI_FULL
-    // Only printing draws pages and fonts, without a screen.
+    // Only printing and charts draw pages and fonts, without a screen. A chart's graphics scene
+    // needs Qt Widgets.
     if (CliDispatch::Paints(arguments)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
+        if (CliDispatch::NeedsWidgets(arguments))
+            application = std::make_unique<QApplication>(argc, argv);
+        else
+            application = std::make_unique<QGuiApplication>(argc, argv);
         FontSubstitutions::Install();
     }
+    const std::map<QString, CliDispatch::Command> widgetCommands{{QStringLiteral("chart"), RunChartCommand}};
+#else
+    const std::map<QString, CliDispatch::Command> widgetCommands{{QStringLiteral("chart"), RunInFullTool}};
 #endif
     // The rest needs no GUI at all.
     if (!application)
@@ -50,5 +74,6 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     return CliDispatch::Run(QCoreApplication::arguments().mid(1),
-                            QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(), out, err);
+                            QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(), out, err,
+                            widgetCommands);
 }
