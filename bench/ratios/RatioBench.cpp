@@ -399,7 +399,7 @@ RatioRow WithGoal(RatioRow row, RatioRow::Goal kind, double limit) {
 
 } // namespace
 
-// bench_ratios [WORD]: only the groups whose name holds WORD (import, first, views, exit, start, pdf).
+// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, start, pdf).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
