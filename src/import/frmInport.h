@@ -39,6 +39,7 @@ public:
     QPushButton* cmdDataInport;
     QPushButton* cmdUnload;
     QPushButton* cmdUndoImport;
+    QPushButton* cmdSelectFile;
     QLabel* lblState;
     // The records of the report while an import runs; kept in memory, never shown.
     ReportRows msgCSV;
@@ -51,6 +52,10 @@ public:
     void fraDropSpace_OLEDragDrop(const QStringList& paths);
     void cmdDataInport_Click();
     void cmdUndoImport_Click();
+    void cmdSelectFile_Click();
+    // A download that the browser of the A8 login finished, already in the user's download
+    // folder: a report goes the way of a dropped file; any other file is left where it is.
+    void TakeDownloadedFile(const QString& path);
 
 public slots:
     void done(int result) override;
@@ -58,6 +63,8 @@ public slots:
 private:
     void ImportReport();
     bool ConfirmImport(const QString& fileHash);
+    // A dropped, chosen or downloaded file; true when it became the report to import.
+    bool AcceptReportFile(const QStringList& paths);
     void ShowState(const QString& text);
     void ShowLoginResult(const A8Login::Result& result);
 
