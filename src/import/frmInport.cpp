@@ -51,7 +51,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
                      BrowserFactory& browsers, std::function<void(QWidget*)> openLoginTable, QWidget* parent)
     : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), AppSettings(settings),
       Dialogs(dialogs), OpenLoginTable(std::move(openLoginTable)),
-      Login(browsers, A8Form(settings), settings.PageTimeoutMs) {
+      Login(browsers, A8Form(settings), settings.PageTimeoutMs), Downloads(browsers, settings, AppFolder) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));
     setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
@@ -132,6 +132,8 @@ void frmInport::done(int result) {
         Closing = true;
         Login.Cancel();
     }
+    // The browser's later downloads land where the browser itself puts them.
+    Downloads.Stop();
     QDialog::done(result);
 }
 
@@ -181,9 +183,25 @@ void frmInport::cmdOpenA8_Click() {
     lblReportDay->clear();
     const A8Login::Result result =
         Login.Run(loginId, password, [this](const QString& text) { ShowState(text); });
-    if (!Closing)
+    if (!Closing) {
         ShowLoginResult(result);
+        if (result.Kind != A8Login::Outcome::NoBrowser && result.Kind != A8Login::Outcome::Cancelled)
+            WatchDownloads();
+    }
     Dialogs.SetWaitCursor(false);
+}
+
+void frmInport::WatchDownloads() {
+    if (Downloads.Watching())
+        return;
+    const auto problem = Downloads.Start([this](const QString& path, const std::optional<QString>& failed) {
+        if (failed)
+            ShowState(*failed);
+        else
+            TakeDownloadedFile(path);
+    });
+    if (problem)
+        ShowState(lblState->text() + QStringLiteral("\r\n") + *problem);
 }
 
 void frmInport::ShowLoginResult(const A8Login::Result& result) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/A8Login.h"
+#include "import/ReportDownloads.h"
 #include "import/ReportFile.h"
 
 #include <QDialog>
@@ -67,6 +68,8 @@ private:
     bool AcceptReportFile(const QStringList& paths);
     void ShowState(const QString& text);
     void ShowLoginResult(const A8Login::Result& result);
+    // After a login that reached the browser: its downloads come to this window while it is open.
+    void WatchDownloads();
 
     StoreDb& Store;
     QString AppFolder;
@@ -74,5 +77,6 @@ private:
     UserDialogs& Dialogs;
     std::function<void(QWidget*)> OpenLoginTable;
     A8Login Login;
+    ReportDownloads Downloads;
     bool Closing = false;
 };
