@@ -8,6 +8,7 @@ packages=(
     libsqlite3-dev libsodium-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
+    qt6-charts-dev libxlsxwriter-dev python3 python3-openpyxl
     poppler-utils chromium clang-format
     desktop-file-utils appstream
 )

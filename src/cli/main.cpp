@@ -1,10 +1,14 @@
+#include "cli/ChartCommand.h"
 #include "cli/CliDispatch.h"
 #include "platform/FontSubstitutions.h"
+#include "platform/ProgramFolder.h"
 #include "platform/QtTranslation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
@@ -23,15 +27,29 @@ void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 int main(int argc, char* argv[]) {
     qInstallMessageHandler(KeepQtQuiet);
+    ProgramFolder::KeepNewFilesPrivate();
+    // A name or path that is not UTF-8 would reach the store with its bytes replaced.
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8(QByteArrayView(argv[i]));
+        if (utf8.hasError()) {
+            std::fprintf(stderr, "%d番目の引数に UTF-8 として読めない文字があるため、実行できません。\n", i);
+            return 1;
+        }
+    }
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // Only printing draws pages and fonts, without a screen; the rest needs no GUI at all.
+    // Only printing and charts draw pages and fonts, without a screen; the rest needs no GUI at
+    // all. A chart's graphics scene needs Qt Widgets.
     std::unique_ptr<QCoreApplication> application;
     if (CliDispatch::Paints(arguments)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
+        if (CliDispatch::NeedsWidgets(arguments))
+            application = std::make_unique<QApplication>(argc, argv);
+        else
+            application = std::make_unique<QGuiApplication>(argc, argv);
         FontSubstitutions::Install();
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
@@ -43,5 +61,6 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     return CliDispatch::Run(QCoreApplication::arguments().mid(1),
-                            QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(), out, err);
+                            QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(), out, err,
+                            {{QStringLiteral("chart"), RunChartCommand}});
 }

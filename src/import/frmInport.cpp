@@ -258,6 +258,7 @@ bool frmInport::AcceptReportFile(const QStringList& paths) {
         return false;
     case ReportDrop::Outcome::BadBytes:
     case ReportDrop::Outcome::CannotRead:
+    case ReportDrop::Outcome::TooLarge:
     case ReportDrop::Outcome::CannotCopy:
         Dialogs.ShowMessage(dropped.Text, dropped.Title, UserDialogs::Icon::Error);
         return false;
