@@ -7,8 +7,10 @@ packages=(
     libqt6opengl6-dev libgl-dev
     libsqlite3-dev libsodium-dev sqlite3
     clang libclang-rt-14-dev
+    qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus libsecret-tools
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
+    qt6-charts-dev libxlsxwriter-dev python3 python3-openpyxl
     poppler-utils chromium clang-format
     desktop-file-utils appstream
 )
