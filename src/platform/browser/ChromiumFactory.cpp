@@ -1,6 +1,7 @@
 #include "platform/browser/ChromiumFactory.h"
 
 #include "platform/browser/BrowserLocator.h"
+#include "platform/browser/ChromiumDownloadWatch.h"
 #include "platform/browser/ChromiumSession.h"
 #include "platform/browser/DevToolsConnection.h"
 #include "platform/browser/EventWait.h"
@@ -76,8 +77,10 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
 
     const QString keeperProgram =
         Config.KeeperProgram.isEmpty() ? QCoreApplication::applicationFilePath() : Config.KeeperProgram;
-    const auto start = std::make_shared<KeeperStart>(keeperProgram, program, Config.ProfileFolder,
-                                                     Config.ExtraArguments, Config.LaunchTimeoutMs);
+    // The keeper works from the root folder, so that it holds no folder of ours open.
+    const auto start = std::make_shared<KeeperStart>(
+        QFileInfo(keeperProgram).absoluteFilePath(), QFileInfo(program).absoluteFilePath(),
+        QFileInfo(Config.ProfileFolder).absoluteFilePath(), Config.ExtraArguments, Config.LaunchTimeoutMs);
     CurrentStart = start;
     if (start->Start())
         WaitForStart(*start, Config.LaunchTimeoutMs + 1000);
@@ -92,6 +95,24 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
         return Fail(error.isEmpty() ? QStringLiteral("the browser's keeper started but does not answer")
                                     : error);
     return NewSession(std::move(link));
+}
+
+std::unique_ptr<DownloadWatch> ChromiumFactory::WatchDownloads(const QString& folder,
+                                                               DownloadHandler onFinished) {
+    QString error;
+    const std::optional<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(Config.ProfileFolder, &error);
+    KeeperLink link;
+    if (!endpoint ||
+        KeeperClient::Connect(*endpoint, HelloTimeoutMs, &link, &error) != KeeperClient::Result::Connected) {
+        ErrorText = error.isEmpty() ? QStringLiteral("no browser of the program runs") : error;
+        return nullptr;
+    }
+    std::unique_ptr<ChromiumDownloadWatch> watch =
+        ChromiumDownloadWatch::Start(std::make_unique<DevToolsConnection>(std::move(link.Channel)), folder,
+                                     std::move(onFinished), Config.CommandTimeoutMs, &error);
+    if (!watch)
+        ErrorText = error;
+    return watch;
 }
 
 std::unique_ptr<BrowserSession> ChromiumFactory::Fail(const QString& error) {
