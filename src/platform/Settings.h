@@ -22,7 +22,8 @@ public:
     QString DatabasePassword;
     QList<LoginForm> LoginForms;
     QString SupportHost;
-    QString BrowserPath; // empty: look for a Chromium-family browser on PATH
+    QString BrowserPath;    // empty: look for a Chromium-family browser on PATH
+    QString DownloadFolder; // empty: the desktop's download folder
     int PageTimeoutMs = 60000;
     // The pause after a login page has loaded before its fields are touched: the page's own
     // scripts often fill or reset the form just then. Not read from perukion.ini; tests set 0.
