@@ -12,7 +12,6 @@ packages=(
     fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
     qt6-charts-dev libxlsxwriter-dev python3 python3-openpyxl
     poppler-utils chromium clang-format
-    clang libclang-rt-14-dev
     desktop-file-utils appstream
 )
 missing=()
