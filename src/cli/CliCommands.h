@@ -28,3 +28,4 @@ int RunUndoCommand(const CliContext& context, const QStringList& arguments);
 int RunImportsCommand(const CliContext& context, const QStringList& arguments);
 int RunImportOtherCommand(const CliContext& context, const QStringList& arguments);
 int RunMappingCommand(const CliContext& context, const QStringList& arguments);
+int RunSecretsCommand(const CliContext& context, const QStringList& arguments);
