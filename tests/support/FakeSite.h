@@ -47,6 +47,8 @@ public:
     // Serves html plus an image whose request is held open until the site is destroyed, so the
     // page's document is usable but its load event never comes.
     void AddNeverLoadingPage(const QString& path, const QString& html);
+    // Serves the bytes as an attachment named fileName, so the browser downloads them.
+    void AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName);
 
     const QList<Post>& Posts() const { return ReceivedPosts; }
     // How many requests reached the path (any method).
@@ -58,6 +60,11 @@ private:
     QHttpServer Server;
     quint16 ListeningPort = 0;
     QMap<QString, QString> Pages;
+    struct Download {
+        QByteArray Bytes;
+        QString FileName;
+    };
+    QMap<QString, Download> Downloads;
     QMap<QString, ResultBuilder> FormTargets;
     QMap<QString, int> Requests;
     QList<Post> ReceivedPosts;
