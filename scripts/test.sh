@@ -14,11 +14,11 @@ if [ "${PERUKION_WERROR:-0}" = 1 ]; then
 fi
 if [ "${PERUKION_SANITIZE:-0}" = 1 ]; then
     build=build-asan
-    # Line tables are enough for the sanitizers' reports and keep the build small and quick; the
-    # benchmarks measure nothing under the sanitizers.
+    # Line tables are enough for the sanitizers' reports and, with the precompiled headers, keep
+    # the build small and quick; the benchmarks measure nothing under the sanitizers.
     options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPERUKION_SANITIZE=ON -DPERUKION_FUZZ=ON
-        -DPERUKION_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only")
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:suppressions=$PWD/tests/sanitizers/lsan.supp"
+        -DPERUKION_PCH=ON -DPERUKION_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only")
+    export ASAN_OPTIONS="detect_leaks=1"
     export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi

@@ -5,6 +5,7 @@
 #include "store/PasswordHash.h"
 #include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
+#include "support/Sanitizers.h"
 #include "support/TempProgramFolder.h"
 
 #include <QApplication>
@@ -17,14 +18,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define PERUKION_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PERUKION_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -169,9 +162,8 @@ TEST_F(ActPassWindow, TheConfirmationIsCheckedBeforeTheOldPassword) {
 }
 
 TEST_F(ActPassWindow, AHashThatCannotBeMadeIsReportedAndStoresNothing) {
-#ifdef PERUKION_ASAN
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
+    if (UnderAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
     // No password is set, so the new one's hash is the first that the click needs.
     const QStringList before = Rows();
     Type(Window->txtNewPass[0], QStringLiteral("next"));

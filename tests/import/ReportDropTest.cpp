@@ -1,6 +1,7 @@
 #include "import/ReportDrop.h"
 #include "platform/ProgramFolder.h"
 #include "support/CliTool.h"
+#include "support/Sanitizers.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
@@ -138,6 +139,8 @@ TEST(ReportDrop, AcceptsOnlyARegularFileOfASaneSize) {
 }
 
 TEST(ReportDrop, ALargeFileThatIsNoReportIsRefusedByItsHeaderAlone) {
+    if (UnderAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
     TempProgramFolder home;
     QTemporaryDir user;
     const QString junk = user.filePath(QStringLiteral("junk.csv"));

@@ -16,7 +16,7 @@ using ReportViews::BuildProgramTotalsView;
 
 namespace {
 
-class ReportViews : public ::testing::Test {
+class ReportViewsTest : public ::testing::Test {
 protected:
     TempProgramFolder Home;
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
@@ -51,7 +51,7 @@ QList<int> Range(int first, int last) {
 
 } // namespace
 
-TEST_F(ReportViews, AnEmptyStoreGivesTheFixedPeriodsAndEmptyViews) {
+TEST_F(ReportViewsTest, AnEmptyStoreGivesTheFixedPeriodsAndEmptyViews) {
     EXPECT_EQ(PeriodList::Items(*Store), (QStringList{"月ごとの合計", "広告ごとの合計"}));
 
     const ReportGrid months = BuildMonthTotalsView(*Store);
@@ -73,7 +73,7 @@ TEST_F(ReportViews, AnEmptyStoreGivesTheFixedPeriodsAndEmptyViews) {
     EXPECT_EQ(programs.NoticeKind, ReportGrid::Notice::Cleared);
 }
 
-TEST_F(ReportViews, OnePeriodTotallingZeroStillGivesTheYellowTotal) {
+TEST_F(ReportViewsTest, OnePeriodTotallingZeroStillGivesTheYellowTotal) {
     AddPeriod(*Store, "200501", "2005年01月");
     const ReportGrid months = BuildMonthTotalsView(*Store);
     ASSERT_EQ(months.RowCount(), 3);
@@ -86,7 +86,7 @@ TEST_F(ReportViews, OnePeriodTotallingZeroStillGivesTheYellowTotal) {
     EXPECT_EQ(months.NoticeKind, ReportGrid::Notice::Confirmed);
 }
 
-TEST_F(ReportViews, MonthTotalsShadeEvenPeriodRowsAndSumBeyondThirtyTwoBits) {
+TEST_F(ReportViewsTest, MonthTotalsShadeEvenPeriodRowsAndSumBeyondThirtyTwoBits) {
     AddPeriod(*Store, "200411", "2004年11月以前");
     AddPeriod(*Store, "200412", "2004年12月");
     AddPeriod(*Store, "200501", "2005年01月");
@@ -113,7 +113,7 @@ TEST_F(ReportViews, MonthTotalsShadeEvenPeriodRowsAndSumBeyondThirtyTwoBits) {
                            "2004年12月             200412", "2004年11月以前             200411"}));
 }
 
-TEST_F(ReportViews, ProgramTotalsKeepTheProgramKeyInAHiddenLastColumn) {
+TEST_F(ReportViewsTest, ProgramTotalsKeepTheProgramKeyInAHiddenLastColumn) {
     AddProgram(*Store, "p1", "小さい広告");
     AddProgram(*Store, "p2", "大きい広告");
     AddProgram(*Store, "p3", "報酬なし");
@@ -135,7 +135,7 @@ TEST_F(ReportViews, ProgramTotalsKeepTheProgramKeyInAHiddenLastColumn) {
     EXPECT_EQ(programs.NoticeKind, ReportGrid::Notice::Confirmed);
 }
 
-TEST_F(ReportViews, MonthByDaySumsEachDateOfTheMonthOnly) {
+TEST_F(ReportViewsTest, MonthByDaySumsEachDateOfTheMonthOnly) {
     AddProgram(*Store, "p1", "一");
     AddProgram(*Store, "p2", "二");
     for (const char* date : {"2005/01/05", "2005/01/03", "2005/01/04", "2005/01/17", "2005/01/31"})
@@ -177,7 +177,7 @@ TEST_F(ReportViews, MonthByDaySumsEachDateOfTheMonthOnly) {
     EXPECT_TRUE(PeriodList::MonthDates(*Store, "2005/03").isEmpty());
 }
 
-TEST_F(ReportViews, MonthByProgramSumsTheMonthAndShowsItsConfirmedReward) {
+TEST_F(ReportViewsTest, MonthByProgramSumsTheMonthAndShowsItsConfirmedReward) {
     AddProgram(*Store, "p1", "一");
     AddProgram(*Store, "p2", "二");
     AddDay(*Store, "p1", "2005/01/03",
@@ -200,7 +200,7 @@ TEST_F(ReportViews, MonthByProgramSumsTheMonthAndShowsItsConfirmedReward) {
     EXPECT_EQ(month.NoticeKind, ReportGrid::Notice::IncludesUnconfirmed);
 }
 
-TEST_F(ReportViews, DayByProgramEmptiesZeroCellsButNeverTheClickRate) {
+TEST_F(ReportViewsTest, DayByProgramEmptiesZeroCellsButNeverTheClickRate) {
     AddProgram(*Store, "p1", "一");
     AddProgram(*Store, "p2", "何もなし");
     AddDay(*Store, "p1", "2005/01/17",
@@ -228,7 +228,7 @@ TEST_F(ReportViews, DayByProgramEmptiesZeroCellsButNeverTheClickRate) {
     EXPECT_EQ(BuildDayByProgramView(*Store, "2005/01/19", 11000).RowCount(), 1);
 }
 
-TEST_F(ReportViews, FirstColumnOfTheViewsByProgramFollowsTheGridWidth) {
+TEST_F(ReportViewsTest, FirstColumnOfTheViewsByProgramFollowsTheGridWidth) {
     const struct {
         bool DayView;
         int GridWidth;
@@ -259,7 +259,7 @@ TEST(PeriodListRules, MonthPatternItemNameAndPrefixRange) {
     EXPECT_EQ(range.High, "2005/0:");
 }
 
-TEST_F(ReportViews, EveryViewKeepsItsColumnKindsAndEachFigureBesideItsText) {
+TEST_F(ReportViewsTest, EveryViewKeepsItsColumnKindsAndEachFigureBesideItsText) {
     using K = ReportGrid::ColumnKind;
     AddPeriod(*Store, "200412", "2004年12月");
     AddPeriod(*Store, "200501", "2005年01月");
