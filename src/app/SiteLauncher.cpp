@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 #include "platform/browser/BrowserSession.h"
+#include "platform/browser/WebOrigin.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 #include "store/StoreValue.h"
@@ -44,13 +45,13 @@ SiteLauncher::Result SiteLauncher::Launch(const QString& afId) {
     try {
         credentials = ReadCredentials(afId);
     } catch (const StoreError& error) {
-        return {Outcome::StoreFailed, QString(), error.Message()};
+        return {Outcome::StoreFailed, QString(), error.Message(), {}};
     }
 
     // Checked before a browser is started, so an unknown key never shows a window.
     const LoginForm* form = AppSettings.FindLoginForm(afId);
     if (!form)
-        return {Outcome::UnknownService, QString(), QString()};
+        return {Outcome::UnknownService, QString(), QString(), {}};
 
     // Registered before the browser is asked for: starting one runs the event loop too.
     ActiveLaunch launch;
@@ -64,9 +65,9 @@ SiteLauncher::Result SiteLauncher::OpenAndFill(ActiveLaunch& launch, const Login
                                                const Credentials& credentials) {
     std::unique_ptr<BrowserSession> session = Browsers.Create();
     if (launch.Cancelled)
-        return {Outcome::Cancelled, form.PageUrl, QString()};
+        return {Outcome::Cancelled, form.PageUrl, QString(), {}};
     if (!session)
-        return {Outcome::NoBrowser, form.PageUrl, Browsers.Error()};
+        return {Outcome::NoBrowser, form.PageUrl, Browsers.Error(), {}};
     launch.Session = session.get();
     const Result result = Drive(*session, launch, form, credentials);
     launch.Session = nullptr;
@@ -76,24 +77,39 @@ SiteLauncher::Result SiteLauncher::OpenAndFill(ActiveLaunch& launch, const Login
 SiteLauncher::Result SiteLauncher::Drive(BrowserSession& session, ActiveLaunch& launch, const LoginForm& form,
                                          const Credentials& credentials) {
     const QString& pageUrl = form.PageUrl;
-    if (!session.OpenWindow(pageUrl))
-        return {Outcome::NoBrowser, pageUrl, session.LastError()};
+    if (!session.OpenWindow(pageUrl)) {
+        if (session.LastFailure() == BrowserFailure::BrowserEnded || session.LastFailure() == BrowserFailure::Other)
+            return {Outcome::NoBrowser, pageUrl, session.LastError(), {}};
+        return Stop(session, launch, form);
+    }
 
-    const bool loaded = session.WaitForLoad(AppSettings.PageTimeoutMs);
-    if (launch.Cancelled)
-        return {Outcome::Cancelled, pageUrl, QString()};
-    if (!loaded)
-        return {Outcome::PageNotReady, pageUrl, session.LastError()};
+    PageMarks fields;
+    for (const QString& name : {form.IdField, form.PasswordField}) {
+        if (!name.isEmpty())
+            fields.Names.append(name);
+    }
+    const std::optional<PageSeen> seen = session.WaitForPage(fields, AppSettings.PageTimeoutMs);
+    if (!seen || launch.Cancelled)
+        return Stop(session, launch, form);
+    if (!seen->Found)
+        return {Outcome::Stopped, pageUrl, QString(),
+                PageProblem::AtLimit(session, *seen, form, AppSettings.PageTimeoutMs)};
+    if (!WebOrigin::Matches(session.Origin(), pageUrl))
+        return {Outcome::Stopped, pageUrl, QString(), PageProblem::OtherSite(pageUrl, session.Origin())};
     if (!Settle(launch))
-        return {Outcome::Cancelled, pageUrl, QString()};
+        return {Outcome::Cancelled, pageUrl, QString(), {}};
 
     if (!WriteIfDifferent(session, form.IdField, credentials.LoginId) ||
-        !WriteIfDifferent(session, form.PasswordField, credentials.Password)) {
-        if (launch.Cancelled)
-            return {Outcome::Cancelled, pageUrl, QString()};
-        return {Outcome::PageNotReady, pageUrl, session.LastError()};
-    }
-    return {Outcome::Filled, pageUrl, QString()};
+        !WriteIfDifferent(session, form.PasswordField, credentials.Password))
+        return Stop(session, launch, form);
+    return {Outcome::Filled, pageUrl, QString(), {}};
+}
+
+SiteLauncher::Result SiteLauncher::Stop(BrowserSession& session, const ActiveLaunch& launch,
+                                        const LoginForm& form) {
+    if (launch.Cancelled || session.LastFailure() == BrowserFailure::Cancelled)
+        return {Outcome::Cancelled, form.PageUrl, QString(), {}};
+    return {Outcome::Stopped, form.PageUrl, session.LastError(), PageProblem::FromSession(session, form)};
 }
 
 bool SiteLauncher::Settle(ActiveLaunch& launch) {

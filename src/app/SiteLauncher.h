@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/browser/PageProblem.h"
+
 #include <QString>
 #include <list>
 
@@ -11,15 +13,16 @@ struct LoginForm;
 class StoreDb;
 
 // Opens a service's login page in a browser window of its own and fills in the stored
-// login ID and password; the form is left for the user to send. The waits keep the event
-// loop running, so a second launch can start (and finish) while the first one waits.
+// login ID and password as soon as the page shows its login fields; the form is left for the
+// user to send. Values go only to the configured page's site. The waits keep the event loop
+// running, so a second launch can start (and finish) while the first one waits.
 class SiteLauncher {
 public:
     enum class Outcome {
         Filled,         // the page is open and its login fields hold the stored values
         UnknownService, // no login form for the key; nothing was opened
         NoBrowser,      // no browser could be driven; the page still has to be shown
-        PageNotReady,   // the page did not load in time or could not be read; its window stays
+        Stopped,        // the page did not let the fields be filled; its window stays, Problem says why
         Cancelled,
         StoreFailed,
     };
@@ -27,6 +30,7 @@ public:
         Outcome Kind = Outcome::Filled;
         QString PageUrl;
         QString Detail; // never holds a login value
+        PageProblem Problem;
     };
 
     SiteLauncher(StoreDb& store, const Settings& settings, BrowserFactory& browsers);
@@ -57,6 +61,7 @@ private:
     Result OpenAndFill(ActiveLaunch& launch, const LoginForm& form, const Credentials& credentials);
     Result Drive(BrowserSession& session, ActiveLaunch& launch, const LoginForm& form,
                  const Credentials& credentials);
+    Result Stop(BrowserSession& session, const ActiveLaunch& launch, const LoginForm& form);
     bool Settle(ActiveLaunch& launch);
 
     StoreDb& Store;

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "import/ReportDateCheck.h"
 #include "import/ReportDrop.h"
 #include "import/ReportFile.h"
 #include "import/ReportImporter.h"
@@ -27,11 +28,10 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     const QString usage = QStringLiteral("使い方: perukion-cli [--home DIR] import --date yyyy/mm/dd FILE");
     if (arguments.size() != 3 || arguments.at(0) != QStringLiteral("--date"))
         return Refuse(context, usage);
-    const QString reportDate = arguments.at(1);
-    if (!QDate::fromString(reportDate, QStringLiteral("yyyy/MM/dd")).isValid())
-        return Refuse(context,
-                      QStringLiteral("日付は yyyy/mm/dd の形で、実在する日を指定してください: %1\n%2")
-                          .arg(reportDate, usage));
+    const ReportDateCheck::Checked checked = ReportDateCheck::Check(arguments.at(1), QDate::currentDate());
+    if (!checked.Date)
+        return Refuse(context, QStringLiteral("%1: %2\n%3").arg(checked.Error, arguments.at(1), usage));
+    const QString reportDate = *checked.Date;
 
     // The program and the tool never write the store at the same time.
     SingleCopyLock lock(context.ProgramFolder);

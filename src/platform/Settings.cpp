@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <algorithm>
 
@@ -44,6 +45,9 @@ Settings Settings::Load(const QString& programFolder) {
     const qlonglong timeout = ini.value(QStringLiteral("Browser/PageTimeoutMs")).toLongLong(&numeric);
     if (numeric && timeout > 0)
         settings.PageTimeoutMs = static_cast<int>(std::min<qlonglong>(timeout, MaxPageTimeoutMs));
+    // QSettings splits an unquoted list at its commas already.
+    const QString origins = ini.value(QStringLiteral("A8/ReportOrigins")).toStringList().join(u' ');
+    settings.A8ReportOrigins = origins.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
     for (LoginForm& form : settings.LoginForms) {
         ini.beginGroup(QStringLiteral("Login_") + form.AFID);
         form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();
