@@ -46,6 +46,9 @@ public:
     void SetWaitCursor(bool) override {}
     bool OpenUrl(const QString&) override { return false; }
     std::optional<QString> AskSaveFileName(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> AskOpenFileName(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
 };
 
 void HundredPagesToPdf(benchmark::State& state) {

@@ -1,14 +1,13 @@
-#include "cli/CliCommands.h"
+#include "cli/CliDispatch.h"
 #include "platform/FontSubstitutions.h"
-#include "platform/ProgramFolder.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
-#include <functional>
-#include <map>
+#include <memory>
 
 namespace {
 
@@ -19,48 +18,25 @@ void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
-void Usage(QTextStream& err) {
-    err << "使い方: perukion-cli [--home DIR] init|import|view|print|rename ...\n";
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The tool draws pages and fonts without a screen.
     qInstallMessageHandler(KeepQtQuiet);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    FontSubstitutions::Install();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Only printing draws pages and fonts, without a screen; the rest needs no GUI at all.
+    std::unique_ptr<QCoreApplication> application;
+    if (CliDispatch::Paints(arguments)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+        FontSubstitutions::Install();
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
-
-    QStringList arguments = QApplication::arguments().mid(1);
-    QString home;
-    if (!arguments.isEmpty() && arguments.first() == QStringLiteral("--home")) {
-        if (arguments.size() < 2) {
-            Usage(err);
-            return 1;
-        }
-        home = arguments.at(1);
-        arguments = arguments.mid(2);
-    }
-    if (arguments.isEmpty()) {
-        Usage(err);
-        return 1;
-    }
-    const std::map<QString, std::function<int(const CliContext&, const QStringList&)>> commands{
-        {QStringLiteral("init"), RunInitCommand},     {QStringLiteral("import"), RunImportCommand},
-        {QStringLiteral("view"), RunViewCommand},     {QStringLiteral("print"), RunPrintCommand},
-        {QStringLiteral("rename"), RunRenameCommand},
-    };
-    const auto command = commands.find(arguments.first());
-    if (command == commands.end()) {
-        Usage(err);
-        return 1;
-    }
-    const QString folder =
-        ProgramFolder::Resolve(home, QFileInfo(QApplication::applicationFilePath()).absolutePath());
-    CliContext context{folder, Settings::Load(folder), out, err};
-    return command->second(context, arguments.mid(1));
+    return CliDispatch::Run(QCoreApplication::arguments().mid(1),
+                            QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(), out, err);
 }

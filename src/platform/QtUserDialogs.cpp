@@ -27,10 +27,23 @@ QMessageBox::Icon ToQtIcon(UserDialogs::Icon icon) {
 
 UserDialogs::Answer QtUserDialogs::ShowMessage(const QString& text, const QString& title, Icon icon,
                                                Buttons buttons) {
-    QMessageBox box(ToQtIcon(icon), title, text,
-                    buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                    QApplication::activeWindow());
-    return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    if (buttons == Buttons::OkCancel)
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+    else if (buttons == Buttons::YesNo)
+        standard = QMessageBox::Yes | QMessageBox::No;
+    QMessageBox box(ToQtIcon(icon), title, text, standard, QApplication::activeWindow());
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        // Escape or the close box: the safe answer of each kind of box.
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
 }
 
 std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title) {
@@ -62,6 +75,15 @@ bool QtUserDialogs::OpenUrl(const QString& url) {
 
 std::optional<QString> QtUserDialogs::AskSaveFileName(const QString& title, const QString& filter) {
     const QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, QString(), filter);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> QtUserDialogs::AskOpenFileName(const QString& title, const QString& filter,
+                                                      const QString& startFolder) {
+    const QString name =
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startFolder, filter);
     if (name.isEmpty())
         return std::nullopt;
     return name;

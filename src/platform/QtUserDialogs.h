@@ -12,6 +12,8 @@ public:
     void SetWaitCursor(bool waiting) override;
     bool OpenUrl(const QString& url) override;
     std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) override;
+    std::optional<QString> AskOpenFileName(const QString& title, const QString& filter,
+                                           const QString& startFolder) override;
 
 private:
     int WaitDepth = 0;

@@ -8,8 +8,8 @@
 class UserDialogs {
 public:
     enum class Icon { None, Error, Warning, Information };
-    enum class Buttons { Ok, OkCancel };
-    enum class Answer { Ok, Cancel };
+    enum class Buttons { Ok, OkCancel, YesNo };
+    enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~UserDialogs() = default;
 
@@ -22,4 +22,7 @@ public:
     virtual bool OpenUrl(const QString& url) = 0;
     // Returns nullopt when the user cancels.
     virtual std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) = 0;
+    // Starts in startFolder; returns nullopt when the user cancels.
+    virtual std::optional<QString> AskOpenFileName(const QString& title, const QString& filter,
+                                                   const QString& startFolder) = 0;
 };

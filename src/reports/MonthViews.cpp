@@ -13,7 +13,7 @@ namespace ReportViews {
 
 namespace {
 
-enum class Kind { Text, Money, Count, ClickRate, Key };
+using Kind = ReportGrid::ColumnKind;
 
 struct Column {
     QString Header;
@@ -31,21 +31,29 @@ struct ViewLayout {
     int LastZeroEmptied;
 };
 
-QString CellText(const Column& column, const QSqlQuery& row, int field, int clicksField,
-                 int impressionsField) {
-    switch (column.ColumnKind) {
+// Writes one cell's text and, for a figure, its number.
+void WriteCell(ReportGrid& grid, int row, int column, Kind kind, const QSqlQuery& rows, int field,
+               int clicksField, int impressionsField) {
+    switch (kind) {
     case Kind::Text:
-    case Kind::Key:
-        return StoreValue::TextOrEmpty(row.value(field));
+    case Kind::Hidden:
+        grid.SetText(row, column, StoreValue::TextOrEmpty(rows.value(field)));
+        return;
     case Kind::Money:
-        return ReportFormats::Money(StoreValue::WholeOrZero(row.value(field)));
-    case Kind::Count:
-        return QString::number(StoreValue::WholeOrZero(row.value(field)));
-    case Kind::ClickRate:
-        return ReportFormats::ClickRate(StoreValue::WholeOrZero(row.value(clicksField)),
-                                        StoreValue::WholeOrZero(row.value(impressionsField)));
+    case Kind::Count: {
+        const std::int64_t value = StoreValue::WholeOrZero(rows.value(field));
+        grid.SetWhole(row, column, value);
+        grid.SetText(row, column, kind == Kind::Money ? ReportFormats::Money(value) : QString::number(value));
+        return;
     }
-    return QString();
+    case Kind::Rate: {
+        const std::int64_t clicks = StoreValue::WholeOrZero(rows.value(clicksField));
+        const std::int64_t impressions = StoreValue::WholeOrZero(rows.value(impressionsField));
+        grid.SetPercent(row, column, ReportFormats::ClickRatePercent(clicks, impressions));
+        grid.SetText(row, column, ReportFormats::ClickRate(clicks, impressions));
+        return;
+    }
+    }
 }
 
 ReportGrid Build(const ViewLayout& layout, QSqlQuery& rows) {
@@ -55,6 +63,7 @@ ReportGrid Build(const ViewLayout& layout, QSqlQuery& rows) {
     for (int column = 0; column < columnCount; ++column) {
         grid.SetText(0, column, layout.Columns[column].Header);
         grid.SetColumnWidth(column, layout.Columns[column].Width);
+        grid.SetColumnKind(column, layout.Columns[column].ColumnKind);
     }
     grid.SetColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -72,10 +81,12 @@ ReportGrid Build(const ViewLayout& layout, QSqlQuery& rows) {
                 grid.SetBackground(row, column, ReportFormats::EvenRowShade);
         }
         for (int column = 0; column < columnCount; ++column) {
-            QString text = CellText(layout.Columns[column], rows, fields[column], clicks, impressions);
-            if (column >= layout.FirstZeroEmptied && column <= layout.LastZeroEmptied && text == u'0')
-                text.clear();
-            grid.SetText(row, column, text);
+            WriteCell(grid, row, column, layout.Columns[column].ColumnKind, rows, fields[column], clicks,
+                      impressions);
+            // The number stays: only the text of a zero is emptied.
+            if (column >= layout.FirstZeroEmptied && column <= layout.LastZeroEmptied &&
+                grid.Text(row, column) == u'0')
+                grid.SetText(row, column, QString());
         }
         grid.NoticeKind = ReportGrid::Notice::IncludesUnconfirmed;
     }
@@ -91,7 +102,7 @@ Column Count(const char* header, const char* field, int width) {
 }
 
 Column Rate(int width) {
-    return {QStringLiteral("クリック率"), Kind::ClickRate, QString(), width};
+    return {QStringLiteral("クリック率"), Kind::Rate, QString(), width};
 }
 
 Column Name(const char* header, const char* field, int width) {
@@ -99,7 +110,7 @@ Column Name(const char* header, const char* field, int width) {
 }
 
 Column HiddenKey() {
-    return {QString(), Kind::Key, QStringLiteral("ProID"), 0};
+    return {QString(), Kind::Hidden, QStringLiteral("ProID"), 0};
 }
 
 } // namespace

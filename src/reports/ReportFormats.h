@@ -15,5 +15,7 @@ QString Money(std::int64_t yen);
 // Clicks per impression as a percentage with two decimals, "0.00%"; "0.00%" when either count
 // is 0 or less.
 QString ClickRate(std::int64_t clicks, std::int64_t impressions);
+// The same rate as the number that ClickRate's text shows: 3.13 for "3.13%".
+double ClickRatePercent(std::int64_t clicks, std::int64_t impressions);
 
 } // namespace ReportFormats

@@ -3,9 +3,11 @@
 void ReportGrid::Reset(int rows, int columns, int fixedColumns) {
     Columns = columns;
     Fixed = fixedColumns;
+    Total = NoRow;
     Cells = QVector<QVector<Cell>>(rows, QVector<Cell>(columns));
     Widths = QVector<int>(columns, 0);
     Alignments = QVector<Qt::Alignment>(columns, Qt::AlignRight | Qt::AlignVCenter);
+    Kinds = QVector<ColumnKind>(columns, ColumnKind::Text);
     Heights = QVector<int>(rows, DefaultRowHeight);
     NoticeKind = Notice::Cleared;
 }
@@ -17,25 +19,62 @@ int ReportGrid::AppendRow(int height) {
 }
 
 QString ReportGrid::Text(int row, int column) const {
-    if (row < 0 || row >= RowCount() || column < 0 || column >= Columns)
-        return QString();
-    return Cells[row][column].Text;
+    return Contains(row, column) ? Cells[row][column].Text : QString();
 }
 
 void ReportGrid::SetText(int row, int column, const QString& text) {
-    if (row >= 0 && row < RowCount() && column >= 0 && column < Columns)
+    if (Contains(row, column))
         Cells[row][column].Text = text;
 }
 
 std::optional<QColor> ReportGrid::Background(int row, int column) const {
-    if (row < 0 || row >= RowCount() || column < 0 || column >= Columns)
-        return std::nullopt;
-    return Cells[row][column].Background;
+    return Contains(row, column) ? Cells[row][column].Background : std::nullopt;
 }
 
 void ReportGrid::SetBackground(int row, int column, const QColor& colour) {
-    if (row >= 0 && row < RowCount() && column >= 0 && column < Columns)
+    if (Contains(row, column))
         Cells[row][column].Background = colour;
+}
+
+ReportGrid::ColumnKind ReportGrid::Kind(int column) const {
+    return column >= 0 && column < Columns ? Kinds[column] : ColumnKind::Text;
+}
+
+void ReportGrid::SetColumnKind(int column, ColumnKind kind) {
+    if (column >= 0 && column < Columns)
+        Kinds[column] = kind;
+}
+
+std::optional<std::int64_t> ReportGrid::Whole(int row, int column) const {
+    if (!Contains(row, column))
+        return std::nullopt;
+    if (const auto* value = std::get_if<std::int64_t>(&Cells[row][column].Figure))
+        return *value;
+    return std::nullopt;
+}
+
+void ReportGrid::SetWhole(int row, int column, std::int64_t value) {
+    if (Contains(row, column))
+        Cells[row][column].Figure = value;
+}
+
+std::optional<double> ReportGrid::Percent(int row, int column) const {
+    if (!Contains(row, column))
+        return std::nullopt;
+    if (const auto* value = std::get_if<double>(&Cells[row][column].Figure))
+        return *value;
+    return std::nullopt;
+}
+
+void ReportGrid::SetPercent(int row, int column, double percent) {
+    if (Contains(row, column))
+        Cells[row][column].Figure = percent;
+}
+
+std::optional<double> ReportGrid::Number(int row, int column) const {
+    if (const auto whole = Whole(row, column))
+        return static_cast<double>(*whole);
+    return Percent(row, column);
 }
 
 int ReportGrid::ColumnWidth(int column) const {

@@ -11,6 +11,7 @@
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 #include <algorithm>
+#include <cmath>
 
 ReportGridView::ReportGridView(QWidget* parent) : QTableView(parent), Model(new ReportGridModel(this)) {
     setModel(Model);
@@ -51,8 +52,12 @@ void ReportGridView::ShowGrid(ReportGrid grid) {
     for (int column = 0; column < Model->columnCount(); ++column) {
         const int twips = shown.ColumnWidth(column + fixed);
         setColumnHidden(column, twips <= 0);
-        if (twips > 0)
-            setColumnWidth(column, Twips::ToPixels(twips));
+        if (twips <= 0)
+            continue;
+        int pixels = Twips::ToPixels(twips);
+        if (ReportGrid::IsFigure(shown.Kind(column + fixed)))
+            pixels = std::max(pixels, FigureTextWidth(column + fixed));
+        setColumnWidth(column, pixels);
     }
     for (int row = 0; row < Model->rowCount(); ++row) {
         const int twips = shown.RowHeight(row + 1);
@@ -82,6 +87,19 @@ int ReportGridView::FixedColumnTextWidth() const {
         widest = std::max(widest, metrics.horizontalAdvance(Model->Grid().Text(row, 0)));
     // The margins either side of the text, and the section's dividing line.
     return widest + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 1;
+}
+
+int ReportGridView::FigureTextWidth(int gridColumn) const {
+    // The grid never elides: a figure wider than its designed column in the substitute font
+    // would lose its leading digits without a sign, so the column grows to the widest one.
+    // Fractional advances, rounded up as the text layout rounds its own bounds.
+    const QFontMetricsF metrics(font());
+    qreal widest = 0;
+    for (int row = 1; row < Model->Grid().RowCount(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(Model->Grid().Text(row, gridColumn)));
+    // The item's text margins either side, as the style draws them, and the grid line.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return static_cast<int>(std::ceil(widest)) + 2 * margin + (showGrid() ? 1 : 0);
 }
 
 const ReportGrid& ReportGridView::Grid() const {

@@ -35,6 +35,8 @@ private:
     void PaintCorner();
     // What the texts of the fixed column need, margins included, in pixels.
     int FixedColumnTextWidth() const;
+    // What the widest figure of a grid column needs, margins included, in pixels.
+    int FigureTextWidth(int gridColumn) const;
 
     ReportGridModel* Model;
     QWidget* Corner = nullptr;

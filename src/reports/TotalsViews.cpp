@@ -28,6 +28,7 @@ ReportGrid BuildMonthTotalsView(StoreDb& store) {
     grid.SetColumnWidth(0, 1500);
     grid.SetColumnWidth(1, 1000);
     grid.SetColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid.SetColumnKind(1, ReportGrid::ColumnKind::Money);
 
     // Each period's total fits 32 bits, but their sum need not: it is summed in 64 bits and
     // shown as the true figure rather than wrapping into a wrong one.
@@ -39,11 +40,14 @@ ReportGrid BuildMonthTotalsView(StoreDb& store) {
         const int row = AppendShadedRow(grid, 2);
         grid.SetText(row, 0, StoreValue::TextOrEmpty(periods.value(0)));
         grid.SetText(row, 1, ReportFormats::Money(total));
+        grid.SetWhole(row, 1, total);
         grandTotal += total;
     }
     if (any) {
         grid.SetText(1, 0, QStringLiteral("これまでの累計"));
         grid.SetText(1, 1, ReportFormats::Money(grandTotal));
+        grid.SetWhole(1, 1, grandTotal);
+        grid.SetTotalRow(1);
         grid.SetBackground(1, 0, ReportFormats::TotalRowYellow);
         grid.SetBackground(1, 1, ReportFormats::TotalRowYellow);
         grid.NoticeKind = ReportGrid::Notice::Confirmed;
@@ -61,11 +65,15 @@ ReportGrid BuildProgramTotalsView(StoreDb& store) {
     grid.SetColumnWidth(1, 1000);
     grid.SetColumnWidth(2, 0);
     grid.SetColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid.SetColumnKind(1, ReportGrid::ColumnKind::Money);
+    grid.SetColumnKind(2, ReportGrid::ColumnKind::Hidden);
 
     while (programs.next()) {
         const int row = AppendShadedRow(grid, 2);
         grid.SetText(row, 0, StoreValue::TextOrEmpty(programs.value(0)));
-        grid.SetText(row, 1, ReportFormats::Money(StoreValue::WholeOrZero(programs.value(1))));
+        const std::int64_t total = StoreValue::WholeOrZero(programs.value(1));
+        grid.SetText(row, 1, ReportFormats::Money(total));
+        grid.SetWhole(row, 1, total);
         grid.SetText(row, 2, StoreValue::TextOrEmpty(programs.value(2)));
         grid.NoticeKind = ReportGrid::Notice::Confirmed;
     }

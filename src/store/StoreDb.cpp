@@ -2,17 +2,12 @@
 
 #include "store/PasswordHash.h"
 #include "store/StoreError.h"
+#include "store/StoreSchema.h"
 
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QTextStream>
-
-// The schema is a resource of this static library; nothing else would pull it in.
-static void InitStoreResources() {
-    Q_INIT_RESOURCE(store);
-}
 
 namespace {
 
@@ -25,8 +20,8 @@ QString QueryError(const QSqlQuery& query) {
     return query.lastError().text();
 }
 
-StoreDb::OpenError Classify(const QSqlError& error) {
-    const QString text = error.text().toLower();
+StoreDb::OpenError Classify(const QString& errorText) {
+    const QString text = errorText.toLower();
     if (text.contains(QStringLiteral("locked")) || text.contains(QStringLiteral("busy")))
         return StoreDb::OpenError::Locked;
     if (text.contains(QStringLiteral("not a database")))
@@ -36,26 +31,6 @@ StoreDb::OpenError Classify(const QSqlError& error) {
     if (text.contains(QStringLiteral("no such table")))
         return StoreDb::OpenError::NotAStore;
     return StoreDb::OpenError::CannotOpen;
-}
-
-QStringList SchemaStatements() {
-    InitStoreResources();
-    QFile file(QStringLiteral(":/store/schema.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
-    QStringList statements;
-    QString current;
-    for (const QString& line : text.split(u'\n')) {
-        if (line.trimmed().startsWith(QStringLiteral("--")))
-            continue;
-        current += line + u'\n';
-        if (line.trimmed().endsWith(u';')) {
-            statements.append(current.trimmed());
-            current.clear();
-        }
-    }
-    return statements;
 }
 
 } // namespace
@@ -92,13 +67,29 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
         if (!db.open()) {
-            result.Error = Classify(db.lastError());
+            result.Error = Classify(db.lastError().text());
             result.Detail = db.lastError().text();
+            return result;
+        }
+        int version = 0;
+        try {
+            version = StoreSchema::VersionOf(db);
+        } catch (const StoreError& error) {
+            result.Error = Classify(error.Message());
+            result.Detail = error.Message();
+            return result;
+        }
+        if (version < 0) {
+            result.Error = OpenError::NotAStore;
+            return result;
+        }
+        if (version > StoreSchema::CurrentVersion) {
+            result.Error = OpenError::TooNew;
             return result;
         }
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("SELECT KeyHash FROM TStoreKeyMaster"))) {
-            result.Error = Classify(query.lastError());
+            result.Error = Classify(query.lastError().text());
             result.Detail = query.lastError().text();
             return result;
         }
@@ -112,11 +103,18 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
         for (const char* pragma :
              {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536"}) {
             if (!query.exec(QString::fromLatin1(pragma))) {
-                result.Error = Classify(query.lastError());
+                result.Error = Classify(query.lastError().text());
                 result.Detail = query.lastError().text();
                 return result;
             }
             query.finish();
+        }
+        try {
+            StoreSchema::Upgrade(db, version);
+        } catch (const StoreError& error) {
+            result.Error = Classify(error.Message());
+            result.Detail = error.Message();
+            return result;
         }
     }
     result.Store = std::move(store);
@@ -126,7 +124,7 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
 QString StoreDb::CreateNew(const QString& path, const QString& databasePassword) {
     if (QFileInfo::exists(path))
         return QStringLiteral("データ保管用ファイルは既にあります: %1").arg(path);
-    const QStringList statements = SchemaStatements();
+    const QStringList statements = StoreSchema::Statements();
     if (statements.isEmpty())
         return QStringLiteral("組み込みの定義を読めません。");
     const QString name = NextConnectionName();
@@ -146,6 +144,9 @@ QString StoreDb::CreateNew(const QString& path, const QString& databasePassword)
                     break;
                 }
             }
+            if (error.isEmpty() &&
+                !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(StoreSchema::CurrentVersion)))
+                error = query.lastError().text();
             if (error.isEmpty()) {
                 query.prepare(QStringLiteral("INSERT INTO TStoreKeyMaster (KeyHash) VALUES (?)"));
                 query.addBindValue(PasswordHash::Create(databasePassword, PasswordHash::Strength::Identity));
@@ -180,6 +181,10 @@ QString StoreDb::DescribeOpenError(OpenError error) {
         return QStringLiteral("データ保管用ファイルを開けません。\r\nほかのプログラムが使用中です。");
     case OpenError::Damaged:
         return QStringLiteral("データ保管用ファイルを開けません。\r\nファイルが壊れている可能性があります。");
+    case OpenError::TooNew:
+        return QStringLiteral("データ保管用ファイルを開けません。\r\nこのファイルは、より新しい版のペルキオン"
+                              "で更新されています。"
+                              "\r\n新しい版のペルキオンをお使いください。");
     case OpenError::CannotOpen:
         break;
     }

@@ -9,7 +9,7 @@
 // The one connection to the store file. Every value reaches SQL as a bound parameter.
 class StoreDb {
 public:
-    enum class OpenError { None, Missing, WrongPassword, NotAStore, Locked, Damaged, CannotOpen };
+    enum class OpenError { None, Missing, WrongPassword, NotAStore, Locked, Damaged, TooNew, CannotOpen };
 
     struct OpenResult {
         std::unique_ptr<StoreDb> Store;

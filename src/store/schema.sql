@@ -1,5 +1,7 @@
 -- The store of one user. Keys spelled INTEGER PRIMARY KEY are rowid aliases.
 -- Money and counts are whole numbers within the 32-bit range the windows show.
+-- This is schema 2 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
+-- the upgrade step of older stores in StoreSchema.cpp.
 
 CREATE TABLE TStoreKeyMaster (
     KeyHash TEXT NOT NULL
@@ -92,12 +94,15 @@ SELECT y.YMID AS YMID,
 FROM TYMMaster y
 ORDER BY y.YMID;
 
--- Program totals over all periods, largest first.
+-- Program totals over all periods, largest first. Grouped once, so the order by Total reuses the
+-- sum instead of summing each program's rewards again.
 CREATE VIEW QRADTotal AS
 SELECT p.ProName AS ProName,
-       COALESCE((SELECT SUM(r.Reward) FROM TRewardMaster r WHERE r.ProID = p.ProID), 0) AS Total,
+       COALESCE(SUM(r.Reward), 0) AS Total,
        p.ProID AS ProID
 FROM TProgramMaster p
+LEFT JOIN TRewardMaster r ON r.ProID = p.ProID
+GROUP BY p.ProID
 ORDER BY Total DESC, p.ProID;
 
 -- Day totals over all programs.

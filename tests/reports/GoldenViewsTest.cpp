@@ -1,20 +1,11 @@
+#include "cli/CliDispatch.h"
 #include "reports/GoldenStore.h"
-#include "reports/MonthViews.h"
-#include "reports/PeriodList.h"
-#include "reports/ReportGridTsv.h"
-#include "reports/TotalsViews.h"
 #include "support/CliTool.h"
 
+#include <QTextStream>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Lines(const QStringList& items) {
-    QString text;
-    for (const QString& item : items)
-        text += item + u'\n';
-    return text;
-}
 
 struct GoldenView {
     const char* Reference;
@@ -37,25 +28,18 @@ class GoldenViewsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(GoldenStore::Import(Home)); }
 
-    QString Build(const QStringList& view) {
-        using namespace ReportViews;
-        auto store = Home.OpenStore();
-        const QString kind = view.first();
-        const QString argument = view.value(1);
-        if (kind == "periods")
-            return Lines(PeriodList::Items(*store));
-        if (kind == "dates")
-            return Lines(PeriodList::MonthDates(*store, PeriodList::MonthPattern(argument)));
-        if (kind == "months")
-            return ReportGridTsv::Write(BuildMonthTotalsView(*store));
-        if (kind == "programs")
-            return ReportGridTsv::Write(BuildProgramTotalsView(*store));
-        if (kind == "month-days")
-            return ReportGridTsv::Write(BuildMonthByDayView(*store, PeriodList::MonthPattern(argument)));
-        if (kind == "month-programs")
-            return ReportGridTsv::Write(
-                BuildMonthByProgramView(*store, PeriodList::MonthPattern(argument), 13500));
-        return ReportGridTsv::Write(BuildDayByProgramView(*store, argument, 13500));
+    // The view as the tool's own dispatch prints it, in this process.
+    QString Dispatch(const QStringList& view) {
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        const int exitCode = CliDispatch::Run(QStringList{"--home", Home.Path(), "view"} + view, QString(),
+                                              outStream, errStream);
+        outStream.flush();
+        errStream.flush();
+        EXPECT_EQ(exitCode, 0) << err.toStdString();
+        return out;
     }
 
     TempProgramFolder Home;
@@ -66,7 +50,7 @@ protected:
 TEST_F(GoldenViewsTest, EveryViewOfTheImportedReportsMatchesItsReference) {
     for (const GoldenView& view : GoldenViews) {
         SCOPED_TRACE(view.Reference);
-        GoldenStore::ExpectMatches(QString::fromLatin1(view.Reference), Build(view.CliArguments));
+        GoldenStore::ExpectMatches(QString::fromLatin1(view.Reference), Dispatch(view.CliArguments));
     }
 }
 

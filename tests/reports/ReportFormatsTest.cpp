@@ -40,3 +40,26 @@ TEST(ReportFormats, ClickRateHasTwoDecimalsAndIsZeroWithoutBothCounts) {
         EXPECT_EQ(ReportFormats::ClickRate(c.Clicks, c.Impressions), QString::fromLatin1(c.Text))
             << c.Clicks << "/" << c.Impressions;
 }
+
+TEST(ReportFormats, ClickRatePercentIsTheNumberTheTextShows) {
+    const struct {
+        std::int64_t Clicks;
+        std::int64_t Impressions;
+    } cases[] = {{3, 400},
+                 {1, 3},
+                 {2, 3},
+                 {5, 2},
+                 {12, 0},
+                 {0, 500},
+                 {1, 32},
+                 {1, 20000},
+                 {1, 1000000},
+                 {std::numeric_limits<std::int64_t>::max(), 1},
+                 {std::numeric_limits<std::int64_t>::max(), 3}};
+    for (const auto& c : cases) {
+        const QString text = ReportFormats::ClickRate(c.Clicks, c.Impressions);
+        EXPECT_EQ(QString::number(ReportFormats::ClickRatePercent(c.Clicks, c.Impressions), 'f', 2) + u'%',
+                  text)
+            << c.Clicks << "/" << c.Impressions;
+    }
+}

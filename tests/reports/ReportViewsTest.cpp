@@ -252,3 +252,90 @@ TEST(PeriodListRules, MonthPatternAndPrefixRange) {
     EXPECT_EQ(range.Low, "2005/09");
     EXPECT_EQ(range.High, "2005/0:");
 }
+
+TEST_F(ReportViews, EveryViewKeepsItsColumnKindsAndEachFigureBesideItsText) {
+    using K = ReportGrid::ColumnKind;
+    AddPeriod(*Store, "200412", "2004年12月");
+    AddPeriod(*Store, "200501", "2005年01月");
+    AddProgram(*Store, "p1", "一");
+    AddReward(*Store, "200412", "p1", 21824968);
+    AddReward(*Store, "200501", "p1", 2147483647);
+    AddDay(*Store, "p1", "2005/01/17",
+           {.Uriage = 1234567,
+            .YesUri = 0,
+            .MikakuteiUri = 7,
+            .YesUriCnt = 2,
+            .YesClickCnt = 1,
+            .YesInpCnt = 32});
+
+    const K money = K::Money, count = K::Count, rate = K::Rate, text = K::Text, hidden = K::Hidden;
+    using Figure = std::variant<std::monostate, std::int64_t, double>;
+    const std::monostate none;
+    const struct {
+        const char* Name;
+        ReportGrid Grid;
+        QList<K> Kinds;
+        int Row;
+        QList<Figure> Figures; // of that row
+        int TotalRow;
+    } views[] = {
+        {"months", BuildMonthTotalsView(*Store), {text, money}, 1, {none, std::int64_t{2169308615}}, 1},
+        {"programs",
+         BuildProgramTotalsView(*Store),
+         {text, money, hidden},
+         1,
+         {none, std::int64_t{2169308615}, none},
+         ReportGrid::NoRow},
+        {"month by day",
+         BuildMonthByDayView(*Store, "2005/01"),
+         {text, money, money, money, count, count, count, count, rate},
+         1,
+         // the emptied zeros of 昨日売上 and Read still hold 0; 1/32 shows as 3.13%
+         {none, std::int64_t{1234567}, std::int64_t{0}, std::int64_t{7}, std::int64_t{2}, std::int64_t{0},
+          std::int64_t{1}, std::int64_t{32}, 3.13},
+         ReportGrid::NoRow},
+        {"month by program",
+         BuildMonthByProgramView(*Store, "2005/01", 7935),
+         {text, money, money, count, count, count, count, rate, hidden},
+         1,
+         {none, std::int64_t{2147483647}, std::int64_t{0}, std::int64_t{2}, std::int64_t{0}, std::int64_t{1},
+          std::int64_t{32}, 3.13, none},
+         ReportGrid::NoRow},
+        {"day by program",
+         BuildDayByProgramView(*Store, "2005/01/17", 7935),
+         {text, money, money, money, count, count, count, count, rate, hidden},
+         1,
+         {none, std::int64_t{1234567}, std::int64_t{0}, std::int64_t{7}, std::int64_t{2}, std::int64_t{0},
+          std::int64_t{1}, std::int64_t{32}, 3.13, none},
+         ReportGrid::NoRow},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.Name);
+        const ReportGrid& grid = view.Grid;
+        ASSERT_EQ(grid.ColumnCount(), view.Kinds.size());
+        EXPECT_EQ(grid.TotalRow(), view.TotalRow);
+        for (int column = 0; column < grid.ColumnCount(); ++column) {
+            EXPECT_EQ(grid.Kind(column), view.Kinds[column]) << column;
+            EXPECT_FALSE(grid.Number(0, column)) << "header " << column;
+            const Figure& expected = view.Figures[column];
+            if (const auto* whole = std::get_if<std::int64_t>(&expected)) {
+                EXPECT_EQ(grid.Whole(view.Row, column), *whole) << column;
+                EXPECT_FALSE(grid.Percent(view.Row, column)) << column;
+            } else if (const auto* percent = std::get_if<double>(&expected)) {
+                EXPECT_EQ(grid.Percent(view.Row, column), *percent) << column;
+                EXPECT_EQ(grid.Number(view.Row, column), *percent) << column;
+            } else {
+                EXPECT_FALSE(grid.Number(view.Row, column)) << column;
+            }
+        }
+    }
+    EXPECT_EQ(views[0].Grid.Whole(2, 1), 21824968);
+    EXPECT_EQ(views[0].Grid.Whole(3, 1), 2147483647);
+    EXPECT_EQ(views[2].Grid.Text(1, 2), "") << "the text of a zero is emptied, its number stays";
+
+    // The empty store's placeholder row holds no figure and no total.
+    TempProgramFolder emptyHome;
+    const ReportGrid empty = BuildMonthTotalsView(*emptyHome.OpenStore());
+    EXPECT_FALSE(empty.Number(1, 1));
+    EXPECT_EQ(empty.TotalRow(), ReportGrid::NoRow);
+}

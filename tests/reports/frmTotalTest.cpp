@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -428,4 +429,64 @@ TEST_F(ReportWindow, TheFocusFollowsTheMouseOntoTheGridAndTheList) {
     EXPECT_EQ(window->focusWidget(), window->lstDay);
     QTest::mouseMove(window->msgList->viewport(), QPoint(40, 40));
     EXPECT_EQ(window->focusWidget(), window->msgList);
+}
+
+TEST_F(ReportWindow, EveryFigureFitsItsColumnOnScreenWhileTheGridKeepsItsDesignedWidths) {
+    // 8 and 10 digits: 21,824,968 needs more than the designed 1000-twip column in the substitute font.
+    AddPeriod(*Store, "200412", "2004年12月");
+    AddPeriod(*Store, "200501", "2005年01月");
+    AddProgram(*Store, "s00001", "一の広告");
+    AddProgram(*Store, "s00002", "二の広告");
+    AddReward(*Store, "200412", "s00001", 21824968);
+    AddReward(*Store, "200501", "s00002", 1234567890);
+    for (const char* date : {"2005/01/17", "2005/01/18"})
+        AddDay(*Store, "s00001", date,
+               {.Uriage = 1234567890,
+                .YesUri = 21824968,
+                .MikakuteiUri = 1234567890,
+                .YesUriCnt = 1234567890,
+                .YesReadCnt = 12345678,
+                .YesClickCnt = 1234567890,
+                .YesInpCnt = 1234567891});
+    auto window = OpenShown();
+    ReportGridView* grid = window->msgList;
+
+    // What Qt's own item delegate asks for each cell, against the column's width less its grid line.
+    const auto checkFigures = [&](const char* view) {
+        SCOPED_TRACE(view);
+        const ReportGrid& shown = grid->Grid();
+        const int fixed = shown.FixedColumns();
+        int figureColumns = 0;
+        for (int column = fixed; column < shown.ColumnCount(); ++column) {
+            if (!ReportGrid::IsFigure(shown.Kind(column)))
+                continue;
+            ++figureColumns;
+            for (int row = 1; row < shown.RowCount(); ++row) {
+                const QModelIndex cell = grid->model()->index(row - 1, column - fixed);
+                QStyleOptionViewItem option;
+                option.initFrom(grid);
+                option.font = grid->font();
+                option.features = QStyleOptionViewItem::HasDisplay;
+                const int needed = grid->itemDelegate()->sizeHint(option, cell).width();
+                EXPECT_GE(grid->columnWidth(column - fixed) - 1, needed)
+                    << shown.Text(row, column).toStdString() << " in column " << column;
+            }
+        }
+        EXPECT_GT(figureColumns, 0);
+    };
+
+    checkFigures("months");
+    EXPECT_EQ(grid->Grid().Text(1, 1), "1,256,392,858");
+    EXPECT_GT(grid->columnWidth(1), Twips::ToPixels(1000)) << "widened";
+    EXPECT_EQ(grid->Grid().ColumnWidth(1), 1000) << "the grid value keeps the designed width";
+    window->cboYM->setCurrentIndex(1);
+    checkFigures("programs");
+    window->cboYM->setCurrentIndex(2);
+    checkFigures("month by day");
+    EXPECT_EQ(grid->Grid().ColumnWidth(1), 1100);
+    window->lstDay->setCurrentRow(1);
+    checkFigures("month by program");
+    window->lstDay->setCurrentRow(2);
+    checkFigures("day by program");
+    EXPECT_EQ(grid->columnWidth(0), Twips::ToPixels(grid->Grid().ColumnWidth(0))) << "names keep their width";
 }

@@ -18,7 +18,7 @@ UserDialogs::Answer RecordingDialogs::ShowMessage(const QString& text, const QSt
                                                   Buttons buttons) {
     Messages.append({text, title, icon, buttons});
     if (MessageAnswers.empty())
-        return Answer::Ok;
+        return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     const Answer answer = MessageAnswers.front();
     MessageAnswers.pop_front();
     return answer;
@@ -35,7 +35,12 @@ bool RecordingDialogs::OpenUrl(const QString& url) {
 }
 
 std::optional<QString> RecordingDialogs::AskSaveFileName(const QString& title, const QString& filter) {
-    Q_UNUSED(title);
-    Q_UNUSED(filter);
+    FileQuestions.append({title, filter, QString()});
+    return TakeAnswer(FileAnswers);
+}
+
+std::optional<QString> RecordingDialogs::AskOpenFileName(const QString& title, const QString& filter,
+                                                         const QString& startFolder) {
+    FileQuestions.append({title, filter, startFolder});
     return TakeAnswer(FileAnswers);
 }

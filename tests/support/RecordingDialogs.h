@@ -28,8 +28,17 @@ public:
     void SetWaitCursor(bool waiting) override { WaitCursor = waiting; }
     bool OpenUrl(const QString& url) override;
     std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) override;
+    std::optional<QString> AskOpenFileName(const QString& title, const QString& filter,
+                                           const QString& startFolder) override;
 
-    // Answers used in order; when they run out, messages get Ok and questions a cancel.
+    struct FileQuestion {
+        QString Title;
+        QString Filter;
+        QString StartFolder;
+    };
+
+    // Answers used in order; when they run out, messages get Ok (Yes for a Yes/No question)
+    // and questions a cancel. FileAnswers serve both the save and the open dialogs.
     // A null QString answers a question with a cancel, an empty one with empty text.
     std::deque<Answer> MessageAnswers;
     std::deque<QString> TextAnswers;
@@ -37,6 +46,7 @@ public:
 
     QList<Message> Messages;
     QList<Question> Questions;
+    QList<FileQuestion> FileQuestions;
     QStringList OpenedUrls;
     int Beeps = 0;
     bool WaitCursor = false;

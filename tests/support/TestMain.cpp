@@ -1,8 +1,17 @@
-#include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
 
 #include "platform/FontSubstitutions.h"
+
+// Tests of windows need a QApplication; the logic tests make a QGuiApplication, so that they link
+// without Qt Widgets and a widget in a logic library fails their link.
+#ifdef PERUKION_TEST_WINDOWS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 // Every test runs without a display and with the same number formats on any machine.
 int main(int argc, char** argv) {
@@ -10,7 +19,7 @@ int main(int argc, char** argv) {
     qputenv("LANG", "C.UTF-8");
     qputenv("LC_ALL", "C.UTF-8");
     QLocale::setDefault(QLocale::c());
-    QApplication application(argc, argv);
+    TestApplication application(argc, argv);
     FontSubstitutions::Install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,128 @@
+#include "store/StoreSchema.h"
+
+#include "store/StoreError.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+// The schema is a resource of this static library; nothing else would pull it in.
+static void InitStoreResources() {
+    Q_INIT_RESOURCE(store);
+}
+
+namespace {
+
+// The tables that schema 1 already had; a later schema keeps them all.
+const char* const DesignedTables[] = {"TStoreKeyMaster", "TAfiliateIDPass", "LoginPassword",
+                                      "TCategoryMaster", "TADMaster",       "TProgramMaster",
+                                      "TActionMaster",   "TRewardMaster",   "TYMMaster"};
+
+void Exec(QSqlQuery& query, const QString& sql) {
+    if (!query.exec(sql))
+        throw StoreError(query.lastError().text());
+    query.finish();
+}
+
+bool Exists(const QSqlDatabase& db, const QString& name) {
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?")))
+        throw StoreError(query.lastError().text());
+    query.addBindValue(name);
+    if (!query.exec())
+        throw StoreError(query.lastError().text());
+    return query.next();
+}
+
+// A view keeps no rows, so it is simply made again as schema.sql has it now.
+void ReplaceView(const QSqlDatabase& db, const QString& name) {
+    QSqlQuery query(db);
+    Exec(query, QStringLiteral("DROP VIEW IF EXISTS ") + name);
+    Exec(query, StoreSchema::CreateStatement(name));
+}
+
+// A table, index or trigger that schema.sql gained, made unless an earlier run already made it.
+[[maybe_unused]] void CreateIfMissing(const QSqlDatabase& db, const QString& name) {
+    if (Exists(db, name))
+        return;
+    QSqlQuery query(db);
+    Exec(query, StoreSchema::CreateStatement(name));
+}
+
+// The steps run in one transaction, oldest first, each guarded by `if (from < N)` and each safe to
+// run on a store that already has its change. To change the schema: edit schema.sql, raise
+// CurrentVersion to N, add the step `if (from < N)` at the end here, taking its definitions from
+// schema.sql through ReplaceView/CreateIfMissing (a step that reshapes rows writes its own SQL), and
+// keep a store made by the program before the change as tests/data/store_v<N-1>.mdb in the table of
+// StoreSchemaTest, which checks that every kept store upgrades to exactly what init makes.
+void RunSteps(const QSqlDatabase& db, int from) {
+    if (from < 2)
+        ReplaceView(db, QStringLiteral("QRADTotal")); // a grouped join in place of a sum per row
+}
+
+} // namespace
+
+QStringList StoreSchema::Statements() {
+    InitStoreResources();
+    QFile file(QStringLiteral(":/store/schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    QStringList statements;
+    QString current;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.trimmed().startsWith(QStringLiteral("--")))
+            continue;
+        current += line + u'\n';
+        if (line.trimmed().endsWith(u';')) {
+            statements.append(current.trimmed());
+            current.clear();
+        }
+    }
+    return statements;
+}
+
+QString StoreSchema::CreateStatement(const QString& name) {
+    static const QRegularExpression head(
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:TABLE|VIEW|INDEX|TRIGGER)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : Statements()) {
+        const QRegularExpressionMatch match = head.match(statement);
+        if (match.hasMatch() && match.captured(1) == name)
+            return statement;
+    }
+    throw StoreError(QStringLiteral("組み込みの定義に %1 がありません。").arg(name));
+}
+
+int StoreSchema::VersionOf(const QSqlDatabase& db) {
+    for (const char* table : DesignedTables) {
+        if (!Exists(db, QString::fromLatin1(table)))
+            return -1;
+    }
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        throw StoreError(query.lastError().text());
+    return std::max(query.value(0).toInt(), 1);
+}
+
+void StoreSchema::Upgrade(const QSqlDatabase& db, int from) {
+    if (from >= CurrentVersion)
+        return;
+    QSqlDatabase connection = db;
+    if (!connection.transaction())
+        throw StoreError(connection.lastError().text());
+    try {
+        RunSteps(db, from);
+        QSqlQuery query(db);
+        Exec(query, QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion));
+    } catch (const StoreError&) {
+        connection.rollback();
+        throw;
+    }
+    if (!connection.commit()) {
+        const QString error = connection.lastError().text();
+        connection.rollback();
+        throw StoreError(error);
+    }
+}
