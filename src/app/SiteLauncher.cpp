@@ -78,7 +78,8 @@ SiteLauncher::Result SiteLauncher::Drive(BrowserSession& session, ActiveLaunch& 
                                          const Credentials& credentials) {
     const QString& pageUrl = form.PageUrl;
     if (!session.OpenWindow(pageUrl)) {
-        if (session.LastFailure() == BrowserFailure::BrowserEnded || session.LastFailure() == BrowserFailure::Other)
+        if (session.LastFailure() == BrowserFailure::BrowserEnded ||
+            session.LastFailure() == BrowserFailure::Other)
             return {Outcome::NoBrowser, pageUrl, session.LastError(), {}};
         return Stop(session, launch, form);
     }

@@ -35,9 +35,9 @@ public:
 
     struct Result {
         Outcome Kind = Outcome::Stopped;
-        QString Excerpt;    // the label and the text after it, when found
-        QString ReportDate; // yyyy/mm/dd, when found
-        QString DateText;   // what stood after the label
+        QString Excerpt;     // the label and the text after it, when found
+        QString ReportDate;  // yyyy/mm/dd, when found
+        QString DateText;    // what stood after the label
         QString ShownOrigin; // the site of the page the label was on
         bool FormSent = false;
         QString Error; // why the browser could not be started or failed

@@ -24,8 +24,9 @@ QString HalfWidth(const QString& text) {
 } // namespace
 
 Checked Check(const QString& text, const QDate& today) {
-    const QString refusal = QStringLiteral("日付は yyyy/mm/dd の形で、%1 から今日（%2）までの実在する日を入力してください。")
-                                .arg(Earliest.toString(Format), today.toString(Format));
+    const QString refusal =
+        QStringLiteral("日付は yyyy/mm/dd の形で、%1 から今日（%2）までの実在する日を入力してください。")
+            .arg(Earliest.toString(Format), today.toString(Format));
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));
     const QRegularExpressionMatch match = pattern.match(HalfWidth(text));
     if (!match.hasMatch())

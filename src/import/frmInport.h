@@ -34,6 +34,8 @@ public:
     QPushButton* cmdOpenA8;
     QPushButton* cmdIDPass;
     QLabel* lblReportDay;
+    // Asks for the report date when it could not be read from the A8 page.
+    QPushButton* cmdInputDate;
     ReportDropFrame* fraDropSpace;
     QLabel* lblPass;
     QPushButton* cmdDataInport;
@@ -47,6 +49,7 @@ public:
 
     void cmdOpenA8_Click();
     void cmdIDPass_Click();
+    void cmdInputDate_Click();
     void fraDropSpace_OLEDragDrop(const QStringList& paths);
     void cmdDataInport_Click();
 
@@ -57,6 +60,9 @@ private:
     void ImportReport();
     void ShowState(const QString& text);
     void ShowLoginResult(const A8Login::Result& result);
+    // Shows why the login ended without a date, in the status and in a message box.
+    void ShowLoginFailure(const QString& text);
+    void ShowAcceptedPath(const QString& path);
 
     StoreDb& Store;
     QString AppFolder;

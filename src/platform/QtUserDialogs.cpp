@@ -46,10 +46,11 @@ UserDialogs::Answer QtUserDialogs::ShowMessage(const QString& text, const QStrin
     }
 }
 
-std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title) {
+std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title,
+                                              const QString& initial) {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, QString(), &ok);
+        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;

@@ -47,7 +47,8 @@ Settings Settings::Load(const QString& programFolder) {
         settings.PageTimeoutMs = static_cast<int>(std::min<qlonglong>(timeout, MaxPageTimeoutMs));
     // QSettings splits an unquoted list at its commas already.
     const QString origins = ini.value(QStringLiteral("A8/ReportOrigins")).toStringList().join(u' ');
-    settings.A8ReportOrigins = origins.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    settings.A8ReportOrigins =
+        origins.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
     for (LoginForm& form : settings.LoginForms) {
         ini.beginGroup(QStringLiteral("Login_") + form.AFID);
         form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();

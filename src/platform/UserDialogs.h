@@ -15,8 +15,9 @@ public:
 
     virtual Answer ShowMessage(const QString& text, const QString& title, Icon icon,
                                Buttons buttons = Buttons::Ok) = 0;
-    // Returns nullopt when the user cancels.
-    virtual std::optional<QString> AskText(const QString& prompt, const QString& title) = 0;
+    // Returns nullopt when the user cancels. The box starts with the initial text.
+    virtual std::optional<QString> AskText(const QString& prompt, const QString& title,
+                                           const QString& initial = QString()) = 0;
     virtual void Beep() = 0;
     virtual void SetWaitCursor(bool waiting) = 0;
     virtual bool OpenUrl(const QString& url) = 0;

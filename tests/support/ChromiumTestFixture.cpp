@@ -76,7 +76,8 @@ std::unique_ptr<BrowserSession> ChromiumTest::OpenLoaded(const QString& path) {
     if (!session)
         return nullptr;
     EXPECT_TRUE(session->OpenWindow(Site.Url(path))) << session->LastError().toStdString();
-    EXPECT_TRUE(session->WaitForLoad(LoadLimitMs)) << session->LastError().toStdString();
+    const std::optional<PageSeen> seen = session->WaitForPage({}, LoadLimitMs);
+    EXPECT_TRUE(seen && seen->Found) << session->LastError().toStdString();
     return session;
 }
 

@@ -32,7 +32,7 @@ protected:
     // The test's main factory on the main profile.
     ChromiumFactory& Factory();
 
-    // A new session with a window at the site's path, loaded; fails the test otherwise.
+    // A new session with a window at the site's path, its DOM content loaded; fails the test otherwise.
     std::unique_ptr<BrowserSession> OpenLoaded(const QString& path);
     // Page targets of the browser on the main profile, seen through a connection of our own.
     int PageCount();

@@ -24,8 +24,9 @@ UserDialogs::Answer RecordingDialogs::ShowMessage(const QString& text, const QSt
     return answer;
 }
 
-std::optional<QString> RecordingDialogs::AskText(const QString& prompt, const QString& title) {
-    Questions.append({prompt, title});
+std::optional<QString> RecordingDialogs::AskText(const QString& prompt, const QString& title,
+                                                 const QString& initial) {
+    Questions.append({prompt, title, initial});
     return TakeAnswer(TextAnswers);
 }
 

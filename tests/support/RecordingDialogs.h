@@ -20,10 +20,12 @@ public:
     struct Question {
         QString Prompt;
         QString Title;
+        QString Initial;
     };
 
     Answer ShowMessage(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
-    std::optional<QString> AskText(const QString& prompt, const QString& title) override;
+    std::optional<QString> AskText(const QString& prompt, const QString& title,
+                                   const QString& initial) override;
     void Beep() override { ++Beeps; }
     void SetWaitCursor(bool waiting) override { WaitCursor = waiting; }
     bool OpenUrl(const QString& url) override;

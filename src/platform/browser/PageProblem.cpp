@@ -41,8 +41,9 @@ PageProblem PageProblem::FieldsNotFound(const LoginForm& form) {
 }
 
 PageProblem PageProblem::NoForm(const LoginForm& form) {
-    return {Kind::FieldsNotFound, QStringLiteral("ページのログインの欄%1が、送信できるフォームの中にありません。\r\n%2")
-                                      .arg(FieldNames(form), FieldSetting(form))};
+    return {Kind::FieldsNotFound,
+            QStringLiteral("ページのログインの欄%1が、送信できるフォームの中にありません。\r\n%2")
+                .arg(FieldNames(form), FieldSetting(form))};
 }
 
 PageProblem PageProblem::OtherSite(const QString& pageUrl, const QString& shownOrigin) {
@@ -60,11 +61,13 @@ PageProblem PageProblem::FromSession(const BrowserSession& session, const LoginF
         return FieldsNotFound(form);
     case BrowserFailure::PageFailed:
         return {Kind::PageFailed,
-                WithDetail(QStringLiteral("ページを開けませんでした。\r\nアドレス（%1）と通信の状態を確かめてください。")
+                WithDetail(QStringLiteral(
+                               "ページを開けませんでした。\r\nアドレス（%1）と通信の状態を確かめてください。")
                                .arg(form.PageUrl),
                            session.LastError())};
     case BrowserFailure::WindowClosed:
-        return {Kind::WindowClosed, QStringLiteral("ブラウザのウィンドウが閉じられたため、続けられませんでした。")};
+        return {Kind::WindowClosed,
+                QStringLiteral("ブラウザのウィンドウが閉じられたため、続けられませんでした。")};
     case BrowserFailure::BrowserEnded:
         return {Kind::BrowserEnded,
                 QStringLiteral("ブラウザが終了したため、続けられませんでした。\r\nもう一度お試しください。")};
