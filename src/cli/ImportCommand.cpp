@@ -30,7 +30,8 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
         return Refuse(context, usage);
     const ReportDateCheck::Checked checked = ReportDateCheck::Check(arguments.at(1), QDate::currentDate());
     if (!checked.Date)
-        return Refuse(context, QStringLiteral("%1: %2\n%3").arg(checked.Error, arguments.at(1), usage));
+        return Refuse(
+            context, QStringLiteral("%1\n指定された日付: %2\n%3").arg(checked.Error, arguments.at(1), usage));
     const QString reportDate = *checked.Date;
 
     // The program and the tool never write the store at the same time.
