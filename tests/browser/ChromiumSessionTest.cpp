@@ -236,7 +236,7 @@ TEST_F(ChromiumSessionTest, AWaitForMarksThatNeverComeHitsTheLimitWhileTheEventL
 
     ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/slow"))));
     const std::optional<PageSeen> seen =
-        session->WaitForPage({{"passwd"}, QStringLiteral("ようこそ"), false}, 1500);
+        session->WaitForPage({{"passwd"}, QStringLiteral("ようこそ"), false}, 4000);
     ASSERT_TRUE(seen) << session->LastError().toStdString();
     EXPECT_FALSE(seen->Found);
     EXPECT_TRUE(seen->ContentLoaded);

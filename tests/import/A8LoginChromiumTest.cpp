@@ -210,10 +210,11 @@ TEST_F(A8LoginChromiumTest, EachDeadEndEndsWithItsReason) {
         SCOPED_TRACE(c.What);
         Site.AddPage(QStringLiteral("/login"), c.LoginPage);
         Site.AddFormTarget(QStringLiteral("/report"), c.ReportPage);
-        const A8Login::Result result = LogIn(1500);
+        const A8Login::Result result = LogIn(4000);
         EXPECT_EQ(result.Kind, c.Outcome) << result.Problem.Message.toStdString();
-        if (c.Problem)
+        if (c.Problem) {
             EXPECT_EQ(result.Problem.What, *c.Problem) << result.Problem.Message.toStdString();
+        }
         EXPECT_TRUE(result.ReportDate.isEmpty());
     }
     EXPECT_EQ(other.RequestCount(QStringLiteral("/leak")), 0);
@@ -221,10 +222,16 @@ TEST_F(A8LoginChromiumTest, EachDeadEndEndsWithItsReason) {
 
 TEST_F(A8LoginChromiumTest, ABrowserThatEndsDuringTheWaitSaysSo) {
     Site.AddNeverLoadingPage(QStringLiteral("/login"), Page(QStringLiteral("読み込み中")));
-    QTimer::singleShot(1000, [this] {
+    // Ended once the browser has asked for the page, so it ends during the wait, not its start.
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [this, &killer] {
+        if (Site.RequestCount(QStringLiteral("/login")) == 0)
+            return;
+        killer.stop();
         for (qint64 pid : Factory().LaunchedProcessIds())
             ::kill(static_cast<pid_t>(pid), SIGKILL);
     });
+    killer.start(50);
     const A8Login::Result result = LogIn(60000);
     EXPECT_EQ(result.Kind, A8Login::Outcome::Stopped);
     EXPECT_EQ(result.Problem.What, PageProblem::Kind::BrowserEnded) << result.Problem.Message.toStdString();

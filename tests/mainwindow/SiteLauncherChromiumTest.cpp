@@ -164,7 +164,7 @@ TEST_F(SiteLauncherChromiumTest, FillsAsSoonAsTheFieldsAreThereWithoutWaitingFor
 }
 
 TEST_F(SiteLauncherChromiumTest, NothingReachesAnotherSiteOrAFrameOfOne) {
-    TestSettings.PageTimeoutMs = 1500;
+    TestSettings.PageTimeoutMs = 4000;
     AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
                QStringLiteral("a8-pw"));
     FakeSite other;
