@@ -219,8 +219,7 @@ std::optional<QString> ChromiumSession::PageText() {
 QString ChromiumSession::Origin() const {
     if (AwaitingFirstDocument)
         return QString();
-    const QString reported = Current.ContextOrigin.isEmpty() ? Current.Origin : Current.ContextOrigin;
-    const QString origin = WebOrigin::Of(reported);
+    const QString origin = WebOrigin::Of(Current.Origin);
     return origin.isEmpty() ? QStringLiteral("null") : origin;
 }
 
@@ -252,7 +251,7 @@ bool ChromiumSession::CheckOwnSite() {
     if (Target.isEmpty())
         return Failed(BrowserFailure::Other, QStringLiteral("no browser window is open"));
     if (OwnOrigin.isEmpty() || AwaitingFirstDocument || Current.ContextUniqueId.isEmpty() ||
-        WebOrigin::Of(Current.ContextOrigin) != OwnOrigin)
+        WebOrigin::Of(Current.Origin) != OwnOrigin || WebOrigin::Of(Current.ContextOrigin) != OwnOrigin)
         return Failed(BrowserFailure::OtherSite,
                       QStringLiteral("the page is on %1, not on %2").arg(Origin(), OwnOrigin));
     return true;
@@ -373,7 +372,11 @@ void ChromiumSession::OnPageEvent(const QString& method, const QJsonObject& para
         if (AwaitingFirstDocument && Text(frame, "url") == BlankPage)
             return;
         AwaitingFirstDocument = false;
-        Current = Document{Current.Number + 1, Text(frame, "securityOrigin"), false, QString(), QString()};
+        // The context of the document it replaces was cleared before; a context the browser
+        // reported ahead of the navigation is the new document's and stays.
+        ++Current.Number;
+        Current.Origin = Text(frame, "securityOrigin");
+        Current.ContentLoaded = false;
         if (frame.contains(QStringLiteral("unreachableUrl")))
             NavigationError = QStringLiteral("the page could not be loaded");
     } else if (method == QLatin1String("Page.domContentEventFired")) {
