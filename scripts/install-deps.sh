@@ -3,12 +3,13 @@
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 qt6-websockets-dev qt6-httpserver-dev
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6sql6-sqlite libqt6svg6 qt6-websockets-dev qt6-httpserver-dev
     libqt6opengl6-dev libgl-dev
     libsqlite3-dev libsodium-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
     poppler-utils chromium clang-format
+    desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

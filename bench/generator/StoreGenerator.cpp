@@ -3,12 +3,18 @@
 #include "platform/ProgramFolder.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
+#include "store/StoreSchema.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace StoreGenerator {
 
@@ -43,10 +49,13 @@ void FillMasters(StoreDb& store, const GeneratedStoreShape& shape) {
     }
 }
 
+// Each day a program is active it earns; Uriage is the month's reward so far, as the report's
+// column gives it, and a month the program earned in leaves one reward row: the month's total,
+// as the import of the month's last report would write it.
 void FillFigures(StoreDb& store, const GeneratedStoreShape& shape) {
     std::mt19937 random(20051117);
     std::uniform_int_distribution<int> percent(0, 99);
-    std::uniform_int_distribution<int> yen(0, 20000);
+    std::uniform_int_distribution<int> yen(0, 2000);
     std::uniform_int_distribution<int> count(0, 30);
     QSqlQuery period = store.Prepare(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"));
     QSqlQuery action =
@@ -64,21 +73,35 @@ void FillFigures(StoreDb& store, const GeneratedStoreShape& shape) {
         const bool oldest = month == first;
         StoreDb::Execute(period, {ymId, month.toString(oldest ? QStringLiteral("yyyy年MM月以前")
                                                               : QStringLiteral("yyyy年MM月"))});
+        std::vector<int> earned(static_cast<size_t>(shape.Programs), 0);
         for (QDate day = month; day < month.addMonths(1); day = day.addDays(1)) {
             const QString date = day.toString(QStringLiteral("yyyy/MM/dd"));
             for (int p = 0; p < shape.Programs; ++p) {
                 if (percent(random) >= shape.ActivePercent)
                     continue;
-                StoreDb::Execute(action,
-                                 {++actId, ProgramId(p), date, yen(random), yen(random) / 10, yen(random) / 5,
-                                  count(random), count(random), count(random) * 10, count(random) * 400});
+                const int sales = count(random) / 10;
+                earned[static_cast<size_t>(p)] += sales * yen(random);
+                StoreDb::Execute(action, {++actId, ProgramId(p), date, earned[static_cast<size_t>(p)],
+                                          sales * yen(random), yen(random) * 5, sales, count(random) / 10,
+                                          count(random) * 10, count(random) * 400});
             }
         }
         for (int p = 0; p < shape.Programs; ++p) {
-            if (percent(random) < shape.ActivePercent)
-                StoreDb::Execute(reward, {++rewardId, ymId, ProgramId(p), yen(random) * 3});
+            if (earned[static_cast<size_t>(p)] > 0)
+                StoreDb::Execute(reward, {++rewardId, ymId, ProgramId(p), earned[static_cast<size_t>(p)]});
         }
     }
+}
+
+QString SchemaFolderName() {
+    const QByteArray schema = StoreSchema::Statements().join(u'\n').toUtf8();
+    return QStringLiteral("schema-") +
+           QString::fromLatin1(QCryptographicHash::hash(schema, QCryptographicHash::Sha256).toHex().left(12));
+}
+
+qint64 Count(StoreDb& store, const QString& table) {
+    QSqlQuery query = store.Run(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    return query.next() ? query.value(0).toLongLong() : 0;
 }
 
 } // namespace
@@ -95,9 +118,32 @@ QString CategoryName(int programIndex) {
     return QStringLiteral("カテゴリ%1").arg(programIndex % Categories + 1);
 }
 
-QString EnsureStore(const QString& cacheFolder, const GeneratedStoreShape& shape,
-                    const QString& databasePassword) {
-    const QString folder = QDir(cacheFolder).filePath(FolderName(shape)) + u'/';
+QString CacheFolder() {
+    const QString chosen = qEnvironmentVariable("PERUKION_BENCH_STORES");
+    const QString base =
+        chosen.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data") : chosen;
+    return QDir(base).absoluteFilePath(SchemaFolderName());
+}
+
+QString Describe(const QString& programFolder, const QString& databasePassword) {
+    StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(programFolder), databasePassword);
+    if (!opened.Store)
+        return QStringLiteral("%1: cannot be opened").arg(programFolder);
+    StoreDb& store = *opened.Store;
+    QSqlQuery dates = store.Run(QStringLiteral("SELECT COUNT(DISTINCT ActDate) FROM TActionMaster"));
+    const qint64 dateCount = dates.next() ? dates.value(0).toLongLong() : 0;
+    dates.finish();
+    return QStringLiteral("%1: %2 programs, %3 dates, %4 daily rows, %5 rewards, %6 MB")
+        .arg(QDir(programFolder).dirName())
+        .arg(Count(store, QStringLiteral("TProgramMaster")))
+        .arg(dateCount)
+        .arg(Count(store, QStringLiteral("TActionMaster")))
+        .arg(Count(store, QStringLiteral("TRewardMaster")))
+        .arg(QFileInfo(ProgramFolder::StorePath(programFolder)).size() / 1000000.0, 0, 'f', 1);
+}
+
+QString EnsureStore(const GeneratedStoreShape& shape, const QString& databasePassword) {
+    const QString folder = QDir(CacheFolder()).filePath(FolderName(shape)) + u'/';
     const QString storePath = ProgramFolder::StorePath(folder);
     if (QFileInfo::exists(storePath))
         return folder;
@@ -105,9 +151,8 @@ QString EnsureStore(const QString& cacheFolder, const GeneratedStoreShape& shape
     QDir(partial).removeRecursively();
     if (!QDir().mkpath(partial))
         throw std::runtime_error("cannot create the benchmark folder");
-    const QString error = StoreDb::CreateNew(ProgramFolder::StorePath(partial), databasePassword);
-    if (!error.isEmpty())
-        throw std::runtime_error(error.toStdString());
+    if (const auto error = StoreDb::CreateNew(ProgramFolder::StorePath(partial), databasePassword))
+        throw std::runtime_error(error->toStdString());
     try {
         StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(partial), databasePassword);
         if (!opened.Store)
@@ -129,6 +174,7 @@ QString EnsureStore(const QString& cacheFolder, const GeneratedStoreShape& shape
     // The finished store appears under its final name only when it is complete.
     if (!QDir().rename(partial.chopped(1), folder.chopped(1)))
         throw std::runtime_error("cannot move the benchmark store into place");
+    std::fprintf(stderr, "generated %s\n", qPrintable(Describe(folder, databasePassword)));
     return folder;
 }
 

@@ -14,10 +14,14 @@ struct GeneratedStoreShape {
 
 namespace StoreGenerator {
 
-// Returns the program folder holding afdata.mdb of that shape under the cache folder, making
-// it on first use. Throws std::runtime_error when the store cannot be made.
-QString EnsureStore(const QString& cacheFolder, const GeneratedStoreShape& shape,
-                    const QString& databasePassword);
+// The folder of the generated stores: PERUKION_BENCH_STORES, else bench-data beside the folder
+// of the benchmark programs (inside the build folder); one subfolder per schema.
+QString CacheFolder();
+// Returns the program folder holding afdata.mdb of that shape under CacheFolder(), making it on
+// first use. Throws std::runtime_error when the store cannot be made.
+QString EnsureStore(const GeneratedStoreShape& shape, const QString& databasePassword);
+// One line naming what a generated store holds: programs, dates, daily rows, rewards, size.
+QString Describe(const QString& programFolder, const QString& databasePassword);
 // The program IDs the generator uses: "s" and ten digits.
 QString ProgramId(int index);
 QString AdvertiserId(int programIndex);

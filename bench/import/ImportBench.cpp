@@ -1,6 +1,8 @@
 #include "generator/StoreGenerator.h"
 #include "import/A8ReportFormat.h"
 #include "import/CsvReader.h"
+#include "import/ImportUndo.h"
+#include "import/RecordedImport.h"
 #include "import/ReportImporter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
@@ -29,8 +31,7 @@ struct WorkingStore {
 
     explicit WorkingStore(int years) {
         Shape.Years = years;
-        const QString cached =
-            StoreGenerator::EnsureStore(QStringLiteral(PERUKION_BENCH_CACHE), Shape, Password);
+        const QString cached = StoreGenerator::EnsureStore(Shape, Password);
         if (!QFile::copy(ProgramFolder::StorePath(cached), ProgramFolder::StorePath(Folder())))
             throw std::runtime_error("cannot copy the generated store");
         Store = std::move(StoreDb::Open(ProgramFolder::StorePath(Folder()), Password).Store);
@@ -78,6 +79,60 @@ void ImportDailyReport(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(report.size());
 }
 BENCHMARK(ImportDailyReport)
+    ->ArgNames({"years", "records"})
+    ->Args({1, 1000})
+    ->Args({10, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same import with its log row: the changes recorded with the session extension, their
+// inverse kept in the same transaction. Compare with ImportDailyReport of the same run.
+void ImportDailyReportRecorded(benchmark::State& state) {
+    WorkingStore working(static_cast<int>(state.range(0)));
+    const QList<CsvReader::Row> report = DailyReport(static_cast<int>(state.range(1)));
+    RecordedImport importer(*working.Store, working.Folder(), Settings::Defaults().KeptUndoImports);
+    int import = 0;
+    for (auto _ : state) {
+        const ReportImporter::Result result = importer.Run(
+            working.ReportDate(import++), {QStringLiteral("report.csv"), QStringLiteral("hash")}, report);
+        if (result.Kind != ReportImporter::Outcome::Completed)
+            state.SkipWithError(result.Message.toStdString().c_str());
+    }
+    state.counters["records"] = static_cast<double>(report.size());
+    state.counters["undo_bytes"] = static_cast<double>(importer.LastUndoDataSize());
+}
+BENCHMARK(ImportDailyReportRecorded)
+    ->ArgNames({"years", "records"})
+    ->Args({1, 1000})
+    ->Args({10, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Undo of one recorded daily import, newest first; the import itself is not timed.
+void UndoDailyReport(benchmark::State& state) {
+    WorkingStore working(static_cast<int>(state.range(0)));
+    const QList<CsvReader::Row> report = DailyReport(static_cast<int>(state.range(1)));
+    RecordedImport importer(*working.Store, working.Folder(), Settings::Defaults().KeptUndoImports);
+    ImportUndo undo(*working.Store, working.Folder());
+    int import = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ReportImporter::Result result = importer.Run(
+            working.ReportDate(import++), {QStringLiteral("report.csv"), QStringLiteral("hash")}, report);
+        ImportUndo::Result refusal;
+        const auto entry = undo.Next(refusal);
+        state.ResumeTiming();
+        if (result.Kind != ReportImporter::Outcome::Completed || !entry) {
+            state.SkipWithError("the import to undo did not complete");
+            break;
+        }
+        const ImportUndo::Result undone = undo.Run(*entry);
+        if (undone.Kind != ImportUndo::Outcome::Undone)
+            state.SkipWithError(undone.Message.toStdString().c_str());
+    }
+    state.counters["undo_bytes"] = static_cast<double>(importer.LastUndoDataSize());
+}
+BENCHMARK(UndoDailyReport)
     ->ArgNames({"years", "records"})
     ->Args({1, 1000})
     ->Args({10, 1000})

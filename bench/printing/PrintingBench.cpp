@@ -4,6 +4,7 @@
 #include "printing/frmPrint.h"
 #include "reports/ReportGrid.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -41,7 +42,9 @@ ReportGrid DayByProgramGrid(int rows) {
 class QuietDialogs : public UserDialogs {
 public:
     Answer ShowMessage(const QString&, const QString&, Icon, Buttons) override { return Answer::Ok; }
-    std::optional<QString> AskText(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> AskText(const QString&, const QString&, Echo, const QString&) override {
+        return std::nullopt;
+    }
     void Beep() override {}
     void SetWaitCursor(bool) override {}
     bool OpenUrl(const QString&) override { return false; }
@@ -58,8 +61,9 @@ void HundredPagesToPdf(benchmark::State& state) {
     QTemporaryDir folder;
     for (auto _ : state) {
         auto printer = PrinterChoice().OpenPrinter(PrinterChoice::PdfTargetName());
-        printer->setOutputFileName(folder.filePath(QStringLiteral("report.pdf")));
-        if (job.PrintAll(*printer) != ReportPrintJob::Outcome::Printed || job.PagesPrinted() != 100)
+        if (job.SaveAllPdf(*printer, folder.filePath(QStringLiteral("report.pdf"))) !=
+                ReportPrintJob::Outcome::Printed ||
+            job.PagesPrinted() != 100)
             state.SkipWithError("the report did not print 100 pages");
     }
 }
@@ -71,7 +75,7 @@ void PreviewRedraw(benchmark::State& state) {
     QuietDialogs dialogs;
     PrinterChoice printers;
     frmPrint window(grid, QStringLiteral("2005年01月             200501"), QStringLiteral("2005/01/17"),
-                    printers, dialogs);
+                    printers, dialogs, OutputFileCheck(QDir::tempPath()));
     window.show();
     for (auto _ : state) {
         window.RedrawPreview();

@@ -21,8 +21,7 @@ namespace {
 StoreDb& TenYearStore() {
     static const std::unique_ptr<StoreDb> store = [] {
         const QString password = Settings::Defaults().DatabasePassword;
-        const QString folder = StoreGenerator::EnsureStore(QStringLiteral(PERUKION_BENCH_CACHE),
-                                                           GeneratedStoreShape{}, password);
+        const QString folder = StoreGenerator::EnsureStore(GeneratedStoreShape{}, password);
         StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(folder), password);
         if (!opened.Store)
             throw std::runtime_error("cannot open the benchmark store");
@@ -39,7 +38,9 @@ constexpr int MaximisedGridWidth = 26880; // a 1920-pixel screen, less the list 
 class SilentDialogs : public UserDialogs {
 public:
     Answer ShowMessage(const QString&, const QString&, Icon, Buttons) override { return Answer::Ok; }
-    std::optional<QString> AskText(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> AskText(const QString&, const QString&, Echo, const QString&) override {
+        return std::nullopt;
+    }
     void Beep() override {}
     void SetWaitCursor(bool) override {}
     bool OpenUrl(const QString&) override { return true; }

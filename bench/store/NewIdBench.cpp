@@ -12,7 +12,7 @@ std::unique_ptr<StoreDb> OpenGenerated(int years) {
     GeneratedStoreShape shape;
     shape.Years = years;
     const QString password = Settings::Defaults().DatabasePassword;
-    const QString folder = StoreGenerator::EnsureStore(QStringLiteral(PERUKION_BENCH_CACHE), shape, password);
+    const QString folder = StoreGenerator::EnsureStore(shape, password);
     return std::move(StoreDb::Open(ProgramFolder::StorePath(folder), password).Store);
 }
 

@@ -215,12 +215,12 @@ void frmA8Add::treList_Click() {
         }
         txtNameEdit->setPlainText(ForTextBox(detail->Row.ProName));
         lblProID->setText(detail->Row.ProID);
-        txtURL->setText(detail->Url);
+        DesignControls::ShowFromStart(txtURL, detail->Url);
         txtComment->setPlainText(ForTextBox(detail->Comment));
     }
     Dialogs.SetWaitCursor(false);
-    if (detail && !detail->FileError.isEmpty())
-        Dialogs.ShowMessage(QStringLiteral("広告の説明ファイルを読めません。\r\n") + detail->FileError,
+    if (detail && detail->FileError)
+        Dialogs.ShowMessage(QStringLiteral("広告の説明ファイルを読めません。\r\n") + *detail->FileError,
                             WindowTitle, UserDialogs::Icon::Warning);
 }
 

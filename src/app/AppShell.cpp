@@ -1,15 +1,19 @@
 #include "app/AppShell.h"
 
 #include "app/InfoPagePanel.h"
+#include "app/PreviousCopyWait.h"
 #include "app/Shutdown.h"
 #include "app/SignInGate.h"
 #include "app/WindowOpeners.h"
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
+#include "app/frmWait.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/SingleCopyLock.h"
 #include "platform/UserDialogs.h"
+#include "store/NewStore.h"
+#include "store/PasswordHash.h"
 #include "store/ProgramPassword.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -21,20 +25,65 @@ namespace {
 
 const QString CannotStartTitle = QStringLiteral("起動できません。");
 
+const QString MissingStoreText = QStringLiteral("データ保管用ファイルが見つかりません。");
+
 } // namespace
 
-AppShell::AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers)
-    : AppFolder(std::move(programFolder)), Dialogs(dialogs), Browsers(browsers) {}
+AppShell::AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers,
+                   std::chrono::milliseconds finishingWait)
+    : AppShell(
+          ProgramFolderLocation{std::move(programFolder), ProgramFolderLocation::Source::ProgramFileFolder},
+          dialogs, browsers, finishingWait) {}
+
+AppShell::AppShell(ProgramFolderLocation location, UserDialogs& dialogs, BrowserFactory& browsers,
+                   std::chrono::milliseconds finishingWait)
+    : Location(std::move(location)), AppFolder(Location.Folder), Dialogs(dialogs), Browsers(browsers),
+      FinishingWait(finishingWait) {}
+
+bool AppShell::OfferNewStore() {
+    const UserDialogs::Answer answer =
+        Dialogs.ShowMessage(QStringLiteral("データ保管用ファイルがありません。新しく作成しますか？"),
+                            QStringLiteral("データ保管用ファイルの作成"), UserDialogs::Icon::Information,
+                            UserDialogs::Buttons::YesNo);
+    if (answer != UserDialogs::Answer::Yes) {
+        Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
+        return false;
+    }
+    if (const auto error = NewStore::CreateInFolder(AppFolder, Settings::Load(AppFolder).DatabasePassword)) {
+        Dialogs.ShowMessage(*error, CannotStartTitle, UserDialogs::Icon::Error);
+        return false;
+    }
+    return true;
+}
 
 int AppShell::Run() {
+    // Before the lock, which needs the folder that a first start may still have to make.
+    if (Location.MayOfferNewStore() && !QFileInfo::exists(ProgramFolder::StorePath(AppFolder)) &&
+        !OfferNewStore())
+        return 1;
+
     SingleCopyLock lock(AppFolder);
-    const bool locked = lock.TryAcquire();
-    if (!locked && lock.HeldByAnotherCopy())
-        return 0;
+    bool locked = lock.TryAcquire();
+    if (!locked && lock.HeldByAnotherCopy()) {
+        std::unique_ptr<frmWait> notice;
+        const PreviousCopyWait::Outcome waited = PreviousCopyWait::Wait(lock, FinishingWait, [&notice] {
+            notice = std::make_unique<frmWait>();
+            notice->show();
+        });
+        notice.reset();
+        if (waited == PreviousCopyWait::Outcome::AnotherRuns)
+            return 0;
+        if (waited == PreviousCopyWait::Outcome::StillEnding) {
+            Dialogs.ShowMessage(QStringLiteral("前回起動したペルキオンが、まだ終了処理を続けています。\r\n"
+                                               "しばらく待ってから、もう一度起動してください。"),
+                                CannotStartTitle, UserDialogs::Icon::Information);
+            return 0;
+        }
+        locked = waited == PreviousCopyWait::Outcome::Acquired;
+    }
 
     if (!QFileInfo::exists(ProgramFolder::StorePath(AppFolder))) {
-        Dialogs.ShowMessage(QStringLiteral("データ保管用ファイルが見つかりません。"), CannotStartTitle,
-                            UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
     // Without the lock a second copy could not tell that this one runs.
@@ -70,6 +119,8 @@ int AppShell::Run() {
             Dialogs);
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(error.Message(), CannotStartTitle, UserDialogs::Icon::Error);
+    } catch (const PasswordHashError& error) {
+        Dialogs.ShowMessage(error.Message(), CannotStartTitle, UserDialogs::Icon::Error);
     }
 
     int exitCode = 0;
@@ -80,11 +131,13 @@ int AppShell::Run() {
         exitCode = QApplication::exec();
     }
 
+    // A copy started from here on waits for this one instead of ending at once.
+    lock.MarkFinishing();
     store.reset();
     const Shutdown::Result shutdown = Shutdown::Run(AppFolder, settings.DatabasePassword);
-    if (!shutdown.CounterError.isEmpty()) {
+    if (shutdown.CounterError) {
         Dialogs.ShowMessage(QStringLiteral("起動回数のファイル（cnt.txt）を書き込めません。\r\n%1")
-                                .arg(shutdown.CounterError),
+                                .arg(*shutdown.CounterError),
                             QStringLiteral("終了処理"), UserDialogs::Icon::Warning);
     }
     return exitCode;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/ProgramFolderLocation.h"
+
 #include <QString>
+#include <chrono>
 
 class BrowserFactory;
 class UserDialogs;
@@ -8,12 +11,22 @@ class UserDialogs;
 // Start-up, the sign-in gate, the main window's run and shutdown, in the designed order.
 class AppShell {
 public:
-    AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers);
+    // A folder given alone is the program file's own, where a missing store is a fault.
+    // finishingWait: how long a start waits for an earlier copy that is still ending.
+    AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers,
+             std::chrono::milliseconds finishingWait = std::chrono::seconds(30));
+    AppShell(ProgramFolderLocation location, UserDialogs& dialogs, BrowserFactory& browsers,
+             std::chrono::milliseconds finishingWait = std::chrono::seconds(30));
     // Returns the process exit code.
     int Run();
 
 private:
+    // Asks whether to make the store that the folder lacks and makes it; false ends the start.
+    bool OfferNewStore();
+
+    ProgramFolderLocation Location;
     QString AppFolder;
     UserDialogs& Dialogs;
     BrowserFactory& Browsers;
+    std::chrono::milliseconds FinishingWait;
 };

@@ -53,12 +53,12 @@ QByteArray Format(std::int32_t count) {
     return "\"" + QByteArray::number(count) + "\"\r\n";
 }
 
-QString Write(const QString& path, std::int32_t count) {
+std::optional<QString> Write(const QString& path, std::int32_t count) {
     QSaveFile file(path);
     const QByteArray content = Format(count);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         return file.errorString();
-    return QString();
+    return std::nullopt;
 }
 
 } // namespace LaunchCounter

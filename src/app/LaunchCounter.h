@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // cnt.txt: the number of exits since the last compaction, one quoted item and CR LF.
 namespace LaunchCounter {
@@ -13,7 +14,7 @@ std::int32_t Parse(const QByteArray& content);
 // A missing or unreadable file counts as 0.
 std::int32_t Read(const QString& path);
 QByteArray Format(std::int32_t count);
-// Returns an error text, empty on success.
-QString Write(const QString& path, std::int32_t count);
+// Nullopt when written, else why not.
+std::optional<QString> Write(const QString& path, std::int32_t count);
 
 } // namespace LaunchCounter

@@ -13,7 +13,8 @@ Result Run(const QString& programFolder, const QString& databasePassword) {
     const QString counterPath = ProgramFolder::CounterPath(programFolder);
     std::int32_t counter = LaunchCounter::Read(counterPath);
     if (counter > 10) {
-        result.Compacted = StoreCompactor::Compact(programFolder, databasePassword);
+        result.Compacted =
+            StoreCompactor::Compact(programFolder, databasePassword) == StoreCompactor::Outcome::Compacted;
         counter = 0;
     }
     // The counter is 32-bit; at its top it stays there instead of wrapping.

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // What runs after the store connection is closed: the exit is counted in cnt.txt and,
-// when the counter is above 10, the store is compacted first.
+// when the counter is above 10, the store is compacted first if it has space to give back.
 namespace Shutdown {
 
 struct Result {
     bool Compacted = false;
-    QString CounterError; // empty when cnt.txt was written
+    std::optional<QString> CounterError; // why cnt.txt could not be written
 };
 
 Result Run(const QString& programFolder, const QString& databasePassword);

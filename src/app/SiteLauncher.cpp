@@ -1,12 +1,10 @@
 #include "app/SiteLauncher.h"
 
+#include "credentials/ServiceLogins.h"
 #include "platform/Settings.h"
 #include "platform/browser/BrowserSession.h"
 #include "platform/browser/WebOrigin.h"
-#include "store/StoreDb.h"
 #include "store/StoreError.h"
-#include "store/StoreValue.h"
-#include "store/modEncryption.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -41,9 +39,9 @@ SiteLauncher::~SiteLauncher() {
 }
 
 SiteLauncher::Result SiteLauncher::Launch(const QString& afId) {
-    Credentials credentials;
+    StoredLogin credentials;
     try {
-        credentials = ReadCredentials(afId);
+        credentials = ServiceLogins(Store).Find(afId);
     } catch (const StoreError& error) {
         return {Outcome::StoreFailed, QString(), error.Message(), {}};
     }
@@ -62,7 +60,7 @@ SiteLauncher::Result SiteLauncher::Launch(const QString& afId) {
 }
 
 SiteLauncher::Result SiteLauncher::OpenAndFill(ActiveLaunch& launch, const LoginForm& form,
-                                               const Credentials& credentials) {
+                                               const StoredLogin& credentials) {
     std::unique_ptr<BrowserSession> session = Browsers.Create();
     if (launch.Cancelled)
         return {Outcome::Cancelled, form.PageUrl, QString(), {}};
@@ -75,7 +73,7 @@ SiteLauncher::Result SiteLauncher::OpenAndFill(ActiveLaunch& launch, const Login
 }
 
 SiteLauncher::Result SiteLauncher::Drive(BrowserSession& session, ActiveLaunch& launch, const LoginForm& form,
-                                         const Credentials& credentials) {
+                                         const StoredLogin& credentials) {
     const QString& pageUrl = form.PageUrl;
     if (!session.OpenWindow(pageUrl)) {
         if (session.LastFailure() == BrowserFailure::BrowserEnded ||
@@ -131,15 +129,4 @@ void SiteLauncher::CancelAll() {
         if (launch->Pause)
             launch->Pause->quit();
     }
-}
-
-SiteLauncher::Credentials SiteLauncher::ReadCredentials(const QString& afId) {
-    QSqlQuery query =
-        Store.Run(QStringLiteral("SELECT ID, Password FROM TAfiliateIDPass WHERE AFID = ?"), {afId});
-    Credentials credentials;
-    if (query.next()) {
-        credentials.LoginId = modEncryption::UnscrambleText(StoreValue::TextOrEmpty(query.value(0)));
-        credentials.Password = modEncryption::UnscrambleText(StoreValue::TextOrEmpty(query.value(1)));
-    }
-    return credentials;
 }

@@ -11,6 +11,7 @@ class QEventLoop;
 class Settings;
 struct LoginForm;
 class StoreDb;
+struct StoredLogin;
 
 // Opens a service's login page in a browser window of its own and fills in the stored
 // login ID and password as soon as the page shows its login fields; the form is left for the
@@ -47,20 +48,15 @@ public:
     static constexpr int SettleMs = 500;
 
 private:
-    struct Credentials {
-        QString LoginId;
-        QString Password;
-    };
     struct ActiveLaunch {
         BrowserSession* Session = nullptr;
         QEventLoop* Pause = nullptr;
         bool Cancelled = false;
     };
 
-    Credentials ReadCredentials(const QString& afId);
-    Result OpenAndFill(ActiveLaunch& launch, const LoginForm& form, const Credentials& credentials);
+    Result OpenAndFill(ActiveLaunch& launch, const LoginForm& form, const StoredLogin& credentials);
     Result Drive(BrowserSession& session, ActiveLaunch& launch, const LoginForm& form,
-                 const Credentials& credentials);
+                 const StoredLogin& credentials);
     Result Stop(BrowserSession& session, const ActiveLaunch& launch, const LoginForm& form);
     bool Settle(ActiveLaunch& launch);
 

@@ -55,6 +55,6 @@ void WindowOpeners::ShowPrint(QWidget* parent, const ReportGrid& grid, const QSt
     // The printer list is read from the system on the first preview of the run.
     if (!Printers)
         Printers = std::make_unique<PrinterChoice>();
-    frmPrint window(grid, periodText, dayText, *Printers, Dialogs, parent);
+    frmPrint window(grid, periodText, dayText, *Printers, Dialogs, OutputFileCheck(AppFolder), parent);
     window.exec();
 }

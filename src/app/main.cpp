@@ -1,22 +1,59 @@
 #include "app/AppShell.h"
 #include "platform/FontSubstitutions.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramFolderLocation.h"
+#include "platform/QtTranslation.h"
 #include "platform/QtUserDialogs.h"
 #include "platform/QuitOnTermination.h"
 #include "platform/Settings.h"
 #include "platform/browser/ChromiumFactory.h"
+#include "platform/browser/KeeperMode.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Answered before any window exists, so that they work without a display.
+bool AnswerInformationOption(int argc, char* argv[]) {
+    if (argc != 2)
+        return false;
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("perukion %s\n", PERUKION_VERSION);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::printf("使い方: perukion [--help | --version]\n"
+                    "ペルキオンを起動します。プログラムのフォルダは環境変数 PERUKION_HOME、"
+                    "データ保管用ファイルのあるプログラムファイルのフォルダ、"
+                    "~/.local/share/perukion の順に決まります。\n"
+                    "ウィンドウを開かない操作は perukion-cli --help をご覧下さい。\n");
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    // The browser's keeper: this binary again, started by an earlier run, before any window,
+    // lock or store.
+    if (KeeperMode::Requested(argc, argv))
+        return KeeperMode::Run(argc, argv);
+    if (AnswerInformationOption(argc, argv))
+        return 0;
+    // The per-user data folder is named after the application alone, as the tool's is.
     QApplication::setApplicationName(QStringLiteral("perukion"));
+    QApplication::setDesktopFileName(QStringLiteral("jp.perukion.Perukion"));
+    QApplication application(argc, argv);
     FontSubstitutions::Install();
+    const auto qtJapanese = QtTranslation::InstallJapanese();
     QuitOnTermination quitOnTermination;
     QtUserDialogs dialogs;
-    const QString programFolder = ProgramFolder::Resolve(QString(), QApplication::applicationDirPath());
+    const ProgramFolderLocation location =
+        ProgramFolderLocation::ForThisProgram(QString(), QApplication::applicationDirPath());
     // Nothing is started or written until the first launch asks for a browser.
-    ChromiumFactory browsers(ChromiumOptions::ForProgram(Settings::Load(programFolder), programFolder));
-    AppShell shell(programFolder, dialogs, browsers);
+    ChromiumFactory browsers(ChromiumOptions::ForProgram(Settings::Load(location.Folder), location.Folder));
+    AppShell shell(location, dialogs, browsers);
     return shell.Run();
 }

@@ -20,3 +20,5 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments);
 int RunViewCommand(const CliContext& context, const QStringList& arguments);
 int RunPrintCommand(const CliContext& context, const QStringList& arguments);
 int RunRenameCommand(const CliContext& context, const QStringList& arguments);
+int RunUndoCommand(const CliContext& context, const QStringList& arguments);
+int RunImportsCommand(const CliContext& context, const QStringList& arguments);

@@ -1,14 +1,62 @@
 #include "cli/CliDispatch.h"
 #include "cli/CliCommands.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramFolderLocation.h"
 
+#include <algorithm>
 #include <functional>
-#include <map>
+#include <vector>
 
 namespace {
 
+using Runner = std::function<int(const CliContext&, const QStringList&)>;
+
+struct Subcommand {
+    QString Name;
+    Runner Run;
+    QString Help; // one line of --help
+};
+
+// Every subcommand of the tool, in the order --help lists them.
+const std::vector<Subcommand>& Subcommands() {
+    static const std::vector<Subcommand> subcommands{
+        {QStringLiteral("init"), RunInitCommand,
+         QStringLiteral("データ保管用ファイルのないフォルダに、空のデータ保管用ファイルを作ります。")},
+        {QStringLiteral("import"), RunImportCommand,
+         QStringLiteral(
+             "[--force] --date yyyy/mm/dd ファイル: A8ネットの速報を確認し、dl.csv に写して読み込みます"
+             "（同じファイルや古い日付の速報は --force のときだけ）。")},
+        {QStringLiteral("undo"), RunUndoCommand,
+         QStringLiteral("[--yes]: 取り消していない最新の読込みを取り消します（--yes がなければ確認だけ）。")},
+        {QStringLiteral("imports"), RunImportsCommand,
+         QStringLiteral("読込みの記録を、新しいものから TSV で表示します。")},
+        {QStringLiteral("view"), RunViewCommand,
+         QStringLiteral("種類 [引数]: 売上表を TSV で表示します（periods, dates, months, programs, "
+                        "month-days, month-programs, day）。")},
+        {QStringLiteral("print"), RunPrintCommand,
+         QStringLiteral("種類 [引数] --pdf ファイル: 売上表を PDF ファイルに印刷します。")},
+        {QStringLiteral("rename"), RunRenameCommand,
+         QStringLiteral("プログラムID 名前: 広告の表示名を変えます。")},
+        // Answered from the folder's location itself, before any settings are read.
+        {QStringLiteral("where"), nullptr,
+         QStringLiteral("使っているプログラムのフォルダと、その理由を表示します。")},
+    };
+    return subcommands;
+}
+
 void Usage(QTextStream& err) {
-    err << "使い方: perukion-cli [--home DIR] init|import|view|print|rename ...\n";
+    QStringList names;
+    for (const Subcommand& subcommand : Subcommands())
+        names << subcommand.Name;
+    err << "使い方: perukion-cli [--home DIR] " << names.join(u'|') << " ...\n";
+}
+
+void Help(QTextStream& out) {
+    out << "使い方: perukion-cli [--home DIR] サブコマンド [引数]\n"
+        << "        perukion-cli --help | --version\n\n"
+        << "サブコマンド:\n";
+    for (const Subcommand& subcommand : Subcommands())
+        out << "  " << subcommand.Name.leftJustified(10) << subcommand.Help << "\n";
+    out << "\n終了コード: 0 完了、1 断った（理由を標準エラー出力に表示）\n";
 }
 
 // The arguments after an optional --home DIR; false when --home has no folder.
@@ -21,6 +69,16 @@ bool SplitHome(QStringList arguments, QString& home, QStringList& rest) {
     }
     rest = arguments;
     return true;
+}
+
+int Where(const ProgramFolderLocation& location, const QStringList& arguments, QTextStream& out,
+          QTextStream& err) {
+    if (!arguments.isEmpty()) {
+        err << "使い方: perukion-cli [--home DIR] where\n";
+        return 1;
+    }
+    out << location.Folder << "\n" << location.Describe() << "\n";
+    return 0;
 }
 
 } // namespace
@@ -36,23 +94,32 @@ bool Paints(const QStringList& arguments) {
 int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& out, QTextStream& err) {
     QString home;
     QStringList rest;
+    if (arguments == QStringList{QStringLiteral("--help")}) {
+        Help(out);
+        return 0;
+    }
+    if (arguments == QStringList{QStringLiteral("--version")}) {
+        out << "perukion-cli " << PERUKION_VERSION << "\n";
+        return 0;
+    }
     if (!SplitHome(arguments, home, rest) || rest.isEmpty()) {
         Usage(err);
         return 1;
     }
-    const std::map<QString, std::function<int(const CliContext&, const QStringList&)>> commands{
-        {QStringLiteral("init"), RunInitCommand},     {QStringLiteral("import"), RunImportCommand},
-        {QStringLiteral("view"), RunViewCommand},     {QStringLiteral("print"), RunPrintCommand},
-        {QStringLiteral("rename"), RunRenameCommand},
-    };
-    const auto command = commands.find(rest.first());
-    if (command == commands.end()) {
+    const auto& subcommands = Subcommands();
+    const auto command =
+        std::find_if(subcommands.begin(), subcommands.end(),
+                     [&](const Subcommand& subcommand) { return subcommand.Name == rest.first(); });
+    if (command == subcommands.end()) {
         Usage(err);
         return 1;
     }
-    const QString folder = ProgramFolder::Resolve(home, toolFolder);
+    const ProgramFolderLocation location = ProgramFolderLocation::ForThisProgram(home, toolFolder);
+    if (!command->Run)
+        return Where(location, rest.mid(1), out, err);
+    const QString folder = location.Folder;
     CliContext context{folder, Settings::Load(folder), out, err};
-    return command->second(context, rest.mid(1));
+    return command->Run(context, rest.mid(1));
 }
 
 } // namespace CliDispatch

@@ -58,6 +58,14 @@ std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
     return std::move(opened.Store);
 }
 
+int Refuse(const CliContext& context, const QString& text) {
+    QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    lines.removeAll(QString());
+    context.Err << lines.join(u' ') << "\n";
+    context.Err.flush();
+    return 1;
+}
+
 void ReportReadError(const CliContext& context, const StoreError& error) {
     context.Err << "売上データを読み込めません: " << error.Message().simplified() << "\n";
 }

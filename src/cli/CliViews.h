@@ -26,6 +26,9 @@ ReportGrid BuildGrid(StoreDb& store, const QStringList& view);
 
 // The store of the program folder, or null once the error stream says why.
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context);
+// Writes a refusal to the error stream as one line (a message box's lines joined) and returns the
+// exit code of a refusal, 1.
+int Refuse(const CliContext& context, const QString& text);
 // Tells the error stream that the store failed while a view was read.
 void ReportReadError(const CliContext& context, const StoreError& error);
 

@@ -1,4 +1,6 @@
 #include "cli/CliCommands.h"
+#include "import/ImportWarnings.h"
+#include "import/RecordedImport.h"
 #include "import/ReportDateCheck.h"
 #include "import/ReportDrop.h"
 #include "import/ReportFile.h"
@@ -6,8 +8,10 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "store/StoreDb.h"
+#include "store/StoreError.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 namespace {
 
@@ -25,14 +29,19 @@ int Refuse(const CliContext& context, const QString& text) {
 } // namespace
 
 int RunImportCommand(const CliContext& context, const QStringList& arguments) {
-    const QString usage = QStringLiteral("使い方: perukion-cli [--home DIR] import --date yyyy/mm/dd FILE");
-    if (arguments.size() != 3 || arguments.at(0) != QStringLiteral("--date"))
+    const QString usage =
+        QStringLiteral("使い方: perukion-cli [--home DIR] import [--force] --date yyyy/mm/dd FILE");
+    QStringList rest = arguments;
+    // --force answers Yes to the questions that the window would ask before importing.
+    const bool force = rest.removeAll(QStringLiteral("--force")) > 0;
+    if (rest.size() != 3 || rest.at(0) != QStringLiteral("--date"))
         return Refuse(context, usage);
-    const ReportDateCheck::Checked checked = ReportDateCheck::Check(arguments.at(1), QDate::currentDate());
+    const ReportDateCheck::Checked checked = ReportDateCheck::Check(rest.at(1), QDate::currentDate());
     if (!checked.Date)
-        return Refuse(
-            context, QStringLiteral("%1\n指定された日付: %2\n%3").arg(checked.Error, arguments.at(1), usage));
+        return Refuse(context,
+                      QStringLiteral("%1\n指定された日付: %2\n%3").arg(checked.Error, rest.at(1), usage));
     const QString reportDate = *checked.Date;
+    const QString reportPath = rest.at(2);
 
     // The program and the tool never write the store at the same time.
     SingleCopyLock lock(context.ProgramFolder);
@@ -48,15 +57,29 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     if (!opened.Store)
         return Refuse(context, StoreDb::DescribeOpenError(opened.Error));
 
-    const ReportDrop::Result dropped = ReportDrop::Accept({arguments.at(2)}, context.ProgramFolder);
+    const ReportDrop::Result dropped = ReportDrop::Accept({reportPath}, context.ProgramFolder);
     if (dropped.Kind != ReportDrop::Outcome::Accepted)
         return Refuse(context, dropped.Text);
 
-    const ReportFile::Loaded report = ReportFile::Load(ProgramFolder::ReportCopyPath(context.ProgramFolder));
-    if (!report.Error.isEmpty())
-        return Refuse(context, report.Error);
+    // The text the check decoded is the copy's, so the file is not read and decoded twice.
+    const ReportFile::Loaded report =
+        ReportFile::FromDecoded(dropped.ReportText, ProgramFolder::ReportCopyPath(context.ProgramFolder));
+    if (report.Error)
+        return Refuse(context, *report.Error);
+    const QString fileHash = RecordedImport::FileHash(ProgramFolder::ReportCopyPath(context.ProgramFolder));
+    if (!force) {
+        try {
+            for (const ImportWarnings::Warning& warning :
+                 ImportWarnings::Find(*opened.Store, fileHash, reportDate))
+                return Refuse(context,
+                              warning.Text + QStringLiteral("\r\n読み込むには --force を付けてください。"));
+        } catch (const StoreError& error) {
+            return Refuse(context, error.Message());
+        }
+    }
     const ReportImporter::Result result =
-        ReportImporter(*opened.Store, context.ProgramFolder).Run(reportDate, report.Rows.Records);
+        RecordedImport(*opened.Store, context.ProgramFolder, context.AppSettings.KeptUndoImports)
+            .Run(reportDate, {QFileInfo(reportPath).fileName(), fileHash}, report.Rows.Records);
     if (result.Kind != ReportImporter::Outcome::Completed)
         return Refuse(context, result.Message);
     context.Out << ForTerminal(ReportImporter::CompletionText());

@@ -1,6 +1,6 @@
 #include "cli/CliCommands.h"
 #include "platform/ProgramFolder.h"
-#include "store/StoreDb.h"
+#include "store/NewStore.h"
 
 #include <QFileInfo>
 
@@ -14,13 +14,9 @@ int RunInitCommand(const CliContext& context, const QStringList& arguments) {
         context.Err << "データ保管用ファイルは既にあります: " << storePath << "\n";
         return 1;
     }
-    if (!ProgramFolder::Ensure(context.ProgramFolder)) {
-        context.Err << "フォルダを作れません: " << context.ProgramFolder << "\n";
-        return 1;
-    }
-    const QString error = StoreDb::CreateNew(storePath, context.AppSettings.DatabasePassword);
-    if (!error.isEmpty()) {
-        context.Err << "データ保管用ファイルを作れません: " << error.simplified() << "\n";
+    if (const auto error =
+            NewStore::CreateInFolder(context.ProgramFolder, context.AppSettings.DatabasePassword)) {
+        context.Err << *error << "\n";
         return 1;
     }
     context.Out << "データ保管用ファイルを作りました: " << storePath << "\n";

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 #include "cli/CliViews.h"
+#include "platform/OutputFileCheck.h"
 #include "printing/PageSetup.h"
 #include "printing/PrinterChoice.h"
 #include "printing/ReportPrintJob.h"
@@ -15,12 +16,14 @@ namespace {
 
 const char* const PrintUsage =
     "使い方: perukion-cli [--home DIR] print months | programs | month-days YYYYMM | month-programs YYYYMM"
-    " | day YYYY/MM/DD [--paper A4|B5] [--orientation portrait|landscape] [--font NAME] --pdf FILE\n";
+    " | day YYYY/MM/DD [--paper A4|B5] [--orientation portrait|landscape] [--font NAME] [--force] --pdf "
+    "FILE\n";
 
 struct PrintRequest {
     QStringList View; // the view's name and its argument, as the view command takes them
     PageChoices Choices{0, 0, PageSetup::FontItems().first()};
     QString PdfPath;
+    bool Force = false; // an existing file may be replaced
 };
 
 std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
@@ -29,6 +32,10 @@ std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
         const QString& argument = arguments.at(index);
         if (!argument.startsWith(QStringLiteral("--"))) {
             request.View.append(argument);
+            continue;
+        }
+        if (argument == QStringLiteral("--force")) {
+            request.Force = true;
             continue;
         }
         if (index + 1 >= arguments.size())
@@ -117,20 +124,28 @@ int RunPrintCommand(const CliContext& context, const QStringList& arguments) {
         context.Err << PrintUsage;
         return 1;
     }
+    // The target is checked before the store is read, so a typing slip costs nothing.
+    const OutputFileCheck::Result target = OutputFileCheck(context.ProgramFolder).Check(request->PdfPath);
+    if (target.Kind == OutputFileCheck::Verdict::Refused)
+        return CliViews::Refuse(context, target.Message);
+    if (target.Kind == OutputFileCheck::Verdict::Existing && !request->Force)
+        return CliViews::Refuse(
+            context, QStringLiteral("%1 は既にあります。上書きする場合は --force を付けてください。")
+                         .arg(request->PdfPath));
     const auto view = LoadView(context, request->View);
     if (!view)
         return 1;
 
-    auto printer = PrinterChoice().OpenPrinter(PrinterChoice::PdfTargetName());
-    printer->setOutputFileName(request->PdfPath);
+    // The PDF target without a system printer: its page layout is all that is used.
+    const auto pdfTarget = PrinterChoice(nullptr).OpenPrinter(PrinterChoice::PdfTargetName());
     const ReportPrintJob job(view->Grid, view->Titles, request->Choices);
-    switch (job.PrintAll(*printer)) {
+    switch (job.SaveAllPdf(*pdfTarget, request->PdfPath)) {
     case ReportPrintJob::Outcome::NothingToPrint:
         context.Out << "印刷するページがありません。PDFファイルは作りませんでした。\n";
         return 0;
     case ReportPrintJob::Outcome::NotStarted:
-        context.Err << "PDFファイルに書き込めません: " << request->PdfPath << "\n";
-        return 1;
+    case ReportPrintJob::Outcome::Failed:
+        return CliViews::Refuse(context, job.ErrorText());
     case ReportPrintJob::Outcome::Printed:
         break;
     }

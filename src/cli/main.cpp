@@ -1,5 +1,6 @@
 #include "cli/CliDispatch.h"
 #include "platform/FontSubstitutions.h"
+#include "platform/QtTranslation.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,6 +36,10 @@ int main(int argc, char* argv[]) {
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // The per-user data folder is named after the application alone, as the program's is.
+    QCoreApplication::setApplicationName(QStringLiteral("perukion"));
+    // Qt's own texts in the tool's language too.
+    const auto qtJapanese = QtTranslation::InstallJapanese();
     QTextStream out(stdout);
     QTextStream err(stderr);
     return CliDispatch::Run(QCoreApplication::arguments().mid(1),

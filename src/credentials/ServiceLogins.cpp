@@ -1,5 +1,6 @@
 #include "credentials/ServiceLogins.h"
 
+#include "platform/AffiliateServices.h"
 #include "platform/HalfWidthSpaces.h"
 #include "store/StoreDb.h"
 #include "store/StoreValue.h"
@@ -20,25 +21,13 @@ QString UnscrambledCell(const QVariant& value) {
 
 } // namespace
 
-const std::vector<ServiceLogins::Service>& ServiceLogins::Services() {
-    static const std::vector<Service> services{
-        {"a8net", "A8ネット", 10},
-        {"janet", "JAネット", 20},
-        {"valuecom", "バリューコマース", 30},
-        {"acctrade", "アクセストレード", 40},
-        {"googlead", "Googleアドセンス", 50},
-        {"amazonecom", "Amazon.com", 60},
-    };
-    return services;
-}
-
 ServiceLogins::ServiceLogins(StoreDb& store) : Store(store) {}
 
 void ServiceLogins::SeedServiceRows() {
     // One commit for the six rows of a first opening instead of six.
     StoreTransaction transaction(Store);
-    for (const Service& service : Services())
-        EnsureServiceRow(QString::fromUtf8(service.AFID), QString::fromUtf8(service.AFName), service.Sort);
+    for (const AffiliateService& service : AffiliateServices::All())
+        EnsureServiceRow(service.AFID, service.AFName, service.Sort);
     transaction.Commit();
 }
 
@@ -61,6 +50,17 @@ std::vector<ServiceLoginRow> ServiceLogins::ReadRows() {
                         UnscrambledCell(query.value(2)), UnscrambledCell(query.value(3))});
     }
     return rows;
+}
+
+StoredLogin ServiceLogins::Find(const QString& afid) {
+    QSqlQuery query =
+        Store.Run(QStringLiteral("SELECT ID, Password FROM TAfiliateIDPass WHERE AFID = ?"), {afid});
+    StoredLogin login;
+    if (query.next()) {
+        login.LoginId = UnscrambledCell(query.value(0));
+        login.Password = UnscrambledCell(query.value(1));
+    }
+    return login;
 }
 
 ServiceLogins::EditResult ServiceLogins::StoreEdit(const QString& afid, LoginField field,

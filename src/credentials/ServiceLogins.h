@@ -14,8 +14,15 @@ struct ServiceLoginRow {
     QString Password;
 };
 
+// One service's stored login, unscrambled; each part empty when not set.
+struct StoredLogin {
+    QString LoginId;
+    QString Password;
+};
+
 // The login IDs and passwords of the affiliate services in TAfiliateIDPass, stored scrambled
-// so that the launcher can replay them.
+// so that the launcher and the A8 login can replay them. The one reader of that table: a value
+// that is Null or cannot be unscrambled reads as the empty text everywhere.
 class ServiceLogins {
 public:
     enum class LoginField { ID, Password };
@@ -26,13 +33,6 @@ public:
         CannotHoldCharacter
     };
 
-    struct Service {
-        const char* AFID;
-        const char* AFName;
-        int Sort;
-    };
-    static const std::vector<Service>& Services();
-
     explicit ServiceLogins(StoreDb& store);
 
     // Adds the rows of the known services that the table lacks; existing rows keep their
@@ -42,6 +42,8 @@ public:
 
     // Every row in display order, each cell read on its own.
     std::vector<ServiceLoginRow> ReadRows();
+    // The login of one service; a service without a row has none. Throws StoreError.
+    StoredLogin Find(const QString& afid);
 
     // Stores the typed text trimmed, with its letters' case kept, scrambled.
     EditResult StoreEdit(const QString& afid, LoginField field, const QString& typed);

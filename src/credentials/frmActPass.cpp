@@ -4,6 +4,7 @@
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "store/PasswordHash.h"
 #include "store/StoreError.h"
 
 #include <QEvent>
@@ -77,13 +78,20 @@ bool frmActPass::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void frmActPass::ShowNotStored(const QString& reason) {
+    Dialogs.ShowMessage(QStringLiteral("パスワードを保存できませんでした。\r\n%1").arg(reason),
+                        QStringLiteral("パスワード設定"), UserDialogs::Icon::Error);
+}
+
 void frmActPass::ChangePassword() {
     ProgramPasswordChange::Outcome outcome;
     try {
         outcome = Change.Run(txtOldPass->text(), txtNewPass[0]->text(), txtNewPass[1]->text());
     } catch (const StoreError& error) {
-        Dialogs.ShowMessage(QStringLiteral("パスワードを保存できませんでした。\r\n%1").arg(error.Message()),
-                            QStringLiteral("パスワード設定"), UserDialogs::Icon::Error);
+        ShowNotStored(error.Message());
+        return;
+    } catch (const PasswordHashError& error) {
+        ShowNotStored(error.Message());
         return;
     }
     switch (outcome) {

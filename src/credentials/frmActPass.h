@@ -31,6 +31,7 @@ protected:
 
 private:
     void ChangePassword();
+    void ShowNotStored(const QString& reason);
 
     UserDialogs& Dialogs;
     ProgramPasswordChange Change;

@@ -1,31 +1,10 @@
 #include "import/A8Credentials.h"
 
-#include "store/StoreDb.h"
-#include "store/StoreValue.h"
-#include "store/modEncryption.h"
+#include <QStringList>
 
-#include <QSqlQuery>
+namespace A8Credentials {
 
-namespace {
-
-QString Unscrambled(const QVariant& stored) {
-    return modEncryption::TryUnscrambleText(StoreValue::TextOrEmpty(stored)).value_or(QString());
-}
-
-} // namespace
-
-A8Credentials A8Credentials::ReadStored(StoreDb& store) {
-    QSqlQuery row = store.Run(QStringLiteral("SELECT ID, Password FROM TAfiliateIDPass WHERE AFID = ?"),
-                              {QStringLiteral("a8net")});
-    A8Credentials credentials;
-    if (row.next()) {
-        credentials.LoginId = Unscrambled(row.value(0));
-        credentials.Password = Unscrambled(row.value(1));
-    }
-    return credentials;
-}
-
-QString A8Credentials::LoginIdPrompt() {
+QString LoginIdPrompt() {
     return QStringList{
         QStringLiteral("IDが設定されていません。"),
         QStringLiteral("IDを入力してください。"),
@@ -36,11 +15,11 @@ QString A8Credentials::LoginIdPrompt() {
         .join(QStringLiteral("\r\n"));
 }
 
-QString A8Credentials::LoginIdTitle() {
+QString LoginIdTitle() {
     return QStringLiteral("ログインIDの入力");
 }
 
-QString A8Credentials::PasswordPrompt() {
+QString PasswordPrompt() {
     return QStringList{
         QStringLiteral("パスワードが設定されていません。"),
         QStringLiteral("パスワードを入力してください。"),
@@ -51,6 +30,8 @@ QString A8Credentials::PasswordPrompt() {
         .join(QStringLiteral("\r\n"));
 }
 
-QString A8Credentials::PasswordTitle() {
+QString PasswordTitle() {
     return QStringLiteral("パスワードの入力");
 }
+
+} // namespace A8Credentials

@@ -19,7 +19,8 @@ public:
             Row row;
             row.Line = rowLine;
             for (;;) {
-                QString cell;
+                // Empty, not null: Qt's SQL would bind a null string as NULL.
+                QString cell = QStringLiteral("");
                 if (!ReadField(cell)) {
                     table.Error = QStringLiteral("%1行目の引用符が閉じられていません。").arg(rowLine);
                     return table;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Comma-separated values with double-quoted fields (RFC 4180): a quoted field may hold
 // commas, line breaks and doubled quotes. Lines may end in CR LF, LF or CR.
@@ -15,10 +16,11 @@ struct Row {
 
 struct Table {
     QList<Row> Rows;
-    QString Error; // empty when the whole text was read
+    std::optional<QString> Error; // why the text could not be read to its end
 };
 
-// Blank lines give no row. Spaces around a quoted field are not part of it.
+// Blank lines give no row. Spaces around a quoted field are not part of it. An empty field is
+// an empty text, never a null one.
 Table Parse(const QString& text);
 
 } // namespace CsvReader

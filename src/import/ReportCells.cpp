@@ -15,6 +15,9 @@ QString CleanValue(const QString& raw, int column) {
     value = HalfWidthSpaces::Trim(value);
     if (column >= A8ReportFormat::FirstFigureColumn && value.isEmpty())
         value = QStringLiteral("0");
+    // Qt's SQL binds a null string as NULL: an empty cell is empty text, as one space is.
+    if (value.isNull())
+        value = QStringLiteral("");
     return value;
 }
 

@@ -10,6 +10,7 @@ namespace ReportCells {
 
 // Trimmed of the half-width spaces that pad the report's values, "<br>" as CR LF, "<b>" and
 // "</b>" removed, trimmed again; an empty figure or state cell (columns 11 to 21) becomes "0".
+// Never a null string, so that an empty cell is stored as empty text.
 QString CleanValue(const QString& raw, int column);
 // The 21 cleaned values, index 0 holding column 1; missing cells count as empty.
 QStringList CleanRecord(const QStringList& cells);

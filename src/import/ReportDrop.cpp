@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace ReportDrop {
 
@@ -73,16 +75,24 @@ Result Accept(const QStringList& droppedPaths, const QString& programFolder) {
 
     // Written beside the old copy and renamed over it, so a failed copy keeps the old one.
     const QString copyPath = ProgramFolder::ReportCopyPath(programFolder);
-    QSaveFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
+    QFile copy(copyPath + QStringLiteral(".part"));
+    const bool copied = copy.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                        copy.write(bytes) == bytes.size() && copy.flush();
+    const QString copyError = copy.errorString();
+    copy.close();
+    if (!copied || std::rename(QFile::encodeName(copy.fileName()).constData(),
+                               QFile::encodeName(copyPath).constData()) != 0) {
+        const QString reason = copied ? QString::fromLocal8Bit(std::strerror(errno)) : copyError;
+        QFile::remove(copy.fileName());
         return Refusal(Outcome::CannotCopy,
                        QStringLiteral("ファイルを %1 にコピーできません。\r\n%2")
-                           .arg(QDir::toNativeSeparators(copyPath), copy.errorString()),
+                           .arg(QDir::toNativeSeparators(copyPath), reason),
                        FileErrorTitle);
     }
     Result accepted;
     accepted.Kind = Outcome::Accepted;
     accepted.Path = path;
+    accepted.ReportText = decoded.Text;
     return accepted;
 }
 

@@ -5,15 +5,17 @@
 
 // A report file handed to the import window: accepted by its name and header and copied byte
 // for byte to dl.csv, or refused with the message the user sees. A refusal leaves dl.csv as
-// it was.
+// it was. dl.csv is read back within the same run only, so it is replaced whole (written beside
+// and renamed) but not synced to the disk: after a power cut the report is dropped again.
 namespace ReportDrop {
 
 enum class Outcome { NoFile, Accepted, NotCsv, WrongFormat, BadBytes, CannotRead, CannotCopy };
 
 struct Result {
     Outcome Kind = Outcome::NoFile;
-    QString Path; // the accepted path, trimmed
-    QString Text; // the refusal message
+    QString Path;       // the accepted path, trimmed
+    QString ReportText; // the accepted file, decoded, as dl.csv now holds it
+    QString Text;       // the refusal message
     QString Title;
 };
 

@@ -17,7 +17,7 @@ bool IsBlank(const CsvReader::Row& row) {
 
 } // namespace
 
-ReportRows FromText(const QString& text, QString* error) {
+ReportRows FromText(const QString& text, std::optional<QString>* error) {
     CsvReader::Table table = CsvReader::Parse(text);
     if (error)
         *error = table.Error;
@@ -33,15 +33,20 @@ ReportRows FromText(const QString& text, QString* error) {
 Loaded Load(const QString& path) {
     Loaded loaded;
     const Cp932Text::FileText file = Cp932Text::ReadFile(path);
-    if (!file.Error.isEmpty()) {
-        loaded.Error = QStringLiteral("%1 を読み込めません。\r\n%2").arg(path, file.Error);
+    if (file.Error) {
+        loaded.Error = QStringLiteral("%1 を読み込めません。\r\n%2").arg(path, *file.Error);
         return loaded;
     }
-    QString parseError;
-    loaded.Rows = FromText(file.Text, &parseError);
-    if (!parseError.isEmpty()) {
+    return FromDecoded(file.Text, path);
+}
+
+Loaded FromDecoded(const QString& text, const QString& path) {
+    Loaded loaded;
+    std::optional<QString> parseError;
+    loaded.Rows = FromText(text, &parseError);
+    if (parseError) {
         loaded.Rows.Clear();
-        loaded.Error = QStringLiteral("%1 を読み込めません。\r\n%2").arg(path, parseError);
+        loaded.Error = QStringLiteral("%1 を読み込めません。\r\n%2").arg(path, *parseError);
     }
     return loaded;
 }

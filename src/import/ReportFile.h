@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // A report file read into its header and records, the cells as written without their quotes.
 struct ReportRows {
@@ -21,12 +22,14 @@ namespace ReportFile {
 
 struct Loaded {
     ReportRows Rows;
-    QString Error; // names the file and the reason; empty when read
+    std::optional<QString> Error; // names the file and the reason
 };
 
 // Reads a code page 932 report file; bytes that do not decode are an error, never replaced.
 // Lines that hold only spaces and commas give no record.
 Loaded Load(const QString& path);
-ReportRows FromText(const QString& text, QString* error = nullptr);
+// The same from a file's text already decoded; path names the file in the error.
+Loaded FromDecoded(const QString& text, const QString& path);
+ReportRows FromText(const QString& text, std::optional<QString>* error = nullptr);
 
 } // namespace ReportFile

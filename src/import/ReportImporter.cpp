@@ -81,23 +81,29 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
             if (progress)
                 progress(StatusText(i + 1, count, Cell(values, Column::ProgramName)));
             ReportWriter::Figures figures;
-            QString problem = FindBadCell(values, figures).value_or(QString());
-            if (problem.isEmpty())
+            std::optional<QString> problem = FindBadCell(values, figures);
+            if (!problem)
                 problem = writer.AddRecord(values, figures);
-            if (!problem.isEmpty()) {
+            if (problem) {
+                writer.MakeFilesDurable();
                 writer.RememberIds();
+                if (OnCommit)
+                    OnCommit(result.Imported);
                 transaction.Commit();
                 result.Kind = Outcome::Stopped;
                 result.Message =
                     QStringLiteral("%1のデータを読み込めないため、読込みを中止しました。\r\n"
                                    "プログラム：%2（%3）\r\n%4\r\n%5")
                         .arg(RecordPlace(row, i + 1), Cell(values, Column::ProgramName),
-                             Cell(values, Column::ProgramId), problem, KeptText(result.Imported));
+                             Cell(values, Column::ProgramId), *problem, KeptText(result.Imported));
                 return result;
             }
             ++result.Imported;
         }
+        writer.MakeFilesDurable();
         writer.RememberIds();
+        if (OnCommit)
+            OnCommit(result.Imported);
         transaction.Commit();
     } catch (const StoreError& error) {
         result.Kind = Outcome::Failed;

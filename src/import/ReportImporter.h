@@ -28,7 +28,12 @@ public:
         QString Message;  // for the user, when not completed
     };
 
+    // Runs inside the import's transaction right before its commit, told how many records went
+    // in; a StoreError that it throws takes the whole import back.
+    using BeforeCommit = std::function<void(int imported)>;
+
     ReportImporter(StoreDb& store, QString programFolder);
+    void SetBeforeCommit(BeforeCommit hook) { OnCommit = std::move(hook); }
 
     // reportDate is yyyy/mm/dd; the progress is told "[i / n] name" before each record.
     Result Run(const QString& reportDate, const QList<CsvReader::Row>& records,
@@ -40,4 +45,5 @@ public:
 private:
     StoreDb& Store;
     QString AppFolder;
+    BeforeCommit OnCommit;
 };

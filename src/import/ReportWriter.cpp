@@ -2,6 +2,7 @@
 
 #include "store/DescriptionFiles.h"
 #include "store/StoreDb.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 
@@ -21,7 +22,7 @@ constexpr int ImportedNameLength = 99;
 ReportWriter::ReportWriter(StoreDb& store, QString programFolder, QString reportDate,
                            MonthRule::Periods periods)
     : Store(store), AppFolder(std::move(programFolder)), ReportDate(std::move(reportDate)),
-      Periods(std::move(periods)),
+      Periods(std::move(periods)), Files(AppFolder),
       CateIds(store, QStringLiteral("TCategoryMaster"), QStringLiteral("CateID")),
       ActIds(store, QStringLiteral("TActionMaster"), QStringLiteral("ActID")),
       RewardIds(store, QStringLiteral("TRewardMaster"), QStringLiteral("RewardID")),
@@ -68,20 +69,18 @@ void ReportWriter::ReadEarliestPeriod() {
     MonthBeforeIsEarliest = oldest.next() && oldest.value(0).toString() == Periods.MonthBefore;
 }
 
-QString ReportWriter::AddRecord(const QStringList& values, const Figures& figures) {
+std::optional<QString> ReportWriter::AddRecord(const QStringList& values, const Figures& figures) {
     const QString adId = Cell(values, Column::AdId);
     const QString proId = Cell(values, Column::ProgramId);
     const bool newProgram = !Found(FindProgram, {proId});
-    // The file goes first so that a failure leaves nothing of the record. A file of a program
-    // whose row is later rolled back is harmless: no row refers to it, and the next import of
-    // that program writes it again.
+    // The file goes first so that a failure leaves nothing of the record.
     if (newProgram) {
-        const QString error = DescriptionFiles::Write(AppFolder, adId, proId, Cell(values, Column::Url),
-                                                      Cell(values, Column::Description));
-        if (!error.isEmpty()) {
+        const std::optional<QString> error =
+            Files.Write(adId, proId, Cell(values, Column::Url), Cell(values, Column::Description));
+        if (error) {
             const QString path = DescriptionFiles::FilePath(AppFolder, adId, proId).value_or(QString());
             return QStringLiteral("説明文のファイル %1 を書き込めません。\r\n%2")
-                .arg(QDir::toNativeSeparators(path), error);
+                .arg(QDir::toNativeSeparators(path), *error);
         }
     }
     AddAdvertiser(adId, Cell(values, Column::AdName));
@@ -90,7 +89,7 @@ QString ReportWriter::AddRecord(const QStringList& values, const Figures& figure
         AddProgram(values, cateId);
     AddAction(proId, figures);
     SaveRewards(proId, figures);
-    return QString();
+    return std::nullopt;
 }
 
 void ReportWriter::AddProgram(const QStringList& values, std::int32_t cateId) {
@@ -158,6 +157,11 @@ void ReportWriter::SaveReward(const QString& proId, const QString& ymid, std::in
     }
     FindReward.finish();
     StoreDb::Execute(InsertReward, {RewardIds.Next(), ymid, proId, reward});
+}
+
+void ReportWriter::MakeFilesDurable() {
+    if (const std::optional<QString> error = Files.MakeDurable())
+        throw StoreError(QStringLiteral("説明文のファイルをディスクに書き込めません。\r\n%1").arg(*error));
 }
 
 void ReportWriter::RememberIds() {

@@ -2,6 +2,7 @@
 
 #include "import/A8ReportFormat.h"
 #include "import/MonthRule.h"
+#include "store/DescriptionFileBatch.h"
 #include "store/modDecrear.h"
 
 #include <QSqlQuery>
@@ -10,6 +11,7 @@
 #include <QVariantList>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class StoreDb;
 
@@ -35,8 +37,11 @@ public:
     // records add no periods, so it is read once for all of them.
     void ReadEarliestPeriod();
     // Writes one cleaned record. Returns a problem text, with nothing of the record written,
-    // when a new program's description file cannot be written. Throws StoreError.
-    QString AddRecord(const QStringList& values, const Figures& figures);
+    // when a new program's description file cannot be written; nullopt when written. Throws
+    // StoreError.
+    std::optional<QString> AddRecord(const QStringList& values, const Figures& figures);
+    // Before the commit: puts the new programs' description files on the disk. Throws StoreError.
+    void MakeFilesDurable();
     // Before the commit: lets the next import take its first IDs without counting the tables.
     void RememberIds();
 
@@ -54,6 +59,7 @@ private:
     QString ReportDate;
     MonthRule::Periods Periods;
     bool MonthBeforeIsEarliest = false;
+    DescriptionFileBatch Files;
 
     NewIdAllocator CateIds;
     NewIdAllocator ActIds;

@@ -1,14 +1,20 @@
 #include "import/frmInport.h"
 
+#include "credentials/ServiceLogins.h"
 #include "import/A8Credentials.h"
 #include "import/A8ReportDate.h"
+#include "import/ImportUndo.h"
+#include "import/ImportWarnings.h"
+#include "import/RecordedImport.h"
 #include "import/ReportDateCheck.h"
 #include "import/ReportDrop.h"
 #include "import/ReportDropFrame.h"
 #include "import/ReportImporter.h"
+#include "platform/AffiliateServices.h"
 #include "platform/DesignControls.h"
 #include "platform/FittedText.h"
 #include "platform/FontSubstitutions.h"
+#include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -17,6 +23,7 @@
 #include "store/StoreError.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -33,10 +40,8 @@ QString DateByHandHint() {
 }
 
 LoginForm A8Form(const Settings& settings) {
-    const LoginForm* form = settings.FindLoginForm(QStringLiteral("a8net"));
-    return form ? *form
-                : LoginForm{QStringLiteral("a8net"), QString(), QStringLiteral("login"),
-                            QStringLiteral("passwd")};
+    const LoginForm* form = settings.FindLoginForm(AffiliateServices::A8());
+    return form ? *form : LoginForm{AffiliateServices::A8(), QString(), QString(), QString()};
 }
 
 // The window's captions wrap from the top in the design font, 12 points unless designed smaller.
@@ -113,6 +118,9 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
                                                QStringLiteral("CSVファイルのセット"), {960, 5280, 2295, 375});
     cmdUnload = DesignControls::MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
                                            {6360, 5280, 1095, 375});
+    cmdUndoImport =
+        DesignControls::MakeButton(this, QStringLiteral("cmdUndoImport"),
+                                   QStringLiteral("直前の読込みを取り消す"), {3480, 5280, 2655, 375});
     lblState = MakeCaption(this, QStringLiteral("lblState"), InitialState, {960, 5880, 7335, 855});
     DesignControls::SetForeColor(lblState, Red);
 
@@ -122,6 +130,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     connect(fraDropSpace, &ReportDropFrame::FilesDropped, this, &frmInport::fraDropSpace_OLEDragDrop);
     connect(cmdDataInport, &QPushButton::clicked, this, &frmInport::cmdDataInport_Click);
     connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
+    connect(cmdUndoImport, &QPushButton::clicked, this, &frmInport::cmdUndoImport_Click);
 
     DesignControls::CenterOnScreen(this);
 }
@@ -157,7 +166,8 @@ void frmInport::cmdInputDate_Click() {
     const std::optional<QString> typed =
         Dialogs.AskText(QStringLiteral("レポートの日付を yyyy/mm/dd の形で入力してください。\r\n"
                                        "この日付にデータをセットします。"),
-                        QStringLiteral("日付の入力"), today.toString(QStringLiteral("yyyy/MM/dd")));
+                        QStringLiteral("日付の入力"), UserDialogs::Echo::Normal,
+                        today.toString(QStringLiteral("yyyy/MM/dd")));
     if (!typed)
         return;
     const ReportDateCheck::Checked checked = ReportDateCheck::Check(*typed, today);
@@ -180,24 +190,27 @@ void frmInport::cmdIDPass_Click() {
 void frmInport::cmdOpenA8_Click() {
     if (Login.IsRunning())
         return;
-    A8Credentials credentials;
+    StoredLogin credentials;
     try {
-        credentials = A8Credentials::ReadStored(Store);
+        credentials = ServiceLogins(Store).Find(AffiliateServices::A8());
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(error.Message(), QStringLiteral("ログイン情報を読めません"),
                             UserDialogs::Icon::Error);
         return;
     }
-    QString loginId = credentials.LoginId.trimmed();
-    QString password = credentials.Password.trimmed();
+    // Half-width spaces only, as the login table trims what it stores.
+    QString loginId = HalfWidthSpaces::Trim(credentials.LoginId);
+    QString password = HalfWidthSpaces::Trim(credentials.Password);
     if (loginId.isEmpty())
-        loginId = Dialogs.AskText(A8Credentials::LoginIdPrompt(), A8Credentials::LoginIdTitle())
-                      .value_or(QString())
-                      .trimmed();
+        loginId = HalfWidthSpaces::Trim(
+            Dialogs.AskText(A8Credentials::LoginIdPrompt(), A8Credentials::LoginIdTitle())
+                .value_or(QString()));
     if (password.isEmpty())
-        password = Dialogs.AskText(A8Credentials::PasswordPrompt(), A8Credentials::PasswordTitle())
-                       .value_or(QString())
-                       .trimmed();
+        password =
+            HalfWidthSpaces::Trim(Dialogs
+                                      .AskText(A8Credentials::PasswordPrompt(),
+                                               A8Credentials::PasswordTitle(), UserDialogs::Echo::Password)
+                                      .value_or(QString()));
     if (loginId.isEmpty() || password.isEmpty()) {
         Dialogs.ShowMessage(QStringLiteral("ID・パスワードが設定されていません。"),
                             QStringLiteral("ログイン情報の未設定"), UserDialogs::Icon::Warning);
@@ -316,19 +329,25 @@ void frmInport::ImportReport() {
     ShowState(QStringLiteral("ファイルの読込みを開始します・・・"));
     msgCSV.Clear();
     ReportFile::Loaded report = ReportFile::Load(ProgramFolder::ReportCopyPath(AppFolder));
-    if (!report.Error.isEmpty()) {
+    if (report.Error) {
         ShowState(InitialState);
-        Dialogs.ShowMessage(report.Error, QStringLiteral("ファイルエラー"), UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(*report.Error, QStringLiteral("ファイルエラー"), UserDialogs::Icon::Error);
         return;
     }
     msgCSV = std::move(report.Rows);
     if (ReportDate.isEmpty()) {
         Dialogs.ShowMessage(QStringLiteral("error"), QString(), UserDialogs::Icon::None);
     } else {
-        const ReportImporter::Result result =
-            ReportImporter(Store, AppFolder).Run(ReportDate, msgCSV.Records, [this](const QString& status) {
-                ShowState(status);
-            });
+        const QString fileHash = RecordedImport::FileHash(ProgramFolder::ReportCopyPath(AppFolder));
+        if (!ConfirmImport(fileHash)) {
+            msgCSV.Clear();
+            ShowState(InitialState);
+            return;
+        }
+        const RecordedImport::Source source{QFileInfo(lblPass->text()).fileName(), fileHash};
+        const ReportImporter::Result result = RecordedImport(Store, AppFolder, AppSettings.KeptUndoImports)
+                                                  .Run(ReportDate, source, msgCSV.Records,
+                                                       [this](const QString& status) { ShowState(status); });
         if (result.Kind != ReportImporter::Outcome::Completed) {
             msgCSV.Clear();
             ShowState(QStringLiteral("読込みを中止しました。"));
@@ -341,4 +360,55 @@ void frmInport::ImportReport() {
     msgCSV.Clear();
     ShowState(ReportImporter::CompletionText());
     Dialogs.Beep();
+}
+
+bool frmInport::ConfirmImport(const QString& fileHash) {
+    QList<ImportWarnings::Warning> warnings;
+    try {
+        warnings = ImportWarnings::Find(Store, fileHash, ReportDate);
+    } catch (const StoreError& error) {
+        Dialogs.ShowMessage(error.Message(), QStringLiteral("読込みエラー"), UserDialogs::Icon::Error);
+        return false;
+    }
+    for (const ImportWarnings::Warning& warning : warnings) {
+        Dialogs.SetWaitCursor(false);
+        const UserDialogs::Answer answer = Dialogs.ShowMessage(
+            warning.Text, ImportWarnings::Title(), UserDialogs::Icon::Warning, UserDialogs::Buttons::YesNo);
+        Dialogs.SetWaitCursor(true);
+        if (answer != UserDialogs::Answer::Yes)
+            return false;
+    }
+    return true;
+}
+
+void frmInport::cmdUndoImport_Click() {
+    ImportUndo undo(Store, AppFolder);
+    ImportUndo::Result refusal;
+    std::optional<ImportLog::Entry> entry;
+    try {
+        entry = undo.Next(refusal);
+    } catch (const StoreError& error) {
+        Dialogs.ShowMessage(error.Message(), ImportUndo::Title(), UserDialogs::Icon::Error);
+        return;
+    }
+    if (!entry) {
+        Dialogs.ShowMessage(refusal.Message, ImportUndo::Title(), UserDialogs::Icon::Information);
+        return;
+    }
+    if (Dialogs.ShowMessage(ImportUndo::Question(*entry), ImportUndo::Title(), UserDialogs::Icon::Warning,
+                            UserDialogs::Buttons::YesNo) != UserDialogs::Answer::Yes)
+        return;
+    Dialogs.SetWaitCursor(true);
+    setEnabled(false);
+    const ImportUndo::Result result = undo.Run(*entry);
+    setEnabled(true);
+    Dialogs.SetWaitCursor(false);
+    if (result.Kind == ImportUndo::Outcome::Undone) {
+        ShowState(result.Message);
+        Dialogs.ShowMessage(result.Message, ImportUndo::Title(), UserDialogs::Icon::Information);
+        return;
+    }
+    Dialogs.ShowMessage(result.Message, ImportUndo::Title(),
+                        result.Kind == ImportUndo::Outcome::Failed ? UserDialogs::Icon::Error
+                                                                   : UserDialogs::Icon::Warning);
 }

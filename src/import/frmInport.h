@@ -40,6 +40,7 @@ public:
     QLabel* lblPass;
     QPushButton* cmdDataInport;
     QPushButton* cmdUnload;
+    QPushButton* cmdUndoImport;
     QLabel* lblState;
     // The records of the report while an import runs; kept in memory, never shown.
     ReportRows msgCSV;
@@ -52,12 +53,14 @@ public:
     void cmdInputDate_Click();
     void fraDropSpace_OLEDragDrop(const QStringList& paths);
     void cmdDataInport_Click();
+    void cmdUndoImport_Click();
 
 public slots:
     void done(int result) override;
 
 private:
     void ImportReport();
+    bool ConfirmImport(const QString& fileHash);
     void ShowState(const QString& text);
     void ShowLoginResult(const A8Login::Result& result);
     // Shows why the login ended without a date, in the status and in a message box.

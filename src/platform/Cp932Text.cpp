@@ -133,7 +133,7 @@ FileText ReadFile(const QString& path) {
     return result;
 }
 
-QString WriteFile(const QString& path, const QString& text) {
+std::optional<QString> WriteFile(const QString& path, const QString& text) {
     const auto bytes = Encode(text);
     if (!bytes)
         return QStringLiteral("Shift_JIS で表せない文字が含まれています。");
@@ -142,7 +142,7 @@ QString WriteFile(const QString& path, const QString& text) {
         return file.errorString();
     if (file.write(*bytes) != bytes->size() || !file.commit())
         return file.errorString();
-    return QString();
+    return std::nullopt;
 }
 
 } // namespace Cp932Text

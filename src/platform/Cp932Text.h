@@ -26,11 +26,11 @@ std::optional<QString> FromCharCode(std::uint16_t code);
 
 struct FileText {
     QString Text;
-    QString Error; // empty when read and decoded
+    std::optional<QString> Error; // why the file could not be read or decoded
 };
 
 FileText ReadFile(const QString& path);
-// Writes the text as given; returns an error text, empty on success.
-QString WriteFile(const QString& path, const QString& text);
+// Writes the text as given; nullopt when written, else why not.
+std::optional<QString> WriteFile(const QString& path, const QString& text);
 
 } // namespace Cp932Text

@@ -31,6 +31,12 @@ QLineEdit* MakeLineEdit(QWidget* parent, const QString& name, const QRect& twips
     return Place(new QLineEdit(parent), name, twips);
 }
 
+void ShowFromStart(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setCursorPosition(0);
+    box->setToolTip(text);
+}
+
 void ShowStarsWhenMasked(QLineEdit* box) {
     box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
 }

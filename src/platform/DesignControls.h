@@ -37,6 +37,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
 QLabel* MakeWrappedLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& twips,
                          Qt::Alignment side = Qt::AlignLeft);
 QLineEdit* MakeLineEdit(QWidget* parent, const QString& name, const QRect& twips);
+// Shows a text from its start, as a box that has not been typed into does, and the whole of it
+// in a tooltip: an address's host is at its start.
+void ShowFromStart(QLineEdit* box, const QString& text);
 // A masked box shows "*" for every character, as the designs' password boxes do, whatever the
 // style's own mask is.
 void ShowStarsWhenMasked(QLineEdit* box);

@@ -1,20 +1,14 @@
 #include "platform/ProgramFolder.h"
 
+#include "platform/ProgramFolderLocation.h"
+
 #include <QDir>
 #include <QFile>
 
 namespace ProgramFolder {
 
 QString Resolve(const QString& explicitFolder, const QString& programFileFolder) {
-    QString folder = explicitFolder;
-    if (folder.isEmpty())
-        folder = qEnvironmentVariable("PERUKION_HOME");
-    if (folder.isEmpty())
-        folder = programFileFolder;
-    folder = QDir::cleanPath(QDir(folder).absolutePath());
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return ProgramFolderLocation::ForThisProgram(explicitFolder, programFileFolder).Folder;
 }
 
 QString StorePath(const QString& folder) {

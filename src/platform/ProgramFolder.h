@@ -2,8 +2,7 @@
 
 #include <QString>
 
-// The folder that holds every file of the program: PERUKION_HOME when set, else the folder
-// of the program file. Always ends in "/".
+// The files of the program folder. Always ends in "/"; ProgramFolderLocation says where it is.
 namespace ProgramFolder {
 
 QString Resolve(const QString& explicitFolder, const QString& programFileFolder);

@@ -1,9 +1,12 @@
 #include "platform/QtUserDialogs.h"
 
+#include "platform/DesignControls.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -46,14 +49,21 @@ UserDialogs::Answer QtUserDialogs::ShowMessage(const QString& text, const QStrin
     }
 }
 
-std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title,
+std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title, Echo echo,
                                               const QString& initial) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextValue(initial);
+    if (echo == Echo::Password) {
+        box.setTextEchoMode(QLineEdit::Password);
+        if (auto* input = box.findChild<QLineEdit*>())
+            DesignControls::ShowStarsWhenMasked(input);
+    }
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 void QtUserDialogs::Beep() {

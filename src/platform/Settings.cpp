@@ -1,4 +1,5 @@
 #include "platform/Settings.h"
+#include "platform/AffiliateServices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,20 +10,8 @@
 Settings Settings::Defaults() {
     Settings settings;
     settings.DatabasePassword = QStringLiteral("pk7r2m9x4t1w8q");
-    settings.LoginForms = {
-        {QStringLiteral("a8net"), QStringLiteral("https://www.a8.net/"), QStringLiteral("login"),
-         QStringLiteral("passwd")},
-        {QStringLiteral("janet"), QStringLiteral("https://www.j-a-net.jp/"), QStringLiteral("id"),
-         QStringLiteral("pass")},
-        {QStringLiteral("valuecom"), QStringLiteral("https://aff.valuecommerce.ne.jp/"),
-         QStringLiteral("email"), QStringLiteral("password")},
-        {QStringLiteral("acctrade"), QStringLiteral("https://member.accesstrade.net/atv3/login.html"),
-         QStringLiteral("login_name"), QStringLiteral("login_password")},
-        {QStringLiteral("googlead"), QStringLiteral("https://www.google.com/adsense/"),
-         QStringLiteral("username"), QStringLiteral("password")},
-        {QStringLiteral("amazonecom"), QStringLiteral("https://affiliate-program.amazon.com/"),
-         QStringLiteral("login_id"), QStringLiteral("login_password")},
-    };
+    for (const AffiliateService& service : AffiliateServices::All())
+        settings.LoginForms.append({service.AFID, service.PageUrl, service.IdField, service.PasswordField});
     settings.SupportHost = QStringLiteral("https://support.perukion.example");
     return settings;
 }
@@ -45,6 +34,9 @@ Settings Settings::Load(const QString& programFolder) {
     const qlonglong timeout = ini.value(QStringLiteral("Browser/PageTimeoutMs")).toLongLong(&numeric);
     if (numeric && timeout > 0)
         settings.PageTimeoutMs = static_cast<int>(std::min<qlonglong>(timeout, MaxPageTimeoutMs));
+    const qlonglong kept = ini.value(QStringLiteral("Import/KeptUndoImports")).toLongLong(&numeric);
+    if (numeric && kept >= 0)
+        settings.KeptUndoImports = static_cast<int>(std::min<qlonglong>(kept, MaxKeptUndoImports));
     // QSettings splits an unquoted list at its commas already.
     const QString origins = ini.value(QStringLiteral("A8/ReportOrigins")).toStringList().join(u' ');
     settings.A8ReportOrigins =

@@ -30,6 +30,9 @@ public:
     QStringList A8ReportOrigins;
     // A day: far beyond any page load, and far from the top of an int.
     static constexpr int MaxPageTimeoutMs = 24 * 60 * 60 * 1000;
+    // How many of the newest imports keep what undoing them needs; 0 keeps none.
+    int KeptUndoImports = 31;
+    static constexpr int MaxKeptUndoImports = 10000;
 
     const LoginForm* FindLoginForm(const QString& afId) const;
     QString InfoPageUrl() const;

@@ -1,14 +1,80 @@
 #include "platform/SingleCopyLock.h"
 
 #include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Byte 0 of the file is the running copy's, byte 1 its finishing mark.
+constexpr off_t RunningByte = 0;
+constexpr off_t FinishingByte = 1;
+
+struct flock Range(short type, off_t start) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = start;
+    range.l_len = 1;
+    return range;
+}
+
+} // namespace
 
 SingleCopyLock::SingleCopyLock(const QString& programFolder)
-    : Lock(QDir(programFolder).filePath(QStringLiteral("perukion.lock"))) {
-    // A running copy holds the lock for its whole life, so no age makes a lock stale;
-    // QLockFile still takes over a lock whose process no longer exists.
-    Lock.setStaleLockTime(0);
+    : Path(QDir(programFolder).filePath(QStringLiteral("perukion.lock"))) {}
+
+SingleCopyLock::~SingleCopyLock() {
+    Release();
+}
+
+bool SingleCopyLock::OpenFile() {
+    if (Descriptor >= 0)
+        return true;
+    Descriptor = ::open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return Descriptor >= 0;
 }
 
 bool SingleCopyLock::TryAcquire() {
-    return Lock.tryLock(0);
+    HeldElsewhere = false;
+    if (Held)
+        return true;
+    if (!OpenFile())
+        return false;
+    struct flock range = Range(F_WRLCK, RunningByte);
+    if (::fcntl(Descriptor, F_OFD_SETLK, &range) == 0) {
+        Held = true;
+        return true;
+    }
+    HeldElsewhere = errno == EAGAIN || errno == EACCES;
+    return false;
+}
+
+void SingleCopyLock::MarkFinishing() {
+    if (!Held)
+        return;
+    struct flock range = Range(F_WRLCK, FinishingByte);
+    ::fcntl(Descriptor, F_OFD_SETLK, &range);
+}
+
+bool SingleCopyLock::OtherCopyIsFinishing() {
+    if (Held || !OpenFile())
+        return false;
+    struct flock range = Range(F_WRLCK, FinishingByte);
+    return ::fcntl(Descriptor, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
+void SingleCopyLock::Release() {
+    if (Descriptor < 0)
+        return;
+    if (Held) {
+        struct flock range = Range(F_UNLCK, RunningByte);
+        ::fcntl(Descriptor, F_OFD_SETLK, &range);
+    }
+    // Closing drops the finishing mark with the last lock of this file description.
+    ::close(Descriptor);
+    Descriptor = -1;
+    Held = false;
 }

@@ -1,19 +1,37 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
-// Keeps the store and the counter file to one running copy: a lock file in the program folder.
-// A lock left by a killed copy is stale and taken over.
+// Keeps the store and the counter file to one running copy: a lock on perukion.lock in the program
+// folder, taken by the kernel (an open-file-description lock), so that it ends with the process
+// that holds it and costs no write to the disk. A copy that is ending says so with a second lock
+// on the same file, so that a copy started meanwhile can wait instead of ending at once.
 class SingleCopyLock {
 public:
     explicit SingleCopyLock(const QString& programFolder);
+    ~SingleCopyLock();
+    SingleCopyLock(const SingleCopyLock&) = delete;
+    SingleCopyLock& operator=(const SingleCopyLock&) = delete;
+
     bool TryAcquire();
     // After a failed TryAcquire: whether a running copy holds the lock, rather than the lock
     // file not being writable at all (a missing or read-only folder).
-    bool HeldByAnotherCopy() const { return Lock.error() == QLockFile::LockFailedError; }
-    bool IsHeld() const { return Lock.isLocked(); }
+    bool HeldByAnotherCopy() const { return HeldElsewhere; }
+    bool IsHeld() const { return Held; }
+
+    // The holder is ending: from now until the lock is let go, another copy sees it finishing.
+    void MarkFinishing();
+    // After a failed TryAcquire: whether the holder has marked itself finishing.
+    bool OtherCopyIsFinishing();
+    // Lets go of the lock, the finishing mark last, so a waiting copy never sees the lock held
+    // without the mark while this copy ends.
+    void Release();
 
 private:
-    QLockFile Lock;
+    bool OpenFile();
+
+    QString Path;
+    int Descriptor = -1;
+    bool Held = false;
+    bool HeldElsewhere = false;
 };

@@ -81,6 +81,11 @@ PageFrame ReadFrame(const QPrinter& printer) {
                      static_cast<double>(printer.logicalDpiX()), static_cast<double>(printer.logicalDpiY())};
 }
 
+PageFrame ReadFrame(const QPageLayout& layout, int resolution) {
+    return PageFrame{QRectF(layout.fullRectPixels(resolution)), QRectF(layout.paintRectPixels(resolution)),
+                     static_cast<double>(resolution), static_cast<double>(resolution)};
+}
+
 std::optional<PageGeometry> SetUpPage(QPrinter& printer, const PageChoices& choices, int dataRows) {
     if (!ApplyPaper(printer, choices.SizeIndex, choices.OrientationIndex))
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+class QPageLayout;
 class QPrinter;
 
 // The choices of the preview window's lists, by index as the lists hold them.
@@ -29,6 +30,8 @@ std::optional<QSizeF> SheetSize(int sizeIndex, int orientationIndex);
 bool ApplyPaper(QPrinter& printer, int sizeIndex, int orientationIndex);
 
 PageFrame ReadFrame(const QPrinter& printer);
+// The frame of a page laid out for a device of the given resolution, as a PDF writer draws it.
+PageFrame ReadFrame(const QPageLayout& layout, int resolution);
 
 // Applies the choices to the printer and measures the page for a grid of dataRows data rows.
 std::optional<PageGeometry> SetUpPage(QPrinter& printer, const PageChoices& choices, int dataRows);

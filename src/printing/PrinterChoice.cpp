@@ -50,8 +50,9 @@ std::unique_ptr<QPrinter> PrinterChoice::OpenPrinter(const QString& name) const 
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (name == PdfTargetName()) {
         printer->setOutputFormat(QPrinter::PdfFormat);
-        // A file has no unprintable edge.
-        printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        // A PDF is printed later on some printer: it keeps clear of a typical unprintable edge.
+        const double margin = PdfMarginMillimetres;
+        printer->setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
     } else {
         Catalog->Attach(*printer, name);
     }

@@ -12,6 +12,9 @@ class QPrinter;
 class PrinterChoice {
 public:
     static QString PdfTargetName();
+    // The PDF target's margin on each side: a sixth of an inch, the unprintable edge of a typical
+    // office printer, so that a PDF printed later loses nothing at its edges.
+    static constexpr double PdfMarginMillimetres = 4.2;
 
     // The installed printers of the system.
     PrinterChoice();

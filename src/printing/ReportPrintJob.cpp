@@ -1,34 +1,56 @@
 #include "printing/ReportPrintJob.h"
 
+#include "platform/SafeFileWriter.h"
 #include "printing/ReportPageRenderer.h"
 #include "reports/ReportGrid.h"
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <cerrno>
 
 ReportPrintJob::ReportPrintJob(const ReportGrid& grid, PageTitles titles, PageChoices choices)
     : Grid(grid), Titles(std::move(titles)), Choices(std::move(choices)) {}
 
+QString ReportPrintJob::DocumentName() const {
+    return Titles.Title().trimmed();
+}
+
+QString ReportPrintJob::Creator() {
+    return QStringLiteral("ペルキオン");
+}
+
+bool ReportPrintJob::InRange(const PageGeometry& geometry, int firstPage, int lastPage) const {
+    const ReportPageRenderer renderer(Grid, Titles, Choices.FontName);
+    return firstPage <= lastPage && renderer.CanRender(geometry, firstPage) &&
+           renderer.CanRender(geometry, lastPage);
+}
+
+void ReportPrintJob::Draw(QPagedPaintDevice& device, QPainter& painter, const PageGeometry& geometry,
+                          int firstPage, int lastPage) const {
+    const ReportPageRenderer renderer(Grid, Titles, Choices.FontName);
+    const QSizeF dotsPerInch(device.logicalDpiX(), device.logicalDpiY());
+    for (int page = firstPage; page <= lastPage; ++page) {
+        if (page > firstPage)
+            device.newPage();
+        // The choices cannot change during the job, so one measurement serves every page.
+        if (renderer.RenderPage(painter, dotsPerInch, geometry, page))
+            ++Printed;
+    }
+}
+
 ReportPrintJob::Outcome ReportPrintJob::Print(QPrinter& printer, int firstPage, int lastPage) const {
     Printed = 0;
-    const int dataRows = Grid.RowCount() - 1;
-    const auto geometry = PageSetup::SetUpPage(printer, Choices, dataRows);
-    const ReportPageRenderer renderer(Grid, Titles, Choices.FontName);
-    if (!geometry || firstPage > lastPage || !renderer.CanRender(*geometry, firstPage) ||
-        !renderer.CanRender(*geometry, lastPage))
+    Error.clear();
+    const auto geometry = PageSetup::SetUpPage(printer, Choices, Grid.RowCount() - 1);
+    if (!geometry || !InRange(*geometry, firstPage, lastPage))
         return Outcome::NothingToPrint;
-
+    printer.setDocName(DocumentName());
+    printer.setCreator(Creator());
     QPainter painter;
     if (!painter.begin(&printer))
         return Outcome::NotStarted;
-    const QSizeF dotsPerInch(printer.logicalDpiX(), printer.logicalDpiY());
-    for (int page = firstPage; page <= lastPage; ++page) {
-        if (page > firstPage)
-            printer.newPage();
-        // The choices cannot change during the job, so one measurement serves every page.
-        if (renderer.RenderPage(painter, dotsPerInch, *geometry, page))
-            ++Printed;
-    }
+    Draw(printer, painter, *geometry, firstPage, lastPage);
     painter.end();
     return Outcome::Printed;
 }
@@ -36,4 +58,50 @@ ReportPrintJob::Outcome ReportPrintJob::Print(QPrinter& printer, int firstPage, 
 ReportPrintJob::Outcome ReportPrintJob::PrintAll(QPrinter& printer) const {
     const auto geometry = PageSetup::SetUpPage(printer, Choices, Grid.RowCount() - 1);
     return Print(printer, 1, geometry ? geometry->pageCount : 0);
+}
+
+ReportPrintJob::Outcome ReportPrintJob::SavePdf(QPrinter& pdfTarget, const QString& path, int firstPage,
+                                                int lastPage) const {
+    Printed = 0;
+    Error.clear();
+    if (!PageSetup::ApplyPaper(pdfTarget, Choices.SizeIndex, Choices.OrientationIndex))
+        return Outcome::NothingToPrint;
+    // The writer takes the target's layout, so the file holds the pages that the preview measured.
+    const QPageLayout layout = pdfTarget.pageLayout();
+    const int resolution = pdfTarget.resolution();
+    const PageGeometry geometry =
+        PageGeometry::Measure(PageSetup::ReadFrame(layout, resolution), Grid.RowCount() - 1);
+    if (!InRange(geometry, firstPage, lastPage))
+        return Outcome::NothingToPrint;
+
+    SafeFileWriter file(path);
+    if (!file.Open()) {
+        Error = file.ErrorText();
+        return Outcome::NotStarted;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(resolution);
+        writer.setPageLayout(layout);
+        writer.setTitle(DocumentName());
+        writer.setCreator(Creator());
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            Error = SafeFileWriter::DescribeFailure(path, EIO);
+            return Outcome::NotStarted;
+        }
+        Draw(writer, painter, geometry, firstPage, lastPage);
+        painter.end();
+    }
+    if (!file.Commit()) {
+        Error = file.ErrorText();
+        Printed = 0;
+        return Outcome::Failed;
+    }
+    return Outcome::Printed;
+}
+
+ReportPrintJob::Outcome ReportPrintJob::SaveAllPdf(QPrinter& pdfTarget, const QString& path) const {
+    const auto geometry = PageSetup::SetUpPage(pdfTarget, Choices, Grid.RowCount() - 1);
+    return SavePdf(pdfTarget, path, 1, geometry ? geometry->pageCount : 0);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
+#include "platform/OutputFilePrompt.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 #include "printing/PageSetup.h"
@@ -31,6 +32,7 @@ constexpr double ListPoints = 9.75;
 constexpr double CanvasDotsPerInch = static_cast<double>(Twips::PerInch) / Twips::PerPixel;
 
 const QString ConfirmTitle = QStringLiteral("印刷の確認");
+const QString PrintTitle = QStringLiteral("印刷");
 const QString ConfirmTail = QStringLiteral("\r\n\r\n印刷を開始する場合は、【OK】を押してください。");
 
 // The labels of the bar above the page: right-aligned, in the lists' font at 12 points.
@@ -41,12 +43,21 @@ QLabel* MakeBarLabel(QWidget* parent, const QString& name, const QString& captio
     return label;
 }
 
+// A view without rows has no page: the user is told so instead of being asked to print it.
+bool SaidThereIsNothingToPrint(const ReportGrid& grid, UserDialogs& dialogs) {
+    if (grid.RowCount() > 1)
+        return false;
+    dialogs.ShowMessage(QStringLiteral("印刷するデータがありません。"), QStringLiteral("印刷"),
+                        UserDialogs::Icon::Information);
+    return true;
+}
+
 } // namespace
 
 frmPrint::frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText,
-                   PrinterChoice& printers, UserDialogs& dialogs, QWidget* parent)
+                   PrinterChoice& printers, UserDialogs& dialogs, OutputFileCheck outputs, QWidget* parent)
     : QDialog(parent), Grid(grid), Titles{std::move(periodItemText), std::move(dayItemText)},
-      Printers(printers), Dialogs(dialogs) {
+      Printers(printers), Dialogs(dialogs), Outputs(std::move(outputs)) {
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QStringLiteral("印刷プレビュー"));
     setWindowFlags(Qt::Dialog | DesignControls::SizableFrameHints);
@@ -198,6 +209,8 @@ void frmPrint::DrawPreviewPage(const PageGeometry& geometry, int page) {
 }
 
 void frmPrint::PrintShownPage() {
+    if (SaidThereIsNothingToPrint(Grid, Dialogs))
+        return;
     if (Dialogs.ShowMessage(QStringLiteral("現在、表示されているページを印刷します。") + ConfirmTail,
                             ConfirmTitle, UserDialogs::Icon::None,
                             UserDialogs::Buttons::OkCancel) != UserDialogs::Answer::Ok)
@@ -206,6 +219,8 @@ void frmPrint::PrintShownPage() {
 }
 
 void frmPrint::PrintAllPages() {
+    if (SaidThereIsNothingToPrint(Grid, Dialogs))
+        return;
     if (Dialogs.ShowMessage(QStringLiteral("すべてのページを印刷します。") + ConfirmTail, ConfirmTitle,
                             UserDialogs::Icon::None,
                             UserDialogs::Buttons::OkCancel) != UserDialogs::Answer::Ok)
@@ -223,27 +238,36 @@ void frmPrint::PrintPages(int firstPage, int lastPage) {
         RedrawPreview();
         return;
     }
-    if (Printers.CurrentIsPdfFile()) {
-        const auto fileName =
-            Dialogs.AskSaveFileName(PrinterChoice::PdfTargetName(), QStringLiteral("PDFファイル (*.pdf)"));
-        if (!fileName || fileName->trimmed().isEmpty()) {
-            RedrawPreview();
-            return;
-        }
-        QString path = fileName->trimmed();
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".pdf");
-        Printer->setOutputFileName(path);
-    }
-
-    Dialogs.SetWaitCursor(true);
     const ReportPrintJob job(Grid, Titles, choices);
+    if (Printers.CurrentIsPdfFile()) {
+        SavePdf(job, firstPage, lastPage);
+        RedrawPreview();
+        return;
+    }
+    Dialogs.SetWaitCursor(true);
     const ReportPrintJob::Outcome outcome = job.Print(*Printer, firstPage, lastPage);
     Dialogs.SetWaitCursor(false);
     if (outcome == ReportPrintJob::Outcome::NotStarted)
-        Dialogs.ShowMessage(QStringLiteral("「%1」に印刷できませんでした。").arg(PrinterName),
-                            QStringLiteral("印刷"), UserDialogs::Icon::Warning);
+        Dialogs.ShowMessage(QStringLiteral("「%1」に印刷できませんでした。").arg(PrinterName), PrintTitle,
+                            UserDialogs::Icon::Warning);
     RedrawPreview();
+}
+
+void frmPrint::SavePdf(const ReportPrintJob& job, int firstPage, int lastPage) {
+    const auto fileName =
+        Dialogs.AskSaveFileName(PrinterChoice::PdfTargetName(), QStringLiteral("PDFファイル (*.pdf)"));
+    if (!fileName || fileName->trimmed().isEmpty())
+        return;
+    QString path = fileName->trimmed();
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    if (!OutputFilePrompt::Confirm(Dialogs, Outputs, path, PrintTitle))
+        return;
+    Dialogs.SetWaitCursor(true);
+    const ReportPrintJob::Outcome outcome = job.SavePdf(*Printer, path, firstPage, lastPage);
+    Dialogs.SetWaitCursor(false);
+    if (outcome == ReportPrintJob::Outcome::NotStarted || outcome == ReportPrintJob::Outcome::Failed)
+        Dialogs.ShowMessage(job.ErrorText(), PrintTitle, UserDialogs::Icon::Warning);
 }
 
 void frmPrint::ApplyViewportRule() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OutputFileCheck.h"
 #include "printing/PageGeometry.h"
 #include "printing/PageTitles.h"
 #include "reports/ReportGrid.h"
@@ -13,6 +14,7 @@
 class PrinterChoice;
 class PreviewCanvas;
 class QComboBox;
+class ReportPrintJob;
 class QLabel;
 class QPrinter;
 class QPushButton;
@@ -25,8 +27,9 @@ class frmPrint : public QDialog {
     Q_OBJECT
 
 public:
+    // outputs: where a PDF file may be written.
     frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText, PrinterChoice& printers,
-             UserDialogs& dialogs, QWidget* parent = nullptr);
+             UserDialogs& dialogs, OutputFileCheck outputs, QWidget* parent = nullptr);
     ~frmPrint() override;
 
     // Sets up the page for the current choices and draws the page that the page bar shows.
@@ -63,6 +66,7 @@ private:
     void PrintShownPage();
     void PrintAllPages();
     void PrintPages(int firstPage, int lastPage);
+    void SavePdf(const ReportPrintJob& job, int firstPage, int lastPage);
     void ApplyViewportRule();
     void ApplyPageBarRule(int pageCount);
     void PlaceSheet();
@@ -72,6 +76,7 @@ private:
     PageTitles Titles;
     PrinterChoice& Printers;
     UserDialogs& Dialogs;
+    OutputFileCheck Outputs;
     std::unique_ptr<QPrinter> Printer;
     QString PrinterName;
     QSizeF SheetTwips;

@@ -5,14 +5,31 @@
 
 namespace PeriodList {
 
+namespace {
+
+const QString KeyGap = QString(13, u' ');
+constexpr int KeyLength = 6;
+
+} // namespace
+
 QStringList Items(StoreDb& store) {
     QStringList items{MonthTotalsItem, ProgramTotalsItem};
     QSqlQuery periods = store.Run(QStringLiteral("SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC"));
-    while (periods.next()) {
-        items.append(StoreValue::TextOrEmpty(periods.value(1)) + QString(13, u' ') +
+    while (periods.next())
+        items.append(StoreValue::TextOrEmpty(periods.value(1)) + KeyGap +
                      StoreValue::TextOrEmpty(periods.value(0)));
-    }
     return items;
+}
+
+QString ItemName(const QString& periodItemText) {
+    const qsizetype nameLength = periodItemText.size() - KeyGap.size() - KeyLength;
+    if (nameLength < 0 || periodItemText.mid(nameLength, KeyGap.size()) != KeyGap)
+        return periodItemText;
+    return periodItemText.left(nameLength);
+}
+
+QString LongestName(QChar digit) {
+    return QString(4, digit) + u'年' + QString(2, digit) + QStringLiteral("月以前");
 }
 
 QString MonthPattern(const QString& periodItemText) {

@@ -16,6 +16,10 @@ QStringList Items(StoreDb& store);
 
 // The yyyy/mm pattern of the month that an item names: its last six characters are the YMID.
 QString MonthPattern(const QString& periodItemText);
+// What the user reads of an item: a month item without its spaces and YMID; a fixed item whole.
+QString ItemName(const QString& periodItemText);
+// The longest name that a period can have, "yyyy年mm月以前", with the given digit in every place.
+QString LongestName(QChar digit);
 
 // Texts that begin with a prefix, as the half-open range [Low, High) of text order, so that a
 // prefix match can walk an index where LIKE could not.

@@ -3,6 +3,7 @@
 #include "reports/ReportGrid.h"
 
 #include <QString>
+#include <optional>
 
 class StoreDb;
 
@@ -10,9 +11,9 @@ class StoreDb;
 namespace ProgramDetail {
 
 struct Detail {
-    QString Url;       // the first line of the description file
-    QString Text;      // category and advertiser, the dates, then the description run together
-    QString ReadError; // set when the description file exists but cannot be read
+    QString Url;                      // the first line of the description file
+    QString Text;                     // category and advertiser, the dates, then the description run together
+    std::optional<QString> ReadError; // set when the description file exists but cannot be read
 };
 
 // Empty for a click that names no program: the header row, no row, a view that has no

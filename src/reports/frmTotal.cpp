@@ -6,6 +6,7 @@
 #include "platform/UserDialogs.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
+#include "reports/PeriodListDisplay.h"
 #include "reports/ProgramDetail.h"
 #include "reports/ReportGridView.h"
 #include "reports/TotalsViews.h"
@@ -78,6 +79,7 @@ void frmTotal::CreateControls() {
     lblEx->setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
     DesignControls::SetForeColor(lblEx, QColor(255, 0, 0));
     cboYM = DesignControls::MakeList(this, QStringLiteral("cboYM"), {120, 960, 1695, 300});
+    PeriodListDisplay::Apply(cboYM);
     lstDay = DesignControls::Place(new QListWidget(this), QStringLiteral("lstDay"), {120, 1440, 1695, 5100});
     lstDay->setSortingEnabled(false);
     msgList =
@@ -210,14 +212,14 @@ void frmTotal::ShowView(const std::function<ReportGrid()>& build) {
 }
 
 void frmTotal::ShowProgramDetail(int row) {
-    txtURL->clear();
+    DesignControls::ShowFromStart(txtURL, QString());
     txtData->clear();
     try {
         const ProgramDetail::Detail detail = ProgramDetail::ForRow(Store, AppFolder, msgList->Grid(), row);
         QString text = detail.Text;
-        if (!detail.ReadError.isEmpty())
+        if (detail.ReadError)
             text += QStringLiteral("※説明文のファイルを読み込めません。");
-        txtURL->setText(detail.Url);
+        DesignControls::ShowFromStart(txtURL, detail.Url);
         // The detail keeps its designed CR LF line ends; the box breaks lines at LF.
         txtData->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     } catch (const StoreError& error) {

@@ -1,8 +1,10 @@
 #include "store/DescriptionFiles.h"
 
 #include "platform/Cp932Text.h"
+#include "store/DescriptionFileBatch.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace DescriptionFiles {
@@ -43,7 +45,7 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     if (!path || !QFileInfo::exists(*path))
         return lines;
     const Cp932Text::FileText file = Cp932Text::ReadFile(*path);
-    if (!file.Error.isEmpty()) {
+    if (file.Error) {
         lines.Error = file.Error;
         return lines;
     }
@@ -57,15 +59,22 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     return lines;
 }
 
-QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
-              const QString& description) {
+QString FileText(const QString& url, const QString& description) {
+    return WithCrLf(url + u'\n' + description + u'\n');
+}
+
+std::optional<QString> Write(const QString& programFolder, const QString& adId, const QString& proId,
+                             const QString& url, const QString& description) {
+    DescriptionFileBatch batch(programFolder);
+    const std::optional<QString> error = batch.Write(adId, proId, url, description);
+    return error ? error : batch.MakeDurable();
+}
+
+std::optional<QString> Remove(const QString& programFolder, const QString& adId, const QString& proId) {
     const auto path = FilePath(programFolder, adId, proId);
-    if (!path)
-        return QString();
-    const QString folder = QDir(programFolder).filePath(QStringLiteral("data/%1").arg(adId));
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("フォルダを作れません: %1").arg(folder);
-    return Cp932Text::WriteFile(*path, WithCrLf(url + u'\n' + description + u'\n'));
+    if (!path || !QFileInfo::exists(*path) || QFile::remove(*path))
+        return std::nullopt;
+    return QStringLiteral("ファイルを削除できません: %1").arg(QDir::toNativeSeparators(*path));
 }
 
 } // namespace DescriptionFiles

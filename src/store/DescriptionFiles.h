@@ -14,14 +14,19 @@ bool IsPlainIdentifier(const QString& text);
 std::optional<QString> FilePath(const QString& programFolder, const QString& adId, const QString& proId);
 
 struct Lines {
-    QStringList Items; // empty for a missing file
-    QString Error;     // empty when read or missing
+    QStringList Items;            // empty for a missing file
+    std::optional<QString> Error; // why an existing file could not be read
 };
 
 Lines Read(const QString& programFolder, const QString& adId, const QString& proId);
-// Creates the folders when missing; returns an error text, empty on success or when the
-// identifiers are not plain (such a program has no file).
-QString Write(const QString& programFolder, const QString& adId, const QString& proId, const QString& url,
-              const QString& description);
+// The file's text: the URL, then the description, every line ending in CR LF.
+QString FileText(const QString& url, const QString& description);
+// One file on the disk, as a batch of one (DescriptionFileBatch); nullopt when written or when the
+// identifiers are not plain (such a program has no file), else why not.
+std::optional<QString> Write(const QString& programFolder, const QString& adId, const QString& proId,
+                             const QString& url, const QString& description);
+// Removes the program's file when it exists; nullopt when removed or missing, else why not. The
+// advertiser's folder stays: other programs' files may follow it.
+std::optional<QString> Remove(const QString& programFolder, const QString& adId, const QString& proId);
 
 } // namespace DescriptionFiles

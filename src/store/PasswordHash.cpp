@@ -1,14 +1,13 @@
 #include "store/PasswordHash.h"
 
 #include <sodium.h>
-#include <stdexcept>
 
 namespace {
 
 void EnsureSodium() {
     static const int ready = sodium_init();
     if (ready < 0)
-        throw std::runtime_error("libsodium could not be initialised");
+        throw PasswordHashError(QStringLiteral("パスワードを照合する仕組みを準備できません。"));
 }
 
 } // namespace
@@ -25,7 +24,7 @@ QString Create(const QString& secret, Strength strength) {
         strength == Strength::Interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN;
     if (crypto_pwhash_str(hash, bytes.constData(), static_cast<unsigned long long>(bytes.size()), ops,
                           memory) != 0)
-        throw std::runtime_error("out of memory while hashing a password");
+        throw PasswordHashError(QStringLiteral("パスワードを暗号化するためのメモリが足りません。"));
     return QString::fromLatin1(hash);
 }
 

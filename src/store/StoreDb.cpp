@@ -93,7 +93,15 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
             result.Detail = query.lastError().text();
             return result;
         }
-        if (!query.next() || !PasswordHash::Verify(query.value(0).toString(), databasePassword)) {
+        bool matches = false;
+        try {
+            matches = query.next() && PasswordHash::Verify(query.value(0).toString(), databasePassword);
+        } catch (const PasswordHashError& error) {
+            result.Error = OpenError::CannotOpen;
+            result.Detail = error.Message();
+            return result;
+        }
+        if (!matches) {
             result.Error = OpenError::WrongPassword;
             return result;
         }
@@ -121,14 +129,14 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
     return result;
 }
 
-QString StoreDb::CreateNew(const QString& path, const QString& databasePassword) {
+std::optional<QString> StoreDb::CreateNew(const QString& path, const QString& databasePassword) {
     if (QFileInfo::exists(path))
         return QStringLiteral("データ保管用ファイルは既にあります: %1").arg(path);
     const QStringList statements = StoreSchema::Statements();
     if (statements.isEmpty())
         return QStringLiteral("組み込みの定義を読めません。");
     const QString name = NextConnectionName();
-    QString error;
+    std::optional<QString> error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
@@ -144,23 +152,28 @@ QString StoreDb::CreateNew(const QString& path, const QString& databasePassword)
                     break;
                 }
             }
-            if (error.isEmpty() &&
+            if (!error &&
                 !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(StoreSchema::CurrentVersion)))
                 error = query.lastError().text();
-            if (error.isEmpty()) {
+            if (!error) {
                 query.prepare(QStringLiteral("INSERT INTO TStoreKeyMaster (KeyHash) VALUES (?)"));
-                query.addBindValue(PasswordHash::Create(databasePassword, PasswordHash::Strength::Identity));
-                if (!query.exec())
-                    error = query.lastError().text();
+                try {
+                    query.addBindValue(
+                        PasswordHash::Create(databasePassword, PasswordHash::Strength::Identity));
+                    if (!query.exec())
+                        error = query.lastError().text();
+                } catch (const PasswordHashError& hashError) {
+                    error = hashError.Message();
+                }
             }
-            if (error.isEmpty() && !db.commit())
+            if (!error && !db.commit())
                 error = db.lastError().text();
             query.finish();
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (!error.isEmpty())
+    if (error)
         QFile::remove(path);
     return error;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 // The one connection to the store file. Every value reaches SQL as a bound parameter.
 class StoreDb {
@@ -18,8 +19,8 @@ public:
     };
 
     static OpenResult Open(const QString& path, const QString& databasePassword);
-    // Creates a store from the built-in schema; returns an error text, empty on success.
-    static QString CreateNew(const QString& path, const QString& databasePassword);
+    // Creates a store from the built-in schema; nullopt when created, else why not.
+    static std::optional<QString> CreateNew(const QString& path, const QString& databasePassword);
     static QString DescribeOpenError(OpenError error);
 
     ~StoreDb();

@@ -43,7 +43,7 @@ void ReplaceView(const QSqlDatabase& db, const QString& name) {
 }
 
 // A table, index or trigger that schema.sql gained, made unless an earlier run already made it.
-[[maybe_unused]] void CreateIfMissing(const QSqlDatabase& db, const QString& name) {
+void CreateIfMissing(const QSqlDatabase& db, const QString& name) {
     if (Exists(db, name))
         return;
     QSqlQuery query(db);
@@ -59,6 +59,11 @@ void ReplaceView(const QSqlDatabase& db, const QString& name) {
 void RunSteps(const QSqlDatabase& db, int from) {
     if (from < 2)
         ReplaceView(db, QStringLiteral("QRADTotal")); // a grouped join in place of a sum per row
+    if (from < 3) {
+        // The import log, empty: imports made before it cannot be undone.
+        CreateIfMissing(db, QStringLiteral("TImportLog"));
+        CreateIfMissing(db, QStringLiteral("IX_TImportLog_FileHash"));
+    }
 }
 
 } // namespace

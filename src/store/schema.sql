@@ -1,6 +1,6 @@
 -- The store of one user. Keys spelled INTEGER PRIMARY KEY are rowid aliases.
 -- Money and counts are whole numbers within the 32-bit range the windows show.
--- This is schema 2 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
+-- This is schema 3 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
 -- the upgrade step of older stores in StoreSchema.cpp.
 
 CREATE TABLE TStoreKeyMaster (
@@ -85,6 +85,24 @@ CREATE TRIGGER TActionMaster_IdGone AFTER DELETE ON TActionMaster BEGIN DELETE F
 CREATE TRIGGER TActionMaster_IdMoved AFTER UPDATE OF ActID ON TActionMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TActionMaster'; END;
 CREATE TRIGGER TRewardMaster_IdGone AFTER DELETE ON TRewardMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TRewardMaster'; END;
 CREATE TRIGGER TRewardMaster_IdMoved AFTER UPDATE OF RewardID ON TRewardMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TRewardMaster'; END;
+
+-- One row per import, newest last. UndoData is the changeset that takes the import back out of
+-- the designed tables; it is dropped once the import is undone or has grown old.
+CREATE TABLE TImportLog (
+    ImportID INTEGER PRIMARY KEY,
+    ReportDate TEXT NOT NULL,
+    FileName TEXT NOT NULL,
+    FileHash TEXT NOT NULL,
+    RecordsRead INTEGER NOT NULL,
+    ProgramsAdded INTEGER NOT NULL,
+    ActionsAdded INTEGER NOT NULL,
+    RewardsWritten INTEGER NOT NULL,
+    StartedAt TEXT NOT NULL,
+    EndedAt TEXT NOT NULL,
+    Undone INTEGER NOT NULL DEFAULT 0 CHECK (Undone IN (0, 1)),
+    UndoData BLOB
+);
+CREATE INDEX IX_TImportLog_FileHash ON TImportLog (FileHash);
 
 -- Period totals, oldest period first.
 CREATE VIEW QRYMTotal AS

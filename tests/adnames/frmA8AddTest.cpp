@@ -20,7 +20,8 @@
 
 namespace {
 
-const QString P1Url = QStringLiteral("https://example.test/p1");
+// Longer than its box at the window's design size.
+const QString P1Url = QStringLiteral("https://example.test/p1?campaign=spring&source=perukion");
 
 // The sample store with P1's description file, and the window open on it.
 class AdNamesWindow : public ::testing::Test {
@@ -28,9 +29,8 @@ protected:
     void SetUp() override {
         Store = Home.OpenStore();
         ProgramFixture::AddSample(*Store);
-        ASSERT_TRUE(DescriptionFiles::Write(Home.Path(), QStringLiteral("A001"), QStringLiteral("P1"), P1Url,
-                                            QStringLiteral("a\r\nb"))
-                        .isEmpty());
+        ASSERT_FALSE(DescriptionFiles::Write(Home.Path(), QStringLiteral("A001"), QStringLiteral("P1"), P1Url,
+                                             QStringLiteral("a\r\nb")));
         Window = std::make_unique<frmA8Add>(*Store, Home.Path(), Dialogs);
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -156,6 +156,9 @@ TEST_F(AdNamesWindow, AClickShowsAProgramAndACategoryKeepsIt) {
 
     Click(QStringLiteral("P1"));
     EXPECT_EQ(Window->txtURL->text(), P1Url);
+    EXPECT_GT(Window->txtURL->fontMetrics().horizontalAdvance(P1Url), Window->txtURL->width());
+    EXPECT_EQ(Window->txtURL->cursorPosition(), 0) << "shown from its start";
+    EXPECT_EQ(Window->txtURL->toolTip(), P1Url);
     EXPECT_EQ(Window->txtComment->toPlainText(), QStringLiteral("ab"));
     EXPECT_EQ(Value(5), QStringLiteral("2005/12/31"));
 
@@ -167,6 +170,7 @@ TEST_F(AdNamesWindow, AClickShowsAProgramAndACategoryKeepsIt) {
 
     Click(QStringLiteral("P3")); // no description file
     EXPECT_TRUE(Window->txtURL->text().isEmpty());
+    EXPECT_TRUE(Window->txtURL->toolTip().isEmpty());
     EXPECT_TRUE(Window->txtComment->toPlainText().isEmpty());
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
     EXPECT_FALSE(Dialogs.WaitCursor);

@@ -7,7 +7,10 @@
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +77,42 @@ TEST(AppShell, ASecondCopyEndsAtOnceWithoutTouchingFiles) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
     EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(home.Path())));
+}
+
+TEST(AppShell, AStartWhileTheEarlierCopyEndsWaitsForIt) {
+    // The earlier copy ends within the wait, or it is still ending when the wait is over.
+    for (const bool earlierEnds : {true, false}) {
+        SCOPED_TRACE(earlierEnds ? "the earlier copy ends" : "the earlier copy keeps ending");
+        TempProgramFolder home(false);
+        SingleCopyLock earlier(home.Path());
+        ASSERT_TRUE(earlier.TryAcquire());
+        earlier.MarkFinishing();
+        QString shownWhileWaiting;
+        QTimer::singleShot(100, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName() == QStringLiteral("frmWait") && window->isVisible())
+                    shownWhileWaiting = window->findChild<QLabel*>(QStringLiteral("lblWait"))->text();
+            }
+            if (earlierEnds)
+                earlier.Release();
+        });
+        RecordingDialogs dialogs;
+        NoBrowser browsers;
+        const int exitCode = AppShell(home.Path(), dialogs, browsers, std::chrono::milliseconds(400)).Run();
+        EXPECT_EQ(shownWhileWaiting, QStringLiteral("前回の終了処理（データの整理）を待っています…"));
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        if (earlierEnds) {
+            // It went on with the start: this folder has no store.
+            EXPECT_EQ(exitCode, 1);
+            EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
+        } else {
+            EXPECT_EQ(exitCode, 0);
+            EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("まだ終了処理を続けています")));
+            EXPECT_TRUE(earlier.IsHeld());
+        }
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(window->objectName() == QStringLiteral("frmWait") && window->isVisible());
+    }
 }
 
 TEST(AppShell, AStaleLockOfAKilledCopyDoesNotBlockTheNextStart) {

@@ -23,7 +23,7 @@ TEST(LaunchCounter, WritesTheQuotedNumberWithCrLf) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cnt.txt"));
     EXPECT_EQ(LaunchCounter::Read(path), 0);
-    ASSERT_EQ(LaunchCounter::Write(path, 7), QString());
+    ASSERT_EQ(LaunchCounter::Write(path, 7), std::nullopt);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\"7\"\r\n"));

@@ -20,6 +20,21 @@ QByteArray CounterFile(const TempProgramFolder& home) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray StoreFile(const TempProgramFolder& home) {
+    QFile file(ProgramFolder::StorePath(home.Path()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Leaves most of the store's pages free, as only a deletion can.
+void AddAndDropRows(StoreDb& store) {
+    StoreTransaction transaction(store);
+    for (int i = 0; i < 500; ++i)
+        store.Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES (?, ?)"),
+                  {QStringLiteral("x%1").arg(i), QString(400, u'x')});
+    store.Run(QStringLiteral("DELETE FROM TADMaster"));
+    transaction.Commit();
+}
+
 } // namespace
 
 TEST(Shutdown, CountsEachExit) {
@@ -39,27 +54,39 @@ TEST(Shutdown, CountsEachExit) {
     }
 }
 
-TEST(Shutdown, TheEleventhExitCompactsTheStoreAndRestartsTheCounter) {
-    TempProgramFolder home;
-    {
+TEST(Shutdown, TheEleventhExitCompactsAStoreWithSpaceToGiveBackAndRestartsTheCounter) {
+    for (const bool freedSpace : {true, false}) {
+        SCOPED_TRACE(freedSpace ? "with free pages" : "without free pages");
+        TempProgramFolder home;
+        {
+            auto store = home.OpenStore();
+            if (freedSpace)
+                AddAndDropRows(*store);
+            store->Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES ('a1', ?)"),
+                       {QString::fromUtf8("広告主")});
+        }
+        const QByteArray before = StoreFile(home);
+        WriteCounter(home, "\"11\"\r\n");
+        const Shutdown::Result result = Shutdown::Run(home.Path(), home.AppSettings().DatabasePassword);
+        EXPECT_EQ(result.Compacted, freedSpace);
+        EXPECT_EQ(CounterFile(home), QByteArray("\"1\"\r\n"));
+        EXPECT_FALSE(QFile::exists(ProgramFolder::CompactionPath(home.Path())));
+        if (freedSpace)
+            EXPECT_LT(StoreFile(home).size(), before.size() / 2);
+        else
+            EXPECT_EQ(StoreFile(home), before);
         auto store = home.OpenStore();
-        store->Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES ('a1', ?)"),
-                   {QString::fromUtf8("広告主")});
+        ASSERT_TRUE(store);
+        QSqlQuery query = store->Run(QStringLiteral("SELECT ADName FROM TADMaster"));
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toString(), QString::fromUtf8("広告主"));
+        EXPECT_FALSE(query.next());
     }
-    WriteCounter(home, "\"11\"\r\n");
-    const Shutdown::Result result = Shutdown::Run(home.Path(), home.AppSettings().DatabasePassword);
-    EXPECT_TRUE(result.Compacted);
-    EXPECT_EQ(CounterFile(home), QByteArray("\"1\"\r\n"));
-    EXPECT_FALSE(QFile::exists(ProgramFolder::CompactionPath(home.Path())));
-    auto store = home.OpenStore();
-    ASSERT_TRUE(store);
-    QSqlQuery query = store->Run(QStringLiteral("SELECT ADName FROM TADMaster"));
-    ASSERT_TRUE(query.next());
-    EXPECT_EQ(query.value(0).toString(), QString::fromUtf8("広告主"));
 }
 
 TEST(Shutdown, ALeftoverCopyStopsTheCompactionAndStays) {
     TempProgramFolder home;
+    AddAndDropRows(*home.OpenStore());
     WriteCounter(home, "\"11\"\r\n");
     QFile leftover(ProgramFolder::CompactionPath(home.Path()));
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
@@ -83,5 +110,5 @@ TEST(Shutdown, ACounterThatCannotBeWrittenIsReported) {
     TempProgramFolder home;
     QDir().mkdir(ProgramFolder::CounterPath(home.Path())); // a folder where the file should be
     const Shutdown::Result result = Shutdown::Run(home.Path(), home.AppSettings().DatabasePassword);
-    EXPECT_FALSE(result.CounterError.isEmpty());
+    EXPECT_TRUE(result.CounterError);
 }

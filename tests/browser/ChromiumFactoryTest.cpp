@@ -1,7 +1,7 @@
 #include "support/ChromiumTestFixture.h"
+#include "support/CliTool.h"
 
 #include "platform/browser/BrowserLocator.h"
-#include "platform/browser/DevToolsActivePort.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -84,7 +84,9 @@ TEST_F(ChromiumFactoryTest, FreshStartTakesOverItsBlankPageAndLaterSessionsAttac
                                                        QFileDevice::ExeOwner | QFileDevice::ReadUser |
                                                        QFileDevice::WriteUser | QFileDevice::ExeUser);
     const QByteArrayList arguments = CommandLine(pid);
-    EXPECT_TRUE(arguments.contains("--remote-debugging-port=0"));
+    EXPECT_TRUE(arguments.contains("--remote-debugging-pipe"));
+    for (const QByteArray& argument : arguments)
+        EXPECT_FALSE(argument.startsWith("--remote-debugging-port")) << argument.toStdString();
     EXPECT_TRUE(arguments.contains("--user-data-dir=" + ProfileFolder().toUtf8()));
     EXPECT_EQ(arguments.contains("--no-sandbox"), ::geteuid() == 0);
 
@@ -92,40 +94,6 @@ TEST_F(ChromiumFactoryTest, FreshStartTakesOverItsBlankPageAndLaterSessionsAttac
     QFile preferences(ProfileFolder() + QStringLiteral("/Default/Preferences"));
     ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
     EXPECT_TRUE(preferences.readAll().contains("\"credentials_enable_service\":false"));
-}
-
-TEST_F(ChromiumFactoryTest, StaleDevToolsActivePortLeadsToAFreshStart) {
-    Site.AddPage(QStringLiteral("/"), Page(QStringLiteral("top")));
-    quint16 closedPort = 0;
-    {
-        QTcpServer gone;
-        ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
-        closedPort = gone.serverPort();
-    }
-    struct Case {
-        const char* Label;
-        quint16 Port;
-    };
-    // Nothing listening any more, and a port now taken by a web server that is no browser.
-    const Case cases[] = {{"closed port", closedPort}, {"another program's port", Site.Port()}};
-    int profileNumber = 0;
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.Label);
-        const ChromiumOptions options = HeadlessOptions(QStringLiteral("stale%1").arg(++profileNumber));
-        ASSERT_TRUE(QDir().mkpath(options.ProfileFolder));
-        QFile stale(DevToolsActivePort::FilePath(options.ProfileFolder));
-        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-        stale.write(QByteArray::number(testCase.Port) +
-                    "\n/devtools/browser/0b7e6f8e-1b8c-4b7c-9d7e-3c2a1f0e9d8c");
-        stale.close();
-
-        ChromiumFactory& factory = NewFactory(options);
-        const auto session = factory.Create();
-        ASSERT_TRUE(session) << factory.Error().toStdString();
-        EXPECT_EQ(factory.LaunchedProcessIds().size(), 1);
-        EXPECT_TRUE(OpensAndLoads(*session, Site.Url(QStringLiteral("/"))))
-            << session->LastError().toStdString();
-    }
 }
 
 TEST_F(ChromiumFactoryTest, ASecondFactoryAttachesToTheBrowserThatKeepsRunning) {
@@ -211,6 +179,7 @@ TEST(ChromiumFactoryFailureTest, BrowserThatEndsAtOnceFailsWithoutWaitingForTheL
     ChromiumOptions options;
     options.BrowserPath = browsers.Path(QStringLiteral("chromium"));
     options.ProfileFolder = profile.filePath(QStringLiteral("profile"));
+    options.KeeperProgram = CliTool::ProgramPath();
     options.LaunchTimeoutMs = 30000;
     ChromiumFactory factory(options);
 

@@ -2,7 +2,6 @@
 
 #include "platform/Settings.h"
 #include "platform/browser/ChromiumSession.h"
-#include "platform/browser/DevToolsActivePort.h"
 #include "platform/browser/DevToolsConnection.h"
 
 #include <QElapsedTimer>
@@ -300,11 +299,11 @@ TEST_F(ChromiumSessionTest, ClosedWindowEndsTheWaitAndFailsLaterCommandsAtOnce) 
     ASSERT_TRUE(created) << Factory().Error().toStdString();
     auto* session = static_cast<ChromiumSession*>(created.get());
     ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/slow"))));
-    DevToolsConnection closer;
-    ASSERT_TRUE(closer.Open(*DevToolsActivePort::Read(ProfileFolder()), 3000));
+    const std::unique_ptr<DevToolsConnection> closer = Connect();
+    ASSERT_TRUE(closer);
     QTimer::singleShot(300, [&] {
-        closer.Post(QStringLiteral("Target.closeTarget"),
-                    {{QStringLiteral("targetId"), session->TargetId()}});
+        closer->Post(QStringLiteral("Target.closeTarget"),
+                     {{QStringLiteral("targetId"), session->TargetId()}});
     });
 
     QElapsedTimer waited;
@@ -348,7 +347,7 @@ TEST_F(ChromiumSessionTest, BrowserEndingDuringAWaitEndsItAndTheNextSessionStart
     EXPECT_EQ(session->LastFailure(), BrowserFailure::BrowserEnded);
     EXPECT_FALSE(session->CountByName(QStringLiteral("login")));
 
-    // The killed browser left its DevToolsActivePort behind.
+    // Its keeper has gone with it: the next session starts both anew.
     const auto next = OpenLoaded(QStringLiteral("/"));
     ASSERT_TRUE(next);
     EXPECT_EQ(Factory().LaunchedProcessIds().size(), 2);

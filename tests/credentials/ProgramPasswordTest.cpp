@@ -12,9 +12,43 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest/QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PERUKION_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PERUKION_ASAN 1
+#endif
+#endif
 
 namespace {
+
+// Room for little more than the running test, so that the 64 MiB that hashing a program
+// password takes cannot be had; the old limit comes back at the end of the scope.
+class AddressSpaceLimit {
+public:
+    AddressSpaceLimit() {
+        getrlimit(RLIMIT_AS, &Saved);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        rlimit tight = Saved;
+        tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (24 << 20);
+        Applied = pages > 0 && setrlimit(RLIMIT_AS, &tight) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &Saved); }
+    bool Applied = false;
+
+private:
+    rlimit Saved{};
+};
 
 const QString MismatchText =
     QStringLiteral("新しいパスワードが一致していません。\r\n同一のものを指定してください。");
@@ -128,6 +162,26 @@ TEST_F(ActPassWindow, TheConfirmationIsCheckedBeforeTheOldPassword) {
     ExpectOnlyMessage(WrongOldText, QStringLiteral("以前のパスワードを確認"), UserDialogs::Icon::Warning);
     EXPECT_TRUE(Window->txtOldPass->hasFocus());
     EXPECT_EQ(Window->txtOldPass->text(), QStringLiteral("wrong"));
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Rows(), before);
+}
+
+TEST_F(ActPassWindow, AHashThatCannotBeMadeIsReportedAndStoresNothing) {
+#ifdef PERUKION_ASAN
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    // No password is set, so the new one's hash is the first that the click needs.
+    const QStringList before = Rows();
+    Type(Window->txtNewPass[0], QStringLiteral("next"));
+    Type(Window->txtNewPass[1], QStringLiteral("next"));
+    {
+        AddressSpaceLimit limit;
+        ASSERT_TRUE(limit.Applied);
+        QTest::mouseClick(Window->cmdPassword, Qt::LeftButton);
+    }
+    ExpectOnlyMessage(QStringLiteral("パスワードを保存できませんでした。\r\n"
+                                     "パスワードを暗号化するためのメモリが足りません。"),
+                      QStringLiteral("パスワード設定"), UserDialogs::Icon::Error);
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Rows(), before);
 }

@@ -105,7 +105,13 @@ TEST_F(ServiceLoginsTest, EachCellIsReadOnItsOwn) {
         ASSERT_EQ(rows[i].AFID, afid);
         EXPECT_EQ(rows[i].ID, shownId) << afid.toStdString();
         EXPECT_EQ(rows[i].Password, shownPassword) << afid.toStdString();
+        // The launcher and the A8 login read a service's login with the same policy.
+        const StoredLogin login = Logins.Find(afid);
+        EXPECT_EQ(login.LoginId, shownId) << afid.toStdString();
+        EXPECT_EQ(login.Password, shownPassword) << afid.toStdString();
     }
+    const StoredLogin none = Logins.Find(QStringLiteral("nosuch"));
+    EXPECT_TRUE(none.LoginId.isEmpty() && none.Password.isEmpty());
 }
 
 TEST_F(ServiceLoginsTest, AnEditIsStoredTrimmedAndScrambledWithItsCaseKept) {

@@ -7,6 +7,7 @@
 #include "support/CliTool.h"
 #include "support/TempProgramFolder.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -86,7 +87,7 @@ static QString DateRefusal(const QString& given) {
     return QStringLiteral(
                "日付は yyyy/mm/dd の形で、2000/01/01 から今日（%1）までの実在する日を入力してください。\n"
                "指定された日付: %2\n"
-               "使い方: perukion-cli [--home DIR] import --date yyyy/mm/dd FILE\n")
+               "使い方: perukion-cli [--home DIR] import [--force] --date yyyy/mm/dd FILE\n")
         .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), given);
 }
 
@@ -145,7 +146,7 @@ TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
                                               {AdId, QStringLiteral("ad%1").arg(i % 500)},
                                               {RewardThisMonth, QStringLiteral("%1").arg(i + 1)}}));
     const QString bigReport = home.File(QStringLiteral("big.csv"));
-    ASSERT_TRUE(Cp932Text::WriteFile(bigReport, ReportSamples::FileText(records)).isEmpty());
+    ASSERT_FALSE(Cp932Text::WriteFile(bigReport, ReportSamples::FileText(records)));
 
     CliTool tool;
     QProcess& process = tool.Start(ImportArguments(home, QStringLiteral("2005/01/17"), bigReport));
@@ -190,4 +191,73 @@ TEST(ImportCommand, AFolderWithoutAStoreIsNotTakenForARunningProgram) {
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.Err.contains(QStringLiteral("データ保管用ファイルが見つかりません。")))
         << run.Err.toStdString();
+}
+
+TEST(ImportCommand, RefusesTheSameFileOrAnOlderReportUnlessForced) {
+    TempProgramFolder home;
+    const QString report = Fixture(QStringLiteral("REPORT.CSV"));
+    ASSERT_EQ(RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), report)).ExitCode, 0);
+    const QString imported = StoreContents(home);
+    const QString force = QStringLiteral("読み込むには --force を付けてください。\n");
+    const QString older =
+        QStringLiteral("この速報の日付 2005/01/16 は、読み込み済みの最新の日付 2005/01/17 より前です。\n"
+                       "読み込むと、2005年01月と2004年12月の報酬が、この速報の古い数字に置き換わります。\n読"
+                       "み込みますか？\n");
+    const QString other = QStringLiteral(PERUKION_TEST_DATA "/../reports/golden/report-2005-01-17.csv");
+    const QList<std::pair<QStringList, QString>> refused{
+        {ImportArguments(home, QStringLiteral("2005/01/18"), report),
+         QStringLiteral("もう一度読み込みますか？\n")},
+        {ImportArguments(home, QStringLiteral("2005/01/16"), other), older},
+    };
+    for (const auto& [arguments, ending] : refused) {
+        const ToolRun run = RunCli(arguments);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Err.endsWith(ending + force)) << run.Err.toStdString();
+        EXPECT_EQ(StoreContents(home), imported);
+    }
+    const ToolRun forced =
+        RunCli(ImportArguments(home, QStringLiteral("2005/01/16"), other) << QStringLiteral("--force"));
+    EXPECT_EQ(forced.ExitCode, 0) << forced.Err.toStdString();
+    EXPECT_NE(StoreContents(home), imported);
+
+    const ToolRun log = RunCli({QStringLiteral("--home"), home.Path(), QStringLiteral("imports")});
+    EXPECT_EQ(log.ExitCode, 0);
+    const QStringList lines = log.Out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << log.Out.toStdString();
+    EXPECT_EQ(lines.at(0),
+              QStringLiteral("ImportID\tReportDate\tFileName\tFileHash\tRecordsRead\tProgramsAdded\t"
+                             "ActionsAdded\tRewardsWritten\tStartedAt\tEndedAt\tUndone\tUndoable"));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("2\t2005/01/16\treport-2005-01-17.csv\t")));
+    EXPECT_TRUE(lines.at(2).startsWith(
+        QStringLiteral("1\t2005/01/17\tREPORT.CSV\t") +
+        QString::fromLatin1(QCryptographicHash::hash(Bytes(report), QCryptographicHash::Sha256).toHex()) +
+        QStringLiteral("\t3\t3\t1\t3\t")));
+    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("\t0\t1")));
+}
+
+TEST(ImportCommand, UndoShowsItsQuestionAndGoesOnWithYes) {
+    TempProgramFolder home;
+    const QString before = StoreContents(home);
+    ASSERT_EQ(
+        RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))))
+            .ExitCode,
+        0);
+    const QString imported = StoreContents(home);
+    const QStringList undo{QStringLiteral("--home"), home.Path(), QStringLiteral("undo")};
+
+    const ToolRun asked = RunCli(undo);
+    EXPECT_EQ(asked.ExitCode, 1);
+    EXPECT_TRUE(asked.Err.contains(QStringLiteral("に読み込んだ 2005/01/17 の速報を取り消しますか？\n")));
+    EXPECT_TRUE(asked.Err.endsWith(QStringLiteral("取り消すには --yes を付けてください。\n")))
+        << asked.Err.toStdString();
+    EXPECT_EQ(StoreContents(home), imported);
+
+    const ToolRun done = RunCli(QStringList(undo) << QStringLiteral("--yes"));
+    EXPECT_EQ(done.ExitCode, 0) << done.Err.toStdString();
+    EXPECT_EQ(done.Out, QStringLiteral("2005/01/17 の速報の読込みを取り消しました。\n"));
+    EXPECT_EQ(StoreContents(home), before);
+
+    const ToolRun nothing = RunCli(QStringList(undo) << QStringLiteral("--yes"));
+    EXPECT_EQ(nothing.ExitCode, 1);
+    EXPECT_EQ(nothing.Err, QStringLiteral("取り消せる読込みがありません。\n"));
 }

@@ -1,8 +1,10 @@
 #include "ReportSamples.h"
 
 #include "import/A8ReportFormat.h"
+#include "import/ReportFile.h"
 #include "import/ReportImporter.h"
 #include "platform/Cp932Text.h"
+#include "platform/HalfWidthSpaces.h"
 #include "store/StoreDb.h"
 #include "support/TempProgramFolder.h"
 
@@ -196,6 +198,40 @@ TEST(ReportImporter, ImportsEachCaseAsDesigned) {
     }
 }
 
+TEST(ReportImporter, StoresEmptyTextCellsAsEmptyTextAndAnEmptyEndDateAsNull) {
+    // Read from the file text: the reader and the cleaning both meet the empty cells.
+    QList<QStringList> records{Record({{AdName, QString()},
+                                       {Category, QString()},
+                                       {ProgramName, QString()},
+                                       {Url, QString()},
+                                       {StartDate, QString()},
+                                       {Description, QString()},
+                                       {ContractDate, QString()},
+                                       {ClickCount, QStringLiteral("1")}}),
+                               Record({{AdId, QStringLiteral("s2")}, {ProgramId, QStringLiteral("p2")}})};
+    QString text = ReportSamples::FileText(records);
+    text += QStringLiteral("s3,,,p3,,,,,,\r\n"); // bare empty fields, and a row cut short
+    const ReportRows rows = ReportFile::FromText(text);
+    ASSERT_EQ(rows.Records.size(), 3);
+
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    const ReportImporter::Result result =
+        ReportImporter(*store, home.Path()).Run(QStringLiteral("2005/01/17"), rows.Records);
+    ASSERT_EQ(result.Kind, ReportImporter::Outcome::Completed) << result.Message.toStdString();
+    EXPECT_EQ(result.Imported, 3);
+    EXPECT_EQ(Query(*store, Programs), QStringLiteral("p1||1|s1||<null>||1;"
+                                                      "p2|プログラム一|2|s2|2005/01/01|<null>|2005/01/02|1;"
+                                                      "p3||1|s3||<null>||0"));
+    EXPECT_EQ(Query(*store, QStringLiteral("SELECT ADID, ADName FROM TADMaster ORDER BY ADID")),
+              QStringLiteral("s1|;s2|広告主一;s3|"));
+    EXPECT_EQ(Query(*store, QStringLiteral("SELECT CateID, CateName FROM TCategoryMaster ORDER BY CateID")),
+              QStringLiteral("1|;2|カテゴリA"));
+    QFile description(home.File(QStringLiteral("data/s1/p1.txt")));
+    ASSERT_TRUE(description.open(QIODevice::ReadOnly));
+    EXPECT_EQ(description.readAll(), QByteArray("\r\n\r\n"));
+}
+
 TEST(ReportImporter, WritesEachNewProgramsDescriptionOnce) {
     TempProgramFolder home;
     auto store = home.OpenStore();
@@ -255,6 +291,10 @@ TEST(ReportImporter, StopsAtARecordItCannotReadAndKeepsTheOnesBefore) {
          QStringLiteral("19列目「昨日インプレッション数」の値「2147483648」が整数として読めません。")},
         {Record({{ProgramId, QStringLiteral("p3")}, {AdId, QStringLiteral(" ")}}),
          QStringLiteral("1列目「広告主ID」が空です。")},
+        {Record({{ProgramId, QStringLiteral("p3")}, {AdId, QString()}}),
+         QStringLiteral("1列目「広告主ID」が空です。")},
+        {Record({{ProgramId, QStringLiteral("")}, {ProgramName, QStringLiteral("プログラム一")}}),
+         QStringLiteral("4列目「プログラムID」が空です。")},
     };
     for (const auto& [bad, problem] : badRecords) {
         SCOPED_TRACE(problem.toStdString());
@@ -272,7 +312,8 @@ TEST(ReportImporter, StopsAtARecordItCannotReadAndKeepsTheOnesBefore) {
         EXPECT_EQ(result.Imported, 2);
         EXPECT_TRUE(result.Message.contains(QStringLiteral("4行目（3件目）")))
             << result.Message.toStdString();
-        EXPECT_TRUE(result.Message.contains(QStringLiteral("プログラム一（p3）")))
+        EXPECT_TRUE(result.Message.contains(
+            QStringLiteral("プログラム一（%1）").arg(HalfWidthSpaces::Trim(bad.at(ProgramId - 1)))))
             << result.Message.toStdString();
         EXPECT_TRUE(result.Message.contains(problem)) << result.Message.toStdString();
         EXPECT_EQ(Query(*store, QStringLiteral("SELECT ProID FROM TProgramMaster ORDER BY ProID")),

@@ -26,11 +26,14 @@ TEST(CsvReader, ReadsQuotedAndPlainFields) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Text.toStdString());
         const CsvReader::Table table = CsvReader::Parse(test.Text);
-        EXPECT_TRUE(table.Error.isEmpty());
+        EXPECT_FALSE(table.Error);
         ASSERT_EQ(table.Rows.size(), test.Rows.size());
         for (int i = 0; i < test.Rows.size(); ++i) {
             EXPECT_EQ(table.Rows.at(i).Cells, test.Rows.at(i));
             EXPECT_EQ(table.Rows.at(i).Line, test.Lines.at(i));
+            // The store tells a null string (NULL) from an empty one.
+            for (const QString& cell : table.Rows.at(i).Cells)
+                EXPECT_FALSE(cell.isNull());
         }
     }
     EXPECT_EQ(CsvReader::Parse(QStringLiteral("a\r\n\"open,b\r\nc")).Error,
@@ -47,10 +50,17 @@ TEST(ReportCells, CleansEachValue) {
         {QStringLiteral("   "), RewardThisMonth, QStringLiteral("0")},
         {QStringLiteral("<b></b>"), ClickRate, QStringLiteral("0")},
         {QString(), State, QStringLiteral("0")},
+        {QString(), StartDate, QString()},
     };
-    for (const auto& [raw, column, cleaned] : cases)
-        EXPECT_EQ(ReportCells::CleanValue(raw, column), cleaned) << raw.toStdString();
-    EXPECT_EQ(ReportCells::CleanRecord({QStringLiteral("only one")}).size(), ColumnCount);
+    for (const auto& [raw, column, cleaned] : cases) {
+        const QString value = ReportCells::CleanValue(raw, column);
+        EXPECT_EQ(value, cleaned) << raw.toStdString();
+        EXPECT_FALSE(value.isNull()) << raw.toStdString();
+    }
+    const QStringList record = ReportCells::CleanRecord({QStringLiteral("only one")});
+    EXPECT_EQ(record.size(), ColumnCount);
+    for (const QString& value : record)
+        EXPECT_FALSE(value.isNull());
 }
 
 TEST(ReportCells, ReadsWholeNumbers) {
@@ -79,7 +89,7 @@ TEST(ReportCells, ReadsWholeNumbers) {
 
 TEST(ReportFile, ReadsTheFixtureReport) {
     const ReportFile::Loaded loaded = ReportFile::Load(QStringLiteral(PERUKION_TEST_DATA "/REPORT.CSV"));
-    ASSERT_TRUE(loaded.Error.isEmpty()) << loaded.Error.toStdString();
+    ASSERT_FALSE(loaded.Error) << loaded.Error->toStdString();
     EXPECT_EQ(loaded.Rows.Header, ColumnNames());
     ASSERT_EQ(loaded.Rows.Records.size(), 3);
     const QStringList& first = loaded.Rows.Records.at(0).Cells;
@@ -91,7 +101,7 @@ TEST(ReportFile, ReadsTheFixtureReport) {
     EXPECT_EQ(loaded.Rows.Records.at(2).Cells.size(), ColumnCount);
 
     const ReportFile::Loaded bad = ReportFile::Load(QStringLiteral(PERUKION_TEST_DATA "/bad_bytes.csv"));
-    EXPECT_TRUE(bad.Error.contains(QStringLiteral("bad_bytes.csv"))) << bad.Error.toStdString();
+    EXPECT_TRUE(bad.Error.value_or(QString()).contains(QStringLiteral("bad_bytes.csv")));
     EXPECT_TRUE(bad.Rows.Records.isEmpty());
 }
 

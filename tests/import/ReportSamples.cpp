@@ -56,4 +56,25 @@ QString Query(StoreDb& store, const QString& sql) {
     return rows.join(u';');
 }
 
+QString Dump(StoreDb& store, const QStringList& skippedTables) {
+    QString text = Query(store, QStringLiteral("SELECT type, name, sql FROM sqlite_schema ORDER BY name"));
+    QSqlQuery tables =
+        store.Run(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"));
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        if (skippedTables.contains(table))
+            continue;
+        QSqlQuery columns = store.Run(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?)"), {table});
+        columns.next();
+        QStringList order;
+        for (int i = 1; i <= columns.value(0).toInt(); ++i)
+            order.append(QString::number(i));
+        text += QStringLiteral("\n%1: %2")
+                    .arg(table,
+                         Query(store,
+                               QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order.join(u','))));
+    }
+    return text;
+}
+
 } // namespace ReportSamples

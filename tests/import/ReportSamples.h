@@ -20,5 +20,7 @@ QList<CsvReader::Row> Rows(const QList<QStringList>& records);
 QString FileText(const QList<QStringList>& records);
 // Every row of the query as "a|b|c", rows joined by ";"; a Null reads as "<null>".
 QString Query(StoreDb& store, const QString& sql);
+// The whole store as text: its schema, then every row of every table but the skipped ones.
+QString Dump(StoreDb& store, const QStringList& skippedTables = {});
 
 } // namespace ReportSamples

@@ -67,6 +67,7 @@ TEST_F(InportWindowTest, OpensAsDesigned) {
          QStringLiteral("４．↓のボタンを押して、データをセットします。")},
         {QStringLiteral("cmdDataInport"), {960, 5280, 2295, 375}, QStringLiteral("CSVファイルのセット")},
         {QStringLiteral("cmdUnload"), {6360, 5280, 1095, 375}, QStringLiteral("閉じる")},
+        {QStringLiteral("cmdUndoImport"), {3480, 5280, 2655, 375}, QStringLiteral("直前の読込みを取り消す")},
         {QStringLiteral("lblState"), {960, 5880, 7335, 855}, QStringLiteral("作業状況")},
     };
     for (const Control& control : controls) {
@@ -243,22 +244,89 @@ TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
     ASSERT_TRUE(day.next());
     EXPECT_EQ(day.value(0).toString(), QStringLiteral("2005/01/17"));
 
-    // The same file imports again in the same window; it adds nothing new.
+    // The same file again: the window asks first, and on Yes it imports; it adds nothing new.
+    Dialogs.MessageAnswers = {UserDialogs::Answer::Yes};
     QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(Dialogs.Messages.at(0).ButtonKind, UserDialogs::Buttons::YesNo);
+    EXPECT_TRUE(Dialogs.Messages.at(0).Text.endsWith(
+        QStringLiteral(" に読み込み済みです。もう一度読み込みますか？")));
     EXPECT_EQ(Dialogs.Beeps, 2);
     EXPECT_EQ(Count(*Store, QStringLiteral("TActionMaster")), QStringLiteral("1"));
     EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
 }
 
+TEST_F(InportWindowTest, AsksBeforeAnOlderReportAndOnNoImportsNothing) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    ClickOpenA8();
+    DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Beeps, 1);
+    const QString imported = ReportSamples::Dump(*Store);
+
+    ServeReportDate(QStringLiteral("2005/01/16"));
+    ClickOpenA8();
+    Dialogs.Messages.clear();
+    Dialogs.MessageAnswers = {UserDialogs::Answer::Yes, UserDialogs::Answer::No};
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 2);
+    EXPECT_TRUE(Dialogs.Messages.at(0).Text.contains(QStringLiteral("に読み込み済みです。")));
+    EXPECT_EQ(
+        Dialogs.Messages.at(1).Text,
+        QStringLiteral("この速報の日付 2005/01/16 は、読み込み済みの最新の日付 2005/01/17 より前です。\r\n"
+                       "読み込むと、2005年01月と2004年12月の報酬が、この速報の古い数字に置き換わります。\r\n"
+                       "読み込みますか？"));
+    EXPECT_EQ(Dialogs.Messages.at(1).ButtonKind, UserDialogs::Buttons::YesNo);
+    EXPECT_EQ(ReportSamples::Dump(*Store), imported);
+    EXPECT_EQ(Dialogs.Beeps, 1);
+    EXPECT_EQ(Window().lblState->text(), QStringLiteral("作業状況"));
+    EXPECT_TRUE(Window().isEnabled());
+    EXPECT_FALSE(Dialogs.WaitCursor);
+}
+
+TEST_F(InportWindowTest, TheUndoButtonAsksThenTakesTheImportBack) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    const QString before = ReportSamples::Dump(*Store, {QStringLiteral("TImportLog")});
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    ClickOpenA8();
+    DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    const QString imported = ReportSamples::Dump(*Store);
+    Dialogs.Messages.clear();
+
+    Dialogs.MessageAnswers = {UserDialogs::Answer::No};
+    QTest::mouseClick(Window().cmdUndoImport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(Dialogs.Messages.at(0).Title, QStringLiteral("読込みの取り消し"));
+    EXPECT_EQ(Dialogs.Messages.at(0).ButtonKind, UserDialogs::Buttons::YesNo);
+    EXPECT_TRUE(Dialogs.Messages.at(0).Text.contains(QStringLiteral(
+        "2005/01/17 の速報を取り消しますか？\r\nプログラムの追加 3 件、日別の実績 1 件、報酬の書込み 3 件")))
+        << Dialogs.Messages.at(0).Text.toStdString();
+    EXPECT_EQ(ReportSamples::Dump(*Store), imported);
+
+    Dialogs.MessageAnswers = {UserDialogs::Answer::Yes};
+    QTest::mouseClick(Window().cmdUndoImport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 3);
+    EXPECT_EQ(Dialogs.Messages.at(2).Text, QStringLiteral("2005/01/17 の速報の読込みを取り消しました。"));
+    EXPECT_EQ(Window().lblState->text(), Dialogs.Messages.at(2).Text);
+    EXPECT_EQ(ReportSamples::Dump(*Store, {QStringLiteral("TImportLog")}), before);
+    EXPECT_FALSE(QFile::exists(Home.File(QStringLiteral("data/s00000001/p0001.txt"))));
+    EXPECT_TRUE(Window().isEnabled());
+    EXPECT_FALSE(Dialogs.WaitCursor);
+
+    QTest::mouseClick(Window().cmdUndoImport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 4);
+    EXPECT_EQ(Dialogs.Messages.at(3).Text, QStringLiteral("取り消せる読込みがありません。"));
+}
+
 TEST_F(InportWindowTest, AnImportThatStopsSaysWhereAndGivesTheWindowBack) {
     using namespace A8ReportFormat;
     const QString report = Home.File(QStringLiteral("report.csv"));
-    ASSERT_TRUE(
-        Cp932Text::WriteFile(
-            report, ReportSamples::FileText({ReportSamples::Record({{ClickCount, QStringLiteral("1")}}),
-                                             ReportSamples::Record({{ProgramId, QStringLiteral("p2")},
-                                                                    {ClickCount, QStringLiteral("1.5")}})}))
-            .isEmpty());
+    ASSERT_FALSE(Cp932Text::WriteFile(
+        report, ReportSamples::FileText({ReportSamples::Record({{ClickCount, QStringLiteral("1")}}),
+                                         ReportSamples::Record({{ProgramId, QStringLiteral("p2")},
+                                                                {ClickCount, QStringLiteral("1.5")}})})));
     StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
     ServeReportDate(QStringLiteral("2005/01/17"));
     ClickOpenA8();

@@ -43,18 +43,32 @@ TEST_F(InportWindowTest, AsksForWhatIsMissingAndStoresNothingTyped) {
         std::deque<QString> Answers;
         QStringList AskedTitles;
         bool LogsIn;
+        QString SentId; // what reaches the login field when it logs in
     };
     const QString idTitle = A8Credentials::LoginIdTitle();
     const QString passwordTitle = A8Credentials::PasswordTitle();
     const QList<Case> cases{
-        {QString(), QStringLiteral("pw"), {QString()}, {idTitle}, false},
-        {QStringLiteral("id"), QString(), {QStringLiteral("  ")}, {passwordTitle}, false},
-        {QString(), QString(), {QStringLiteral(" typed-id "), QString()}, {idTitle, passwordTitle}, false},
+        {QString(), QStringLiteral("pw"), {QString()}, {idTitle}, false, {}},
+        {QStringLiteral("id"), QString(), {QStringLiteral("  ")}, {passwordTitle}, false, {}},
+        {QString(),
+         QString(),
+         {QStringLiteral(" typed-id "), QString()},
+         {idTitle, passwordTitle},
+         false,
+         {}},
         {QString(),
          QString(),
          {QStringLiteral(" typed-id "), QStringLiteral("typed-pw")},
          {idTitle, passwordTitle},
-         true},
+         true,
+         QStringLiteral("typed-id")},
+        // Only half-width spaces are trimmed, as in the login table: full-width ones are typed text.
+        {QString(),
+         QStringLiteral("typed-pw"),
+         {QStringLiteral(" \u3000typed-id\u3000 ")},
+         {idTitle},
+         true,
+         QStringLiteral("\u3000typed-id\u3000")},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.AskedTitles.join(u',').toStdString() + (test.LogsIn ? " logs in" : " refused"));
@@ -73,12 +87,13 @@ TEST_F(InportWindowTest, AsksForWhatIsMissingAndStoresNothingTyped) {
             titles.append(question.Title);
         EXPECT_EQ(titles, test.AskedTitles);
         if (test.LogsIn) {
-            EXPECT_EQ(Site.Values.value(QStringLiteral("login")), QStringLiteral("typed-id"));
+            EXPECT_EQ(Site.Values.value(QStringLiteral("login")), test.SentId);
             EXPECT_EQ(Site.Values.value(QStringLiteral("passwd")), QStringLiteral("typed-pw"));
             EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
             QSqlQuery row = Store->Run(QStringLiteral("SELECT ID, Password FROM TAfiliateIDPass"));
             ASSERT_TRUE(row.next());
-            EXPECT_TRUE(row.isNull(0) && row.isNull(1));
+            EXPECT_TRUE(row.isNull(0));
+            EXPECT_EQ(row.isNull(1), test.StoredPassword.isNull());
         } else {
             EXPECT_EQ(Site.Sessions, 0);
             ASSERT_EQ(Dialogs.Messages.size(), 1);
@@ -102,6 +117,8 @@ TEST_F(InportWindowTest, InputBoxesShowTheirLines) {
               QStringLiteral("パスワードが設定されていません。\r\nパスワードを入力してください。\r\n\r\n"
                              "※ここで入力したパスワードは、今回ログインしたあとに破棄されます。\r\n"
                              "※【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
+    EXPECT_EQ(Dialogs.Questions[0].EchoKind, UserDialogs::Echo::Normal);
+    EXPECT_EQ(Dialogs.Questions[1].EchoKind, UserDialogs::Echo::Password);
 }
 
 TEST_F(InportWindowTest, ALoginPageWithoutPasswordFieldStillSubmits) {

@@ -34,11 +34,12 @@ TEST(PageLayout, GeometryFollowsPaperOrientationAndTheUnprintableMargins) {
     const QMarginsF none(0, 0, 0, 0);
     const QMarginsF narrow(12, 15, 9, 18);     // 240, 300, 180, 360 twips: the right one is raised
     const QMarginsF wideRight(12, 15, 36, 18); // a right margin of 720 twips stays
+    // The PDF target keeps 4.2 mm, which the page layout rounds to 12 points: 240 twips.
     const std::vector<GeometryCase> cases{
-        {"pdf", 0, 0, none, 0, 0, 567, 0, 11900, 16840, 11333, 16840, 50, 11900},
-        {"pdf", 0, 1, none, 0, 0, 567, 0, 16840, 11900, 16273, 11900, 34, 16840},
-        {"pdf", 1, 0, none, 0, 0, 567, 0, 10320, 14580, 9753, 14580, 43, 10320},
-        {"pdf", 1, 1, none, 0, 0, 567, 0, 14580, 10320, 14013, 10320, 29, 14580},
+        {"pdf", 0, 0, none, 240, 240, 567, 240, 11900, 16840, 11093, 16360, 48, 11420},
+        {"pdf", 0, 1, none, 240, 240, 567, 240, 16840, 11900, 16033, 11420, 33, 16360},
+        {"pdf", 1, 0, none, 240, 240, 567, 240, 10320, 14580, 9513, 14100, 41, 9840},
+        {"pdf", 1, 1, none, 240, 240, 567, 240, 14580, 10320, 13773, 9840, 28, 14100},
         {"margins", 0, 0, narrow, 240, 300, 567, 360, 11900, 16840, 11093, 16180, 48, 11480},
         {"margins", 0, 1, narrow, 240, 300, 567, 360, 16840, 11900, 16033, 11240, 32, 16420},
         {"margins", 1, 0, narrow, 240, 300, 567, 360, 10320, 14580, 9513, 13920, 40, 9900},
@@ -63,6 +64,14 @@ TEST(PageLayout, GeometryFollowsPaperOrientationAndTheUnprintableMargins) {
         EXPECT_EQ(page->rowsPerPage, row.rowsPerPage);
         EXPECT_EQ(page->canvasWidth, row.canvasWidth);
         EXPECT_EQ(page->pageCount, (100 + row.rowsPerPage - 1) / row.rowsPerPage);
+        // A PDF file is written from the printer's page layout: it must measure the same page.
+        const PageGeometry fromLayout =
+            PageGeometry::Measure(PageSetup::ReadFrame(printer->pageLayout(), printer->resolution()), 100);
+        EXPECT_EQ(fromLayout.offsetX, page->offsetX);
+        EXPECT_EQ(fromLayout.offsetY, page->offsetY);
+        EXPECT_EQ(fromLayout.printWidth, page->printWidth);
+        EXPECT_EQ(fromLayout.printHeight, page->printHeight);
+        EXPECT_EQ(fromLayout.rowsPerPage, page->rowsPerPage);
     }
 }
 

@@ -35,13 +35,15 @@ class PrintPreview : public testing::Test {
 protected:
     std::unique_ptr<frmPrint> Open(const ReportGrid& grid) {
         auto window = std::make_unique<frmPrint>(grid, QStringLiteral("2005年01月             200501"),
-                                                 QStringLiteral("2005/01/17"), Printers, Dialogs);
+                                                 QStringLiteral("2005/01/17"), Printers, Dialogs,
+                                                 OutputFileCheck(ProgramFolder.path()));
         window->show();
         return window;
     }
     QString File(const char* name) const { return Folder.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir Folder;
+    QTemporaryDir ProgramFolder;
     RecordingDialogs Dialogs;
     std::shared_ptr<FakePrinterCatalog> Catalog = std::make_shared<FakePrinterCatalog>();
     PrinterChoice Printers{Catalog};
@@ -88,7 +90,7 @@ TEST_F(PrintPreview, OpensMaximisedOnTheFirstChoicesAndShowsPageOneOfOne) {
 }
 
 TEST_F(PrintPreview, ThePageBarFollowsPaperAndOrientation) {
-    const auto window = Open(SampleGrids::DayByProgram(90)); // 50 rows a page on A4 portrait, 34 on landscape
+    const auto window = Open(SampleGrids::DayByProgram(90)); // 48 rows a page on A4 portrait, 33 on landscape
     EXPECT_TRUE(window->hscPage->isEnabled());
     EXPECT_EQ(window->hscPage->maximum(), 2);
 
@@ -104,7 +106,7 @@ TEST_F(PrintPreview, ThePageBarFollowsPaperAndOrientation) {
     EXPECT_EQ(Text(window->lblPrint->text()), "1 / 2ページ");
     EXPECT_NE(window->picInner->Drawing().data(), third.data());
 
-    window->cboSize->setCurrentIndex(1); // B5 portrait: 43 rows a page
+    window->cboSize->setCurrentIndex(1); // B5 portrait: 41 rows a page
     EXPECT_EQ(window->hscPage->maximum(), 3);
     const QByteArray mincho(window->picInner->Drawing().data(), window->picInner->Drawing().size());
     window->cboFont->setCurrentIndex(3);
@@ -118,8 +120,9 @@ TEST_F(PrintPreview, TheCanvasCoversThePrintersPrintableAreaAndTheChoiceStays) {
             {QStringLiteral("Office"), QMarginsF(12, 15, 9, 18), File("office.pdf")}},
         QStringLiteral("Office"));
     PrinterChoice printers(Catalog);
-    auto window = std::make_unique<frmPrint>(SampleGrids::MonthTotals(2), QStringLiteral("月ごとの合計"),
-                                             QString(), printers, Dialogs);
+    auto window =
+        std::make_unique<frmPrint>(SampleGrids::MonthTotals(2), QStringLiteral("月ごとの合計"), QString(),
+                                   printers, Dialogs, OutputFileCheck(ProgramFolder.path()));
     EXPECT_EQ(Items(window->cboPrinter),
               (QStringList{QStringLiteral("Office"), QStringLiteral("PDFファイルに出力")}));
     EXPECT_EQ(Text(window->cboPrinter->currentText()), "Office");
@@ -130,10 +133,11 @@ TEST_F(PrintPreview, TheCanvasCoversThePrintersPrintableAreaAndTheChoiceStays) {
 
     window->cboPrinter->setCurrentIndex(1);
     EXPECT_EQ(Text(printers.Current()), "PDFファイルに出力");
-    EXPECT_EQ(window->picInner->geometry(), Twips::ToPixelRect(0, 0, 11900, 16840));
+    EXPECT_EQ(window->picInner->geometry(), Twips::ToPixelRect(240, 240, 11420, 16360));
     window.reset();
 
-    frmPrint again(SampleGrids::MonthTotals(2), QStringLiteral("月ごとの合計"), QString(), printers, Dialogs);
+    frmPrint again(SampleGrids::MonthTotals(2), QStringLiteral("月ごとの合計"), QString(), printers, Dialogs,
+                   OutputFileCheck(ProgramFolder.path()));
     EXPECT_EQ(Text(again.cboPrinter->currentText()), "PDFファイルに出力");
 }
 
@@ -200,7 +204,7 @@ TEST_F(PrintPreview, CancelInEitherConfirmationPrintsNothing) {
 }
 
 TEST_F(PrintPreview, PrintsAllPagesOrTheShownOneToAPdfFileAndKeepsThePage) {
-    const auto window = Open(SampleGrids::DayByProgram(250)); // 5 pages
+    const auto window = Open(SampleGrids::DayByProgram(240)); // 5 pages
     window->hscPage->setValue(3);
     Dialogs.FileAnswers = {File("all.pdf"), File("shown")};
     QTest::mouseClick(window->cmdPrintAll, Qt::LeftButton);
@@ -220,13 +224,48 @@ TEST_F(PrintPreview, PrintsAllPagesOrTheShownOneToAPdfFileAndKeepsThePage) {
     EXPECT_FALSE(Dialogs.WaitCursor);
 }
 
-TEST_F(PrintPreview, AGridWithoutRowsPrintsNoSheetAndAsksForNoFile) {
+TEST_F(PrintPreview, AsksBeforeReplacingAFileAndNeverWritesIntoTheProgramFolder) {
+    const auto window = Open(SampleGrids::DayByProgram(10));
+    {
+        QFile old(File("old.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    // The confirmation, then the question to replace: cancelled, then accepted.
+    Dialogs.MessageAnswers = {UserDialogs::Answer::Ok, UserDialogs::Answer::Cancel, UserDialogs::Answer::Ok,
+                              UserDialogs::Answer::Ok};
+    Dialogs.FileAnswers = {File("old.pdf"), File("old.pdf")};
+    QTest::mouseClick(window->cmdPrintAll, Qt::LeftButton);
+    EXPECT_TRUE(PdfPageTexts(File("old.pdf")).isEmpty());
+    QTest::mouseClick(window->cmdPrintAll, Qt::LeftButton);
+    EXPECT_EQ(PdfPageTexts(File("old.pdf")).size(), 1);
+    ASSERT_EQ(Dialogs.Messages.size(), 4);
+    EXPECT_TRUE(Dialogs.Messages.at(1).Text.contains(QStringLiteral("上書きしますか")));
+
+    const QString store = ProgramFolder.filePath(QStringLiteral("afdata.mdb"));
+    Dialogs.FileAnswers = {store};
+    QTest::mouseClick(window->cmdPrintAll, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 6);
+    EXPECT_TRUE(
+        Dialogs.Messages.last().Text.contains(QStringLiteral("ペルキオンのフォルダの中には保存できません")))
+        << Text(Dialogs.Messages.last().Text);
+    EXPECT_EQ(Dialogs.Messages.last().IconKind, UserDialogs::Icon::Warning);
+    EXPECT_FALSE(QFile::exists(store));
+}
+
+TEST_F(PrintPreview, AGridWithoutRowsSaysSoAndPrintsNothing) {
     const auto window = Open(SampleGrids::DayByProgram(0));
     EXPECT_TRUE(window->lblPrint->text().isEmpty());
     Dialogs.FileAnswers = {File("empty.pdf")};
     QTest::mouseClick(window->cmdPrint, Qt::LeftButton);
     QTest::mouseClick(window->cmdPrintAll, Qt::LeftButton);
-    EXPECT_EQ(Dialogs.Messages.size(), 2); // the two confirmations, answered OK
+    ASSERT_EQ(Dialogs.Messages.size(), 2); // no confirmation, the notice once per button
+    for (const auto& message : Dialogs.Messages) {
+        EXPECT_EQ(Text(message.Text), "印刷するデータがありません。");
+        EXPECT_EQ(Text(message.Title), "印刷");
+        EXPECT_EQ(message.IconKind, UserDialogs::Icon::Information);
+        EXPECT_EQ(message.ButtonKind, UserDialogs::Buttons::Ok);
+    }
     EXPECT_EQ(Dialogs.FileAnswers.size(), 1u);
     EXPECT_FALSE(QFile::exists(File("empty.pdf")));
 }
@@ -239,7 +278,7 @@ TEST_F(PrintPreview, APrinterNeedsNoFileNameAndAFailedStartIsReported) {
         QStringLiteral("Office"));
     PrinterChoice printers(Catalog);
     frmPrint window(SampleGrids::DayByProgram(60), QStringLiteral("広告ごとの合計"), QString(), printers,
-                    Dialogs);
+                    Dialogs, OutputFileCheck(ProgramFolder.path()));
     QTest::mouseClick(window.cmdPrintAll, Qt::LeftButton);
     EXPECT_EQ(PdfPageTexts(File("office.pdf")).size(), 2);
 

@@ -24,11 +24,9 @@ protected:
         AddProgram(*Store, "s00004", "読めないファイル", "a004", 1);
         // A file of the URL line only, and one of three lines.
         ASSERT_TRUE(QDir().mkpath(Home.File("data/a001")));
-        ASSERT_TRUE(
-            Cp932Text::WriteFile(Home.File("data/a001/s00001.txt"), "https://one.example/\r\n").isEmpty());
-        ASSERT_TRUE(DescriptionFiles::Write(Home.Path(), "a002", "s00002", "http://three.example/",
-                                            "一つ目の文。\r\n二つ目の文。")
-                        .isEmpty());
+        ASSERT_FALSE(Cp932Text::WriteFile(Home.File("data/a001/s00001.txt"), "https://one.example/\r\n"));
+        ASSERT_FALSE(DescriptionFiles::Write(Home.Path(), "a002", "s00002", "http://three.example/",
+                                             "一つ目の文。\r\n二つ目の文。"));
         // Bytes that are not code page 932.
         ASSERT_TRUE(QDir().mkpath(Home.File("data/a004")));
         QFile broken(Home.File("data/a004/s00004.txt"));
@@ -75,12 +73,12 @@ TEST_F(ProgramDetails, AProgramWithoutADescriptionFileShowsTheTwoLinesOnly) {
         const ProgramDetail::Detail detail = DetailOf(proId);
         EXPECT_TRUE(detail.Url.isEmpty()) << proId.toStdString();
         EXPECT_TRUE(detail.Text.endsWith("[契約日]2004/12/20\r\n")) << detail.Text.toStdString();
-        EXPECT_TRUE(detail.ReadError.isEmpty());
+        EXPECT_FALSE(detail.ReadError);
     }
     const ProgramDetail::Detail unreadable = DetailOf("s00004");
     EXPECT_TRUE(unreadable.Url.isEmpty());
     EXPECT_TRUE(unreadable.Text.endsWith("[契約日]2004/12/20\r\n"));
-    EXPECT_FALSE(unreadable.ReadError.isEmpty());
+    EXPECT_TRUE(unreadable.ReadError);
 }
 
 TEST_F(ProgramDetails, AClickThatNamesNoProgramShowsNothing) {

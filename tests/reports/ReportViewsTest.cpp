@@ -244,10 +244,16 @@ TEST_F(ReportViews, FirstColumnOfTheViewsByProgramFollowsTheGridWidth) {
     }
 }
 
-TEST(PeriodListRules, MonthPatternAndPrefixRange) {
+TEST(PeriodListRules, MonthPatternItemNameAndPrefixRange) {
     EXPECT_EQ(PeriodList::MonthPattern("2005年01月             200501"), "2005/01");
     EXPECT_EQ(PeriodList::MonthPattern("2004年11月以前             200411"), "2004/11");
     EXPECT_EQ(PeriodList::MonthPattern("200512"), "2005/12");
+    for (const auto& [item, name] :
+         {std::pair{"2005年01月             200501", "2005年01月"},
+          std::pair{"2004年11月以前             200411", "2004年11月以前"},
+          std::pair{"             200411", ""}, std::pair{"月ごとの合計", "月ごとの合計"},
+          std::pair{"200512", "200512"}})
+        EXPECT_EQ(PeriodList::ItemName(QString::fromUtf8(item)), QString::fromUtf8(name)) << item;
     const PeriodList::TextRange range = PeriodList::PrefixRange("2005/09");
     EXPECT_EQ(range.Low, "2005/09");
     EXPECT_EQ(range.High, "2005/0:");

@@ -14,10 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -64,9 +68,8 @@ protected:
                {.Uriage = 1500, .YesUri = 300, .YesClickCnt = 3, .YesInpCnt = 400});
         AddDay(*Store, "s00002", "2005/01/17", {.Uriage = 0, .YesUri = 20});
         AddDay(*Store, "s00001", "2005/01/18", {.Uriage = 1600});
-        ASSERT_TRUE(DescriptionFiles::Write(Home.Path(), "a001", "s00001", "https://px.example/a?b=1",
-                                            "説明の一行目。\r\n二行目。")
-                        .isEmpty());
+        ASSERT_FALSE(DescriptionFiles::Write(Home.Path(), "a001", "s00001", "https://px.example/a?b=1",
+                                             "説明の一行目。\r\n二行目。"));
     }
 
     static QStringList Items(const QListWidget* list) {
@@ -282,6 +285,8 @@ TEST_F(ReportWindow, ClickingAProgramShowsItsDetailAndItsUrlOpens) {
     window->cboYM->setCurrentIndex(1);
     ClickRow(*window, 1);
     EXPECT_EQ(window->txtURL->text(), "https://px.example/a?b=1");
+    EXPECT_EQ(window->txtURL->cursorPosition(), 0) << "shown from its start";
+    EXPECT_EQ(window->txtURL->toolTip(), "https://px.example/a?b=1");
     EXPECT_EQ(window->txtData->toPlainText(), "[カテゴリ]カテゴリ1　[会社名]広告主a001\n"
                                               "[開始日]2005/01/01　[終了日]2006/12/31　[契約日]2004/12/20\n"
                                               "説明の一行目。二行目。");
@@ -295,6 +300,7 @@ TEST_F(ReportWindow, ClickingAProgramShowsItsDetailAndItsUrlOpens) {
     EXPECT_FALSE(window->txtURL->text().isEmpty());
     ClickRow(*window, 2);
     EXPECT_TRUE(window->txtURL->text().isEmpty());
+    EXPECT_TRUE(window->txtURL->toolTip().isEmpty());
     EXPECT_TRUE(window->txtData->toPlainText().isEmpty());
 
     window->cboYM->setCurrentIndex(1);
@@ -489,4 +495,53 @@ TEST_F(ReportWindow, EveryFigureFitsItsColumnOnScreenWhileTheGridKeepsItsDesigne
     window->lstDay->setCurrentRow(2);
     checkFigures("day by program");
     EXPECT_EQ(grid->columnWidth(0), Twips::ToPixels(grid->Grid().ColumnWidth(0))) << "names keep their width";
+}
+
+TEST_F(ReportWindow, ThePeriodListShowsNamesOnlyAndTheLongestFitsTheClosedBox) {
+    AddPeriod(*Store, "200411", "2004年11月以前");
+    AddPeriod(*Store, "200507", "2005年07月");
+    auto window = OpenShown();
+    QComboBox* list = window->cboYM;
+    ASSERT_EQ(list->count(), 4);
+
+    // Closed: the style's edit field, less the pixel that the label keeps on each side.
+    list->setCurrentIndex(3);
+    QStyleOptionComboBox closed;
+    closed.initFrom(list);
+    closed.frame = list->hasFrame();
+    const int room = list->style()
+                         ->subControlRect(QStyle::CC_ComboBox, &closed, QStyle::SC_ComboBoxEditField, list)
+                         .width() -
+                     2;
+    EXPECT_LE(list->fontMetrics().horizontalAdvance(QStringLiteral("2004年11月以前")), room);
+    EXPECT_LE(list->font().pointSizeF(), 9.0);
+    const QString shortest = list->itemText(2);
+    EXPECT_GT(list->fontMetrics().horizontalAdvance(shortest.left(shortest.size() - 6)), room)
+        << "key in sight";
+
+    // Open: at the list's own width, each entry drawn as its name alone would be.
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(view->window()->isVisible());
+    EXPECT_LE(view->window()->width(), list->width());
+    const auto paint = [view](QAbstractItemDelegate* delegate, const QModelIndex& index) {
+        QImage image(400, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = image.rect();
+        delegate->paint(&painter, option, index);
+        return image;
+    };
+    QStyledItemDelegate plain;
+    for (const auto& [row, name] :
+         {std::pair{0, "月ごとの合計"}, std::pair{2, "2005年07月"}, std::pair{3, "2004年11月以前"}}) {
+        QStandardItemModel alone;
+        alone.appendRow(new QStandardItem(QString::fromUtf8(name)));
+        EXPECT_TRUE(paint(view->itemDelegate(), view->model()->index(row, 0)) ==
+                    paint(&plain, alone.index(0, 0)))
+            << name;
+    }
+    list->hidePopup();
 }

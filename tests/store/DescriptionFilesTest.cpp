@@ -25,7 +25,7 @@ TEST(DescriptionFiles, WritesCodePage932WithCrLfAndReadsItBack) {
     const QString description = QString::fromUtf8("一行目\r\n二行目～");
     ASSERT_EQ(DescriptionFiles::Write(home.Path(), QStringLiteral("a1"), QStringLiteral("p1"),
                                       QStringLiteral("https://example.com/"), description),
-              QString());
+              std::nullopt);
     QFile file(home.File(QStringLiteral("data/a1/p1.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "https://example.com/\r\n" + Cp932Text::Encode(description).value() + "\r\n");
@@ -38,7 +38,7 @@ TEST(DescriptionFiles, EndsEveryLineWithCrLfWhateverBreaksTheCellsHold) {
     TempProgramFolder home(false);
     ASSERT_EQ(DescriptionFiles::Write(home.Path(), QStringLiteral("a1"), QStringLiteral("p1"),
                                       QStringLiteral("https://example.com/"), QStringLiteral("a\nb\rc\r\nd")),
-              QString());
+              std::nullopt);
     QFile file(home.File(QStringLiteral("data/a1/p1.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "https://example.com/\r\na\r\nb\r\nc\r\nd\r\n");
@@ -56,7 +56,7 @@ TEST(DescriptionFiles, NoFileForIdentifiersThatAreNotPlain) {
     TempProgramFolder home(false);
     EXPECT_EQ(DescriptionFiles::Write(home.Path(), QStringLiteral("a/b"), QStringLiteral(".."),
                                       QStringLiteral("u"), QStringLiteral("d")),
-              QString());
+              std::nullopt);
     EXPECT_FALSE(QFile::exists(home.File(QStringLiteral("data"))));
     EXPECT_TRUE(
         DescriptionFiles::Read(home.Path(), QStringLiteral("a/b"), QStringLiteral("..")).Items.isEmpty());

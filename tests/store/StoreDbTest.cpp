@@ -116,6 +116,6 @@ TEST(StoreDb, ValuesReachSqlOnlyAsParameters) {
 
 TEST(StoreDb, CreateRefusesAnExistingStore) {
     TempProgramFolder home;
-    EXPECT_FALSE(StoreDb::CreateNew(ProgramFolder::StorePath(home.Path()), QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(StoreDb::CreateNew(ProgramFolder::StorePath(home.Path()), QStringLiteral("x")));
     EXPECT_TRUE(home.OpenStore());
 }

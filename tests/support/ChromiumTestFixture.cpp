@@ -1,8 +1,8 @@
 #include "support/ChromiumTestFixture.h"
 
 #include "platform/browser/BrowserLocator.h"
-#include "platform/browser/DevToolsActivePort.h"
-#include "platform/browser/DevToolsConnection.h"
+#include "platform/browser/KeeperClient.h"
+#include "support/CliTool.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,6 +37,7 @@ ChromiumOptions ChromiumTest::HeadlessOptions(const QString& profileName) const 
                               QStringLiteral("--disable-sync"),
                               QStringLiteral("--disable-quic"),
                               QStringLiteral("--disable-extensions")};
+    options.KeeperProgram = CliTool::ProgramPath();
     options.CommandTimeoutMs = 10000;
     options.LaunchTimeoutMs = 15000;
     return options;
@@ -55,7 +56,7 @@ void ChromiumTest::DropFactory(ChromiumFactory& factory) {
     for (auto it = Factories.begin(); it != Factories.end(); ++it) {
         if (it->get() != &factory)
             continue;
-        for (qint64 pid : factory.LaunchedProcessIds())
+        for (qint64 pid : factory.LaunchedProcessIds() + factory.KeeperProcessIds())
             StartedPids.insert(pid);
         if (MainFactory == &factory)
             MainFactory = nullptr;
@@ -70,6 +71,11 @@ ChromiumFactory& ChromiumTest::Factory() {
     return *MainFactory;
 }
 
+bool ChromiumTest::ContentLoaded(BrowserSession& session) {
+    const std::optional<PageSeen> seen = session.WaitForPage({}, LoadLimitMs);
+    return seen && seen->Found;
+}
+
 std::unique_ptr<BrowserSession> ChromiumTest::OpenLoaded(const QString& path) {
     std::unique_ptr<BrowserSession> session = Factory().Create();
     EXPECT_TRUE(session) << Factory().Error().toStdString();
@@ -81,14 +87,23 @@ std::unique_ptr<BrowserSession> ChromiumTest::OpenLoaded(const QString& path) {
     return session;
 }
 
+std::unique_ptr<DevToolsConnection> ChromiumTest::Connect(const QString& profileName) {
+    QString error;
+    const std::optional<KeeperEndpoint> endpoint =
+        KeeperEndpoint::ForProfile(ProfileFolder(profileName), &error);
+    KeeperLink link;
+    if (!endpoint || KeeperClient::Connect(*endpoint, 3000, &link, &error) != KeeperClient::Result::Connected)
+        return nullptr;
+    StartedPids.insert(link.KeeperPid);
+    StartedPids.insert(link.BrowserPid);
+    return std::make_unique<DevToolsConnection>(std::move(link.Channel));
+}
+
 int ChromiumTest::PageCount() {
-    const std::optional<QUrl> address = DevToolsActivePort::Read(ProfileFolder());
-    if (!address)
+    const std::unique_ptr<DevToolsConnection> connection = Connect();
+    if (!connection)
         return -1;
-    DevToolsConnection connection;
-    if (!connection.Open(*address, 3000))
-        return -1;
-    const DevToolsReply reply = connection.Call(QStringLiteral("Target.getTargets"), {}, QString(), 3000);
+    const DevToolsReply reply = connection->Call(QStringLiteral("Target.getTargets"), {}, QString(), 3000);
     int pages = 0;
     for (const QJsonValue& target : reply.Result.value(QStringLiteral("targetInfos")).toArray()) {
         if (target.toObject().value(QStringLiteral("type")).toString() == u"page")
@@ -152,7 +167,7 @@ bool ChromiumTest::IsRunning(qint64 pid) {
 
 void ChromiumTest::EndBrowsers() {
     for (const auto& factory : Factories) {
-        for (qint64 pid : factory->LaunchedProcessIds())
+        for (qint64 pid : factory->LaunchedProcessIds() + factory->KeeperProcessIds())
             StartedPids.insert(pid);
     }
     Factories.clear();
@@ -166,8 +181,8 @@ void ChromiumTest::EndBrowsers() {
             commandLine.readAll().contains(profile.filePath().toUtf8()))
             StartedPids.insert(pid);
     }
-    // A browser runs in a process group of its own (it was started detached); its helpers
-    // write into the profile until they end too, so the whole group is waited for.
+    // A keeper runs in a session and process group of its own with its browser; the browser's
+    // helpers write into the profile until they end too, so the whole group is waited for.
     std::set<qint64> groups;
     for (qint64 pid : StartedPids) {
         const std::optional<ProcessState> state = ReadProcessState(QString::number(pid));

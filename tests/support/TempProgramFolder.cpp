@@ -6,9 +6,9 @@
 
 TempProgramFolder::TempProgramFolder(bool withStore) {
     if (withStore) {
-        const QString error =
+        const std::optional<QString> error =
             StoreDb::CreateNew(ProgramFolder::StorePath(Path()), TestSettings.DatabasePassword);
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_FALSE(error) << error->toStdString();
     }
 }
 

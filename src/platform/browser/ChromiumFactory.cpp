@@ -2,24 +2,24 @@
 
 #include "platform/browser/BrowserLocator.h"
 #include "platform/browser/ChromiumSession.h"
-#include "platform/browser/DevToolsActivePort.h"
 #include "platform/browser/DevToolsConnection.h"
 #include "platform/browser/EventWait.h"
+#include "platform/browser/ProfileLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
 
-// A browser that runs answers on its own machine within milliseconds; a stale port gets refused
-// at once, but a port taken over by another program may say nothing.
-constexpr int AttachTimeoutMs = 3000;
+// The keeper answers at once: it runs on this machine and greets before anything else.
+constexpr int HelloTimeoutMs = 3000;
 
-void WaitForStart(ChromiumLaunch& launch, int timeoutMs) {
+void WaitForStart(KeeperStart& start, int timeoutMs) {
     WaitFor(
-        &launch, &ChromiumLaunch::StateChanged,
-        [&launch] { return launch.CurrentState() != ChromiumLaunch::State::Starting; }, timeoutMs);
+        &start, &KeeperStart::StateChanged,
+        [&start] { return start.CurrentState() != KeeperStart::State::Starting; }, timeoutMs);
 }
 
 } // namespace
@@ -27,6 +27,15 @@ void WaitForStart(ChromiumLaunch& launch, int timeoutMs) {
 ChromiumFactory::ChromiumFactory(ChromiumOptions options) : Config(std::move(options)) {}
 
 ChromiumFactory::~ChromiumFactory() = default;
+
+QString ChromiumFactory::ProfileInUseMessage(const QString& profileFolder, qint64 pid) {
+    return QStringLiteral("ペルキオン用のブラウザのプロファイル（%1）を、以前の版のペルキオンが開いたブラウザ"
+                          "（プロセス %2）がまだ使っています。\r\n"
+                          "そのブラウザは他のプログラムからも操作できるため、IDとパスワードは送りません。\r\n"
+                          "そのブラウザのウィンドウをすべて閉じてから、もう一度実行してください。")
+        .arg(QDir::toNativeSeparators(profileFolder))
+        .arg(pid);
+}
 
 std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
     const QString program = BrowserLocator::Find(Config.BrowserPath);
@@ -38,35 +47,50 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
     if (!PrepareProfileFolder())
         return Fail(
             QStringLiteral("the browser profile folder %1 cannot be made private").arg(Config.ProfileFolder));
+    QString error;
+    const std::optional<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(Config.ProfileFolder, &error);
+    if (!endpoint)
+        return Fail(error);
 
     // A Create from an event handler while another one starts the browser: wait for that start.
-    if (const std::shared_ptr<ChromiumLaunch> running = CurrentLaunch)
-        WaitForStart(*running, Config.LaunchTimeoutMs);
-    if (const std::optional<QUrl> address = DevToolsActivePort::Read(Config.ProfileFolder)) {
-        if (auto connection = Attach(*address))
-            return NewSession(std::move(connection), false);
+    if (const std::shared_ptr<KeeperStart> running = CurrentStart)
+        WaitForStart(*running, Config.LaunchTimeoutMs + 1000);
+    KeeperLink link;
+    switch (KeeperClient::Connect(*endpoint, HelloTimeoutMs, &link, &error)) {
+    case KeeperClient::Result::Connected:
+        return NewSession(std::move(link));
+    case KeeperClient::Result::Refused:
+        return Fail(error);
+    case KeeperClient::Result::NoKeeper:
+        break;
     }
-    if (CurrentLaunch) {
-        const QString error = CurrentLaunch->Error();
-        return Fail(error.isEmpty() ? QStringLiteral("the browser being started does not answer") : error);
+    if (CurrentStart) {
+        const QString startError = CurrentStart->Error();
+        return Fail(startError.isEmpty() ? QStringLiteral("the browser being started does not answer")
+                                         : startError);
     }
+    // An earlier version's browser, started with a TCP port that anyone on the machine can use.
+    if (const qint64 holder = ProfileLock::Holder(Config.ProfileFolder))
+        return Fail(ProfileInUseMessage(Config.ProfileFolder, holder));
 
-    const auto launch = std::make_shared<ChromiumLaunch>(
-        program, ChromiumLaunch::Arguments(Config.ProfileFolder, Config.ExtraArguments), Config.ProfileFolder,
-        Config.LaunchTimeoutMs);
-    CurrentLaunch = launch;
-    if (launch->Start()) {
-        Launched.append(launch->ProcessId());
-        WaitForStart(*launch, Config.LaunchTimeoutMs + 1000);
-    }
-    if (CurrentLaunch == launch)
-        CurrentLaunch.reset();
-    if (launch->CurrentState() != ChromiumLaunch::State::Ready)
-        return Fail(launch->Error());
-    auto connection = Attach(launch->Address());
-    if (!connection)
-        return Fail(QStringLiteral("the browser started but its DevTools port does not answer"));
-    return NewSession(std::move(connection), true);
+    const QString keeperProgram =
+        Config.KeeperProgram.isEmpty() ? QCoreApplication::applicationFilePath() : Config.KeeperProgram;
+    const auto start = std::make_shared<KeeperStart>(keeperProgram, program, Config.ProfileFolder,
+                                                     Config.ExtraArguments, Config.LaunchTimeoutMs);
+    CurrentStart = start;
+    if (start->Start())
+        WaitForStart(*start, Config.LaunchTimeoutMs + 1000);
+    if (CurrentStart == start)
+        CurrentStart.reset();
+    if (start->CurrentState() != KeeperStart::State::Ready)
+        return Fail(start->Error().isEmpty() ? QStringLiteral("the browser's keeper did not start")
+                                             : start->Error());
+    Keepers.append(start->KeeperPid());
+    Launched.append(start->BrowserPid());
+    if (KeeperClient::Connect(*endpoint, HelloTimeoutMs, &link, &error) != KeeperClient::Result::Connected)
+        return Fail(error.isEmpty() ? QStringLiteral("the browser's keeper started but does not answer")
+                                    : error);
+    return NewSession(std::move(link));
 }
 
 std::unique_ptr<BrowserSession> ChromiumFactory::Fail(const QString& error) {
@@ -92,24 +116,12 @@ bool ChromiumFactory::PrepareProfileFolder() {
     return true;
 }
 
-std::unique_ptr<DevToolsConnection> ChromiumFactory::Attach(const QUrl& address) {
-    auto connection = std::make_unique<DevToolsConnection>();
-    if (!connection->Open(address, AttachTimeoutMs))
-        return nullptr;
-    // Only a browser's answer proves that the file is not a leftover.
-    const DevToolsReply version =
-        connection->Call(QStringLiteral("Browser.getVersion"), {}, QString(), AttachTimeoutMs);
-    if (!version.Ok || !version.Result.contains(QStringLiteral("product")))
-        return nullptr;
-    return connection;
-}
-
-std::unique_ptr<BrowserSession> ChromiumFactory::NewSession(std::unique_ptr<DevToolsConnection> connection,
-                                                            bool takeFirstBlankPage) {
+std::unique_ptr<BrowserSession> ChromiumFactory::NewSession(KeeperLink link) {
     ChromiumSession::Options options;
     options.CommandTimeoutMs = Config.CommandTimeoutMs;
-    options.TakeFirstBlankPage = takeFirstBlankPage;
+    options.TakeFirstBlankPage = link.Fresh;
     options.FirstPageTimeoutMs = Config.FirstPageTimeoutMs;
     ErrorText.clear();
-    return std::make_unique<ChromiumSession>(std::move(connection), options);
+    return std::make_unique<ChromiumSession>(std::make_unique<DevToolsConnection>(std::move(link.Channel)),
+                                             options);
 }

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "platform/browser/BrowserSession.h"
-#include "platform/browser/ChromiumLaunch.h"
 #include "platform/browser/ChromiumOptions.h"
+#include "platform/browser/KeeperClient.h"
 
 #include <QList>
 #include <memory>
 
-class DevToolsConnection;
-
 // Makes ChromiumSessions on the user's Chromium-family browser, running on a profile folder of
-// our own: it attaches to the browser already running on that profile (its DevToolsActivePort
-// answering) or starts one, detached, that stays open after this program ends.
+// our own and reached only through its keeper (the browser listens on no port): it connects to
+// the keeper of that profile, or starts one, detached, which starts the browser and keeps it
+// and its windows open after this program ends. A browser that holds the profile without a
+// keeper is never driven.
 //
 //   ChromiumFactory factory(ChromiumOptions::ForProgram(settings, programFolder));
 //   std::unique_ptr<BrowserSession> session = factory.Create();  // null: factory.Error()
@@ -26,21 +26,23 @@ public:
     std::unique_ptr<BrowserSession> Create() override;
     QString Error() const override { return ErrorText; }
 
-    // The browsers this factory started, by process id (tests end them).
+    // The browsers and keepers this factory started, by process id (tests end them).
     QList<qint64> LaunchedProcessIds() const { return Launched; }
+    QList<qint64> KeeperProcessIds() const { return Keepers; }
     const ChromiumOptions& Options() const { return Config; }
+
+    // What Error() says when a browser holds the profile without a keeper.
+    static QString ProfileInUseMessage(const QString& profileFolder, qint64 pid);
 
 private:
     std::unique_ptr<BrowserSession> Fail(const QString& error);
     bool PrepareProfileFolder();
-    // A connection to the browser on our profile when one runs and answers.
-    std::unique_ptr<DevToolsConnection> Attach(const QUrl& address);
-    std::unique_ptr<BrowserSession> NewSession(std::unique_ptr<DevToolsConnection> connection,
-                                               bool takeFirstBlankPage);
+    std::unique_ptr<BrowserSession> NewSession(KeeperLink link);
 
     ChromiumOptions Config;
     QString ErrorText;
     QList<qint64> Launched;
+    QList<qint64> Keepers;
     // The start in progress, shared with a Create() that waits for it from a nested event loop.
-    std::shared_ptr<ChromiumLaunch> CurrentLaunch;
+    std::shared_ptr<KeeperStart> CurrentStart;
 };

@@ -11,12 +11,14 @@ struct ChromiumOptions {
     QString BrowserPath;
     // Our own profile, never the user's default one; created with owner-only permissions.
     QString ProfileFolder;
+    // The program whose hidden keeper mode starts and keeps the browser; empty: this program.
+    QString KeeperProgram;
     // Added to the command line of a browser we start (tests: --headless=new and friends).
     QStringList ExtraArguments;
     // A page that is navigating answers no command until it has loaded, so this must be longer
     // than a page load.
     int CommandTimeoutMs = 90000;
-    // From the start of the process until its DevTools endpoint answers.
+    // From the start of the keeper until the browser answers over its pipe.
     int LaunchTimeoutMs = 30000;
     // How long a fresh browser may take to show its first blank page, which the first session
     // takes over instead of opening a second window.

@@ -1,40 +1,25 @@
 #include "platform/browser/DevToolsConnection.h"
 
 #include "platform/browser/EventWait.h"
+#include "platform/browser/MessageChannel.h"
 
 #include <QJsonDocument>
-#include <QNetworkProxy>
 
-DevToolsConnection::DevToolsConnection(QObject* parent) : QObject(parent) {
-    // The endpoint is always on this machine; a proxy from the environment must not see it.
-    Socket.setProxy(QNetworkProxy::NoProxy);
-    connect(&Socket, &QWebSocket::connected, this, [this] {
-        Connected = true;
-        emit Activity();
-    });
-    connect(&Socket, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-        if (state == QAbstractSocket::UnconnectedState)
-            OnLost(Connected ? QStringLiteral("the connection to the browser was lost")
-                             : QStringLiteral("could not connect to the browser: ") + Socket.errorString());
-    });
-    connect(&Socket, &QWebSocket::textMessageReceived, this, &DevToolsConnection::OnMessage);
+DevToolsConnection::DevToolsConnection(std::unique_ptr<MessageChannel> channel, QObject* parent)
+    : QObject(parent), Channel(std::move(channel)) {
+    connect(Channel.get(), &MessageChannel::MessageReceived, this, &DevToolsConnection::OnMessage);
+    connect(Channel.get(), &MessageChannel::Closed, this,
+            [this] { OnLost(QStringLiteral("the connection to the browser was lost")); });
+    if (!Channel->IsOpen())
+        FailureReason = QStringLiteral("not connected to the browser");
 }
 
 DevToolsConnection::~DevToolsConnection() {
-    Socket.disconnect(this);
-    Socket.abort();
+    Channel->disconnect(this);
 }
 
-bool DevToolsConnection::Open(const QUrl& address, int timeoutMs) {
-    Socket.open(address);
-    const WaitOutcome outcome = WaitFor(
-        this, &DevToolsConnection::Activity, [this] { return Connected || !FailureReason.isEmpty(); },
-        timeoutMs);
-    if (outcome == WaitOutcome::SourceGone)
-        return false;
-    if (outcome == WaitOutcome::TimedOut)
-        Abort(QStringLiteral("the browser did not accept the connection in time"));
-    return IsOpen();
+bool DevToolsConnection::IsOpen() const {
+    return Channel->IsOpen() && FailureReason.isEmpty();
 }
 
 int DevToolsConnection::Post(const QString& method, const QJsonObject& params, const QString& sessionId,
@@ -50,7 +35,7 @@ int DevToolsConnection::Post(const QString& method, const QJsonObject& params, c
         message.insert(QStringLiteral("params"), params);
     if (!sessionId.isEmpty())
         message.insert(QStringLiteral("sessionId"), sessionId);
-    Socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    Channel->Send(QJsonDocument(message).toJson(QJsonDocument::Compact));
     return id;
 }
 
@@ -84,12 +69,13 @@ void DevToolsConnection::Abort(const QString& reason) {
     const QList<int> ids = Pending.keys();
     for (int id : ids)
         Fail(id, reason);
-    Socket.abort();
+    Channel->disconnect(this);
+    Channel->Close(reason);
     emit Activity();
 }
 
-void DevToolsConnection::OnMessage(const QString& text) {
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+void DevToolsConnection::OnMessage(const QByteArray& text) {
+    const QJsonObject message = QJsonDocument::fromJson(text).object();
     if (message.contains(QStringLiteral("id"))) {
         const int id = message.value(QStringLiteral("id")).toInt();
         const auto pending = Pending.constFind(id);

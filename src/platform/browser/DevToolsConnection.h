@@ -5,9 +5,10 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QUrl>
-#include <QWebSocket>
+#include <memory>
 #include <optional>
+
+class MessageChannel;
 
 struct DevToolsReply {
     bool Ok = false;
@@ -16,18 +17,19 @@ struct DevToolsReply {
     QString Error;
 };
 
-// One WebSocket to a browser's DevTools endpoint, speaking the protocol's JSON messages with
-// flat sessions (commands for a page carry its sessionId). Every command has a reply, a
-// failure or a timeout: commands of a session whose target went away and all commands when
-// the socket closes are failed at once, since the browser would never answer them.
+// The DevTools protocol's JSON messages over one channel to a browser (the keeper's socket, or
+// the browser's pipe itself), with flat sessions (commands for a page carry its sessionId).
+// Every command has a reply, a failure or a timeout: commands of a session whose target went
+// away and all commands when the channel closes are failed at once, since the browser would
+// never answer them.
 class DevToolsConnection : public QObject {
     Q_OBJECT
 public:
-    explicit DevToolsConnection(QObject* parent = nullptr);
+    // The channel is open (a connection that is closed already is not usable).
+    explicit DevToolsConnection(std::unique_ptr<MessageChannel> channel, QObject* parent = nullptr);
     ~DevToolsConnection() override;
 
-    bool Open(const QUrl& address, int timeoutMs);
-    bool IsOpen() const { return Connected && FailureReason.isEmpty(); }
+    bool IsOpen() const;
     // Why the connection could not be opened or is no longer usable.
     QString Error() const { return FailureReason; }
 
@@ -40,7 +42,7 @@ public:
     DevToolsReply Call(const QString& method, const QJsonObject& params, const QString& sessionId,
                        int timeoutMs);
 
-    // Fails every command still waiting, refuses later ones and closes the socket.
+    // Fails every command still waiting, refuses later ones and closes the channel.
     void Abort(const QString& reason);
 
 signals:
@@ -49,13 +51,12 @@ signals:
     void Activity();
 
 private:
-    void OnMessage(const QString& text);
+    void OnMessage(const QByteArray& text);
     void OnLost(const QString& reason);
     void Fail(int id, const QString& reason);
     void FailSession(const QString& sessionId, const QString& reason);
 
-    QWebSocket Socket;
-    bool Connected = false;
+    std::unique_ptr<MessageChannel> Channel;
     QString FailureReason;
     int NextId = 1;
     // Commands sent and not yet answered: id -> method and session, for failing them by session.

@@ -1,0 +1,17 @@
+#include "app/frmWait.h"
+
+#include "platform/DesignControls.h"
+#include "platform/Twips.h"
+
+#include <QLabel>
+
+frmWait::frmWait(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmWait"));
+    setWindowTitle(QStringLiteral("ペルキオン"));
+    setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
+    setFixedSize(Twips::ToPixels(5040), Twips::ToPixels(855));
+    lblWait = DesignControls::MakeLabel(this, QStringLiteral("lblWait"),
+                                        QStringLiteral("前回の終了処理（データの整理）を待っています…"),
+                                        {240, 300, 4560, 255});
+    DesignControls::CenterOnScreen(this);
+}

@@ -1,0 +1,154 @@
+#include "import/ImportUndo.h"
+
+#include "store/Changeset.h"
+#include "store/DescriptionFiles.h"
+#include "store/StoreDb.h"
+#include "store/StoreError.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+QString TableName(const QString& table) {
+    static const QMap<QString, QString> names{
+        {QStringLiteral("TADMaster"), QStringLiteral("広告主")},
+        {QStringLiteral("TCategoryMaster"), QStringLiteral("カテゴリ")},
+        {QStringLiteral("TProgramMaster"), QStringLiteral("プログラム")},
+        {QStringLiteral("TActionMaster"), QStringLiteral("日別の実績")},
+        {QStringLiteral("TRewardMaster"), QStringLiteral("報酬")},
+        {QStringLiteral("TYMMaster"), QStringLiteral("期間")},
+    };
+    return names.value(table, table);
+}
+
+QString ConflictText(const Changeset::Conflict& conflict) {
+    QStringList key;
+    for (const QVariant& value : conflict.Key)
+        key.append(value.toString());
+    const QString row =
+        QStringLiteral("%1「%2」").arg(TableName(conflict.Table), key.join(QStringLiteral(", ")));
+    QString what;
+    switch (conflict.What) {
+    case Changeset::Conflict::Kind::Changed:
+        what = QStringLiteral("%1が、読込みのあとで変更されています。").arg(row);
+        break;
+    case Changeset::Conflict::Kind::Missing:
+        what = QStringLiteral("%1が、読込みのあとで削除されています。").arg(row);
+        break;
+    case Changeset::Conflict::Kind::Exists:
+        what = QStringLiteral("%1が、読込みのあとで追加されています。").arg(row);
+        break;
+    case Changeset::Conflict::Kind::Constraint:
+    case Changeset::Conflict::Kind::None:
+        what =
+            QStringLiteral("%1に、読込みのあとで変わったデータがあります。").arg(TableName(conflict.Table));
+        break;
+    }
+    return QStringLiteral("読込みのあとでデータが変更されているため、取り消せません。"
+                          "データは何も変更していません。\r\n%1")
+        .arg(what);
+}
+
+// The tables whose ID columns the allocator may have noted.
+const QStringList NotedTables{QStringLiteral("TCategoryMaster"), QStringLiteral("TActionMaster"),
+                              QStringLiteral("TRewardMaster")};
+
+} // namespace
+
+ImportUndo::ImportUndo(StoreDb& store, QString programFolder)
+    : Store(store), AppFolder(std::move(programFolder)) {}
+
+QString ImportUndo::Title() {
+    return QStringLiteral("読込みの取り消し");
+}
+
+QString ImportUndo::Question(const ImportLog::Entry& entry) {
+    return QStringLiteral("%1 に読み込んだ %2 の速報を取り消しますか？\r\n"
+                          "プログラムの追加 %3 件、日別の実績 %4 件、報酬の書込み %5 件が、"
+                          "読込みの前の状態に戻ります。")
+        .arg(entry.StartedAt.left(16), entry.ReportDate)
+        .arg(entry.ProgramsAdded)
+        .arg(entry.ActionsAdded)
+        .arg(entry.RewardsWritten);
+}
+
+std::optional<ImportLog::Entry> ImportUndo::Next(Result& refusal) {
+    const std::optional<ImportLog::Entry> entry = ImportLog(Store).NewestNotUndone();
+    if (!entry) {
+        refusal = {Outcome::NothingToUndo, QStringLiteral("取り消せる読込みがありません。")};
+        return std::nullopt;
+    }
+    if (!entry->Undoable) {
+        refusal = {Outcome::TooOld, QStringLiteral("%1 の速報の読込みは古いため、取り消しに使うデータが"
+                                                   "残っていません。取り消せません。")
+                                        .arg(entry->ReportDate)};
+        return std::nullopt;
+    }
+    return entry;
+}
+
+ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::function<void()>& beforeCommit) {
+    QByteArray undoData;
+    try {
+        StoreTransaction transaction(Store);
+        ImportLog log(Store);
+        const std::optional<QByteArray> kept = log.UndoData(entry.Id);
+        if (!kept)
+            return {Outcome::TooOld, QStringLiteral("この読込みは取り消せません。")};
+        undoData = *kept;
+        const Changeset::Conflict conflict = Changeset::Apply(Store, undoData);
+        if (conflict.What != Changeset::Conflict::Kind::None)
+            return {Outcome::Conflict, ConflictText(conflict)};
+        const QMap<QString, Changeset::TableCounts> counts = Changeset::Count(undoData);
+        for (const QString& table : NotedTables) {
+            if (counts.contains(table))
+                Store.Run(QStringLiteral("DELETE FROM TIdMaster WHERE TableName = ?"), {table});
+        }
+        log.MarkUndone(entry.Id);
+        if (beforeCommit)
+            beforeCommit();
+        transaction.Commit();
+    } catch (const StoreError& error) {
+        return {Outcome::Failed, QStringLiteral("データを保管できないため、取り消せませんでした。"
+                                                "データは何も変更していません。\r\n%1")
+                                     .arg(error.Message())};
+    }
+    QString message = QStringLiteral("%1 の速報の読込みを取り消しました。").arg(entry.ReportDate);
+    const QString leftOver = RemoveDescriptionFiles(undoData);
+    if (!leftOver.isEmpty())
+        message += QStringLiteral("\r\n%1").arg(leftOver);
+    return {Outcome::Undone, message};
+}
+
+QString ImportUndo::RemoveDescriptionFiles(const QByteArray& undoData) {
+    QStringList errors;
+    try {
+        QSqlQuery columns =
+            Store.Run(QStringLiteral("SELECT name FROM pragma_table_info('TProgramMaster') ORDER BY cid"));
+        QStringList names;
+        while (columns.next())
+            names.append(columns.value(0).toString());
+        const qsizetype proIdColumn = names.indexOf(QStringLiteral("ProID"));
+        const qsizetype adIdColumn = names.indexOf(QStringLiteral("ADID"));
+        QSqlQuery exists = Store.Prepare(QStringLiteral("SELECT 1 FROM TProgramMaster WHERE ProID = ?"));
+        for (const Changeset::Row& row : Changeset::Rows(undoData)) {
+            if (row.Table != QStringLiteral("TProgramMaster") || row.Op != Changeset::Row::Kind::Delete)
+                continue;
+            const QString proId = row.Values.value(proIdColumn).toString();
+            StoreDb::Execute(exists, {proId});
+            const bool stillThere = exists.next();
+            exists.finish();
+            if (stillThere)
+                continue;
+            if (const auto error =
+                    DescriptionFiles::Remove(AppFolder, row.Values.value(adIdColumn).toString(), proId))
+                errors.append(*error);
+        }
+    } catch (const StoreError& error) {
+        errors.append(error.Message());
+    }
+    if (errors.isEmpty())
+        return QString();
+    return QStringLiteral("説明文のファイルを削除できませんでした（データには影響ありません）。\r\n%1")
+        .arg(errors.join(QStringLiteral("\r\n")));
+}

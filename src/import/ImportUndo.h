@@ -1,0 +1,39 @@
+#pragma once
+
+#include "import/ImportLog.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class StoreDb;
+
+// Takes the newest import that is not yet undone back out of the store, in one transaction:
+// its changeset's inverse is applied with every conflict refused, the ID notes of the tables it
+// changed are forgotten (the next import walks those columns), and its log row is marked undone.
+// Then the description files of the programs it had added are removed.
+class ImportUndo {
+public:
+    enum class Outcome { Undone, NothingToUndo, TooOld, Conflict, Failed };
+
+    struct Result {
+        Outcome Kind = Outcome::Undone;
+        QString Message; // for the user
+    };
+
+    ImportUndo(StoreDb& store, QString programFolder);
+
+    // The import that the next undo takes back; nullopt with the reason in refusal when none.
+    std::optional<ImportLog::Entry> Next(Result& refusal);
+    static QString Question(const ImportLog::Entry& entry);
+    static QString Title();
+
+    // beforeCommit runs inside the transaction, after the store has been changed.
+    Result Run(const ImportLog::Entry& entry, const std::function<void()>& beforeCommit = {});
+
+private:
+    QString RemoveDescriptionFiles(const QByteArray& undoData);
+
+    StoreDb& Store;
+    QString AppFolder;
+};

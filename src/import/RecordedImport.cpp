@@ -1,0 +1,67 @@
+#include "import/RecordedImport.h"
+
+#include "import/ImportLog.h"
+#include "store/ChangeRecorder.h"
+#include "store/Changeset.h"
+#include "store/StoreError.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+RecordedImport::RecordedImport(StoreDb& store, QString programFolder, int keptUndoData, Clock clock)
+    : Store(store), AppFolder(std::move(programFolder)), KeptUndoData(keptUndoData),
+      Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
+
+QString RecordedImport::FileHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString RecordedImport::TimeText(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+ReportImporter::Result RecordedImport::Run(const QString& reportDate, const Source& source,
+                                           const QList<CsvReader::Row>& records,
+                                           const ReportImporter::Progress& progress) {
+    UndoDataSize = 0;
+    ImportLog::Entry entry;
+    entry.ReportDate = reportDate;
+    entry.FileName = source.FileName;
+    entry.FileHash = source.FileHash;
+    entry.RecordsRead = static_cast<int>(records.size());
+    entry.StartedAt = TimeText(Now());
+
+    std::unique_ptr<ChangeRecorder> recorder;
+    try {
+        recorder = std::make_unique<ChangeRecorder>(Store, ImportLog::ImportedTables());
+    } catch (const StoreError& error) {
+        ReportImporter::Result result;
+        result.Kind = ReportImporter::Outcome::Failed;
+        result.Message =
+            QStringLiteral("読込みを記録できないため、読み込みませんでした。\r\n%1").arg(error.Message());
+        return result;
+    }
+    ReportImporter importer(Store, AppFolder);
+    importer.SetBeforeCommit([&](int) {
+        const QByteArray changes = recorder->Changeset();
+        const QMap<QString, Changeset::TableCounts> counts = Changeset::Count(changes);
+        entry.ProgramsAdded = counts.value(QStringLiteral("TProgramMaster")).Inserted;
+        entry.ActionsAdded = counts.value(QStringLiteral("TActionMaster")).Inserted;
+        const Changeset::TableCounts rewards = counts.value(QStringLiteral("TRewardMaster"));
+        entry.RewardsWritten = rewards.Inserted + rewards.Updated;
+        entry.EndedAt = TimeText(Now());
+        const QByteArray undoData = Changeset::Invert(changes);
+        ImportLog(Store).Add(entry, undoData, KeptUndoData);
+        UndoDataSize = KeptUndoData > 0 ? undoData.size() : 0;
+    });
+    ReportImporter::Result result = importer.Run(reportDate, records, progress);
+    if (result.Kind == ReportImporter::Outcome::Failed)
+        UndoDataSize = 0;
+    return result;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariantList>
+
+class StoreDb;
+
+// A changeset of the store's own connection: counted, inverted, and applied with every conflict
+// refused, so that a change that no longer matches the store changes nothing.
+namespace Changeset {
+
+struct TableCounts {
+    int Inserted = 0;
+    int Updated = 0;
+    int Deleted = 0;
+};
+
+// One row change: its table, its kind and the values it holds (the old ones of a deletion,
+// the new ones of an insertion; for an update the new ones, null where unchanged).
+struct Row {
+    QString Table;
+    enum class Kind { Insert, Update, Delete } Op = Kind::Insert;
+    QVariantList Values;
+};
+
+// Throws StoreError on a damaged changeset.
+QMap<QString, TableCounts> Count(const QByteArray& changeset);
+QList<Row> Rows(const QByteArray& changeset);
+QByteArray Invert(const QByteArray& changeset);
+
+struct Conflict {
+    QString Table;
+    enum class Kind { None, Changed, Missing, Exists, Constraint } What = Kind::None;
+    QVariantList Key; // the primary key values of the row
+};
+
+// Applies inside the caller's transaction. On the first conflict nothing of the changeset stays
+// applied and the conflict is returned; Kind::None when all of it applied. Throws StoreError
+// when the store refuses for another reason.
+Conflict Apply(StoreDb& store, const QByteArray& changeset);
+
+} // namespace Changeset

@@ -1,0 +1,91 @@
+#include "store/DescriptionFileBatch.h"
+
+#include "platform/Cp932Text.h"
+#include "store/DescriptionFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString SystemText(int errorNumber) {
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+} // namespace
+
+DescriptionFileBatch::DescriptionFileBatch(QString programFolder) : AppFolder(std::move(programFolder)) {}
+
+bool DescriptionFileBatch::EnsureFolder(const QString& path) {
+    if (KnownFolders.contains(path))
+        return true;
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST)
+        return false;
+    KnownFolders.insert(path);
+    return true;
+}
+
+std::optional<QString> DescriptionFileBatch::Write(const QString& adId, const QString& proId,
+                                                   const QString& url, const QString& description) {
+    const auto path = DescriptionFiles::FilePath(AppFolder, adId, proId);
+    if (!path)
+        return std::nullopt;
+    const auto bytes = Cp932Text::Encode(DescriptionFiles::FileText(url, description));
+    if (!bytes)
+        return QStringLiteral("Shift_JIS で表せない文字が含まれています。");
+    const QString data = QDir(AppFolder).filePath(QStringLiteral("data"));
+    const QString folder = data + u'/' + adId;
+    for (const QString& each : {data, folder}) {
+        if (!EnsureFolder(each))
+            return QStringLiteral("フォルダを作れません: %1\r\n%2")
+                .arg(QDir::toNativeSeparators(each), SystemText(errno));
+    }
+    Pending = true;
+    const int fd =
+        ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return SystemText(errno);
+    const bool written = WriteAll(fd, *bytes);
+    const int writeError = errno;
+    if (::close(fd) != 0 && written)
+        return SystemText(errno);
+    if (!written)
+        return SystemText(writeError);
+    return std::nullopt;
+}
+
+std::optional<QString> DescriptionFileBatch::MakeDurable() {
+    if (!Pending)
+        return std::nullopt;
+    // A sync of the file system writes every file's contents and the new names in the new folders;
+    // a sync of each folder alone would make the names durable but not the contents.
+    const int fd = ::open(QFile::encodeName(AppFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return SystemText(errno);
+    const bool synced = ::syncfs(fd) == 0;
+    const int syncError = errno;
+    ::close(fd);
+    if (!synced)
+        return SystemText(syncError);
+    Pending = false;
+    return std::nullopt;
+}

@@ -1,0 +1,82 @@
+#include "app/AppShell.h"
+#include "platform/ProgramFolder.h"
+#include "platform/browser/BrowserSession.h"
+#include "support/CliTool.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoBrowsers : public BrowserFactory {
+public:
+    std::unique_ptr<BrowserSession> Create() override { return nullptr; }
+    QString Error() const override { return QStringLiteral("no browser in this test"); }
+};
+
+const QString Question = QStringLiteral("データ保管用ファイルがありません。新しく作成しますか？");
+
+ProgramFolderLocation Installed(const QString& folder) {
+    return {folder, ProgramFolderLocation::Source::UserData};
+}
+
+} // namespace
+
+TEST(FirstStart, NoLeavesNothingBehindEvenWithoutAFolder) {
+    TempProgramFolder root(false);
+    const QString folder = root.File(QStringLiteral("share/perukion/"));
+    RecordingDialogs dialogs;
+    dialogs.MessageAnswers = {UserDialogs::Answer::No};
+    NoBrowsers browsers;
+    EXPECT_EQ(AppShell(Installed(folder), dialogs, browsers).Run(), 1);
+    ASSERT_EQ(dialogs.Messages.size(), 2);
+    EXPECT_EQ(dialogs.Messages[0].Text, Question);
+    EXPECT_EQ(dialogs.Messages[0].ButtonKind, UserDialogs::Buttons::YesNo);
+    EXPECT_EQ(dialogs.Messages[1].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
+    EXPECT_FALSE(QDir(root.File(QStringLiteral("share"))).exists());
+}
+
+TEST(FirstStart, YesMakesAPrivateStoreThatTheToolReadsAndStartsTheProgram) {
+    TempProgramFolder root(false);
+    const QString folder = root.File(QStringLiteral("perukion/"));
+    // Only the settings are there yet, so that the info page stays on this machine.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile ini(folder + QStringLiteral("perukion.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Support]\nHost=http://127.0.0.1:9\n");
+    ini.close();
+
+    RecordingDialogs dialogs;
+    dialogs.MessageAnswers = {UserDialogs::Answer::Yes};
+    NoBrowsers browsers;
+    // The main window is up once the event loop runs: closing it ends the run as the user would.
+    QTimer::singleShot(0, [] { QApplication::closeAllWindows(); });
+    EXPECT_EQ(AppShell(Installed(folder), dialogs, browsers).Run(), 0);
+    ASSERT_FALSE(dialogs.Messages.isEmpty());
+    EXPECT_EQ(dialogs.Messages[0].Text, Question);
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_EQ(QFile::permissions(ProgramFolder::StorePath(folder)) &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              0);
+
+    const ToolRun periods =
+        RunCli({QStringLiteral("--home"), folder, QStringLiteral("view"), QStringLiteral("periods")});
+    EXPECT_EQ(periods.ExitCode, 0) << periods.Err.toStdString();
+}
+
+TEST(FirstStart, AStoreMissingFromTheProgramFileFolderIsStillAFault) {
+    TempProgramFolder home(false);
+    for (const auto source :
+         {ProgramFolderLocation::Source::ProgramFileFolder, ProgramFolderLocation::Source::BuildOutput}) {
+        RecordingDialogs dialogs;
+        NoBrowsers browsers;
+        EXPECT_EQ(AppShell(ProgramFolderLocation{home.Path(), source}, dialogs, browsers).Run(), 1);
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
+    }
+}

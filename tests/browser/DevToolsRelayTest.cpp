@@ -1,0 +1,124 @@
+#include "platform/browser/DevToolsRelay.h"
+#include "platform/browser/EventWait.h"
+#include "platform/browser/FdChannel.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/socket.h>
+
+namespace {
+
+// One end of a socket pair that keeps what it receives; the other end goes to the relay.
+class Peer {
+public:
+    Peer() {
+        int ends[2];
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+        Mine = std::make_unique<FdChannel>(ends[0], ends[0]);
+        Theirs = std::make_unique<FdChannel>(ends[1], ends[1]);
+        QObject::connect(Mine.get(), &MessageChannel::MessageReceived, [this](const QByteArray& message) {
+            Received.push_back(QJsonDocument::fromJson(message).object());
+        });
+    }
+    void Send(const QJsonObject& message) {
+        Mine->Send(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    }
+    // Waits until count messages have come.
+    bool Has(size_t count) {
+        WaitFor(
+            Mine.get(), &MessageChannel::Activity,
+            [&] { return Received.size() >= count || !Mine->IsOpen(); }, 3000);
+        return Received.size() >= count;
+    }
+    std::unique_ptr<FdChannel> Mine;
+    std::unique_ptr<FdChannel> Theirs;
+    std::vector<QJsonObject> Received;
+};
+
+QJsonObject Command(int id, const QString& method, const QJsonObject& params = {}) {
+    return {
+        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+}
+
+qint64 Id(const QJsonObject& message) {
+    return message.value(QStringLiteral("id")).toInteger();
+}
+
+} // namespace
+
+TEST(DevToolsRelayTest, EachClientGetsItsOwnRepliesAndSessionsAndLeavesNoSessionBehind) {
+    Peer browser;
+    DevToolsRelay relay(*browser.Theirs);
+    Peer first, second, silent;
+    relay.AddClient(std::move(first.Theirs));
+    relay.AddClient(std::move(second.Theirs));
+    relay.AddClient(std::move(silent.Theirs));
+
+    // Both clients count from 1, as every DevTools client does.
+    first.Send(Command(1, QStringLiteral("Target.attachToTarget"),
+                       {{QStringLiteral("targetId"), QStringLiteral("T1")}}));
+    ASSERT_TRUE(browser.Has(1));
+    second.Send(Command(1, QStringLiteral("Browser.getVersion")));
+    ASSERT_TRUE(browser.Has(2));
+    const qint64 attachId = Id(browser.Received[0]);
+    const qint64 versionId = Id(browser.Received[1]);
+    ASSERT_NE(attachId, versionId);
+    EXPECT_EQ(
+        browser.Received[0].value(QStringLiteral("params")).toObject().value(QStringLiteral("targetId")),
+        "T1");
+
+    // Answered in the other order.
+    browser.Send({{QStringLiteral("id"), versionId},
+                  {QStringLiteral("result"), QJsonObject{{QStringLiteral("product"), "B"}}}});
+    browser.Send({{QStringLiteral("id"), attachId},
+                  {QStringLiteral("result"), QJsonObject{{QStringLiteral("sessionId"), "S1"}}}});
+    ASSERT_TRUE(first.Has(1));
+    ASSERT_TRUE(second.Has(1));
+    EXPECT_EQ(Id(first.Received[0]), 1);
+    EXPECT_EQ(first.Received[0].value(QStringLiteral("result")).toObject().value(QStringLiteral("sessionId")),
+              "S1");
+    EXPECT_EQ(Id(second.Received[0]), 1);
+    EXPECT_EQ(second.Received[0].value(QStringLiteral("result")).toObject().value(QStringLiteral("product")),
+              "B");
+
+    // A page session's event goes to its owner alone; the browser's own events to every
+    // client that has talked.
+    browser.Send({{QStringLiteral("method"), QStringLiteral("Page.loadEventFired")},
+                  {QStringLiteral("sessionId"), "S1"}});
+    browser.Send({{QStringLiteral("method"), QStringLiteral("Target.targetCreated")},
+                  {QStringLiteral("params"), QJsonObject{}}});
+    // What comes last shows that nothing else came in between.
+    browser.Send({{QStringLiteral("method"), QStringLiteral("Target.targetDestroyed")},
+                  {QStringLiteral("params"), QJsonObject{}}});
+    ASSERT_TRUE(first.Has(4));
+    ASSERT_TRUE(second.Has(3));
+    EXPECT_EQ(first.Received[1].value(QStringLiteral("method")), "Page.loadEventFired");
+    EXPECT_EQ(first.Received[2].value(QStringLiteral("method")), "Target.targetCreated");
+    EXPECT_EQ(second.Received[1].value(QStringLiteral("method")), "Target.targetCreated");
+    EXPECT_EQ(second.Received[2].value(QStringLiteral("method")), "Target.targetDestroyed");
+    EXPECT_TRUE(silent.Received.empty());
+
+    // The first client goes away: its session is detached by the relay.
+    first.Mine.reset();
+    ASSERT_TRUE(browser.Has(3));
+    EXPECT_EQ(browser.Received[2].value(QStringLiteral("method")), "Target.detachFromTarget");
+    EXPECT_EQ(
+        browser.Received[2].value(QStringLiteral("params")).toObject().value(QStringLiteral("sessionId")),
+        "S1");
+    EXPECT_EQ(relay.ClientCount(), 2);
+}
+
+TEST(DevToolsRelayTest, TheBrowserEndingClosesEveryClient) {
+    Peer browser;
+    DevToolsRelay relay(*browser.Theirs);
+    Peer client;
+    relay.AddClient(std::move(client.Theirs));
+    bool gone = false;
+    QObject::connect(&relay, &DevToolsRelay::BrowserGone, [&] { gone = true; });
+    browser.Mine.reset();
+    EXPECT_FALSE(client.Has(1));
+    EXPECT_FALSE(client.Mine->IsOpen());
+    EXPECT_TRUE(gone);
+}
