@@ -18,11 +18,10 @@ std::optional<ProgramDetail> ProgramDetail::Load(StoreDb& store, const QString& 
         return std::nullopt;
     ProgramDetail detail;
     detail.Row = *row;
-    const DescriptionFiles::Lines lines = DescriptionFiles::Read(programFolder, row->ADID, row->ProID);
-    detail.FileError = lines.Error;
-    if (!lines.Items.isEmpty()) {
-        detail.Url = lines.Items.first();
-        detail.Comment = lines.Items.mid(1).join(QString());
-    }
+    const DescriptionFiles::Description description =
+        DescriptionFiles::ReadDescription(programFolder, row->ADID, row->ProID);
+    detail.FileError = description.Error;
+    detail.Url = description.Url;
+    detail.Comment = description.Text;
     return detail;
 }

@@ -7,6 +7,7 @@
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "store/DescriptionFiles.h"
 #include "store/StoreError.h"
 
 #include <QApplication>
@@ -263,7 +264,7 @@ void frmA8Add::cmdNameEdit_Click() {
 
 void frmA8Add::cmdURL_Click() {
     const QString url = txtURL->text();
-    if (url.startsWith(QStringLiteral("http"), Qt::CaseSensitive))
+    if (DescriptionFiles::IsOpenableUrl(url))
         Dialogs.OpenUrl(url);
     msgList->setFocus();
 }

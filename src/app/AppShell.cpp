@@ -88,8 +88,7 @@ int AppShell::Run() {
     }
     // Without the lock a second copy could not tell that this one runs.
     if (!locked) {
-        Dialogs.ShowMessage(QStringLiteral("プログラムのフォルダに書き込めません。\r\n%1").arg(AppFolder),
-                            CannotStartTitle, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(lock.FailureText(), CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
 
@@ -101,8 +100,7 @@ int AppShell::Run() {
     StoreDb::OpenResult opened =
         StoreDb::Open(ProgramFolder::StorePath(AppFolder), settings.DatabasePassword);
     if (!opened.Store) {
-        Dialogs.ShowMessage(StoreDb::DescribeOpenError(opened.Error), CannotStartTitle,
-                            UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(StoreDb::DescribeOpenFailure(opened), CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
     std::unique_ptr<StoreDb> store = std::move(opened.Store);

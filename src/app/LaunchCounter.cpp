@@ -1,5 +1,7 @@
 #include "app/LaunchCounter.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <cmath>
@@ -43,10 +45,9 @@ std::int32_t Parse(const QByteArray& content) {
 }
 
 std::int32_t Read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return Parse(file.readAll());
+    // A folder or a named pipe in its place must not hold up the shutdown: it counts as 0.
+    const RegularFile::Result read = RegularFile::Read(path, 1024 * 1024);
+    return read.Kind == RegularFile::Status::Read ? Parse(read.Bytes) : 0;
 }
 
 QByteArray Format(std::int32_t count) {

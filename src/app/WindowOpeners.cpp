@@ -6,6 +6,10 @@
 #include "printing/PrinterChoice.h"
 #include "printing/frmPrint.h"
 #include "reports/frmTotal.h"
+#include "services/frmAllServices.h"
+#include "services/frmOtherImport.h"
+
+#include <QStandardPaths>
 
 WindowOpeners::WindowOpeners(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
                              BrowserFactory& browsers, QString programFolder)
@@ -16,10 +20,9 @@ WindowOpeners::~WindowOpeners() = default;
 
 frmMain::Openers WindowOpeners::ForMainWindow() {
     return {
-        [this](QWidget* parent) { ShowInport(parent); },
-        [this](QWidget* parent) { ShowTotal(parent); },
-        [this](QWidget* parent) { ShowA8Add(parent); },
-        [this](QWidget* parent) { ShowIDPass(parent); },
+        [this](QWidget* parent) { ShowInport(parent); },      [this](QWidget* parent) { ShowTotal(parent); },
+        [this](QWidget* parent) { ShowA8Add(parent); },       [this](QWidget* parent) { ShowIDPass(parent); },
+        [this](QWidget* parent) { ShowAllServices(parent); },
     };
 }
 
@@ -47,6 +50,22 @@ void WindowOpeners::ShowA8Add(QWidget* parent) {
 
 void WindowOpeners::ShowIDPass(QWidget* parent) {
     frmIDPass window(Store, Dialogs, parent);
+    window.exec();
+}
+
+void WindowOpeners::ShowAllServices(QWidget* parent) {
+    frmAllServices window(
+        Store, Dialogs,
+        [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText) {
+            ShowPrint(over, grid, periodText, dayText);
+        },
+        [this](QWidget* over) { ShowOtherImport(over); }, parent);
+    window.exec();
+}
+
+void WindowOpeners::ShowOtherImport(QWidget* parent) {
+    frmOtherImport window(Store, Dialogs, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                          nullptr, parent);
     window.exec();
 }
 

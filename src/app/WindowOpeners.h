@@ -27,6 +27,8 @@ public:
     void ShowTotal(QWidget* parent);
     void ShowA8Add(QWidget* parent);
     void ShowIDPass(QWidget* parent);
+    void ShowAllServices(QWidget* parent);
+    void ShowOtherImport(QWidget* parent);
     void ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText,
                    const QString& dayText);
 

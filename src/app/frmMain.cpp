@@ -69,6 +69,10 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
     cmdIDPass = DesignControls::MakeButton(this, QStringLiteral("cmdIDPass"),
                                            QStringLiteral("ID・パスワード管理"), {3840, 720, 1815, 375});
     ConnectOpener(cmdIDPass, WindowOpeners.ShowIDPass, true);
+    // The one free place of the second row, between the login table and the support site.
+    cmdAllServices = DesignControls::MakeButton(this, QStringLiteral("cmdAllServices"),
+                                                QStringLiteral("全サービス"), {5760, 720, 1095, 375});
+    ConnectOpener(cmdAllServices, WindowOpeners.ShowAllServices, false);
     cmdSaport = DesignControls::MakeButton(this, QStringLiteral("cmdSaport"),
                                            QStringLiteral("サポートサイトを開く"), {6960, 720, 2295, 375});
     connect(cmdSaport, &QPushButton::clicked, this, &frmMain::cmdSaport_Click);

@@ -27,6 +27,7 @@ public:
         std::function<void(QWidget* parent)> ShowTotal;
         std::function<void(QWidget* parent)> ShowA8Add;
         std::function<void(QWidget* parent)> ShowIDPass;
+        std::function<void(QWidget* parent)> ShowAllServices;
     };
 
     // The panel has usually started loading before the store was opened; without one the
@@ -44,6 +45,7 @@ public:
     QComboBox* cboAF;
     QPushButton* cmdOpenSite;
     QPushButton* cmdIDPass;
+    QPushButton* cmdAllServices;
     QPushButton* cmdSaport;
     QGroupBox* fraWeb;
     InfoPagePanel* webAdd;

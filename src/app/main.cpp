@@ -1,5 +1,6 @@
 #include "app/AppShell.h"
 #include "platform/FontSubstitutions.h"
+#include "platform/ProgramFolder.h"
 #include "platform/ProgramFolderLocation.h"
 #include "platform/QtTranslation.h"
 #include "platform/QtUserDialogs.h"
@@ -36,6 +37,7 @@ bool AnswerInformationOption(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    ProgramFolder::KeepNewFilesPrivate();
     // The browser's keeper: this binary again, started by an earlier run, before any window,
     // lock or store.
     if (KeeperMode::Requested(argc, argv))

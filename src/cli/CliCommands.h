@@ -22,3 +22,5 @@ int RunPrintCommand(const CliContext& context, const QStringList& arguments);
 int RunRenameCommand(const CliContext& context, const QStringList& arguments);
 int RunUndoCommand(const CliContext& context, const QStringList& arguments);
 int RunImportsCommand(const CliContext& context, const QStringList& arguments);
+int RunImportOtherCommand(const CliContext& context, const QStringList& arguments);
+int RunMappingCommand(const CliContext& context, const QStringList& arguments);

@@ -36,6 +36,12 @@ const std::vector<Subcommand>& Subcommands() {
          QStringLiteral("種類 [引数] --pdf ファイル: 売上表を PDF ファイルに印刷します。")},
         {QStringLiteral("rename"), RunRenameCommand,
          QStringLiteral("プログラムID 名前: 広告の表示名を変えます。")},
+        {QStringLiteral("import-other"), RunImportOtherCommand,
+         QStringLiteral(
+             "サービス ファイル [--force]: 他サービスの成果ファイルを、保存した列の割当てで読み込みます。")},
+        {QStringLiteral("mapping"), RunMappingCommand,
+         QStringLiteral("サービス ファイル [--date 見出し …]: "
+                        "他サービスのファイルの列の割当てを表示または保存します。")},
         // Answered from the folder's location itself, before any settings are read.
         {QStringLiteral("where"), nullptr,
          QStringLiteral("使っているプログラムのフォルダと、その理由を表示します。")},

@@ -1,13 +1,27 @@
 #include "cli/CliViews.h"
 
+#include "platform/AffiliateServices.h"
 #include "platform/ProgramFolder.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/TotalsViews.h"
+#include "services/AllServicesView.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
 #include <QRegularExpression>
+
+namespace {
+
+bool IsKnownService(const QString& afid) {
+    for (const AffiliateService& service : AffiliateServices::All()) {
+        if (service.AFID == afid)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 namespace CliViews {
 
@@ -29,6 +43,10 @@ bool IsGridView(const QStringList& view) {
         return view.size() == 2 && IsYearMonth(view.at(1));
     if (kind == QStringLiteral("day"))
         return view.size() == 2 && IsDate(view.at(1));
+    if (kind == QStringLiteral("services"))
+        return view.size() == 1 || (view.size() == 2 && view.at(1) == QStringLiteral("--years"));
+    if (kind == QStringLiteral("service-month"))
+        return view.size() == 3 && IsKnownService(view.at(1)) && IsYearMonth(view.at(2));
     return false;
 }
 
@@ -39,6 +57,10 @@ ReportGrid BuildGrid(StoreDb& store, const QStringList& view) {
         return BuildMonthTotalsView(store);
     if (kind == QStringLiteral("programs"))
         return BuildProgramTotalsView(store);
+    if (kind == QStringLiteral("services"))
+        return AllServicesView::Build(store, view.size() == 2).Grid;
+    if (kind == QStringLiteral("service-month"))
+        return AllServicesView::BuildServiceMonth(store, view.at(1), view.at(2));
     const QString& argument = view.at(1);
     if (kind == QStringLiteral("month-days"))
         return BuildMonthByDayView(store, PeriodList::MonthPattern(argument));
@@ -48,13 +70,12 @@ ReportGrid BuildGrid(StoreDb& store, const QStringList& view) {
 }
 
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
+    // The views only read: a store in a read-only folder can still be viewed.
     StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
-    if (!opened.Store) {
-        context.Err
-            << StoreDb::DescribeOpenError(opened.Error).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-            << "\n";
-    }
+        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword,
+                      StoreDb::Access::ReadOnly);
+    if (!opened.Store)
+        Refuse(context, StoreDb::DescribeOpenFailure(opened));
     return std::move(opened.Store);
 }
 
@@ -67,7 +88,7 @@ int Refuse(const CliContext& context, const QString& text) {
 }
 
 void ReportReadError(const CliContext& context, const StoreError& error) {
-    context.Err << "売上データを読み込めません: " << error.Message().simplified() << "\n";
+    Refuse(context, QStringLiteral("売上データを読み込めません。\r\n") + error.Message());
 }
 
 } // namespace CliViews

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliViews.h"
 #include "import/ImportWarnings.h"
 #include "import/RecordedImport.h"
 #include "import/ReportDateCheck.h"
@@ -22,8 +23,7 @@ QString ForTerminal(QString text) {
 }
 
 int Refuse(const CliContext& context, const QString& text) {
-    context.Err << ForTerminal(text);
-    return 1;
+    return CliViews::Refuse(context, text);
 }
 
 } // namespace
@@ -47,7 +47,12 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     SingleCopyLock lock(context.ProgramFolder);
     if (!lock.TryAcquire()) {
         if (!lock.HeldByAnotherCopy())
-            return Refuse(context, StoreDb::DescribeOpenError(StoreDb::OpenError::Missing));
+            return Refuse(context, lock.FailureText());
+        if (lock.HeldByTool())
+            return Refuse(
+                context,
+                QStringLiteral("ほかの読込み（perukion-cli import）を実行中のため、読み込めません。\r\n"
+                               "終わってから、もう一度実行してください。"));
         return Refuse(context, QStringLiteral("ペルキオンが起動中のため、読み込めません。\r\n"
                                               "ペルキオンを終了してから、もう一度実行してください。"));
     }
@@ -55,7 +60,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     StoreDb::OpenResult opened =
         StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
     if (!opened.Store)
-        return Refuse(context, StoreDb::DescribeOpenError(opened.Error));
+        return Refuse(context, StoreDb::DescribeOpenFailure(opened));
 
     const ReportDrop::Result dropped = ReportDrop::Accept({reportPath}, context.ProgramFolder);
     if (dropped.Kind != ReportDrop::Outcome::Accepted)

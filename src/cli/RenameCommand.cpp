@@ -1,6 +1,7 @@
 #include "adnames/ProgramNameRule.h"
 #include "adnames/ProgramRecords.h"
 #include "cli/CliCommands.h"
+#include "cli/CliViews.h"
 #include "platform/ProgramFolder.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -13,25 +14,20 @@ int RunRenameCommand(const CliContext& context, const QStringList& arguments) {
     }
     const QString& proId = arguments.at(0);
     const ProgramNameRule::Outcome outcome = ProgramNameRule::Check(proId, arguments.at(1));
-    if (outcome.Refused) {
-        QString text = outcome.Refused->Text;
-        context.Err << text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
-        return 1;
-    }
+    if (outcome.Refused)
+        return CliViews::Refuse(context, outcome.Refused->Text);
     StoreDb::OpenResult opened =
         StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
-    if (!opened.Store) {
-        context.Err << StoreDb::DescribeOpenError(opened.Error) << "\n";
-        return 1;
-    }
+    if (!opened.Store)
+        return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
     try {
         if (!ProgramRecords::StoreName(*opened.Store, proId, outcome.Name)) {
             context.Err << "その広告は登録されていません: " << proId << "\n";
             return 1;
         }
     } catch (const StoreError& error) {
-        context.Err << "広告名を保存できませんでした。\n" << error.Message().simplified() << "\n";
-        return 1;
+        return CliViews::Refuse(context,
+                                QStringLiteral("広告名を保存できませんでした。\r\n") + error.Message());
     }
     context.Out << "広告名を変更しました: " << proId << "\n";
     return 0;

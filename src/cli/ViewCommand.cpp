@@ -9,7 +9,8 @@ namespace {
 
 const char* const ViewUsage =
     "使い方: perukion-cli [--home DIR] view periods | dates YYYYMM | months | programs"
-    " | month-days YYYYMM | month-programs YYYYMM | day YYYY/MM/DD\n";
+    " | month-days YYYYMM | month-programs YYYYMM | day YYYY/MM/DD | services [--years]"
+    " | service-month SERVICE YYYYMM\n";
 
 QString Lines(const QStringList& items) {
     QString text;

@@ -1,10 +1,12 @@
 #include "cli/CliDispatch.h"
 #include "platform/FontSubstitutions.h"
+#include "platform/ProgramFolder.h"
 #include "platform/QtTranslation.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
@@ -23,6 +25,16 @@ void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 int main(int argc, char* argv[]) {
     qInstallMessageHandler(KeepQtQuiet);
+    ProgramFolder::KeepNewFilesPrivate();
+    // A name or path that is not UTF-8 would reach the store with its bytes replaced.
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8(QByteArrayView(argv[i]));
+        if (utf8.hasError()) {
+            std::fprintf(stderr, "%d番目の引数に UTF-8 として読めない文字があるため、実行できません。\n", i);
+            return 1;
+        }
+    }
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

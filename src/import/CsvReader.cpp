@@ -6,7 +6,7 @@ namespace {
 
 class Parser {
 public:
-    explicit Parser(const QString& text) : Text(text) {}
+    Parser(const QString& text, QChar separator) : Text(text), Separator(separator) {}
 
     Table Run() {
         Table table;
@@ -26,7 +26,7 @@ public:
                     return table;
                 }
                 row.Cells.append(cell);
-                if (Pos < Text.size() && Text.at(Pos) == u',') {
+                if (Pos < Text.size() && Text.at(Pos) == Separator) {
                     ++Pos;
                     continue;
                 }
@@ -55,7 +55,7 @@ private:
     }
 
     qsizetype SkipSpaces(qsizetype from) const {
-        while (from < Text.size() && Text.at(from) == u' ')
+        while (from < Text.size() && Text.at(from) == u' ' && Separator != u' ')
             ++from;
         return from;
     }
@@ -65,7 +65,7 @@ private:
         const qsizetype start = SkipSpaces(Pos);
         if (start < Text.size() && Text.at(start) == u'"')
             return ReadQuoted(start + 1, cell);
-        while (Pos < Text.size() && Text.at(Pos) != u',' && !AtLineEnd())
+        while (Pos < Text.size() && Text.at(Pos) != Separator && !AtLineEnd())
             cell.append(Text.at(Pos++));
         return true;
     }
@@ -90,20 +90,21 @@ private:
         }
         // Text between the closing quote and the next comma is kept, as lenient readers do.
         Pos = SkipSpaces(Pos);
-        while (Pos < Text.size() && Text.at(Pos) != u',' && !AtLineEnd())
+        while (Pos < Text.size() && Text.at(Pos) != Separator && !AtLineEnd())
             cell.append(Text.at(Pos++));
         return true;
     }
 
     const QString& Text;
+    const QChar Separator;
     qsizetype Pos = 0;
     int Line = 1;
 };
 
 } // namespace
 
-Table Parse(const QString& text) {
-    return Parser(text).Run();
+Table Parse(const QString& text, QChar separator) {
+    return Parser(text, separator).Run();
 }
 
 } // namespace CsvReader

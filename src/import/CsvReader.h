@@ -6,7 +6,8 @@
 #include <optional>
 
 // Comma-separated values with double-quoted fields (RFC 4180): a quoted field may hold
-// commas, line breaks and doubled quotes. Lines may end in CR LF, LF or CR.
+// commas, line breaks and doubled quotes. Lines may end in CR LF, LF or CR. Another separator
+// (a tab, a semicolon) reads the same way.
 namespace CsvReader {
 
 struct Row {
@@ -21,6 +22,6 @@ struct Table {
 
 // Blank lines give no row. Spaces around a quoted field are not part of it. An empty field is
 // an empty text, never a null one.
-Table Parse(const QString& text);
+Table Parse(const QString& text, QChar separator = u',');
 
 } // namespace CsvReader

@@ -131,8 +131,8 @@ QString ImportUndo::RemoveDescriptionFiles(const QByteArray& undoData) {
         const qsizetype proIdColumn = names.indexOf(QStringLiteral("ProID"));
         const qsizetype adIdColumn = names.indexOf(QStringLiteral("ADID"));
         QSqlQuery exists = Store.Prepare(QStringLiteral("SELECT 1 FROM TProgramMaster WHERE ProID = ?"));
-        for (const Changeset::Row& row : Changeset::Rows(undoData)) {
-            if (row.Table != QStringLiteral("TProgramMaster") || row.Op != Changeset::Row::Kind::Delete)
+        for (const Changeset::Row& row : Changeset::Rows(undoData, QStringLiteral("TProgramMaster"))) {
+            if (row.Op != Changeset::Row::Kind::Delete)
                 continue;
             const QString proId = row.Values.value(proIdColumn).toString();
             StoreDb::Execute(exists, {proId});

@@ -3,6 +3,7 @@
 #include "import/A8ReportFormat.h"
 #include "platform/Cp932Text.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,16 +45,45 @@ Result Accept(const QStringList& droppedPaths, const QString& programFolder) {
                        QStringLiteral("ドロップエラー"));
     }
 
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    // Only a regular file of a sane size is read, its header first: a named pipe, a device or a
+    // huge file would otherwise hold the import (and its lock) or exhaust the memory.
+    const auto headIsReport = [](const QByteArray& head) {
+        const Cp932Text::Decoded decoded = Cp932Text::Decode(head);
+        return A8ReportFormat::BeginsWithHeader(
+            decoded.Ok ? decoded.Text : Cp932Text::Decode(head.left(decoded.ErrorOffset)).Text);
+    };
+    const RegularFile::Result read = RegularFile::Read(path, MaxReportBytes, headIsReport);
+    switch (read.Kind) {
+    case RegularFile::Status::Read:
+        break;
+    case RegularFile::Status::HeadRefused:
+        return WrongFormat();
+    case RegularFile::Status::NotRegular:
         return Refusal(Outcome::CannotRead,
-                       QStringLiteral("ファイルを読み込めません。\r\n%1\r\n%2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString()),
+                       QStringLiteral("通常のファイルではない（フォルダや装置、名前付きパイプなどの）ため、"
+                                      "読み込めません。\r\n%1")
+                           .arg(QDir::toNativeSeparators(path)),
                        FileErrorTitle);
+    case RegularFile::Status::TooLarge:
+        return Refusal(Outcome::TooLarge,
+                       QStringLiteral("ファイルが大きすぎるため、読み込めません（%1MB まで）。\r\n%2")
+                           .arg(MaxReportBytes / (1024 * 1024))
+                           .arg(QDir::toNativeSeparators(path)),
+                       FileErrorTitle);
+    case RegularFile::Status::NotFound:
+    case RegularFile::Status::Failed:
+        return Refusal(
+            Outcome::CannotRead,
+            QStringLiteral("ファイルを読み込めません。\r\n%1\r\n%2\r\n(%3)")
+                .arg(QDir::toNativeSeparators(path),
+                     read.Kind == RegularFile::Status::NotFound
+                         ? QStringLiteral("ファイルが見つかりません。")
+                         : (read.Errno == EACCES ? QStringLiteral("ファイルを読む権限がありません。")
+                                                 : QStringLiteral("読み込み中にエラーが発生しました。")),
+                     QString::fromLocal8Bit(std::strerror(read.Errno))),
+            FileErrorTitle);
     }
+    const QByteArray& bytes = read.Bytes;
 
     const Cp932Text::Decoded decoded = Cp932Text::Decode(bytes);
     if (!decoded.Ok) {

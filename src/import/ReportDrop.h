@@ -9,7 +9,11 @@
 // and renamed) but not synced to the disk: after a power cut the report is dropped again.
 namespace ReportDrop {
 
-enum class Outcome { NoFile, Accepted, NotCsv, WrongFormat, BadBytes, CannotRead, CannotCopy };
+enum class Outcome { NoFile, Accepted, NotCsv, WrongFormat, BadBytes, CannotRead, TooLarge, CannotCopy };
+
+// Far above any real report (a year of a large account is a few megabytes), and small enough that
+// the file and its text fit in memory together.
+constexpr qint64 MaxReportBytes = 256LL * 1024 * 1024;
 
 struct Result {
     Outcome Kind = Outcome::NoFile;

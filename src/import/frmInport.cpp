@@ -297,6 +297,7 @@ void frmInport::fraDropSpace_OLEDragDrop(const QStringList& paths) {
         return;
     case ReportDrop::Outcome::BadBytes:
     case ReportDrop::Outcome::CannotRead:
+    case ReportDrop::Outcome::TooLarge:
     case ReportDrop::Outcome::CannotCopy:
         Dialogs.ShowMessage(dropped.Text, dropped.Title, UserDialogs::Icon::Error);
         return;

@@ -54,18 +54,31 @@ namespace Cp932Text {
 
 Decoded Decode(const QByteArray& bytes) {
     Decoded result;
-    Converter converter("UTF-8", "CP932");
-    QByteArray utf8;
-    qsizetype failedAt = 0;
-    if (!converter.Valid()) {
+    // Straight into the text's own UTF-16 buffer, in one pass: every character of code page 932
+    // is one UTF-16 unit and takes at least one byte, so the buffer never grows.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const iconv_t handle = iconv_open("UTF-16LE", "CP932");
+#else
+    const iconv_t handle = iconv_open("UTF-16BE", "CP932");
+#endif
+    if (handle == reinterpret_cast<iconv_t>(-1)) {
         result.ErrorOffset = 0;
         return result;
     }
-    if (!converter.Convert(bytes, utf8, failedAt)) {
-        result.ErrorOffset = failedAt;
+    QString text(bytes.size(), Qt::Uninitialized);
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char* out = reinterpret_cast<char*>(text.data());
+    size_t outLeft = static_cast<size_t>(text.size()) * sizeof(QChar);
+    const bool converted =
+        inLeft == 0 || iconv(handle, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(handle);
+    if (!converted || inLeft != 0) {
+        result.ErrorOffset = in - bytes.constData();
         return result;
     }
-    result.Text = QString::fromUtf8(utf8);
+    text.truncate((out - reinterpret_cast<char*>(text.data())) / static_cast<qsizetype>(sizeof(QChar)));
+    result.Text = std::move(text);
     result.Ok = true;
     return result;
 }

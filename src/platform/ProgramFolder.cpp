@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 namespace ProgramFolder {
 
@@ -25,6 +26,28 @@ QString CounterPath(const QString& folder) {
 
 QString ReportCopyPath(const QString& folder) {
     return folder + QStringLiteral("dl.csv");
+}
+
+namespace {
+
+// The umask the process started with; -1 until KeepNewFilesPrivate runs.
+int StartingUmask = -1;
+
+} // namespace
+
+void KeepNewFilesPrivate() {
+    const mode_t mask = ::umask(077);
+    if (StartingUmask < 0)
+        StartingUmask = static_cast<int>(mask);
+    ::umask(mask | 077);
+}
+
+unsigned UserUmask() {
+    if (StartingUmask >= 0)
+        return static_cast<unsigned>(StartingUmask);
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
 }
 
 bool Ensure(const QString& folder) {

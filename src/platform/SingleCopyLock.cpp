@@ -1,7 +1,11 @@
 #include "platform/SingleCopyLock.h"
 
+#include "platform/SafeFileWriter.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,7 +28,7 @@ struct flock Range(short type, off_t start) {
 } // namespace
 
 SingleCopyLock::SingleCopyLock(const QString& programFolder)
-    : Path(QDir(programFolder).filePath(QStringLiteral("perukion.lock"))) {}
+    : Folder(programFolder), Path(QDir(programFolder).filePath(QStringLiteral("perukion.lock"))) {}
 
 SingleCopyLock::~SingleCopyLock() {
     Release();
@@ -34,6 +38,7 @@ bool SingleCopyLock::OpenFile() {
     if (Descriptor >= 0)
         return true;
     Descriptor = ::open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    OpenErrno = Descriptor >= 0 ? 0 : errno;
     return Descriptor >= 0;
 }
 
@@ -46,6 +51,10 @@ bool SingleCopyLock::TryAcquire() {
     struct flock range = Range(F_WRLCK, RunningByte);
     if (::fcntl(Descriptor, F_OFD_SETLK, &range) == 0) {
         Held = true;
+        // The holder's name, for a copy that finds the lock taken; a failed write costs nothing.
+        const QByteArray name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n';
+        if (::ftruncate(Descriptor, 0) == 0 && ::pwrite(Descriptor, name.constData(), name.size(), 0) < 0)
+            ::ftruncate(Descriptor, 0);
         return true;
     }
     HeldElsewhere = errno == EAGAIN || errno == EACCES;
@@ -77,4 +86,19 @@ void SingleCopyLock::Release() {
     ::close(Descriptor);
     Descriptor = -1;
     Held = false;
+}
+
+bool SingleCopyLock::HeldByTool() const {
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == "perukion-cli";
+}
+
+QString SingleCopyLock::FailureText() const {
+    if (!QFileInfo(Folder).isDir())
+        return QStringLiteral(
+                   "データ保管用ファイルが見つかりません。\r\nペルキオンのフォルダがありません: %1")
+            .arg(QDir::toNativeSeparators(Folder));
+    const QString reason = SafeFileWriter::DescribeFailure(Folder, OpenErrno != 0 ? OpenErrno : EIO);
+    return QStringLiteral("ペルキオンのフォルダに書き込めません: %1\r\n%2")
+        .arg(QDir::toNativeSeparators(Folder), reason.section(QStringLiteral("\r\n"), 1));
 }

@@ -18,6 +18,12 @@ public:
     // file not being writable at all (a missing or read-only folder).
     bool HeldByAnotherCopy() const { return HeldElsewhere; }
     bool IsHeld() const { return Held; }
+    // After a failed TryAcquire: whether the copy that holds the lock is the command-line tool
+    // rather than the program (the holder writes its name into the file).
+    bool HeldByTool() const;
+    // After a failed TryAcquire that HeldByAnotherCopy does not explain: why the lock file could
+    // not be made (no folder, a read-only folder, a full disk), for the user.
+    QString FailureText() const;
 
     // The holder is ending: from now until the lock is let go, another copy sees it finishing.
     void MarkFinishing();
@@ -30,8 +36,10 @@ public:
 private:
     bool OpenFile();
 
+    QString Folder;
     QString Path;
     int Descriptor = -1;
+    int OpenErrno = 0;
     bool Held = false;
     bool HeldElsewhere = false;
 };

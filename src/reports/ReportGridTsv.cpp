@@ -22,7 +22,12 @@ QString Escaped(const QString& cell) {
             text += QStringLiteral("\\n");
             break;
         default:
-            text += c;
+            // Any other control character (ESC, BEL, the C1 range) would reach the terminal and
+            // could move its cursor or rename its window.
+            if (c.category() == QChar::Other_Control)
+                text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                text += c;
         }
     }
     return text;

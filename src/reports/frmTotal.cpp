@@ -4,13 +4,14 @@
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "reports/GridProgramDetail.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/PeriodListDisplay.h"
-#include "reports/ProgramDetail.h"
 #include "reports/ReportGridView.h"
 #include "reports/TotalsViews.h"
 #include "reports/WheelHook.h"
+#include "store/DescriptionFiles.h"
 #include "store/StoreError.h"
 
 #include <QComboBox>
@@ -215,7 +216,8 @@ void frmTotal::ShowProgramDetail(int row) {
     DesignControls::ShowFromStart(txtURL, QString());
     txtData->clear();
     try {
-        const ProgramDetail::Detail detail = ProgramDetail::ForRow(Store, AppFolder, msgList->Grid(), row);
+        const GridProgramDetail::Detail detail =
+            GridProgramDetail::ForRow(Store, AppFolder, msgList->Grid(), row);
         QString text = detail.Text;
         if (detail.ReadError)
             text += QStringLiteral("※説明文のファイルを読み込めません。");
@@ -229,7 +231,7 @@ void frmTotal::ShowProgramDetail(int row) {
 
 void frmTotal::cmdURL_Click() {
     const QString url = txtURL->text();
-    if (ProgramDetail::IsOpenableUrl(url))
+    if (DescriptionFiles::IsOpenableUrl(url))
         Dialogs.OpenUrl(url);
     msgList->setFocus();
 }

@@ -137,10 +137,12 @@ QMap<QString, TableCounts> Count(const QByteArray& changeset) {
     return counts;
 }
 
-QList<Row> Rows(const QByteArray& changeset) {
+QList<Row> Rows(const QByteArray& changeset, const QString& table) {
     QList<Row> rows;
-    Walk(changeset, [&rows](sqlite3_changeset_iter* iter) {
+    Walk(changeset, [&rows, &table](sqlite3_changeset_iter* iter) {
         const Change change = Current(iter);
+        if (change.Table != table)
+            return;
         Row row{change.Table, Row::Kind::Insert, {}};
         if (change.Op == SQLITE_DELETE)
             row.Op = Row::Kind::Delete;

@@ -28,7 +28,8 @@ struct Row {
 
 // Throws StoreError on a damaged changeset.
 QMap<QString, TableCounts> Count(const QByteArray& changeset);
-QList<Row> Rows(const QByteArray& changeset);
+// The changes of one table, in the changeset's order.
+QList<Row> Rows(const QByteArray& changeset, const QString& table);
 QByteArray Invert(const QByteArray& changeset);
 
 struct Conflict {

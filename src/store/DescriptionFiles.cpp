@@ -59,6 +59,21 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     return lines;
 }
 
+Description ReadDescription(const QString& programFolder, const QString& adId, const QString& proId) {
+    const Lines lines = Read(programFolder, adId, proId);
+    Description description;
+    description.Error = lines.Error;
+    if (!lines.Items.isEmpty()) {
+        description.Url = lines.Items.first();
+        description.Text = lines.Items.mid(1).join(QString());
+    }
+    return description;
+}
+
+bool IsOpenableUrl(const QString& text) {
+    return text.startsWith(QStringLiteral("http"), Qt::CaseSensitive);
+}
+
 QString FileText(const QString& url, const QString& description) {
     return WithCrLf(url + u'\n' + description + u'\n');
 }

@@ -19,6 +19,19 @@ struct Lines {
 };
 
 Lines Read(const QString& programFolder, const QString& adId, const QString& proId);
+
+// What a description file says: its first line the URL, the rest the description run together
+// (its line ends dropped). Both the report window and the program names window show it.
+struct Description {
+    QString Url;
+    QString Text;
+    std::optional<QString> Error; // why an existing file could not be read; Url and Text stay empty
+};
+Description ReadDescription(const QString& programFolder, const QString& adId, const QString& proId);
+
+// Only an address that begins with the four lower-case letters "http" is handed on to the
+// browser.
+bool IsOpenableUrl(const QString& text);
 // The file's text: the URL, then the description, every line ending in CR LF.
 QString FileText(const QString& url, const QString& description);
 // One file on the disk, as a batch of one (DescriptionFileBatch); nullopt when written or when the

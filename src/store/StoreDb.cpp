@@ -1,6 +1,7 @@
 #include "store/StoreDb.h"
 
 #include "store/PasswordHash.h"
+#include "store/SqliteMessages.h"
 #include "store/StoreError.h"
 #include "store/StoreSchema.h"
 
@@ -8,6 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QUrl>
+#include <sqlite3.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,21 +22,100 @@ QString NextConnectionName() {
     return QStringLiteral("perukion-store-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-QString QueryError(const QSqlQuery& query) {
-    return query.lastError().text();
+StoreDb::OpenError Classify(int code, const QString& errorText) {
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreDb::OpenError::Locked;
+    case SQLITE_NOTADB:
+        return StoreDb::OpenError::NotAStore;
+    case SQLITE_CORRUPT:
+        return StoreDb::OpenError::Damaged;
+    case SQLITE_READONLY:
+        return StoreDb::OpenError::ReadOnly;
+    case SQLITE_FULL:
+        return StoreDb::OpenError::DiskFull;
+    case SQLITE_ERROR:
+        // The store's own tables missing: another SQLite file.
+        if (errorText.contains(QStringLiteral("no such table")))
+            return StoreDb::OpenError::NotAStore;
+        break;
+    default:
+        break;
+    }
+    return StoreDb::OpenError::CannotOpen;
 }
 
-StoreDb::OpenError Classify(const QString& errorText) {
-    const QString text = errorText.toLower();
-    if (text.contains(QStringLiteral("locked")) || text.contains(QStringLiteral("busy")))
-        return StoreDb::OpenError::Locked;
-    if (text.contains(QStringLiteral("not a database")))
-        return StoreDb::OpenError::NotAStore;
-    if (text.contains(QStringLiteral("malformed")) || text.contains(QStringLiteral("corrupt")))
-        return StoreDb::OpenError::Damaged;
-    if (text.contains(QStringLiteral("no such table")))
-        return StoreDb::OpenError::NotAStore;
-    return StoreDb::OpenError::CannotOpen;
+void Fail(StoreDb::OpenResult& result, const QSqlError& error) {
+    result.Error = Classify(SqliteMessages::CodeOf(error), error.text());
+    result.Detail = error.text().simplified();
+}
+
+void Fail(StoreDb::OpenResult& result, const StoreError& error) {
+    result.Error = Classify(error.ResultCode(), error.Message());
+    // The message ends in SQLite's text in brackets.
+    const QString last = error.Message().section(QStringLiteral("\r\n"), -1);
+    if (error.ResultCode() >= 0 && last.startsWith(u'(') && last.endsWith(u')'))
+        result.Detail = last.mid(1, last.size() - 2);
+}
+
+QByteArray Local(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// A read-only store leaves read-only -wal and -shm files behind; once the store is writable again
+// they would keep every write failing, so they follow the store's own permissions.
+void MatchCompanionFiles(const QString& path) {
+    struct stat store {};
+    if (::stat(Local(path).constData(), &store) != 0 || ::access(Local(path).constData(), W_OK) != 0)
+        return;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QByteArray companion = Local(path) + suffix;
+        struct stat info {};
+        if (::stat(companion.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(companion.constData(), W_OK) != 0 && info.st_uid == ::geteuid())
+            ::chmod(companion.constData(), store.st_mode & 0777);
+    }
+}
+
+// The store as an SQLite URI, read only; immutable when asked, which SQLite needs to read a store
+// whose folder cannot hold the -shm file.
+QString ReadOnlyUri(const QString& path, bool immutable) {
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+           (immutable ? QStringLiteral("?mode=ro&immutable=1") : QStringLiteral("?mode=ro"));
+}
+
+bool OpenConnection(QSqlDatabase& db, const QString& path, StoreDb::Access access, bool immutable) {
+    if (access == StoreDb::Access::ReadWrite) {
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+    } else {
+        db.setDatabaseName(ReadOnlyUri(path, immutable));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000;QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    }
+    return db.open();
+}
+
+// A plain read-only opening fails where the -shm file cannot be made (a read-only folder);
+// immutable is then safe only without a -wal file, since immutable ignores a -wal left by a crash
+// and would hide the last imports. Returns the failure, or an invalid error when open.
+QSqlError OpenForAccess(QSqlDatabase& db, const QString& path, StoreDb::Access access) {
+    if (!OpenConnection(db, path, access, false))
+        return db.lastError();
+    if (access == StoreDb::Access::ReadWrite)
+        return QSqlError();
+    QSqlError failure;
+    {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            return QSqlError();
+        failure = probe.lastError();
+    }
+    db.close();
+    if (QFileInfo::exists(path + QStringLiteral("-wal")))
+        return failure;
+    return OpenConnection(db, path, access, true) ? QSqlError() : db.lastError();
 }
 
 } // namespace
@@ -54,29 +139,28 @@ void StoreDb::Close() {
     ConnectionName.clear();
 }
 
-StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePassword) {
+StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePassword, Access access) {
     OpenResult result;
     if (!QFileInfo(path).isFile()) {
         result.Error = OpenError::Missing;
         return result;
     }
+    if (access == Access::ReadWrite)
+        MatchCompanionFiles(path);
     const QString name = NextConnectionName();
     std::unique_ptr<StoreDb> store(new StoreDb(name, path));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
-        if (!db.open()) {
-            result.Error = Classify(db.lastError().text());
-            result.Detail = db.lastError().text();
+        const QSqlError failure = OpenForAccess(db, path, access);
+        if (failure.isValid()) {
+            Fail(result, failure);
             return result;
         }
         int version = 0;
         try {
             version = StoreSchema::VersionOf(db);
         } catch (const StoreError& error) {
-            result.Error = Classify(error.Message());
-            result.Detail = error.Message();
+            Fail(result, error);
             return result;
         }
         if (version < 0) {
@@ -87,10 +171,13 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
             result.Error = OpenError::TooNew;
             return result;
         }
+        if (access == Access::ReadOnly && version < StoreSchema::CurrentVersion) {
+            result.Error = OpenError::NeedsUpgrade;
+            return result;
+        }
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("SELECT KeyHash FROM TStoreKeyMaster"))) {
-            result.Error = Classify(query.lastError().text());
-            result.Detail = query.lastError().text();
+            Fail(result, query.lastError());
             return result;
         }
         bool matches = false;
@@ -106,13 +193,22 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
             return result;
         }
         query.finish();
+        if (access == Access::ReadOnly) {
+            result.Store = std::move(store);
+            return result;
+        }
         // Durable at each commit; an import is one transaction, so this costs one flush per import.
         // The larger page cache keeps the indexes that a daily import walks in memory.
         for (const char* pragma :
              {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536"}) {
             if (!query.exec(QString::fromLatin1(pragma))) {
-                result.Error = Classify(query.lastError().text());
-                result.Detail = query.lastError().text();
+                Fail(result, query.lastError());
+                return result;
+            }
+            // A store that cannot be written stays in its old journal mode rather than failing.
+            if (query.next() && pragma == std::string_view("PRAGMA journal_mode=WAL") &&
+                query.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+                result.Error = OpenError::ReadOnly;
                 return result;
             }
             query.finish();
@@ -120,8 +216,7 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
         try {
             StoreSchema::Upgrade(db, version);
         } catch (const StoreError& error) {
-            result.Error = Classify(error.Message());
-            result.Detail = error.Message();
+            Fail(result, error);
             return result;
         }
     }
@@ -198,17 +293,31 @@ QString StoreDb::DescribeOpenError(OpenError error) {
         return QStringLiteral("データ保管用ファイルを開けません。\r\nこのファイルは、より新しい版のペルキオン"
                               "で更新されています。"
                               "\r\n新しい版のペルキオンをお使いください。");
+    case OpenError::ReadOnly:
+        return QStringLiteral("データ保管用ファイルに書き込めません。\r\n"
+                              "ファイルまたはそのフォルダが読み取り専用です。");
+    case OpenError::DiskFull:
+        return QStringLiteral("データ保管用ファイルを開けません。\r\nディスクの空きが足りません。");
+    case OpenError::NeedsUpgrade:
+        return QStringLiteral(
+            "データ保管用ファイルを開けません。\r\nこのファイルは古い形式のため更新が必要ですが、"
+            "読み取り専用のため更新できません。");
     case OpenError::CannotOpen:
         break;
     }
     return QStringLiteral("データ保管用ファイルを開けません。");
 }
 
+QString StoreDb::DescribeOpenFailure(const OpenResult& result) {
+    const QString text = DescribeOpenError(result.Error);
+    return result.Detail.isEmpty() ? text : QStringLiteral("%1\r\n(%2)").arg(text, result.Detail);
+}
+
 QSqlQuery StoreDb::Prepare(const QString& sql) {
     QSqlQuery query(Database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw StoreError(QueryError(query));
+        throw StoreError::FromSql(query.lastError());
     return query;
 }
 
@@ -216,7 +325,7 @@ void StoreDb::Execute(QSqlQuery& query, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i)
         query.bindValue(i, params.at(i));
     if (!query.exec())
-        throw StoreError(QueryError(query));
+        throw StoreError::FromSql(query.lastError());
 }
 
 QSqlQuery StoreDb::Run(const QString& sql, const QVariantList& params) {
@@ -227,16 +336,21 @@ QSqlQuery StoreDb::Run(const QString& sql, const QVariantList& params) {
 
 void StoreDb::Begin() {
     if (!Database().transaction())
-        throw StoreError(Database().lastError().text());
+        throw StoreError::FromSql(Database().lastError());
 }
 
 void StoreDb::Commit() {
     if (!Database().commit())
-        throw StoreError(Database().lastError().text());
+        throw StoreError::FromSql(Database().lastError());
 }
 
 void StoreDb::Rollback() {
     Database().rollback();
+}
+
+StoreError StoreError::FromSql(const QSqlError& error) {
+    const int code = SqliteMessages::CodeOf(error);
+    return StoreError(SqliteMessages::Text(code, error.text()), code);
 }
 
 StoreTransaction::StoreTransaction(StoreDb& store) : Store(store) {

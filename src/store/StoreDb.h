@@ -10,18 +10,36 @@
 // The one connection to the store file. Every value reaches SQL as a bound parameter.
 class StoreDb {
 public:
-    enum class OpenError { None, Missing, WrongPassword, NotAStore, Locked, Damaged, TooNew, CannotOpen };
+    enum class OpenError {
+        None,
+        Missing,
+        WrongPassword,
+        NotAStore,
+        Locked,
+        Damaged,
+        TooNew,
+        ReadOnly,
+        DiskFull,
+        NeedsUpgrade, // an older store that a read-only opening cannot bring up to date
+        CannotOpen
+    };
+
+    // Only reading needs no write access to the file or its folder.
+    enum class Access { ReadWrite, ReadOnly };
 
     struct OpenResult {
         std::unique_ptr<StoreDb> Store;
         OpenError Error = OpenError::None;
-        QString Detail;
+        QString Detail; // SQLite's own text, when it gave one
     };
 
-    static OpenResult Open(const QString& path, const QString& databasePassword);
+    static OpenResult Open(const QString& path, const QString& databasePassword,
+                           Access access = Access::ReadWrite);
     // Creates a store from the built-in schema; nullopt when created, else why not.
     static std::optional<QString> CreateNew(const QString& path, const QString& databasePassword);
     static QString DescribeOpenError(OpenError error);
+    // The message, then SQLite's text as a last detail line when there is one.
+    static QString DescribeOpenFailure(const OpenResult& result);
 
     ~StoreDb();
     StoreDb(const StoreDb&) = delete;

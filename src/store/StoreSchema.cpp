@@ -21,17 +21,17 @@ const char* const DesignedTables[] = {"TStoreKeyMaster", "TAfiliateIDPass", "Log
 
 void Exec(QSqlQuery& query, const QString& sql) {
     if (!query.exec(sql))
-        throw StoreError(query.lastError().text());
+        throw StoreError::FromSql(query.lastError());
     query.finish();
 }
 
 bool Exists(const QSqlDatabase& db, const QString& name) {
     QSqlQuery query(db);
     if (!query.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?")))
-        throw StoreError(query.lastError().text());
+        throw StoreError::FromSql(query.lastError());
     query.addBindValue(name);
     if (!query.exec())
-        throw StoreError(query.lastError().text());
+        throw StoreError::FromSql(query.lastError());
     return query.next();
 }
 
@@ -63,6 +63,12 @@ void RunSteps(const QSqlDatabase& db, int from) {
         // The import log, empty: imports made before it cannot be undone.
         CreateIfMissing(db, QStringLiteral("TImportLog"));
         CreateIfMissing(db, QStringLiteral("IX_TImportLog_FileHash"));
+    }
+    if (from < 4) {
+        // The other services' results, their saved column mappings and the files read.
+        for (const char* name :
+             {"TServiceResult", "IX_TServiceResult_Month", "TServiceMapping", "TServiceFileMaster"})
+            CreateIfMissing(db, QString::fromLatin1(name));
     }
 }
 
@@ -107,7 +113,7 @@ int StoreSchema::VersionOf(const QSqlDatabase& db) {
     }
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        throw StoreError(query.lastError().text());
+        throw StoreError::FromSql(query.lastError());
     return std::max(query.value(0).toInt(), 1);
 }
 
@@ -116,7 +122,7 @@ void StoreSchema::Upgrade(const QSqlDatabase& db, int from) {
         return;
     QSqlDatabase connection = db;
     if (!connection.transaction())
-        throw StoreError(connection.lastError().text());
+        throw StoreError::FromSql(connection.lastError());
     try {
         RunSteps(db, from);
         QSqlQuery query(db);
@@ -126,8 +132,8 @@ void StoreSchema::Upgrade(const QSqlDatabase& db, int from) {
         throw;
     }
     if (!connection.commit()) {
-        const QString error = connection.lastError().text();
+        const StoreError error = StoreError::FromSql(connection.lastError());
         connection.rollback();
-        throw StoreError(error);
+        throw error;
     }
 }

@@ -1,6 +1,6 @@
 -- The store of one user. Keys spelled INTEGER PRIMARY KEY are rowid aliases.
 -- Money and counts are whole numbers within the 32-bit range the windows show.
--- This is schema 3 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
+-- This is schema 4 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
 -- the upgrade step of older stores in StoreSchema.cpp.
 
 CREATE TABLE TStoreKeyMaster (
@@ -103,6 +103,46 @@ CREATE TABLE TImportLog (
     UndoData BLOB
 );
 CREATE INDEX IX_TImportLog_FileHash ON TImportLog (FileHash);
+
+-- The results of the other services, each in the smallest unit of its currency (yen, cents).
+-- ResultKey is the service's own result ID, or the result's date, name, reward and its
+-- occurrence among equal rows of its file, so that a file read again updates instead of adding.
+CREATE TABLE TServiceResult (
+    ResultID INTEGER PRIMARY KEY,
+    AFID TEXT NOT NULL,
+    ResultKey TEXT NOT NULL,
+    ResultDate TEXT NOT NULL,
+    ResultYM TEXT NOT NULL CHECK (length(ResultYM) = 6),
+    ItemName TEXT NOT NULL,
+    Sales INTEGER,
+    Reward INTEGER NOT NULL,
+    Currency TEXT NOT NULL,
+    Status TEXT NOT NULL CHECK (Status IN ('confirmed', 'pending', 'rejected')),
+    ServiceResultID TEXT,
+    SourceFile TEXT NOT NULL,
+    ImportedAt TEXT NOT NULL,
+    UNIQUE (AFID, ResultKey)
+);
+CREATE INDEX IX_TServiceResult_Month ON TServiceResult (ResultYM, AFID, Currency, Status, Reward);
+
+-- The column mapping the user saved for a service's report, found again by its header line.
+CREATE TABLE TServiceMapping (
+    AFID TEXT NOT NULL,
+    HeaderLine TEXT NOT NULL,
+    Mapping TEXT NOT NULL,
+    SavedAt TEXT NOT NULL,
+    PRIMARY KEY (AFID, HeaderLine)
+);
+
+-- The other services' files read to their end, so that the same file again is asked about.
+CREATE TABLE TServiceFileMaster (
+    AFID TEXT NOT NULL,
+    FileHash TEXT NOT NULL,
+    FileName TEXT NOT NULL,
+    ImportedAt TEXT NOT NULL,
+    Records INTEGER NOT NULL,
+    PRIMARY KEY (AFID, FileHash)
+);
 
 -- Period totals, oldest period first.
 CREATE VIEW QRYMTotal AS

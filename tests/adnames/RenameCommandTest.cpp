@@ -27,7 +27,7 @@ TEST(RenameCommand, StoresANameByTheWindowsRulesOrSaysWhyNot) {
     const QString original = QStringLiteral("旅行カード ABC");
     const std::vector<Case> cases{
         {{"P1", "abcde"}, 1, "登録ミスを防止するため、５文字以下の登録はできません。", original},
-        {{"P1", QString(101, u'x')}, 1, "101文字です。\n100文字以内で設定してください。", original},
+        {{"P1", QString(101, u'x')}, 1, "101文字です。 100文字以内で設定してください。", original},
         {{" ", "abcdefg"}, 1, "広告が選択されていません。", original},
         {{"P9", "abcdefg"}, 1, "その広告は登録されていません", original},
         {{"P1"}, 1, "使い方", original},

@@ -1,7 +1,10 @@
 #include "app/LaunchCounter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(LaunchCounter, ReadsTheFirstItemAsDesigned) {
     const std::vector<std::pair<QByteArray, int>> cases{
@@ -28,4 +31,18 @@ TEST(LaunchCounter, WritesTheQuotedNumberWithCrLf) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\"7\"\r\n"));
     EXPECT_EQ(LaunchCounter::Read(path), 7);
+}
+
+TEST(LaunchCounter, AFolderOrANamedPipeInItsPlaceCountsAsZeroAndNeverBlocks) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_EQ(LaunchCounter::Read(fifo), 0);
+    EXPECT_EQ(LaunchCounter::Read(folder), 0);
+    // The count is then written in the pipe's place; a folder cannot be replaced and says so.
+    EXPECT_EQ(LaunchCounter::Write(fifo, 1), std::nullopt);
+    EXPECT_EQ(LaunchCounter::Read(fifo), 1);
+    EXPECT_NE(LaunchCounter::Write(folder, 1), std::nullopt);
 }

@@ -2,11 +2,14 @@
 #include "platform/browser/EventWait.h"
 #include "platform/browser/FdChannel.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +43,11 @@ public:
 QJsonObject Command(int id, const QString& method, const QJsonObject& params = {}) {
     return {
         {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+}
+
+// A literal with the NUL bytes in it.
+template <size_t N> QByteArray Bytes(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
 }
 
 qint64 Id(const QJsonObject& message) {
@@ -121,4 +129,41 @@ TEST(DevToolsRelayTest, TheBrowserEndingClosesEveryClient) {
     EXPECT_FALSE(client.Has(1));
     EXPECT_FALSE(client.Mine->IsOpen());
     EXPECT_TRUE(gone);
+}
+
+TEST(FdChannelTest, MessagesAreCutAtEachSeparatorWhateverTheReadsBring) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    FdChannel channel(ends[0], ends[0]);
+    std::vector<QByteArray> received;
+    QObject::connect(&channel, &MessageChannel::MessageReceived,
+                     [&](const QByteArray& message) { received.push_back(message); });
+    const QByteArray big(3 * 1024 * 1024, 'x');
+    // A message split over writes, several in one, an empty one, and one larger than any read.
+    const QByteArray writes[] = {Bytes("{\"a\""), Bytes(":1}\0{\"b\":2}\0\0{"),
+                                 Bytes("}\0") + big.left(100000), big.mid(100000) + Bytes("\0")};
+    // Written from this thread: the channel reads whenever the socket is full.
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    for (const QByteArray& bytes : writes) {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t now =
+                ::write(ends[1], bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent));
+            if (now > 0)
+                sent += now;
+            QCoreApplication::processEvents();
+        }
+    }
+    WaitFor(
+        &channel, &MessageChannel::Activity, [&] { return received.size() >= 5; }, 5000);
+    ASSERT_EQ(received.size(), 5u);
+    EXPECT_EQ(received[0], "{\"a\":1}");
+    EXPECT_EQ(received[1], "{\"b\":2}");
+    EXPECT_EQ(received[2], "");
+    EXPECT_EQ(received[3], "{}");
+    EXPECT_EQ(received[4], big);
+
+    ::close(ends[1]);
+    WaitFor(
+        &channel, &MessageChannel::Activity, [&] { return !channel.IsOpen(); }, 5000);
+    EXPECT_FALSE(channel.IsOpen());
 }

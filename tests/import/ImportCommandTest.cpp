@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace A8ReportFormat;
@@ -85,8 +86,8 @@ static QString Tomorrow() {
 // The same check as the window's typed date.
 static QString DateRefusal(const QString& given) {
     return QStringLiteral(
-               "日付は yyyy/mm/dd の形で、2000/01/01 から今日（%1）までの実在する日を入力してください。\n"
-               "指定された日付: %2\n"
+               "日付は yyyy/mm/dd の形で、2000/01/01 から今日（%1）までの実在する日を入力してください。 "
+               "指定された日付: %2 "
                "使い方: perukion-cli [--home DIR] import [--force] --date yyyy/mm/dd FILE\n")
         .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), given);
 }
@@ -99,7 +100,7 @@ TEST(ImportCommand, RefusesAsTheWindowDoes) {
         {ImportArguments(home, QStringLiteral("2005/01/17"),
                          Fixture(QStringLiteral("header_fullwidth_id.csv"))),
          QStringLiteral(
-             "ファイル形式が一致しません。正しいファイルか確認してください。\n"
+             "ファイル形式が一致しません。正しいファイルか確認してください。 "
              "間違い無いのにこのエラーが発生する場合は、A8ネットの方でCSV形式に変更があった可能性があります"
              "。\n")},
         {ImportArguments(home, QStringLiteral("2005/02/30"), Fixture(QStringLiteral("REPORT.CSV"))),
@@ -111,6 +112,7 @@ TEST(ImportCommand, RefusesAsTheWindowDoes) {
     for (const auto& [arguments, message] : cases) {
         const ToolRun run = RunCli(arguments);
         EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Err.count(u'\n'), 1) << run.Err.toStdString(); // one line, as the README says
         EXPECT_TRUE(run.Err.endsWith(message)) << run.Err.toStdString();
         EXPECT_TRUE(run.Out.isEmpty());
     }
@@ -128,6 +130,37 @@ TEST(ImportCommand, RefusesWhileTheProgramRuns) {
     EXPECT_TRUE(run.Err.contains(QStringLiteral("ペルキオンが起動中のため、読み込めません。")))
         << run.Err.toStdString();
     EXPECT_FALSE(QFile::exists(ProgramFolder::ReportCopyPath(home.Path())));
+}
+
+TEST(ImportCommand, ASecondImportIsToldThatAnImportRuns) {
+    TempProgramFolder home;
+    QList<QStringList> records;
+    for (int i = 0; i < 20000; ++i)
+        records.append(ReportSamples::Record({{ProgramId, QStringLiteral("big.%1").arg(i)},
+                                              {AdId, QStringLiteral("ad%1").arg(i % 500)},
+                                              {RewardThisMonth, QStringLiteral("%1").arg(i + 1)}}));
+    const QString bigReport = home.File(QStringLiteral("big.csv"));
+    ASSERT_FALSE(Cp932Text::WriteFile(bigReport, ReportSamples::FileText(records)));
+
+    // The first import is stopped once it holds the lock, so the second surely meets it.
+    CliTool first;
+    QProcess& process = first.Start(ImportArguments(home, QStringLiteral("2005/01/17"), bigReport));
+    ASSERT_TRUE(process.waitForStarted());
+    const QString lockPath = home.File(QStringLiteral("perukion.lock"));
+    QElapsedTimer waited;
+    waited.start();
+    while (Bytes(lockPath) != "perukion-cli\n" && process.state() == QProcess::Running &&
+           waited.elapsed() < 30000)
+        QThread::msleep(1);
+    ::kill(static_cast<pid_t>(process.processId()), SIGSTOP);
+    const ToolRun second =
+        RunCli(ImportArguments(home, QStringLiteral("2005/01/18"), Fixture(QStringLiteral("REPORT.CSV"))));
+    ::kill(static_cast<pid_t>(process.processId()), SIGCONT);
+    EXPECT_EQ(second.ExitCode, 1);
+    EXPECT_TRUE(second.Err.startsWith(QStringLiteral("ほかの読込み（perukion-cli import）を実行中のため")))
+        << second.Err.toStdString();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
@@ -200,13 +233,13 @@ TEST(ImportCommand, RefusesTheSameFileOrAnOlderReportUnlessForced) {
     const QString imported = StoreContents(home);
     const QString force = QStringLiteral("読み込むには --force を付けてください。\n");
     const QString older =
-        QStringLiteral("この速報の日付 2005/01/16 は、読み込み済みの最新の日付 2005/01/17 より前です。\n"
-                       "読み込むと、2005年01月と2004年12月の報酬が、この速報の古い数字に置き換わります。\n読"
-                       "み込みますか？\n");
+        QStringLiteral("この速報の日付 2005/01/16 は、読み込み済みの最新の日付 2005/01/17 より前です。 "
+                       "読み込むと、2005年01月と2004年12月の報酬が、この速報の古い数字に置き換わります。 読"
+                       "み込みますか？ ");
     const QString other = QStringLiteral(PERUKION_TEST_DATA "/../reports/golden/report-2005-01-17.csv");
     const QList<std::pair<QStringList, QString>> refused{
         {ImportArguments(home, QStringLiteral("2005/01/18"), report),
-         QStringLiteral("もう一度読み込みますか？\n")},
+         QStringLiteral("もう一度読み込みますか？ ")},
         {ImportArguments(home, QStringLiteral("2005/01/16"), other), older},
     };
     for (const auto& [arguments, ending] : refused) {

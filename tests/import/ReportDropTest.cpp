@@ -1,9 +1,14 @@
 #include "import/ReportDrop.h"
 #include "platform/ProgramFolder.h"
+#include "support/CliTool.h"
 #include "support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,4 +101,60 @@ TEST(ReportDrop, ACopyThatFailsNamesTheFileAndKeepsTheOldOne) {
     EXPECT_EQ(result.Kind, ReportDrop::Outcome::CannotCopy);
     EXPECT_TRUE(result.Text.contains(QStringLiteral("dl.csv"))) << result.Text.toStdString();
     EXPECT_TRUE(QFileInfo(ProgramFolder::ReportCopyPath(home.Path())).isDir());
+}
+
+TEST(ReportDrop, AcceptsOnlyARegularFileOfASaneSize) {
+    using Outcome = ReportDrop::Outcome;
+    TempProgramFolder home(false);
+    QTemporaryDir user;
+    const auto path = [&](const char* name) { return user.filePath(QString::fromLatin1(name)); };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.csv")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.csv")));
+    ASSERT_TRUE(QDir().mkpath(path("folder.csv")));
+    {
+        // Sparse: large, yet it takes no room on the disk.
+        QFile huge(path("huge.csv"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(ReportDrop::MaxReportBytes + 1));
+    }
+    const struct {
+        const char* Name;
+        Outcome Expected;
+        const char* Text;
+    } cases[] = {
+        {"fifo.csv", Outcome::CannotRead, "通常のファイルではない"},
+        {"zero.csv", Outcome::CannotRead, "通常のファイルではない"},
+        {"folder.csv", Outcome::CannotRead, "通常のファイルではない"},
+        {"huge.csv", Outcome::TooLarge, "大きすぎる"},
+        {"missing.csv", Outcome::CannotRead, "見つかりません"},
+    };
+    for (const auto& c : cases) {
+        const ReportDrop::Result result = ReportDrop::Accept({path(c.Name)}, home.Path());
+        EXPECT_EQ(result.Kind, c.Expected) << c.Name;
+        EXPECT_TRUE(result.Text.contains(QString::fromUtf8(c.Text))) << result.Text.toStdString();
+        EXPECT_EQ(result.Title, QStringLiteral("ファイルエラー"));
+    }
+    EXPECT_FALSE(QFile::exists(ProgramFolder::ReportCopyPath(home.Path())));
+}
+
+TEST(ReportDrop, ALargeFileThatIsNoReportIsRefusedByItsHeaderAlone) {
+    TempProgramFolder home;
+    QTemporaryDir user;
+    const QString junk = user.filePath(QStringLiteral("junk.csv"));
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(200LL * 1024 * 1024)); // sparse zeros
+    }
+    // Within 400 MB of address space the tool has no room to read the file, let alone decode it.
+    QProcess shell;
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000; exec \"$0\" \"$@\""),
+                 CliTool::CliPath(), QStringLiteral("--home"), home.Path(), QStringLiteral("import"),
+                 QStringLiteral("--date"), QStringLiteral("2005/01/17"), junk});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    const QString err = QString::fromUtf8(shell.readAllStandardError());
+    EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(shell.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("ファイル形式が一致しません。"))) << err.toStdString();
 }

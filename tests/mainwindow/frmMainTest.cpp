@@ -74,6 +74,7 @@ TEST_F(frmMainTest, EveryControlHasItsCaptionPlaceAndSize) {
         {"cboAF", QString(), {120, 720, 2055, 300}},
         {"cmdOpenSite", QStringLiteral("このサイトを開く"), {2280, 720, 1455, 375}},
         {"cmdIDPass", QStringLiteral("ID・パスワード管理"), {3840, 720, 1815, 375}},
+        {"cmdAllServices", QStringLiteral("全サービス"), {5760, 720, 1095, 375}},
         {"cmdSaport", QStringLiteral("サポートサイトを開く"), {6960, 720, 2295, 375}},
         {"fraWeb", QString(), {120, 1320, 9255, 5175}},
         {"webAdd", QString(), {-120, -240, 10215, 6015}},
@@ -204,6 +205,7 @@ TEST_F(frmMainTest, ButtonsOpenTheirWindowsAndTheListFollowsTheLoginTable) {
                    QStringLiteral("v"));
     });
     openers.ShowTotal = opener("frmTotal");
+    openers.ShowAllServices = opener("frmAllServices");
     auto window = MakeWindow(openers);
     shown = window.get();
     EXPECT_FALSE(window->cmdA8Add->isEnabled());
@@ -214,7 +216,8 @@ TEST_F(frmMainTest, ButtonsOpenTheirWindowsAndTheListFollowsTheLoginTable) {
     QTest::mouseClick(window->cmdDataInport, Qt::LeftButton);
     EXPECT_EQ(Keys(*window->cboAF), (QStringList{"valuecom", "janet"}));
     QTest::mouseClick(window->cmdTotal, Qt::LeftButton);
-    EXPECT_EQ(opened, (QStringList{"frmIDPass", "frmInport", "frmTotal"}));
+    QTest::mouseClick(window->cmdAllServices, Qt::LeftButton);
+    EXPECT_EQ(opened, (QStringList{"frmIDPass", "frmInport", "frmTotal", "frmAllServices"}));
 }
 
 TEST_F(frmMainTest, TheSupportButtonHandsThePageToTheDefaultBrowser) {

@@ -35,6 +35,26 @@ TEST(Settings, TheIniOverridesTheDefaultsAndANonsenseValueKeepsThem) {
     }
 }
 
+TEST(Settings, HowManyImportsKeepTheirUndoData) {
+    const std::vector<std::pair<QByteArray, int>> cases{
+        {"", 31},
+        {"[Import]\nKeptUndoImports=5\n", 5},
+        {"[Import]\nKeptUndoImports=0\n", 0},
+        {"[Import]\nKeptUndoImports=-1\n", 31},
+        {"[Import]\nKeptUndoImports=many\n", 31},
+        {"[Import]\nKeptUndoImports=99999999999\n", Settings::MaxKeptUndoImports},
+    };
+    for (const auto& [text, kept] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        QTemporaryDir folder;
+        QFile ini(folder.filePath(QStringLiteral("perukion.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(text);
+        ini.close();
+        EXPECT_EQ(Settings::Load(folder.path()).KeptUndoImports, kept);
+    }
+}
+
 TEST(Settings, EachServicesLoginFormCanBeOverridden) {
     QTemporaryDir folder;
     QFile ini(folder.filePath(QStringLiteral("perukion.ini")));

@@ -63,3 +63,20 @@ TEST(DescriptionFiles, NoFileForIdentifiersThatAreNotPlain) {
     EXPECT_TRUE(
         DescriptionFiles::Read(home.Path(), QStringLiteral("a1"), QStringLiteral("none")).Items.isEmpty());
 }
+
+TEST(DescriptionUrl, OnlyTextsBeginningWithLowerCaseHttpOpen) {
+    const struct {
+        const char* Text;
+        bool Opens;
+    } cases[] = {
+        {"https://px.a8.net/x", true},
+        {"http://example.jp/", true},
+        {"HTTPS://px.a8.net/x", false},
+        {" https://px.a8.net/x", false},
+        {"", false},
+        {"ftp://example.jp/", false},
+        {"httpfoo", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescriptionFiles::IsOpenableUrl(QString::fromUtf8(c.Text)), c.Opens) << c.Text;
+}

@@ -1,6 +1,10 @@
 #include "support/CliTool.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString CliTool::CliPath() {
     return QStringLiteral(PERUKION_BIN_DIR "/perukion-cli");
@@ -52,4 +56,33 @@ QProcess& CliTool::Start(const QStringList& arguments) {
 
 ToolRun RunCli(const QStringList& arguments, int timeoutMs) {
     return CliTool().Run(arguments, timeoutMs);
+}
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+void HandOver(const QString& folder) {
+    ::chown(QFile::encodeName(folder).constData(), Nobody, Nobody);
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        ::lchown(QFile::encodeName(entries.next()).constData(), Nobody, Nobody);
+}
+
+} // namespace
+
+ToolRun RunCliAsUser(const QString& folder, const QStringList& arguments, int timeoutMs) {
+    if (::geteuid() != 0)
+        return RunCli(arguments, timeoutMs);
+    HandOver(folder);
+    return CliTool(QStringLiteral("setpriv"))
+        .Run(QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                         QStringLiteral("--clear-groups"), QStringLiteral("--"), CliTool::CliPath()} +
+                 arguments,
+             timeoutMs);
+}
+
+bool ChangeMode(const QString& path, unsigned mode) {
+    return ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0;
 }

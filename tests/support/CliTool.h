@@ -42,3 +42,9 @@ private:
 
 // One run of perukion-cli.
 ToolRun RunCli(const QStringList& arguments, int timeoutMs = 60000);
+
+// One run of perukion-cli by an ordinary user, so that file permissions hold: as root, the tool
+// runs as nobody through setpriv, and the folder (with everything in it) is handed to nobody.
+ToolRun RunCliAsUser(const QString& folder, const QStringList& arguments, int timeoutMs = 60000);
+// Makes a file or folder read-only for RunCliAsUser's user (its owner).
+bool ChangeMode(const QString& path, unsigned mode);

@@ -29,9 +29,10 @@ ChromiumFactory::ChromiumFactory(ChromiumOptions options) : Config(std::move(opt
 ChromiumFactory::~ChromiumFactory() = default;
 
 QString ChromiumFactory::ProfileInUseMessage(const QString& profileFolder, qint64 pid) {
-    return QStringLiteral("ペルキオン用のブラウザのプロファイル（%1）を、以前の版のペルキオンが開いたブラウザ"
-                          "（プロセス %2）がまだ使っています。\r\n"
-                          "そのブラウザは他のプログラムからも操作できるため、IDとパスワードは送りません。\r\n"
+    return QStringLiteral("ペルキオン用のブラウザのプロファイル（%1）を、ペルキオンからは操作できないブラウザ"
+                          "（プロセス %2。以前の版のペルキオンが開いたものなど）が使っています。\r\n"
+                          "そのブラウザは他のプログラムからも操作できるおそれがあるため、IDとパスワードは送り"
+                          "ません。\r\n"
                           "そのブラウザのウィンドウをすべて閉じてから、もう一度実行してください。")
         .arg(QDir::toNativeSeparators(profileFolder))
         .arg(pid);

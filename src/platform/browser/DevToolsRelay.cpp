@@ -144,7 +144,7 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
             SessionOwners.insert(subject, owner->Number);
         if (method == QLatin1String("Target.detachedFromTarget"))
             SessionOwners.remove(subject);
-        SendTo(*owner, message);
+        owner->Channel->Send(bytes);
         return;
     }
     if (!subject.isEmpty() && (method == QLatin1String("Target.detachedFromTarget") ||
@@ -155,7 +155,7 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
             if (method == QLatin1String("Target.detachedFromTarget"))
                 SessionOwners.remove(subject);
             if (Client* client = Find(number))
-                SendTo(*client, message);
+                client->Channel->Send(bytes);
             return;
         }
     }

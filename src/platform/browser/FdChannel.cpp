@@ -82,9 +82,12 @@ void FdChannel::OnReadable() {
                 Close(QStringLiteral("the connection failed: ") + QString::fromLocal8Bit(::strerror(errno)));
             return;
         }
+        // What was kept holds no separator: only the new bytes are searched for the first one.
+        const qsizetype searchFrom = Incoming.size();
         Incoming.append(buffer, got);
         qsizetype start = 0;
-        for (qsizetype end = Incoming.indexOf('\0'); end >= 0; end = Incoming.indexOf('\0', start)) {
+        for (qsizetype end = Incoming.indexOf('\0', searchFrom); end >= 0;
+             end = Incoming.indexOf('\0', start)) {
             const QByteArray message = Incoming.mid(start, end - start);
             start = end + 1;
             emit MessageReceived(message);

@@ -1,10 +1,10 @@
-#include "reports/ProgramDetail.h"
+#include "reports/GridProgramDetail.h"
 
 #include "store/DescriptionFiles.h"
 #include "store/StoreDb.h"
 #include "store/StoreValue.h"
 
-namespace ProgramDetail {
+namespace GridProgramDetail {
 
 Detail ForRow(StoreDb& store, const QString& programFolder, const ReportGrid& grid, int row) {
     Detail detail;
@@ -23,17 +23,12 @@ Detail ForRow(StoreDb& store, const QString& programFolder, const ReportGrid& gr
                   lineEnd + QStringLiteral("[開始日]") + field(2) + space + QStringLiteral("[終了日]") +
                   field(3) + space + QStringLiteral("[契約日]") + field(4) + lineEnd;
 
-    const DescriptionFiles::Lines lines = DescriptionFiles::Read(programFolder, field(5), field(6));
-    detail.ReadError = lines.Error;
-    if (!lines.Items.isEmpty()) {
-        detail.Url = lines.Items.first();
-        detail.Text += lines.Items.mid(1).join(QString());
-    }
+    const DescriptionFiles::Description description =
+        DescriptionFiles::ReadDescription(programFolder, field(5), field(6));
+    detail.ReadError = description.Error;
+    detail.Url = description.Url;
+    detail.Text += description.Text;
     return detail;
 }
 
-bool IsOpenableUrl(const QString& text) {
-    return text.startsWith(QStringLiteral("http"), Qt::CaseSensitive);
-}
-
-} // namespace ProgramDetail
+} // namespace GridProgramDetail

@@ -1,4 +1,4 @@
-#include "reports/ProgramDetail.h"
+#include "reports/GridProgramDetail.h"
 #include "platform/Cp932Text.h"
 #include "reports/MonthViews.h"
 #include "reports/ReportStoreRows.h"
@@ -34,11 +34,11 @@ protected:
         broken.write("http://x.example/\r\n\x81\x20\r\n");
     }
 
-    ProgramDetail::Detail DetailOf(const ReportGrid& grid, int row) {
-        return ProgramDetail::ForRow(*Store, Home.Path(), grid, row);
+    GridProgramDetail::Detail DetailOf(const ReportGrid& grid, int row) {
+        return GridProgramDetail::ForRow(*Store, Home.Path(), grid, row);
     }
 
-    ProgramDetail::Detail DetailOf(const QString& proId) {
+    GridProgramDetail::Detail DetailOf(const QString& proId) {
         const ReportGrid programs = ReportViews::BuildProgramTotalsView(*Store);
         for (int row = 1; row < programs.RowCount(); ++row) {
             if (programs.Text(row, 2) == proId)
@@ -55,14 +55,14 @@ protected:
 } // namespace
 
 TEST_F(ProgramDetails, ShowsTheTwoDetailLinesAndTheDescriptionRunTogether) {
-    const ProgramDetail::Detail three = DetailOf("s00002");
+    const GridProgramDetail::Detail three = DetailOf("s00002");
     EXPECT_EQ(three.Url, "http://three.example/");
     // No end date: its label runs straight into the full-width space.
     EXPECT_EQ(three.Text, "[カテゴリ]カテゴリ2　[会社名]広告主a002\r\n"
                           "[開始日]2005/01/01　[終了日]　[契約日]2004/12/20\r\n"
                           "一つ目の文。二つ目の文。");
 
-    const ProgramDetail::Detail one = DetailOf("s00001");
+    const GridProgramDetail::Detail one = DetailOf("s00001");
     EXPECT_EQ(one.Url, "https://one.example/");
     EXPECT_EQ(one.Text, "[カテゴリ]カテゴリ1　[会社名]広告主a001\r\n"
                         "[開始日]2005/01/01　[終了日]2006/12/31　[契約日]2004/12/20\r\n");
@@ -70,12 +70,12 @@ TEST_F(ProgramDetails, ShowsTheTwoDetailLinesAndTheDescriptionRunTogether) {
 
 TEST_F(ProgramDetails, AProgramWithoutADescriptionFileShowsTheTwoLinesOnly) {
     for (const QString proId : {"s00003", ".."}) {
-        const ProgramDetail::Detail detail = DetailOf(proId);
+        const GridProgramDetail::Detail detail = DetailOf(proId);
         EXPECT_TRUE(detail.Url.isEmpty()) << proId.toStdString();
         EXPECT_TRUE(detail.Text.endsWith("[契約日]2004/12/20\r\n")) << detail.Text.toStdString();
         EXPECT_FALSE(detail.ReadError);
     }
-    const ProgramDetail::Detail unreadable = DetailOf("s00004");
+    const GridProgramDetail::Detail unreadable = DetailOf("s00004");
     EXPECT_TRUE(unreadable.Url.isEmpty());
     EXPECT_TRUE(unreadable.Text.endsWith("[契約日]2004/12/20\r\n"));
     EXPECT_TRUE(unreadable.ReadError);
@@ -100,24 +100,7 @@ TEST_F(ProgramDetails, AClickThatNamesNoProgramShowsNothing) {
         {"unknown program", unknown, 1}, {"month by day", days, 1}, {"header only", headerOnly, 1},
     };
     for (const auto& c : cases) {
-        const ProgramDetail::Detail detail = DetailOf(c.Grid, c.Row);
+        const GridProgramDetail::Detail detail = DetailOf(c.Grid, c.Row);
         EXPECT_TRUE(detail.Url.isEmpty() && detail.Text.isEmpty()) << c.Case;
     }
-}
-
-TEST(ProgramDetailUrl, OnlyTextsBeginningWithLowerCaseHttpOpen) {
-    const struct {
-        const char* Text;
-        bool Opens;
-    } cases[] = {
-        {"https://px.a8.net/x", true},
-        {"http://example.jp/", true},
-        {"HTTPS://px.a8.net/x", false},
-        {" https://px.a8.net/x", false},
-        {"", false},
-        {"ftp://example.jp/", false},
-        {"httpfoo", true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ProgramDetail::IsOpenableUrl(QString::fromUtf8(c.Text)), c.Opens) << c.Text;
 }

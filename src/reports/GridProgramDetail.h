@@ -8,10 +8,10 @@
 class StoreDb;
 
 // The particulars shown under the grid for a clicked program row.
-namespace ProgramDetail {
+namespace GridProgramDetail {
 
 struct Detail {
-    QString Url;                      // the first line of the description file
+    QString Url;                      // the description file's URL
     QString Text;                     // category and advertiser, the dates, then the description run together
     std::optional<QString> ReadError; // set when the description file exists but cannot be read
 };
@@ -21,7 +21,4 @@ struct Detail {
 // be read.
 Detail ForRow(StoreDb& store, const QString& programFolder, const ReportGrid& grid, int row);
 
-// Only an address that begins with the four lower-case letters "http" is handed on.
-bool IsOpenableUrl(const QString& text);
-
-} // namespace ProgramDetail
+} // namespace GridProgramDetail

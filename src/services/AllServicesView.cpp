@@ -1,0 +1,300 @@
+#include "services/AllServicesView.h"
+
+#include "platform/AffiliateServices.h"
+#include "reports/MonthViews.h"
+#include "reports/PeriodList.h"
+#include "reports/ReportFormats.h"
+#include "services/ServiceAmount.h"
+#include "store/StoreDb.h"
+#include "store/StoreValue.h"
+
+#include <map>
+#include <set>
+
+namespace {
+
+const QString Yen = QStringLiteral("JPY");
+// Marks A8's oldest period, whose months are not told apart and so belong to no year.
+const QColor SeveralMonthsShade{255, 224, 192};
+
+struct Sums {
+    std::int64_t Confirmed = 0;
+    std::int64_t Pending = 0;
+};
+
+// A service's figures in one currency: what one pair of columns shows.
+struct Source {
+    QString AFID;
+    QString Currency;
+    bool operator<(const Source& other) const {
+        return std::tie(AFID, Currency) < std::tie(other.AFID, other.Currency);
+    }
+};
+
+int ServiceOrder(const QString& afid) {
+    for (const AffiliateService& service : AffiliateServices::All()) {
+        if (service.AFID == afid)
+            return service.Sort;
+    }
+    return 1000;
+}
+
+QString ServiceName(const QString& afid) {
+    for (const AffiliateService& service : AffiliateServices::All()) {
+        if (service.AFID == afid)
+            return service.AFName;
+    }
+    return afid;
+}
+
+QString InCurrency(const QString& header, const QString& currency) {
+    return currency == Yen ? header : QStringLiteral("%1(%2)").arg(header, currency);
+}
+
+struct Figures {
+    std::map<QString, std::map<Source, Sums>> ByMonth; // yyyyMM → source → sums
+    std::set<Source> Sources;
+    QString OldestPeriod; // A8's YMID of its several-months period
+    QString OldestName;
+    Sums OldestSums;
+};
+
+void ReadA8(StoreDb& store, Figures& figures) {
+    const Source a8{AffiliateServices::A8(), Yen};
+    QSqlQuery periods = store.Run(QStringLiteral("SELECT YMID, YMName, Total FROM QRYMTotal"));
+    QSqlQuery newest = store.Prepare(
+        QStringLiteral("SELECT MAX(ActDate) FROM TActionMaster WHERE ActDate >= ? AND ActDate < ?"));
+    QSqlQuery pending = store.Prepare(
+        QStringLiteral("SELECT COALESCE(SUM(MikakuteiUri), 0) FROM TActionMaster WHERE ActDate = ?"));
+    while (periods.next()) {
+        figures.Sources.insert(a8);
+        const QString ymid = StoreValue::TextOrEmpty(periods.value(0));
+        const QString name = StoreValue::TextOrEmpty(periods.value(1));
+        const std::int64_t total = StoreValue::WholeOrZero(periods.value(2));
+        if (name.endsWith(QStringLiteral("以前"))) {
+            figures.OldestPeriod = ymid;
+            figures.OldestName = name;
+            figures.OldestSums.Confirmed = total;
+            continue;
+        }
+        Sums& sums = figures.ByMonth[ymid][a8];
+        sums.Confirmed = total;
+        // The pending figure of a month is what its newest report said was not yet confirmed.
+        const PeriodList::TextRange month = PeriodList::PrefixRange(ymid.left(4) + u'/' + ymid.right(2));
+        StoreDb::Execute(newest, {month.Low, month.High});
+        const QString date = newest.next() ? StoreValue::TextOrEmpty(newest.value(0)) : QString();
+        newest.finish();
+        if (date.isEmpty())
+            continue;
+        StoreDb::Execute(pending, {date});
+        if (pending.next())
+            sums.Pending = StoreValue::WholeOrZero(pending.value(0));
+        pending.finish();
+    }
+}
+
+void ReadOthers(StoreDb& store, Figures& figures) {
+    QSqlQuery results = store.Run(
+        QStringLiteral("SELECT ResultYM, AFID, Currency, Status, SUM(Reward) FROM TServiceResult "
+                       "WHERE Status IN ('confirmed', 'pending') GROUP BY ResultYM, AFID, Currency, Status"));
+    while (results.next()) {
+        const Source source{results.value(1).toString(), results.value(2).toString()};
+        figures.Sources.insert(source);
+        Sums& sums = figures.ByMonth[results.value(0).toString()][source];
+        (results.value(3).toString() == QStringLiteral("confirmed") ? sums.Confirmed : sums.Pending) +=
+            results.value(4).toLongLong();
+    }
+}
+
+class TableWriter {
+public:
+    TableWriter(AllServicesTable& table, std::vector<Source> sources, std::vector<QString> currencies)
+        : Table(table), Sources(std::move(sources)), Currencies(std::move(currencies)) {}
+
+    void Header() {
+        ReportGrid& grid = Table.Grid;
+        const int columns =
+            1 + 2 * static_cast<int>(Sources.size()) + 3 * static_cast<int>(Currencies.size());
+        grid.Reset(1, columns, 1);
+        Table.RowPeriods = {QString()};
+        Table.ColumnServices.assign(columns, QString());
+        grid.SetText(0, 0, QStringLiteral("年月"));
+        grid.SetColumnWidth(0, 2400);
+        grid.SetColumnAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+        int column = 1;
+        for (const Source& source : Sources) {
+            for (const char* part : {" 確定", " 未確定"}) {
+                Table.ColumnServices[column] = source.AFID;
+                FigureColumn(column++,
+                             InCurrency(ServiceName(source.AFID) + QString::fromUtf8(part), source.Currency),
+                             source.Currency);
+            }
+        }
+        for (const QString& currency : Currencies) {
+            FigureColumn(column++, InCurrency(QStringLiteral("確定合計"), currency), currency);
+            FigureColumn(column++, InCurrency(QStringLiteral("未確定合計"), currency), currency);
+            FigureColumn(column++, InCurrency(QStringLiteral("合計"), currency), currency);
+        }
+    }
+
+    void Row(const QString& label, const QString& period, const std::map<Source, Sums>& sums,
+             std::optional<QColor> shade) {
+        ReportGrid& grid = Table.Grid;
+        const int row = grid.AppendRow();
+        Table.RowPeriods.push_back(period);
+        grid.SetText(row, 0, label);
+        std::map<QString, Sums> totals;
+        int column = 1;
+        for (const Source& source : Sources) {
+            const auto found = sums.find(source);
+            const Sums value = found == sums.end() ? Sums{} : found->second;
+            Figure(row, column++, value.Confirmed, source.Currency);
+            Figure(row, column++, value.Pending, source.Currency);
+            totals[source.Currency].Confirmed += value.Confirmed;
+            totals[source.Currency].Pending += value.Pending;
+        }
+        for (const QString& currency : Currencies) {
+            const Sums total = totals[currency];
+            Figure(row, column++, total.Confirmed, currency);
+            Figure(row, column++, total.Pending, currency);
+            Figure(row, column++, total.Confirmed + total.Pending, currency);
+        }
+        if (shade) {
+            for (int c = 0; c < grid.ColumnCount(); ++c)
+                grid.SetBackground(row, c, *shade);
+        }
+    }
+
+private:
+    void FigureColumn(int column, const QString& header, const QString& currency) {
+        ReportGrid& grid = Table.Grid;
+        grid.SetText(0, column, header);
+        grid.SetColumnWidth(column, 1400);
+        grid.SetColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        // A figure in cents is shown and exported as its text; only yen are whole numbers.
+        grid.SetColumnKind(column,
+                           currency == Yen ? ReportGrid::ColumnKind::Money : ReportGrid::ColumnKind::Text);
+    }
+
+    void Figure(int row, int column, std::int64_t value, const QString& currency) {
+        ReportGrid& grid = Table.Grid;
+        if (currency == Yen) {
+            grid.SetText(row, column, ReportFormats::Money(value));
+            grid.SetWhole(row, column, value);
+        } else {
+            grid.SetText(row, column, ServiceAmount::Format(value, currency));
+        }
+    }
+
+    AllServicesTable& Table;
+    std::vector<Source> Sources;
+    std::vector<QString> Currencies;
+};
+
+} // namespace
+
+namespace AllServicesView {
+
+AllServicesTable Build(StoreDb& store, bool yearsOnly) {
+    Figures figures;
+    ReadA8(store, figures);
+    ReadOthers(store, figures);
+
+    std::vector<Source> sources(figures.Sources.begin(), figures.Sources.end());
+    std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) {
+        return std::make_pair(ServiceOrder(a.AFID), a.Currency) <
+               std::make_pair(ServiceOrder(b.AFID), b.Currency);
+    });
+    std::vector<QString> currencies;
+    for (const Source& source : sources) {
+        if (std::find(currencies.begin(), currencies.end(), source.Currency) == currencies.end())
+            currencies.push_back(source.Currency);
+    }
+    std::sort(currencies.begin(), currencies.end(), [](const QString& a, const QString& b) {
+        return std::make_pair(a != Yen, a) < std::make_pair(b != Yen, b);
+    });
+
+    AllServicesTable table;
+    TableWriter writer(table, sources, currencies);
+    writer.Header();
+    // Newest year first, each year's total above its months, newest month first.
+    for (auto month = figures.ByMonth.rbegin(); month != figures.ByMonth.rend();) {
+        const QString year = month->first.left(4);
+        std::map<Source, Sums> yearSums;
+        auto end = month;
+        while (end != figures.ByMonth.rend() && end->first.left(4) == year) {
+            for (const auto& [source, sums] : end->second) {
+                yearSums[source].Confirmed += sums.Confirmed;
+                yearSums[source].Pending += sums.Pending;
+            }
+            ++end;
+        }
+        writer.Row(QStringLiteral("%1年 合計").arg(year), year, yearSums, ReportFormats::TotalRowYellow);
+        if (!yearsOnly) {
+            for (; month != end; ++month)
+                writer.Row(QStringLiteral("%1年%2月").arg(month->first.left(4), month->first.right(2)),
+                           month->first, month->second, std::nullopt);
+        }
+        month = end;
+    }
+    if (!figures.OldestPeriod.isEmpty()) {
+        writer.Row(figures.OldestName + QStringLiteral("（複数月）"), figures.OldestPeriod,
+                   {{Source{AffiliateServices::A8(), Yen}, figures.OldestSums}}, SeveralMonthsShade);
+    }
+    table.Grid.NoticeKind =
+        table.Grid.RowCount() > 1 ? ReportGrid::Notice::IncludesUnconfirmed : ReportGrid::Notice::Cleared;
+    return table;
+}
+
+ReportGrid BuildServiceMonth(StoreDb& store, const QString& afid, const QString& yearMonth) {
+    if (afid == AffiliateServices::A8())
+        return ReportViews::BuildMonthByProgramView(store, yearMonth.left(4) + u'/' + yearMonth.right(2),
+                                                    ReportViews::DesignGridWidth);
+    ReportGrid grid;
+    grid.Reset(1, 6, 0);
+    const struct {
+        const char* Header;
+        int Width;
+        ReportGrid::ColumnKind Kind;
+    } columns[] = {
+        {"成果日", 1200, ReportGrid::ColumnKind::Text}, {"名前", 3600, ReportGrid::ColumnKind::Text},
+        {"売上", 1300, ReportGrid::ColumnKind::Money},  {"報酬", 1300, ReportGrid::ColumnKind::Money},
+        {"状態", 900, ReportGrid::ColumnKind::Text},    {"成果ID", 1800, ReportGrid::ColumnKind::Text},
+    };
+    for (int c = 0; c < 6; ++c) {
+        grid.SetText(0, c, QString::fromUtf8(columns[c].Header));
+        grid.SetColumnWidth(c, columns[c].Width);
+        grid.SetColumnKind(c, columns[c].Kind);
+        const bool figure = ReportGrid::IsFigure(columns[c].Kind);
+        grid.SetColumnAlignment(c, (figure ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    QSqlQuery results =
+        store.Run(QStringLiteral("SELECT ResultDate, ItemName, Sales, Reward, Currency, Status, "
+                                 "ServiceResultID FROM TServiceResult WHERE AFID = ? AND ResultYM = ? "
+                                 "ORDER BY ResultDate, ResultID"),
+                  {afid, yearMonth});
+    const std::map<QString, QString> statusNames{{QStringLiteral("confirmed"), QStringLiteral("確定")},
+                                                 {QStringLiteral("pending"), QStringLiteral("未確定")},
+                                                 {QStringLiteral("rejected"), QStringLiteral("否認")}};
+    while (results.next()) {
+        const int row = grid.AppendRow();
+        const QString currency = results.value(4).toString();
+        grid.SetText(row, 0, results.value(0).toString());
+        grid.SetText(row, 1, results.value(1).toString());
+        for (const int column : {2, 3}) {
+            const int field = column;
+            if (results.value(field).isNull())
+                continue;
+            const std::int64_t amount = results.value(field).toLongLong();
+            grid.SetText(row, column, ServiceAmount::Format(amount, currency));
+            if (currency == Yen)
+                grid.SetWhole(row, column, amount);
+        }
+        grid.SetText(row, 4, statusNames.at(results.value(5).toString()));
+        grid.SetText(row, 5, results.value(6).toString());
+        grid.NoticeKind = ReportGrid::Notice::IncludesUnconfirmed;
+    }
+    return grid;
+}
+
+} // namespace AllServicesView

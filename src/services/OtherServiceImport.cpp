@@ -1,0 +1,35 @@
+#include "services/OtherServiceImport.h"
+
+#include "services/ServiceMappingStore.h"
+
+std::optional<QString> OtherServiceImport::Load(const QString& path) {
+    ServiceReportFile file = ServiceReportFile::Read(path);
+    if (file.Error)
+        return file.Error;
+    Current = std::move(file);
+    Loaded = true;
+    return std::nullopt;
+}
+
+std::optional<ServiceMapping> OtherServiceImport::SavedMapping(const QString& afid) const {
+    if (!Loaded)
+        return std::nullopt;
+    return ServiceMappingStore::Find(Store, afid, Current.HeaderLine);
+}
+
+std::optional<QDateTime> OtherServiceImport::ImportedBefore(const QString& afid) const {
+    if (!Loaded)
+        return std::nullopt;
+    return ServiceResultImport::ImportedBefore(Store, afid, Current);
+}
+
+ServiceImportOutcome OtherServiceImport::Import(const QString& afid, const ServiceMapping& mapping,
+                                                const QDateTime& now) {
+    if (auto problem = mapping.CheckAgainst(Current)) {
+        ServiceImportOutcome refused;
+        refused.Error = *problem;
+        return refused;
+    }
+    ServiceMappingStore::Save(Store, afid, Current.HeaderLine, mapping);
+    return ServiceResultImport::Run(Store, afid, Current, mapping, now);
+}

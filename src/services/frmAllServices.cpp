@@ -1,0 +1,115 @@
+#include "services/frmAllServices.h"
+
+#include "platform/AffiliateServices.h"
+#include "platform/DesignControls.h"
+#include "platform/FontSubstitutions.h"
+#include "platform/Twips.h"
+#include "platform/UserDialogs.h"
+#include "reports/ReportGridView.h"
+#include "store/StoreError.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QString Title = QStringLiteral("全サービスの売上");
+
+QString ServiceName(const QString& afid) {
+    for (const AffiliateService& service : AffiliateServices::All()) {
+        if (service.AFID == afid)
+            return service.AFName;
+    }
+    return afid;
+}
+
+} // namespace
+
+frmAllServices::frmAllServices(StoreDb& store, UserDialogs& dialogs, PrintOpener openPrint,
+                               WindowOpener openOtherImport, QWidget* parent)
+    : QDialog(parent), Store(store), Dialogs(dialogs), OpenPrint(std::move(openPrint)),
+      OpenOtherImport(std::move(openOtherImport)) {
+    setObjectName(QStringLiteral("frmAllServices"));
+    setWindowTitle(Title);
+    setWindowFlags(Qt::Dialog | DesignControls::SizableFrameHints);
+    resize(Twips::ToPixels(12000), Twips::ToPixels(8400));
+    setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+
+    optMonths = DesignControls::Place(new QRadioButton(QStringLiteral("月ごと"), this),
+                                      QStringLiteral("optMonths"), {120, 150, 1100, 300});
+    optYears = DesignControls::Place(new QRadioButton(QStringLiteral("年ごと"), this),
+                                     QStringLiteral("optYears"), {1260, 150, 1100, 300});
+    optMonths->setChecked(true);
+    connect(optYears, &QRadioButton::toggled, this, [this] { LoadTable(); });
+    cmdOtherImport = DesignControls::MakeButton(this, QStringLiteral("cmdOtherImport"),
+                                                QStringLiteral("他サービスの取込み"), {2520, 120, 2100, 375});
+    connect(cmdOtherImport, &QPushButton::clicked, this, [this] {
+        if (OpenOtherImport)
+            OpenOtherImport(this);
+        LoadTable();
+    });
+    cmdPrint = DesignControls::MakeButton(this, QStringLiteral("cmdPrint"), QStringLiteral("印刷プレビュ"),
+                                          {4740, 120, 1500, 375});
+    cmdPrint->setEnabled(static_cast<bool>(OpenPrint));
+    connect(cmdPrint, &QPushButton::clicked, this, &frmAllServices::cmdPrint_Click);
+
+    msgList = new ReportGridView(this);
+    msgList->setObjectName(QStringLiteral("msgList"));
+    connect(msgList, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        ShowCell(index.row() + 1, index.column() + msgList->Grid().FixedColumns());
+    });
+    lblDetail = DesignControls::MakeLabel(
+        this, QStringLiteral("lblDetail"),
+        QStringLiteral("サービスの数字をクリックすると、その月の成果を下に表示します。"),
+        {120, 0, 9000, 255});
+    msgDetail = new ReportGridView(this);
+    msgDetail->setObjectName(QStringLiteral("msgDetail"));
+    LoadTable();
+}
+
+void frmAllServices::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int margin = Twips::ToPixels(120);
+    const int top = Twips::ToPixels(600);
+    const int width = std::max(0, this->width() - 2 * margin);
+    const int available = std::max(0, height() - top - margin);
+    const int listHeight = available * 55 / 100;
+    const int labelHeight = Twips::ToPixels(255);
+    msgList->setGeometry(margin, top, width, listHeight);
+    lblDetail->setGeometry(margin, top + listHeight + margin / 2, width, labelHeight);
+    const int detailTop = top + listHeight + margin + labelHeight;
+    msgDetail->setGeometry(margin, detailTop, width, std::max(0, height() - detailTop - margin));
+}
+
+void frmAllServices::LoadTable() {
+    try {
+        Table = AllServicesView::Build(Store, optYears->isChecked());
+        msgList->ShowGrid(Table.Grid);
+    } catch (const StoreError& error) {
+        Dialogs.ShowMessage(error.Message(), Title, UserDialogs::Icon::Error);
+    }
+}
+
+void frmAllServices::ShowCell(int gridRow, int gridColumn) {
+    if (gridRow <= 0 || gridRow >= static_cast<int>(Table.RowPeriods.size()) || gridColumn < 0 ||
+        gridColumn >= static_cast<int>(Table.ColumnServices.size()))
+        return;
+    const QString& service = Table.ColumnServices.at(gridColumn);
+    const QString& period = Table.RowPeriods.at(gridRow);
+    // A year row and A8's several-months period have no one month to show.
+    if (service.isEmpty() || period.size() != 6 ||
+        Table.Grid.Text(gridRow, 0).endsWith(QStringLiteral("（複数月）")))
+        return;
+    try {
+        msgDetail->ShowGrid(AllServicesView::BuildServiceMonth(Store, service, period));
+        lblDetail->setText(QStringLiteral("%1 の %2年%3月の成果")
+                               .arg(ServiceName(service), period.left(4), period.right(2)));
+    } catch (const StoreError& error) {
+        Dialogs.ShowMessage(error.Message(), Title, UserDialogs::Icon::Error);
+    }
+}
+
+void frmAllServices::cmdPrint_Click() {
+    OpenPrint(this, Table.Grid, Title, optYears->isChecked() ? optYears->text() : optMonths->text());
+}

@@ -1,0 +1,133 @@
+#include "platform/ProgramFolder.h"
+#include "support/CliTool.h"
+#include "support/TempProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QString Report() {
+    return QStringLiteral(PERUKION_TEST_DATA "/REPORT.CSV");
+}
+
+QStringList Import(const QString& folder, const QString& date) {
+    return {QStringLiteral("--home"),
+            folder,
+            QStringLiteral("import"),
+            QStringLiteral("--force"),
+            QStringLiteral("--date"),
+            date,
+            Report()};
+}
+
+QStringList View(const QString& folder) {
+    return {QStringLiteral("--home"), folder, QStringLiteral("view"), QStringLiteral("month-days"),
+            QStringLiteral("200501")};
+}
+
+QStringList Rename(const QString& folder) {
+    return {QStringLiteral("--home"), folder, QStringLiteral("rename"), QStringLiteral("p0001"),
+            QStringLiteral("わかりやすい広告名")};
+}
+
+// The refusal is one line, names the cause in Japanese and keeps SQLite's English out of its front.
+void ExpectRefusal(const ToolRun& run, const char* cause) {
+    EXPECT_EQ(run.ExitCode, 1) << run.Err.toStdString();
+    EXPECT_EQ(run.Err.count(u'\n'), 1) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QString::fromUtf8(cause))) << run.Err.toStdString();
+    EXPECT_FALSE(run.Err.contains(QStringLiteral("見つかりません"))) << run.Err.toStdString();
+}
+
+} // namespace
+
+TEST(StoreAccess, AStoreInAReadOnlyFolderCanBeViewedAndSaysWhyItCannotBeWritten) {
+    TempProgramFolder home;
+    ASSERT_EQ(RunCli(Import(home.Path(), QStringLiteral("2005/01/17"))).ExitCode, 0);
+    const QString before = RunCli(View(home.Path())).Out;
+    ASSERT_TRUE(before.contains(QStringLiteral("2005/01/17")));
+    {
+        // The folder as a crash leaves it: the last import only in the -wal file.
+        auto store = home.OpenStore();
+        store->Run(QStringLiteral(
+            "INSERT INTO TActionMaster VALUES (99, 'p0001', '2005/01/18', 1, 0, 0, 0, 0, 0, 0)"));
+        QTemporaryDir copy;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            ASSERT_TRUE(QFile::copy(home.File(QStringLiteral("afdata.mdb") + QLatin1String(suffix)),
+                                    copy.filePath(QStringLiteral("afdata.mdb") + QLatin1String(suffix))));
+        store.reset();
+        ASSERT_TRUE(ChangeMode(copy.path(), 0500));
+        const ToolRun crashed = RunCliAsUser(copy.path(), View(copy.path()));
+        EXPECT_EQ(crashed.ExitCode, 0) << crashed.Err.toStdString();
+        EXPECT_TRUE(crashed.Out.contains(QStringLiteral("2005/01/18"))) << crashed.Out.toStdString();
+        ChangeMode(copy.path(), 0700);
+    }
+    for (const char* suffix : {"-wal", "-shm"})
+        ASSERT_FALSE(QFile::exists(home.File(QStringLiteral("afdata.mdb") + QLatin1String(suffix))));
+    ASSERT_TRUE(ChangeMode(home.Path(), 0500));
+
+    const ToolRun view = RunCliAsUser(home.Path(), View(home.Path()));
+    EXPECT_EQ(view.ExitCode, 0) << view.Err.toStdString();
+    EXPECT_TRUE(view.Out.contains(QStringLiteral("2005/01/17")));
+    ExpectRefusal(RunCliAsUser(home.Path(), Import(home.Path(), QStringLiteral("2005/01/19"))),
+                  "読み取り専用");
+    // Without its lock file the folder cannot even be locked: that is said, not a missing store.
+    ChangeMode(home.Path(), 0700);
+    ASSERT_TRUE(QFile::remove(home.File(QStringLiteral("perukion.lock"))));
+    ChangeMode(home.Path(), 0500);
+    ExpectRefusal(RunCliAsUser(home.Path(), Import(home.Path(), QStringLiteral("2005/01/19"))),
+                  "ペルキオンのフォルダに書き込めません");
+    ExpectRefusal(RunCliAsUser(home.Path(), Rename(home.Path())), "読み取り専用");
+    ChangeMode(home.Path(), 0700);
+}
+
+TEST(StoreAccess, AReadOnlyStoreIsSaidSoAndWorksAgainOnceWritable) {
+    TempProgramFolder home;
+    ASSERT_EQ(RunCliAsUser(home.Path(), Import(home.Path(), QStringLiteral("2005/01/16"))).ExitCode, 0);
+    const QString store = ProgramFolder::StorePath(home.Path());
+    ASSERT_TRUE(ChangeMode(store, 0400));
+    ExpectRefusal(RunCliAsUser(home.Path(), Import(home.Path(), QStringLiteral("2005/01/17"))),
+                  "読み取り専用");
+    // Using it leaves its -wal and -shm files behind, as read-only as the store.
+    EXPECT_EQ(RunCliAsUser(home.Path(), View(home.Path())).ExitCode, 0);
+    EXPECT_TRUE(QFile::exists(store + QStringLiteral("-shm")));
+
+    ASSERT_TRUE(ChangeMode(store, 0600));
+    const ToolRun again = RunCliAsUser(home.Path(), Import(home.Path(), QStringLiteral("2005/01/17")));
+    EXPECT_EQ(again.ExitCode, 0) << again.Err.toStdString();
+    EXPECT_TRUE(RunCliAsUser(home.Path(), View(home.Path())).Out.contains(QStringLiteral("2005/01/17")));
+}
+
+TEST(StoreAccess, AFullDiskIsSaidInJapanese) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own needs root";
+    QTemporaryDir mountPoint;
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=160k"), QStringLiteral("tmpfs"), mountPoint.path()});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    const QString folder = mountPoint.path() + u'/';
+    ToolRun run = RunCli({QStringLiteral("--home"), folder, QStringLiteral("init")});
+    if (run.ExitCode == 0) {
+        // Fill what is left, so that the import cannot grow the store.
+        QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+        if (filler.open(QIODevice::WriteOnly))
+            while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+            }
+        filler.close();
+        run = RunCli(Import(folder, QStringLiteral("2005/01/17")));
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("ディスクの空きが足りません"))) << run.Err.toStdString();
+        EXPECT_EQ(run.Err.count(u'\n'), 1) << run.Err.toStdString();
+    } else {
+        ADD_FAILURE() << run.Err.toStdString();
+    }
+    QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint.path()});
+}

@@ -1,0 +1,265 @@
+#include "reports/ReportGridTsv.h"
+#include "reports/TotalsViews.h"
+#include "services/AllServicesView.h"
+#include "services/ServiceMapping.h"
+#include "services/ServiceMappingStore.h"
+#include "services/ServiceReportFile.h"
+#include "services/ServiceResultImport.h"
+#include "store/StoreDb.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime Now(QDate(2024, 3, 1), QTime(9, 30));
+
+ServiceReportFile Fixture(const char* name) {
+    return ServiceReportFile::Read(QStringLiteral(PERUKION_TEST_DATA "/services/") +
+                                   QString::fromLatin1(name));
+}
+
+ServiceMapping Utf8Mapping() {
+    ServiceMapping mapping;
+    mapping.DateColumn = QStringLiteral("発生日時");
+    mapping.NameColumn = QStringLiteral("プログラム名");
+    mapping.RewardColumn = QStringLiteral("報酬額");
+    mapping.SalesColumn = QStringLiteral("売上金額");
+    mapping.StatusColumn = QStringLiteral("ステータス");
+    mapping.ResultIdColumn = QStringLiteral("成果ID");
+    return mapping;
+}
+
+ServiceMapping Cp932Mapping() {
+    ServiceMapping mapping;
+    mapping.DateColumn = QStringLiteral("日付");
+    mapping.NameColumn = QStringLiteral("広告名");
+    mapping.RewardColumn = QStringLiteral("報酬");
+    mapping.StatusColumn = QStringLiteral("状態");
+    return mapping;
+}
+
+ServiceMapping DollarMapping() {
+    ServiceMapping mapping;
+    mapping.DateColumn = QStringLiteral("Date");
+    mapping.DateFormat = QStringLiteral("M-d-yyyy");
+    mapping.NameColumn = QStringLiteral("Item Name");
+    mapping.RewardColumn = QStringLiteral("Earnings");
+    mapping.StatusColumn = QStringLiteral("Status");
+    mapping.ConfirmedWords = {QStringLiteral("Shipped")};
+    mapping.PendingWords = {};
+    mapping.RejectedWords = {QStringLiteral("Returned")};
+    mapping.Currency = QStringLiteral("USD");
+    return mapping;
+}
+
+QString Rows(StoreDb& store, const QString& afid) {
+    QSqlQuery query =
+        store.Run(QStringLiteral("SELECT ResultDate, ResultYM, ItemName, COALESCE(Sales, 'null'), Reward, "
+                                 "Currency, Status FROM TServiceResult WHERE AFID = ? ORDER BY ResultID"),
+                  {afid});
+    QStringList rows;
+    while (query.next()) {
+        QStringList cells;
+        for (int i = 0; i < 7; ++i)
+            cells << query.value(i).toString();
+        rows << cells.join(u'|');
+    }
+    return rows.join(u';');
+}
+
+ServiceReportFile Lines(const QStringList& lines) {
+    return ServiceReportFile::FromBytes(
+        (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(), QStringLiteral("part.csv"));
+}
+
+} // namespace
+
+TEST(ServiceImport, EachLayoutImportsByItsMapping) {
+    const struct {
+        const char* File;
+        const char* Service;
+        ServiceMapping Mapping;
+        const char* Rows;
+    } cases[] = {
+        {"utf8_bom_yen.csv", "valuecom", Utf8Mapping(),
+         "2024/01/05|202401|ふとん乾燥機|12800|1234|JPY|confirmed;2024/01/20|202401|英会話, "
+         "体験|0|500|JPY|pending;"
+         "2024/02/02|202402|ふとん乾燥機|12800|1234|JPY|rejected;2024/02/"
+         "14|202402|電子書籍|2000|200|JPY|pending"},
+        {"cp932_status.csv", "janet", Cp932Mapping(),
+         "2023/12/31|202312|㈱テスト通販|null|1000|JPY|confirmed;2024/01/"
+         "03|202401|㈱テスト通販|null|1000|JPY|confirmed;"
+         "2024/01/03|202401|㈱テスト通販|null|1000|JPY|confirmed;2024/01/"
+         "09|202401|髙島屋のギフト|null|2500|JPY|pending;"
+         "2024/01/10|202401|返品|null|-300|JPY|confirmed"},
+        {"utf16_tab_usd.tsv", "amazonecom", DollarMapping(),
+         "2024/01/05|202401|Kindle Paperwhite|null|1234|USD|confirmed;2024/01/17|202401|USB-C "
+         "Cable|null|99|USD|confirmed;"
+         "2024/02/01|202402|USB-C Cable|null|-99|USD|rejected"},
+    };
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const ServiceReportFile file = Fixture(c.File);
+        const QString service = QString::fromLatin1(c.Service);
+        EXPECT_FALSE(ServiceResultImport::ImportedBefore(*store, service, file));
+        const ServiceImportOutcome outcome = ServiceResultImport::Run(*store, service, file, c.Mapping, Now);
+        EXPECT_FALSE(outcome.Error) << outcome.Error.value_or(QString()).toStdString();
+        EXPECT_EQ(outcome.Added, file.Rows.size());
+        EXPECT_EQ(Rows(*store, service), QString::fromUtf8(c.Rows));
+        EXPECT_EQ(ServiceResultImport::ImportedBefore(*store, service, file), Now);
+
+        // The same file again adds nothing: every row is known by its ID or by its occurrence.
+        const ServiceImportOutcome again = ServiceResultImport::Run(*store, service, file, c.Mapping, Now);
+        EXPECT_EQ(again.Added + again.Updated, 0);
+        EXPECT_EQ(Rows(*store, service), QString::fromUtf8(c.Rows));
+    }
+}
+
+TEST(ServiceImport, AResultIdUpdatesTheResultAndAnOverlappingFileAddsOnlyItsNewRows) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    ServiceResultImport::Run(*store, QStringLiteral("valuecom"), Fixture("utf8_bom_yen.csv"), Utf8Mapping(),
+                             Now);
+    const ServiceReportFile later =
+        Lines({QStringLiteral("成果ID,発生日時,プログラム名,売上金額,報酬額,ステータス"),
+               QStringLiteral("R-1002,2024/01/20,\"英会話, 体験\",0,500,承認"),
+               QStringLiteral("R-1005,2024/02/20,電子書籍,0,100,未確定")});
+    const ServiceImportOutcome updated =
+        ServiceResultImport::Run(*store, QStringLiteral("valuecom"), later, Utf8Mapping(), Now);
+    EXPECT_EQ(updated.Updated, 1);
+    EXPECT_EQ(updated.Added, 1);
+    EXPECT_EQ(Rows(*store, QStringLiteral("valuecom")).count(u';'), 4);
+    EXPECT_TRUE(Rows(*store, QStringLiteral("valuecom"))
+                    .contains(QStringLiteral("英会話, 体験|0|500|JPY|confirmed")));
+
+    // Without IDs: the first three rows, then the whole file downloaded again with more rows.
+    const QStringList lines = {QStringLiteral("日付,広告名,報酬,状態"),
+                               QStringLiteral("2024/1/3,A,1000,確定"), QStringLiteral("2024/1/3,A,1000,確定"),
+                               QStringLiteral("2024/1/4,B,500,未確定")};
+    ServiceResultImport::Run(*store, QStringLiteral("janet"), Lines(lines.mid(0, 3)), Cp932Mapping(), Now);
+    const ServiceImportOutcome overlap =
+        ServiceResultImport::Run(*store, QStringLiteral("janet"), Lines(lines), Cp932Mapping(), Now);
+    EXPECT_EQ(overlap.Unchanged, 2);
+    EXPECT_EQ(overlap.Added, 1);
+    EXPECT_EQ(Rows(*store, QStringLiteral("janet")).count(QStringLiteral("|A|")), 2);
+}
+
+TEST(ServiceImport, AnUnreadableRecordStopsThereAndKeepsTheRecordsBefore) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    const ServiceReportFile file =
+        Lines({QStringLiteral("日付,広告名,報酬,状態"), QStringLiteral("2024/1/3,A,1000,確定"),
+               QStringLiteral("2024/1/4,B,1.000円,確定"), QStringLiteral("2024/1/5,C,10,確定")});
+    const ServiceImportOutcome outcome =
+        ServiceResultImport::Run(*store, QStringLiteral("janet"), file, Cp932Mapping(), Now);
+    ASSERT_TRUE(outcome.Error);
+    EXPECT_TRUE(outcome.Error->contains(QStringLiteral("3行目（2件目）の列「報酬」の値「1.000円」")))
+        << outcome.Error->toStdString();
+    EXPECT_EQ(outcome.Added, 1);
+    EXPECT_EQ(Rows(*store, QStringLiteral("janet")),
+              QStringLiteral("2024/01/03|202401|A|null|1000|JPY|confirmed"));
+    // A file not read to its end is not remembered as imported.
+    EXPECT_FALSE(ServiceResultImport::ImportedBefore(*store, QStringLiteral("janet"), file));
+
+    ServiceMapping noSuchColumn = Cp932Mapping();
+    noSuchColumn.StatusColumn = QStringLiteral("ステータス");
+    const ServiceImportOutcome refused =
+        ServiceResultImport::Run(*store, QStringLiteral("janet"), file, noSuchColumn, Now);
+    EXPECT_EQ(refused.Error, QStringLiteral("状態の列「ステータス」がファイルにありません。"));
+    EXPECT_EQ(refused.Added, 0);
+}
+
+TEST(ServiceMappingStore, AMappingIsFoundAgainForTheSameHeaderOnly) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    const ServiceReportFile utf8 = Fixture("utf8_bom_yen.csv");
+    ServiceMappingStore::Save(*store, QStringLiteral("valuecom"), utf8.HeaderLine, Utf8Mapping());
+    EXPECT_EQ(ServiceMappingStore::Find(*store, QStringLiteral("valuecom"), utf8.HeaderLine), Utf8Mapping());
+    EXPECT_FALSE(ServiceMappingStore::Find(*store, QStringLiteral("janet"), utf8.HeaderLine));
+    EXPECT_FALSE(ServiceMappingStore::Find(*store, QStringLiteral("valuecom"),
+                                           Fixture("cp932_status.csv").HeaderLine));
+    // Saving again replaces the mapping.
+    ServiceMapping changed = Utf8Mapping();
+    changed.SalesColumn.clear();
+    ServiceMappingStore::Save(*store, QStringLiteral("valuecom"), utf8.HeaderLine, changed);
+    EXPECT_EQ(ServiceMappingStore::Find(*store, QStringLiteral("valuecom"), utf8.HeaderLine), changed);
+}
+
+TEST(AllServicesView, SumsEveryServicePerMonthAndYearAndLeavesA8sViewsAlone) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    // A8: an older several-months period, December 2023 and January 2024 with two reports each.
+    for (const auto& [ymid, name] : {std::pair{"202311", "2023年11月以前"}, std::pair{"202312", "2023年12月"},
+                                     std::pair{"202401", "2024年01月"}})
+        store->Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"),
+                   {QString::fromLatin1(ymid), QString::fromUtf8(name)});
+    int rewardId = 0;
+    for (const auto& [ymid, reward] :
+         {std::pair{"202311", 7000}, std::pair{"202312", 3000}, std::pair{"202401", 4000}})
+        store->Run(QStringLiteral(
+                       "INSERT INTO TRewardMaster (RewardID, YMID, ProID, Reward) VALUES (?, ?, 'p1', ?)"),
+                   {++rewardId, QString::fromLatin1(ymid), reward});
+    int actId = 0;
+    for (const auto& [date, pending] :
+         {std::pair{"2023/12/30", 900}, std::pair{"2024/01/10", 100}, std::pair{"2024/01/31", 250}})
+        store->Run(QStringLiteral("INSERT INTO TActionMaster VALUES (?, 'p1', ?, 0, 0, ?, 0, 0, 0, 0)"),
+                   {++actId, QString::fromLatin1(date), pending});
+    const QString a8Before = ReportGridTsv::Write(ReportViews::BuildMonthTotalsView(*store));
+
+    ServiceResultImport::Run(*store, QStringLiteral("janet"), Fixture("cp932_status.csv"), Cp932Mapping(),
+                             Now);
+    ServiceResultImport::Run(*store, QStringLiteral("valuecom"), Fixture("utf8_bom_yen.csv"), Utf8Mapping(),
+                             Now);
+    ServiceResultImport::Run(*store, QStringLiteral("amazonecom"), Fixture("utf16_tab_usd.tsv"),
+                             DollarMapping(), Now);
+    EXPECT_EQ(ReportGridTsv::Write(ReportViews::BuildMonthTotalsView(*store)), a8Before);
+
+    const AllServicesTable table = AllServicesView::Build(*store, false);
+    const ReportGrid& grid = table.Grid;
+    QStringList header;
+    for (int c = 0; c < grid.ColumnCount(); ++c)
+        header << grid.Text(0, c);
+    EXPECT_EQ(header.join(u'|'),
+              QStringLiteral("年月|A8ネット 確定|A8ネット 未確定|JAネット 確定|JAネット 未確定|"
+                             "バリューコマース 確定|バリューコマース 未確定|Amazon.com 確定(USD)|"
+                             "Amazon.com 未確定(USD)|確定合計|未確定合計|合計|確定合計(USD)|"
+                             "未確定合計(USD)|合計(USD)"));
+    QStringList rows;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            cells << grid.Text(r, c);
+        rows << cells.join(u'|');
+    }
+    // Sums by hand from the fixtures: January 2024 is A8 4,000 (pending 250 of its newest report),
+    // JA 1,000 + 1,000 - 300 (pending 2,500), ValueCommerce 1,234 (pending 500), Amazon $12.34 + $0.99.
+    const QStringList expected = {
+        QStringLiteral(
+            "2024年 合計|4,000|250|1,700|2,500|1,234|700|13.33|0.00|6,934|3,450|10,384|13.33|0.00|13.33"),
+        QStringLiteral("2024年02月|0|0|0|0|0|200|0.00|0.00|0|200|200|0.00|0.00|0.00"),
+        QStringLiteral(
+            "2024年01月|4,000|250|1,700|2,500|1,234|500|13.33|0.00|6,934|3,250|10,184|13.33|0.00|13.33"),
+        QStringLiteral("2023年 合計|3,000|900|1,000|0|0|0|0.00|0.00|4,000|900|4,900|0.00|0.00|0.00"),
+        QStringLiteral("2023年12月|3,000|900|1,000|0|0|0|0.00|0.00|4,000|900|4,900|0.00|0.00|0.00"),
+        QStringLiteral("2023年11月以前（複数月）|7,000|0|0|0|0|0|0.00|0.00|7,000|0|7,000|0.00|0.00|0.00"),
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(grid.Whole(1, 9), 6934);
+    EXPECT_EQ(table.RowPeriods,
+              (std::vector<QString>{"", "2024", "202402", "202401", "2023", "202312", "202311"}));
+    EXPECT_EQ(table.ColumnServices.at(3), QStringLiteral("janet"));
+
+    const ReportGrid years = AllServicesView::Build(*store, true).Grid;
+    ASSERT_EQ(years.RowCount(), 4);
+    EXPECT_EQ(years.Text(1, 0), QStringLiteral("2024年 合計"));
+    EXPECT_EQ(years.Text(3, 11), QStringLiteral("7,000"));
+
+    const ReportGrid month =
+        AllServicesView::BuildServiceMonth(*store, QStringLiteral("amazonecom"), QStringLiteral("202401"));
+    ASSERT_EQ(month.RowCount(), 3);
+    EXPECT_EQ(month.Text(1, 1), QStringLiteral("Kindle Paperwhite"));
+    EXPECT_EQ(month.Text(1, 3), QStringLiteral("12.34"));
+}

@@ -1,0 +1,119 @@
+#include "reports/ReportGridView.h"
+#include "services/frmAllServices.h"
+#include "services/frmOtherImport.h"
+#include "store/StoreDb.h"
+#include "support/RecordingDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Cp932File = QStringLiteral(PERUKION_TEST_DATA "/services/cp932_status.csv");
+const QDateTime Now(QDate(2024, 3, 1), QTime(9, 30));
+
+void Choose(QComboBox* list, const QString& text) {
+    const int at = list->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    list->setCurrentIndex(at);
+}
+
+// Chooses JAネット and the code page 932 fixture through the file chooser.
+void ChooseJanetFile(frmOtherImport& window, RecordingDialogs& dialogs) {
+    Choose(window.cboService, QStringLiteral("JAネット"));
+    dialogs.FileAnswers = {Cp932File};
+    QTest::mouseClick(window.cmdSelectFile, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST(frmOtherImport, AFileIsMappedOnceAndTheSameHeaderComesBackMapped) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    RecordingDialogs dialogs;
+    {
+        frmOtherImport window(*store, dialogs, QStringLiteral("/downloads"), [] { return Now; });
+        EXPECT_EQ(window.cboService->count(), 5); // the services besides A8
+        ChooseJanetFile(window, dialogs);
+        ASSERT_EQ(dialogs.FileQuestions.size(), 1);
+        EXPECT_EQ(dialogs.FileQuestions[0].StartFolder, QStringLiteral("/downloads"));
+        EXPECT_EQ(window.msgPreview->rowCount(), 5);
+        EXPECT_EQ(window.msgPreview->item(0, 1)->text(), QStringLiteral("㈱テスト通販"));
+        EXPECT_EQ(window.lblFile->toolTip(), Cp932File);
+
+        // Nothing mapped yet: the import says which column is missing and writes nothing.
+        QTest::mouseClick(window.cmdImport, Qt::LeftButton);
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("成果日の列が選ばれていません。"));
+        Choose(window.cboDate, QStringLiteral("日付"));
+        Choose(window.cboName, QStringLiteral("広告名"));
+        Choose(window.cboReward, QStringLiteral("報酬"));
+        Choose(window.cboStatus, QStringLiteral("状態"));
+        QTest::mouseClick(window.cmdImport, Qt::LeftButton);
+        EXPECT_EQ(window.lblState->text(),
+                  QStringLiteral("読込みが完了しました。追加 5 件、更新 0 件、変更なし 0 件。"));
+    }
+    EXPECT_EQ(store->Run(QStringLiteral("SELECT COUNT(*) FROM TServiceResult")).next(), true);
+
+    frmOtherImport again(*store, dialogs, QString(), [] { return Now; });
+    ChooseJanetFile(again, dialogs);
+    EXPECT_EQ(again.cboDate->currentText(), QStringLiteral("日付"));
+    EXPECT_EQ(again.cboStatus->currentText(), QStringLiteral("状態"));
+    // The same file is asked about first; No changes nothing.
+    dialogs.Messages.clear();
+    dialogs.MessageAnswers = {UserDialogs::Answer::No};
+    QTest::mouseClick(again.cmdImport, Qt::LeftButton);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_EQ(dialogs.Messages[0].Text,
+              QStringLiteral("このファイルは 2024/03/01 09:30 に読み込み済みです。もう一度読み込みますか？"));
+    EXPECT_EQ(dialogs.Messages[0].ButtonKind, UserDialogs::Buttons::YesNo);
+    EXPECT_FALSE(again.lblState->text().startsWith(QStringLiteral("読込みが完了")));
+
+    // A file that cannot be read keeps the one before.
+    dialogs.Messages.clear();
+    again.AcceptFile(QStringLiteral(PERUKION_TEST_DATA "/services"));
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_EQ(again.lblFile->toolTip(), Cp932File);
+}
+
+TEST(frmAllServices, ShowsMonthsOrYearsAndAClickedServicesResults) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    RecordingDialogs dialogs;
+    {
+        frmOtherImport import(*store, dialogs, QString(), [] { return Now; });
+        ChooseJanetFile(import, dialogs);
+        Choose(import.cboDate, QStringLiteral("日付"));
+        Choose(import.cboName, QStringLiteral("広告名"));
+        Choose(import.cboReward, QStringLiteral("報酬"));
+        QTest::mouseClick(import.cmdImport, Qt::LeftButton);
+    }
+    QStringList printed;
+    frmAllServices window(
+        *store, dialogs,
+        [&](QWidget*, const ReportGrid& grid, QString period, QString day) {
+            printed << grid.Text(0, 1) << period << day;
+        },
+        nullptr);
+    const ReportGrid& grid = window.msgList->Grid();
+    ASSERT_EQ(grid.RowCount(), 5); // header, 2024, 2024/01, 2023, 2023/12
+    EXPECT_EQ(grid.Text(2, 0), QStringLiteral("2024年01月"));
+    EXPECT_EQ(grid.Text(2, 1), QStringLiteral("4,200")); // every row confirmed without a status column
+
+    window.ShowCell(2, 1);
+    EXPECT_EQ(window.msgDetail->Grid().RowCount(), 5);
+    EXPECT_EQ(window.lblDetail->text(), QStringLiteral("JAネット の 2024年01月の成果"));
+    window.ShowCell(1, 1); // a year row has no one month
+    EXPECT_EQ(window.lblDetail->text(), QStringLiteral("JAネット の 2024年01月の成果"));
+
+    window.optYears->setChecked(true);
+    EXPECT_EQ(window.msgList->Grid().RowCount(), 3);
+    QTest::mouseClick(window.cmdPrint, Qt::LeftButton);
+    EXPECT_EQ(printed, (QStringList{"JAネット 確定", "全サービスの売上", "年ごと"}));
+}
