@@ -31,8 +31,9 @@ bool WriteIfDifferent(BrowserSession& session, const QString& name, const QStrin
 
 } // namespace
 
-SiteLauncher::SiteLauncher(StoreDb& store, const Settings& settings, BrowserFactory& browsers)
-    : Store(store), AppSettings(settings), Browsers(browsers) {}
+SiteLauncher::SiteLauncher(StoreDb& store, const Settings& settings, BrowserFactory& browsers,
+                           Keyring& keyring)
+    : Store(store), AppSettings(settings), Browsers(browsers), Secrets(keyring) {}
 
 SiteLauncher::~SiteLauncher() {
     CancelAll();
@@ -41,21 +42,22 @@ SiteLauncher::~SiteLauncher() {
 SiteLauncher::Result SiteLauncher::Launch(const QString& afId) {
     StoredLogin credentials;
     try {
-        credentials = ServiceLogins(Store).Find(afId);
+        credentials = ServiceLogins(Store, Secrets).Find(afId);
     } catch (const StoreError& error) {
-        return {Outcome::StoreFailed, QString(), error.Message(), {}};
+        return {Outcome::StoreFailed, QString(), error.Message()};
     }
 
     // Checked before a browser is started, so an unknown key never shows a window.
     const LoginForm* form = AppSettings.FindLoginForm(afId);
     if (!form)
-        return {Outcome::UnknownService, QString(), QString(), {}};
+        return {Outcome::UnknownService, QString(), QString()};
 
     // Registered before the browser is asked for: starting one runs the event loop too.
     ActiveLaunch launch;
     Active.push_back(&launch);
-    const Result result = OpenAndFill(launch, *form, credentials);
+    Result result = OpenAndFill(launch, *form, credentials);
     Active.remove(&launch);
+    result.PasswordProblem = credentials.PasswordProblem;
     return result;
 }
 
@@ -63,9 +65,9 @@ SiteLauncher::Result SiteLauncher::OpenAndFill(ActiveLaunch& launch, const Login
                                                const StoredLogin& credentials) {
     std::unique_ptr<BrowserSession> session = Browsers.Create();
     if (launch.Cancelled)
-        return {Outcome::Cancelled, form.PageUrl, QString(), {}};
+        return {Outcome::Cancelled, form.PageUrl, QString()};
     if (!session)
-        return {Outcome::NoBrowser, form.PageUrl, Browsers.Error(), {}};
+        return {Outcome::NoBrowser, form.PageUrl, Browsers.Error()};
     launch.Session = session.get();
     const Result result = Drive(*session, launch, form, credentials);
     launch.Session = nullptr;
@@ -78,7 +80,7 @@ SiteLauncher::Result SiteLauncher::Drive(BrowserSession& session, ActiveLaunch& 
     if (!session.OpenWindow(pageUrl)) {
         if (session.LastFailure() == BrowserFailure::BrowserEnded ||
             session.LastFailure() == BrowserFailure::Other)
-            return {Outcome::NoBrowser, pageUrl, session.LastError(), {}};
+            return {Outcome::NoBrowser, pageUrl, session.LastError()};
         return Stop(session, launch, form);
     }
 
@@ -96,18 +98,18 @@ SiteLauncher::Result SiteLauncher::Drive(BrowserSession& session, ActiveLaunch& 
     if (!WebOrigin::Matches(session.Origin(), pageUrl))
         return {Outcome::Stopped, pageUrl, QString(), PageProblem::OtherSite(pageUrl, session.Origin())};
     if (!Settle(launch))
-        return {Outcome::Cancelled, pageUrl, QString(), {}};
+        return {Outcome::Cancelled, pageUrl, QString()};
 
     if (!WriteIfDifferent(session, form.IdField, credentials.LoginId) ||
         !WriteIfDifferent(session, form.PasswordField, credentials.Password))
         return Stop(session, launch, form);
-    return {Outcome::Filled, pageUrl, QString(), {}};
+    return {Outcome::Filled, pageUrl, QString()};
 }
 
 SiteLauncher::Result SiteLauncher::Stop(BrowserSession& session, const ActiveLaunch& launch,
                                         const LoginForm& form) {
     if (launch.Cancelled || session.LastFailure() == BrowserFailure::Cancelled)
-        return {Outcome::Cancelled, form.PageUrl, QString(), {}};
+        return {Outcome::Cancelled, form.PageUrl, QString()};
     return {Outcome::Stopped, form.PageUrl, session.LastError(), PageProblem::FromSession(session, form)};
 }
 

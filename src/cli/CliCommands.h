@@ -8,6 +8,8 @@
 
 // What every subcommand of perukion-cli gets: the program folder, its settings and the two
 // output streams. Each returns the process exit code: 0 done, 1 refused.
+class PrinterChoice;
+
 struct CliContext {
     QString ProgramFolder;
     Settings AppSettings;
@@ -19,8 +21,11 @@ int RunInitCommand(const CliContext& context, const QStringList& arguments);
 int RunImportCommand(const CliContext& context, const QStringList& arguments);
 int RunViewCommand(const CliContext& context, const QStringList& arguments);
 int RunPrintCommand(const CliContext& context, const QStringList& arguments);
+// The same on the given printers rather than the system's.
+int RunPrintCommandOn(const CliContext& context, const QStringList& arguments, const PrinterChoice& printers);
 int RunRenameCommand(const CliContext& context, const QStringList& arguments);
 int RunUndoCommand(const CliContext& context, const QStringList& arguments);
 int RunImportsCommand(const CliContext& context, const QStringList& arguments);
 int RunImportOtherCommand(const CliContext& context, const QStringList& arguments);
 int RunMappingCommand(const CliContext& context, const QStringList& arguments);
+int RunSecretsCommand(const CliContext& context, const QStringList& arguments);

@@ -30,10 +30,16 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("imports"), RunImportsCommand,
          QStringLiteral("読込みの記録を、新しいものから TSV で表示します。")},
         {QStringLiteral("view"), RunViewCommand,
-         QStringLiteral("種類 [引数]: 売上表を TSV で表示します（periods, dates, months, programs, "
+         QStringLiteral("種類 [引数] [--format tsv|csv|xlsx] [--out ファイル]: 売上表を TSV で表示するか、"
+                        "CSV・Excel ファイルに保存します（periods, dates, months, programs, "
                         "month-days, month-programs, day）。")},
         {QStringLiteral("print"), RunPrintCommand,
-         QStringLiteral("種類 [引数] --pdf ファイル: 売上表を PDF ファイルに印刷します。")},
+         QStringLiteral(
+             "種類 [引数] --pdf ファイル | --printer 名前: 売上表を PDF ファイルかプリンタに印刷します。")},
+        // Given by the tool's own program, which links Qt Charts.
+        {QStringLiteral("chart"), nullptr,
+         QStringLiteral(
+             "種類 [引数] --png ファイル [--size 幅x高さ]: 売上表のグラフを PNG 画像に保存します。")},
         {QStringLiteral("rename"), RunRenameCommand,
          QStringLiteral("プログラムID 名前: 広告の表示名を変えます。")},
         {QStringLiteral("import-other"), RunImportOtherCommand,
@@ -42,11 +48,18 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("mapping"), RunMappingCommand,
          QStringLiteral("サービス ファイル [--date 見出し …]: "
                         "他サービスのファイルの列の割当てを表示または保存します。")},
+        {QStringLiteral("secrets"), RunSecretsCommand,
+         QStringLiteral("[move-to-keyring|move-to-store]: ログインのパスワードの保管場所を表示し、"
+                        "キーリングとデータ保管用ファイルの間で移します。")},
         // Answered from the folder's location itself, before any settings are read.
         {QStringLiteral("where"), nullptr,
          QStringLiteral("使っているプログラムのフォルダと、その理由を表示します。")},
     };
     return subcommands;
+}
+
+bool IsChart(const QString& name) {
+    return name == QStringLiteral("chart");
 }
 
 void Usage(QTextStream& err) {
@@ -87,17 +100,27 @@ int Where(const ProgramFolderLocation& location, const QStringList& arguments, Q
     return 0;
 }
 
+QString SubcommandName(const QStringList& arguments) {
+    QString home;
+    QStringList rest;
+    return SplitHome(arguments, home, rest) && !rest.isEmpty() ? rest.first() : QString();
+}
+
 } // namespace
 
 namespace CliDispatch {
 
 bool Paints(const QStringList& arguments) {
-    QString home;
-    QStringList rest;
-    return SplitHome(arguments, home, rest) && !rest.isEmpty() && rest.first() == QStringLiteral("print");
+    const QString name = SubcommandName(arguments);
+    return name == QStringLiteral("print") || IsChart(name);
 }
 
-int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& out, QTextStream& err) {
+bool NeedsWidgets(const QStringList& arguments) {
+    return IsChart(SubcommandName(arguments));
+}
+
+int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& out, QTextStream& err,
+        const std::map<QString, Command>& widgetCommands) {
     QString home;
     QStringList rest;
     if (arguments == QStringList{QStringLiteral("--help")}) {
@@ -120,12 +143,21 @@ int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& ou
         Usage(err);
         return 1;
     }
+    Runner run = command->Run;
+    if (IsChart(command->Name)) {
+        const auto given = widgetCommands.find(command->Name);
+        if (given == widgetCommands.end()) {
+            Usage(err);
+            return 1;
+        }
+        run = given->second;
+    }
     const ProgramFolderLocation location = ProgramFolderLocation::ForThisProgram(home, toolFolder);
-    if (!command->Run)
+    if (!run)
         return Where(location, rest.mid(1), out, err);
     const QString folder = location.Folder;
     CliContext context{folder, Settings::Load(folder), out, err};
-    return command->Run(context, rest.mid(1));
+    return run(context, rest.mid(1));
 }
 
 } // namespace CliDispatch

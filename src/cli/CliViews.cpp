@@ -69,6 +69,26 @@ ReportGrid BuildGrid(StoreDb& store, const QStringList& view) {
     return BuildDayByProgramView(store, argument, DesignGridWidth);
 }
 
+QString Title(const QStringList& view) {
+    const QString& kind = view.first();
+    if (kind == QStringLiteral("months"))
+        return PeriodList::MonthTotalsItem;
+    if (kind == QStringLiteral("programs"))
+        return PeriodList::ProgramTotalsItem;
+    if (kind == QStringLiteral("services"))
+        return QStringLiteral("すべてのサービス");
+    if (kind == QStringLiteral("service-month"))
+        return QStringLiteral("%1 %2年%3月").arg(view.at(1), view.at(2).left(4), view.at(2).mid(4, 2));
+    const QString& argument = view.at(1);
+    const bool day = kind == QStringLiteral("day");
+    const QString month = QStringLiteral("%1年%2月").arg(argument.left(4), argument.mid(day ? 5 : 4, 2));
+    if (day)
+        return month + u' ' + argument;
+    return month + u' ' +
+           (kind == QStringLiteral("month-days") ? QStringLiteral("この月の合計")
+                                                 : PeriodList::ProgramTotalsItem);
+}
+
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
     // The views only read: a store in a read-only folder can still be viewed.
     StoreDb::OpenResult opened =

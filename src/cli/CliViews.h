@@ -23,6 +23,9 @@ bool IsDate(const QString& text);
 bool IsGridView(const QStringList& view);
 // The grid of a view that IsGridView accepts, as the report window shows it; throws StoreError.
 ReportGrid BuildGrid(StoreDb& store, const QStringList& view);
+// What names the view, as the report window's selections would: "月ごとの合計",
+// "2005年01月 この月の合計", "2005年01月 2005/01/17".
+QString Title(const QStringList& view);
 
 // The store of the program folder, or null once the error stream says why.
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context);

@@ -16,14 +16,15 @@ namespace {
 
 const char* const PrintUsage =
     "使い方: perukion-cli [--home DIR] print months | programs | month-days YYYYMM | month-programs YYYYMM"
-    " | day YYYY/MM/DD [--paper A4|B5] [--orientation portrait|landscape] [--font NAME] [--force] --pdf "
-    "FILE\n";
+    " | day YYYY/MM/DD [--paper A4|B5] [--orientation portrait|landscape] [--font NAME]"
+    " [--force] --pdf FILE | --printer NAME\n";
 
 struct PrintRequest {
     QStringList View; // the view's name and its argument, as the view command takes them
     PageChoices Choices{0, 0, PageSetup::FontItems().first()};
     QString PdfPath;
-    bool Force = false; // an existing file may be replaced
+    bool Force = false;  // an existing file may be replaced
+    QString PrinterName; // an installed printer, in place of the PDF file
 };
 
 std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
@@ -51,13 +52,16 @@ std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
             request.Choices.FontName = value.trimmed();
         } else if (argument == QStringLiteral("--pdf")) {
             request.PdfPath = value;
+        } else if (argument == QStringLiteral("--printer")) {
+            request.PrinterName = value;
         } else {
             return std::nullopt;
         }
     }
     if (request.View.isEmpty() || request.View.size() > 2 || request.Choices.SizeIndex < 0 ||
         request.Choices.OrientationIndex < 0 || request.Choices.FontName.isEmpty() ||
-        request.PdfPath.isEmpty())
+        request.PdfPath.isEmpty() == request.PrinterName.isEmpty() ||
+        (request.Force && request.PdfPath.isEmpty()))
         return std::nullopt;
     return request;
 }
@@ -116,14 +120,52 @@ std::optional<PrintableView> LoadView(const CliContext& context, const QStringLi
     }
 }
 
+// The print preview's own way to an installed printer: the printer choice's printer and the job.
+int PrintOnPrinter(const CliContext& context, const PrintRequest& request, const PrinterChoice& printers) {
+    QStringList installed = printers.TargetNames();
+    installed.removeAll(PrinterChoice::PdfTargetName());
+    if (!installed.contains(request.PrinterName)) {
+        context.Err << "そのプリンタはありません: " << request.PrinterName << "\n"
+                    << "インストールされているプリンタ: "
+                    << (installed.isEmpty() ? QStringLiteral("(なし)") : installed.join(QStringLiteral(", ")))
+                    << "\n";
+        return 1;
+    }
+    const auto view = LoadView(context, request.View);
+    if (!view)
+        return 1;
+    const auto printer = printers.OpenPrinter(request.PrinterName);
+    const ReportPrintJob job(view->Grid, view->Titles, request.Choices);
+    switch (job.PrintAll(*printer)) {
+    case ReportPrintJob::Outcome::NothingToPrint:
+        context.Out << "印刷するページがありません。\n";
+        return 0;
+    case ReportPrintJob::Outcome::NotStarted:
+    case ReportPrintJob::Outcome::Failed:
+        context.Err << "「" << request.PrinterName << "」に印刷できませんでした。\n";
+        return 1;
+    case ReportPrintJob::Outcome::Printed:
+        break;
+    }
+    context.Out << job.PagesPrinted() << "ページを印刷しました: " << request.PrinterName << "\n";
+    return 0;
+}
+
 } // namespace
 
 int RunPrintCommand(const CliContext& context, const QStringList& arguments) {
+    return RunPrintCommandOn(context, arguments, PrinterChoice());
+}
+
+int RunPrintCommandOn(const CliContext& context, const QStringList& arguments,
+                      const PrinterChoice& printers) {
     const auto request = ParseRequest(arguments);
     if (!request) {
         context.Err << PrintUsage;
         return 1;
     }
+    if (!request->PrinterName.isEmpty())
+        return PrintOnPrinter(context, *request, printers);
     // The target is checked before the store is read, so a typing slip costs nothing.
     const OutputFileCheck::Result target = OutputFileCheck(context.ProgramFolder).Check(request->PdfPath);
     if (target.Kind == OutputFileCheck::Verdict::Refused)

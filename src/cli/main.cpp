@@ -1,8 +1,10 @@
+#include "cli/ChartCommand.h"
 #include "cli/CliDispatch.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtTranslation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -38,12 +40,16 @@ int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // Only printing draws pages and fonts, without a screen; the rest needs no GUI at all.
+    // Only printing and charts draw pages and fonts, without a screen; the rest needs no GUI at
+    // all. A chart's graphics scene needs Qt Widgets.
     std::unique_ptr<QCoreApplication> application;
     if (CliDispatch::Paints(arguments)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
+        if (CliDispatch::NeedsWidgets(arguments))
+            application = std::make_unique<QApplication>(argc, argv);
+        else
+            application = std::make_unique<QGuiApplication>(argc, argv);
         FontSubstitutions::Install();
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
@@ -55,5 +61,6 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     return CliDispatch::Run(QCoreApplication::arguments().mid(1),
-                            QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(), out, err);
+                            QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(), out, err,
+                            {{QStringLiteral("chart"), RunChartCommand}});
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +90,17 @@ std::optional<QString> QtUserDialogs::AskSaveFileName(const QString& title, cons
     if (name.isEmpty())
         return std::nullopt;
     return name;
+}
+
+std::optional<UserDialogs::SaveChoice> QtUserDialogs::AskSaveFile(const QString& title,
+                                                                  const QStringList& filters) {
+    QString selected = filters.value(0);
+    const QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, QString(),
+                                                      filters.join(QStringLiteral(";;")), &selected,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty())
+        return std::nullopt;
+    return SaveChoice{name, static_cast<int>(std::max<qsizetype>(filters.indexOf(selected), 0))};
 }
 
 std::optional<QString> QtUserDialogs::AskOpenFileName(const QString& title, const QString& filter,

@@ -14,6 +14,7 @@ public:
     void SetWaitCursor(bool waiting) override;
     bool OpenUrl(const QString& url) override;
     std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) override;
+    std::optional<SaveChoice> AskSaveFile(const QString& title, const QStringList& filters) override;
     std::optional<QString> AskOpenFileName(const QString& title, const QString& filter,
                                            const QString& startFolder) override;
 

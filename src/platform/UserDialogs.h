@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Every message box, input box, beep, wait cursor and URL hand-off goes through here,
@@ -25,6 +26,20 @@ public:
     virtual bool OpenUrl(const QString& url) = 0;
     // Returns nullopt when the user cancels.
     virtual std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) = 0;
+
+    struct SaveChoice {
+        QString Path;
+        int FilterIndex = 0; // which of the offered filters the user kept
+    };
+    // A file name with one of several kinds, such as "CSVファイル (*.csv)". The dialog does not ask
+    // about an existing file: the caller checks the path and asks. Nullopt when the user cancels.
+    // Without a dialog of its own, an implementation offers the first kind alone.
+    virtual std::optional<SaveChoice> AskSaveFile(const QString& title, const QStringList& filters) {
+        const auto path = AskSaveFileName(title, filters.value(0));
+        if (!path)
+            return std::nullopt;
+        return SaveChoice{*path, 0};
+    }
     // Starts in startFolder; returns nullopt when the user cancels.
     virtual std::optional<QString> AskOpenFileName(const QString& title, const QString& filter,
                                                    const QString& startFolder) = 0;

@@ -1,15 +1,20 @@
 #include "reports/frmTotal.h"
 
+#include "charts/frmChart.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
+#include "platform/SaveTarget.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "reports/ExportCells.h"
 #include "reports/GridProgramDetail.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/PeriodListDisplay.h"
+#include "reports/ReportExport.h"
 #include "reports/ReportGridView.h"
 #include "reports/TotalsViews.h"
+#include "reports/ViewTitle.h"
 #include "reports/WheelHook.h"
 #include "store/DescriptionFiles.h"
 #include "store/StoreError.h"
@@ -73,6 +78,11 @@ void frmTotal::CreateControls() {
                                            {120, 120, 975, 375});
     cmdPrint = DesignControls::MakeButton(this, QStringLiteral("cmdPrint"), QStringLiteral("印刷プレビュ"),
                                           {1320, 120, 1215, 375});
+    // Beyond the design, in the free space at the right of the top row.
+    cmdChart = DesignControls::MakeButton(this, QStringLiteral("cmdChart"), QStringLiteral("グラフ"),
+                                          {7875, 120, 780, 375});
+    cmdExport = DesignControls::MakeButton(this, QStringLiteral("cmdExport"),
+                                           QStringLiteral("ファイルに保存"), {8715, 120, 1260, 375});
     Label1 = DesignControls::MakeLabel(
         this, QStringLiteral("Label1"),
         QStringLiteral("※広告名をクリックすると、最下部に詳細が表示されます。"), {2640, 240, 5175, 255});
@@ -104,6 +114,8 @@ void frmTotal::CreateControls() {
 
     connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
     connect(cmdPrint, &QPushButton::clicked, this, &frmTotal::cmdPrint_Click);
+    connect(cmdChart, &QPushButton::clicked, this, &frmTotal::cmdChart_Click);
+    connect(cmdExport, &QPushButton::clicked, this, &frmTotal::cmdExport_Click);
     connect(cmdURL, &QPushButton::clicked, this, &frmTotal::cmdURL_Click);
     connect(cboYM, &QComboBox::currentIndexChanged, this, &frmTotal::cboYM_Click);
     connect(lstDay, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -133,6 +145,9 @@ void frmTotal::Load() {
 
 void frmTotal::done(int result) {
     Wheel->UnhookWheel();
+    // A window of its own: it would stay on screen after the report window hides.
+    if (Chart)
+        Chart->close();
     QDialog::done(result);
 }
 
@@ -205,6 +220,8 @@ void frmTotal::ShowView(const std::function<ReportGrid()>& build) {
         const ReportGrid::Notice notice = grid.NoticeKind;
         msgList->ShowGrid(std::move(grid));
         SetDataNotice(notice);
+        if (Chart && Chart->isVisible())
+            Chart->ShowView(msgList->Grid(), ShownTitle());
     } catch (const StoreError& error) {
         msgList->ShowGrid(ReportGrid());
         ShowStoreError(error);
@@ -241,6 +258,56 @@ void frmTotal::cmdPrint_Click() {
         return;
     const QListWidgetItem* day = lstDay->currentItem();
     OpenPrint(this, msgList->Grid(), cboYM->currentText(), day ? day->text() : QString());
+}
+
+QString frmTotal::ShownTitle() const {
+    const QListWidgetItem* day = lstDay->currentItem();
+    return ViewTitle::For(cboYM->currentText(), day ? day->text() : QString());
+}
+
+void frmTotal::cmdChart_Click() {
+    if (!Chart)
+        Chart = new frmChart(Dialogs, AppFolder, this);
+    Chart->ShowView(msgList->Grid(), ShownTitle());
+    Chart->show();
+    Chart->raise();
+    Chart->activateWindow();
+}
+
+void frmTotal::cmdExport_Click() {
+    const QString title = QStringLiteral("ファイルに保存");
+    const ReportGrid& grid = msgList->Grid();
+    bool any = false;
+    for (int row = 1; row < grid.RowCount() && !any; ++row)
+        any = ExportCells::IsExportedRow(grid, row);
+    if (!any) {
+        Dialogs.ShowMessage(QStringLiteral("保存するデータがありません。"), title,
+                            UserDialogs::Icon::Information);
+        return;
+    }
+    using ReportExport::Format;
+    const QList<Format> formats{Format::CsvUtf8, Format::CsvCp932, Format::Xlsx};
+    const auto target =
+        SaveTarget::Ask(Dialogs, AppFolder, title,
+                        {{QStringLiteral("CSVファイル UTF-8 (*.csv)"), QStringLiteral("csv")},
+                         {QStringLiteral("CSVファイル Shift_JIS (*.csv)"), QStringLiteral("csv")},
+                         {QStringLiteral("Excelファイル (*.xlsx)"), QStringLiteral("xlsx")}});
+    if (!target)
+        return;
+    // The file's suffix wins over the kind left in the dialog: a name ending in .xlsx is a workbook.
+    Format format = formats.at(target->KindIndex);
+    if (target->Path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        format = Format::Xlsx;
+    else if (format == Format::Xlsx && target->Path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        format = Format::CsvUtf8;
+    Dialogs.SetWaitCursor(true);
+    const ReportExport::Encoded encoded = ReportExport::Encode(grid, format, ShownTitle());
+    const QString failure =
+        encoded.Error.isEmpty() ? ReportExport::WriteFile(target->Path, encoded.Bytes) : encoded.Error;
+    Dialogs.SetWaitCursor(false);
+    if (!failure.isEmpty())
+        Dialogs.ShowMessage(failure, title, UserDialogs::Icon::Warning);
+    msgList->setFocus();
 }
 
 void frmTotal::vbWheelMinus() {

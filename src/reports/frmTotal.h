@@ -12,6 +12,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class ReportGridView;
+class frmChart;
 class StoreDb;
 class StoreError;
 class UserDialogs;
@@ -39,6 +40,8 @@ public:
 
     QPushButton* cmdUnload;
     QPushButton* cmdPrint;
+    QPushButton* cmdChart;
+    QPushButton* cmdExport;
     QLabel* Label1;
     QLabel* lblEx;
     QComboBox* cboYM;
@@ -62,6 +65,9 @@ private:
     void ShowProgramDetail(int row);
     void cmdURL_Click();
     void cmdPrint_Click();
+    void cmdChart_Click();
+    void cmdExport_Click();
+    QString ShownTitle() const;
     void ApplyResizeRule();
     void ShowView(const std::function<ReportGrid()>& build);
     void ShowStoreError(const StoreError& error);
@@ -72,4 +78,5 @@ private:
     UserDialogs& Dialogs;
     PrintOpener OpenPrint;
     WheelHook* Wheel;
+    frmChart* Chart = nullptr; // made at the first press of cmdChart
 };

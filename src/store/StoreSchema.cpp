@@ -70,6 +70,8 @@ void RunSteps(const QSqlDatabase& db, int from) {
              {"TServiceResult", "IX_TServiceResult_Month", "TServiceMapping", "TServiceFileMaster"})
             CreateIfMissing(db, QString::fromLatin1(name));
     }
+    if (from < 5)
+        CreateIfMissing(db, QStringLiteral("TChoiceMaster"));
 }
 
 } // namespace

@@ -45,3 +45,13 @@ std::optional<QString> RecordingDialogs::AskOpenFileName(const QString& title, c
     FileQuestions.append({title, filter, startFolder});
     return TakeAnswer(FileAnswers);
 }
+
+std::optional<UserDialogs::SaveChoice> RecordingDialogs::AskSaveFile(const QString& title,
+                                                                     const QStringList& filters) {
+    SaveQuestions.append({title, filters});
+    if (SaveAnswers.empty())
+        return std::nullopt;
+    const SaveChoice answer = SaveAnswers.front();
+    SaveAnswers.pop_front();
+    return answer;
+}

@@ -31,6 +31,7 @@ public:
     void SetWaitCursor(bool waiting) override { WaitCursor = waiting; }
     bool OpenUrl(const QString& url) override;
     std::optional<QString> AskSaveFileName(const QString& title, const QString& filter) override;
+    std::optional<SaveChoice> AskSaveFile(const QString& title, const QStringList& filters) override;
     std::optional<QString> AskOpenFileName(const QString& title, const QString& filter,
                                            const QString& startFolder) override;
 
@@ -46,11 +47,18 @@ public:
     std::deque<Answer> MessageAnswers;
     std::deque<QString> TextAnswers;
     std::deque<QString> FileAnswers;
+    // For AskSaveFile; a cancel when they run out.
+    std::deque<SaveChoice> SaveAnswers;
 
     QList<Message> Messages;
     QList<Question> Questions;
     QList<FileQuestion> FileQuestions;
     QStringList OpenedUrls;
+    struct SaveQuestion {
+        QString Title;
+        QStringList Filters;
+    };
+    QList<SaveQuestion> SaveQuestions;
     int Beeps = 0;
     bool WaitCursor = false;
 };

@@ -76,8 +76,10 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
 
     const QString keeperProgram =
         Config.KeeperProgram.isEmpty() ? QCoreApplication::applicationFilePath() : Config.KeeperProgram;
-    const auto start = std::make_shared<KeeperStart>(keeperProgram, program, Config.ProfileFolder,
-                                                     Config.ExtraArguments, Config.LaunchTimeoutMs);
+    // The keeper works from the root folder, so that it holds no folder of ours open.
+    const auto start = std::make_shared<KeeperStart>(
+        QFileInfo(keeperProgram).absoluteFilePath(), QFileInfo(program).absoluteFilePath(),
+        QFileInfo(Config.ProfileFolder).absoluteFilePath(), Config.ExtraArguments, Config.LaunchTimeoutMs);
     CurrentStart = start;
     if (start->Start())
         WaitForStart(*start, Config.LaunchTimeoutMs + 1000);

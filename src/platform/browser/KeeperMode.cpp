@@ -40,6 +40,8 @@ int Run(int argc, char** argv) {
     // Away from the program's session and terminal: a closed terminal or an ended program
     // must not take the browser with it.
     ::setsid();
+    // Nor may it keep the folder it was started in busy (its paths are absolute).
+    [[maybe_unused]] const int changed = ::chdir("/");
     QCoreApplication application(argc, argv);
     // Ended by a signal, it still removes its socket; the browser ends with the pipe.
     QuitOnTermination quitOnTermination;

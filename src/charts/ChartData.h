@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ReportGrid;
+
+// What the chart of a view draws, taken from the view's grid alone: its names and numbers, never
+// its display texts read back.
+struct ChartData {
+    enum class Shape {
+        Columns,         // one upright bar per period or day, oldest on the left
+        Bars,            // horizontal bars, the largest first
+        ColumnsWithLine, // a day's sales as bars, the month's running confirmed figure as a line
+    };
+
+    QString Title;
+    Shape Form = Shape::Columns;
+    QStringList Names; // one per bar, in order, each distinct
+    QList<double> Values;
+    QString ValuesName; // the figure the bars show, as the grid heads it
+    QList<double> LineValues;
+    QString LineName;
+
+    bool IsEmpty() const { return Names.isEmpty(); }
+    // The exact figure and its name, for the bar or line point at index.
+    QString Tooltip(int index, bool line) const;
+};
+
+namespace ReportChartData {
+
+constexpr int LargestPrograms = 20;
+inline const QString OthersName = QStringLiteral("その他");
+inline const QString NoData = QStringLiteral("データがありません。");
+
+// The chart of whichever of the five views the grid holds, told apart by its header row.
+ChartData For(const ReportGrid& grid, const QString& title);
+
+} // namespace ReportChartData

@@ -1,0 +1,52 @@
+#include "reports/ReportExport.h"
+
+#include "platform/SafeFileWriter.h"
+#include "reports/ReportGridCsv.h"
+#include "reports/ReportGridTsv.h"
+#include "reports/ReportGridXlsx.h"
+
+namespace ReportExport {
+
+Encoded Encode(const ReportGrid& grid, Format format, const QString& title) {
+    switch (format) {
+    case Format::Tsv:
+        return {ReportGridTsv::Write(grid).toUtf8(), QString()};
+    case Format::CsvUtf8:
+    case Format::CsvCp932: {
+        const auto csv =
+            ReportGridCsv::Write(grid, format == Format::CsvUtf8 ? ReportGridCsv::Encoding::Utf8WithBom
+                                                                 : ReportGridCsv::Encoding::Cp932);
+        return {csv.Bytes, csv.Error};
+    }
+    case Format::Xlsx: {
+        const auto xlsx = ReportGridXlsx::Write(grid, title);
+        return {xlsx.Bytes, xlsx.Error};
+    }
+    }
+    return {};
+}
+
+QString Suffix(Format format) {
+    switch (format) {
+    case Format::Tsv:
+        return QStringLiteral("tsv");
+    case Format::CsvUtf8:
+    case Format::CsvCp932:
+        return QStringLiteral("csv");
+    case Format::Xlsx:
+        return QStringLiteral("xlsx");
+    }
+    return QString();
+}
+
+QString WriteFile(const QString& path, const QByteArray& bytes) {
+    SafeFileWriter file(path);
+    if (!file.Open())
+        return file.ErrorText();
+    file.write(bytes);
+    if (!file.Commit())
+        return file.ErrorText();
+    return QString();
+}
+
+} // namespace ReportExport

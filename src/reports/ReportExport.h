@@ -1,0 +1,30 @@
+#pragma once
+
+#include "reports/ReportGrid.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// A view saved as a file: the formats the report window and the command-line tool offer, and the
+// one way their bytes reach the disk.
+namespace ReportExport {
+
+enum class Format { Tsv, CsvUtf8, CsvCp932, Xlsx };
+
+struct Encoded {
+    QByteArray Bytes;
+    QString Error; // in Japanese, empty when encoded
+};
+
+// The title names the sheet of a workbook.
+Encoded Encode(const ReportGrid& grid, Format format, const QString& title);
+
+// The file's usual suffix, without the dot.
+QString Suffix(Format format);
+
+// Puts the bytes at the path whole, or leaves the path as it was; returns the failure in Japanese,
+// empty when written.
+QString WriteFile(const QString& path, const QByteArray& bytes);
+
+} // namespace ReportExport
