@@ -42,7 +42,9 @@ ReportGrid DayByProgramGrid(int rows) {
 class QuietDialogs : public UserDialogs {
 public:
     Answer ShowMessage(const QString&, const QString&, Icon, Buttons) override { return Answer::Ok; }
-    std::optional<QString> AskText(const QString&, const QString&, Echo) override { return std::nullopt; }
+    std::optional<QString> AskText(const QString&, const QString&, Echo, const QString&) override {
+        return std::nullopt;
+    }
     void Beep() override {}
     void SetWaitCursor(bool) override {}
     bool OpenUrl(const QString&) override { return false; }

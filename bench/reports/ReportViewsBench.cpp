@@ -38,7 +38,9 @@ constexpr int MaximisedGridWidth = 26880; // a 1920-pixel screen, less the list 
 class SilentDialogs : public UserDialogs {
 public:
     Answer ShowMessage(const QString&, const QString&, Icon, Buttons) override { return Answer::Ok; }
-    std::optional<QString> AskText(const QString&, const QString&, Echo) override { return std::nullopt; }
+    std::optional<QString> AskText(const QString&, const QString&, Echo, const QString&) override {
+        return std::nullopt;
+    }
     void Beep() override {}
     void SetWaitCursor(bool) override {}
     bool OpenUrl(const QString&) override { return true; }

@@ -36,6 +36,8 @@ public:
     QPushButton* cmdOpenA8;
     QPushButton* cmdIDPass;
     QLabel* lblReportDay;
+    // Asks for the report date when it could not be read from the A8 page.
+    QPushButton* cmdInputDate;
     ReportDropFrame* fraDropSpace;
     QLabel* lblPass;
     QPushButton* cmdDataInport;
@@ -51,6 +53,7 @@ public:
 
     void cmdOpenA8_Click();
     void cmdIDPass_Click();
+    void cmdInputDate_Click();
     void fraDropSpace_OLEDragDrop(const QStringList& paths);
     void cmdDataInport_Click();
     void cmdUndoImport_Click();
@@ -71,6 +74,9 @@ private:
     void ShowLoginResult(const A8Login::Result& result);
     // After a login that reached the browser: its downloads come to this window while it is open.
     void WatchDownloads();
+    // Shows why the login ended without a date, in the status and in a message box.
+    void ShowLoginFailure(const QString& text);
+    void ShowAcceptedPath(const QString& path);
 
     StoreDb& Store;
     QString AppFolder;
