@@ -142,7 +142,8 @@ void frmMain::ReportLaunch(const SiteLauncher::Result& result) {
                                  "せんでした。\r\n")
                 : QStringLiteral("ログインのページ（%1）を開けませんでした。\r\n").arg(result.PageUrl);
         text += QStringLiteral(
-            "入力には Chromium 系のブラウザ（chromium、google-chrome など）が必要です。\r\n"
+            "入力には Firefox（firefox-esr など）か Chromium 系のブラウザ（chromium、google-chrome "
+            "など）が必要です。\r\n"
             "プログラムのフォルダの perukion.ini に次の2行を書くと、使うブラウザを指定できます。\r\n"
             "[Browser]\r\n"
             "Path=/usr/bin/chromium");
