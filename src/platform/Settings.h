@@ -23,7 +23,8 @@ public:
     QString DatabasePassword;
     QList<LoginForm> LoginForms;
     QString SupportHost;
-    QString BrowserPath; // empty: look for a Chromium-family browser on PATH
+    QString BrowserPath;    // empty: look for a Chromium-family browser on PATH
+    QString DownloadFolder; // empty: the desktop's download folder
     int PageTimeoutMs = 60000;
     // Sites besides the A8 login page's own whose pages may give the report date ([A8] ReportOrigins,
     // separated by commas or spaces), for a console that the service shows on another host.

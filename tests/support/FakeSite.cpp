@@ -72,6 +72,10 @@ void FakeSite::AddRedirect(const QString& path, const QString& url) {
     Redirects.insert(path, url);
 }
 
+void FakeSite::AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName) {
+    Downloads.insert(path, {bytes, fileName});
+}
+
 void FakeSite::Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
     const QString path = request.url().path();
     ++Requests[path];
@@ -85,6 +89,10 @@ void FakeSite::Answer(const QHttpServerRequest& request, QHttpServerResponder&& 
                         QHttpServerResponder::StatusCode::Found);
     } else if (const auto page = Pages.constFind(path); page != Pages.constEnd()) {
         responder.write(page.value().toUtf8(), html);
+    } else if (const auto download = Downloads.constFind(path); download != Downloads.constEnd()) {
+        const QByteArray disposition = "attachment; filename=\"" + download->FileName.toUtf8() + "\"";
+        responder.write(download->Bytes,
+                        {{"Content-Type", "application/octet-stream"}, {"Content-Disposition", disposition}});
     } else if (path.endsWith(HangingSuffix)) {
         HeldResponders.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
     } else {

@@ -50,6 +50,8 @@ public:
     void AddNeverLoadingPage(const QString& path, const QString& html);
     // Answers the path with a 302 to the address.
     void AddRedirect(const QString& path, const QString& url);
+    // Serves the bytes as an attachment named fileName, so the browser downloads them.
+    void AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName);
 
     const QList<Post>& Posts() const { return ReceivedPosts; }
     // How many requests reached the path (any method).
@@ -61,6 +63,11 @@ private:
     QHttpServer Server;
     quint16 ListeningPort = 0;
     QMap<QString, QString> Pages;
+    struct Download {
+        QByteArray Bytes;
+        QString FileName;
+    };
+    QMap<QString, Download> Downloads;
     QMap<QString, ResultBuilder> FormTargets;
     QMap<QString, QString> Redirects;
     QMap<QString, int> Requests;
