@@ -163,6 +163,7 @@ void frmInport::ShowState(const QString& text) {
 }
 
 void frmInport::ShowAcceptedPath(const QString& path) {
+    AcceptedPath = path;
     const QString shown = FittedText::MiddleElided(path, lblPass->font(), lblPass->maximumWidth());
     lblPass->setText(shown);
     lblPass->setToolTip(shown == path ? QString() : path);
@@ -399,7 +400,7 @@ void frmInport::ImportReport() {
             ShowState(InitialState);
             return;
         }
-        const RecordedImport::Source source{QFileInfo(lblPass->text()).fileName(), fileHash};
+        const RecordedImport::Source source{QFileInfo(AcceptedPath).fileName(), fileHash};
         const ReportImporter::Result result = RecordedImport(Store, AppFolder, AppSettings.KeptUndoImports)
                                                   .Run(ReportDate, source, msgCSV.Records,
                                                        [this](const QString& status) { ShowState(status); });

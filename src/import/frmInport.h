@@ -72,14 +72,16 @@ private:
     bool AcceptReportFile(const QStringList& paths);
     void ShowState(const QString& text);
     void ShowLoginResult(const A8Login::Result& result);
-    // After a login that reached the browser: its downloads come to this window while it is open.
-    void WatchDownloads();
     // Shows why the login ended without a date, in the status and in a message box.
     void ShowLoginFailure(const QString& text);
     void ShowAcceptedPath(const QString& path);
+    // After a login that reached the browser: its downloads come to this window while it is open.
+    void WatchDownloads();
 
     StoreDb& Store;
     QString AppFolder;
+    // The file accepted in this opening, whole; lblPass may show it cut.
+    QString AcceptedPath;
     const Settings& AppSettings;
     UserDialogs& Dialogs;
     Keyring& Secrets;

@@ -68,12 +68,12 @@ void FakeSite::AddNeverLoadingPage(const QString& path, const QString& html) {
     Pages.insert(path, html + QStringLiteral("<img src=\"%1%2\" alt=\"\">").arg(path, HangingSuffix));
 }
 
-void FakeSite::AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName) {
-    Downloads.insert(path, {bytes, fileName});
-}
-
 void FakeSite::AddRedirect(const QString& path, const QString& url) {
     Redirects.insert(path, url);
+}
+
+void FakeSite::AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName) {
+    Downloads.insert(path, {bytes, fileName});
 }
 
 void FakeSite::Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder) {

@@ -48,10 +48,10 @@ public:
     // Serves html plus an image whose request is held open until the site is destroyed, so the
     // page's document is usable but its load event never comes.
     void AddNeverLoadingPage(const QString& path, const QString& html);
-    // Serves the bytes as an attachment named fileName, so the browser downloads them.
-    void AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName);
     // Answers the path with a 302 to the address.
     void AddRedirect(const QString& path, const QString& url);
+    // Serves the bytes as an attachment named fileName, so the browser downloads them.
+    void AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName);
 
     const QList<Post>& Posts() const { return ReceivedPosts; }
     // How many requests reached the path (any method).
