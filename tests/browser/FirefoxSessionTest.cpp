@@ -7,9 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -221,4 +225,41 @@ TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALeftFirefoxIsReporte
     EXPECT_FALSE(later.Create());
     EXPECT_EQ(later.Error(), FirefoxFactory::ProfileInUseMessage(ProfileFolder(), pid));
     EXPECT_TRUE(later.LaunchedProcessIds().isEmpty());
+}
+
+TEST_F(FirefoxSessionTest, AnotherAccountGetsNoSessionWhileTheProgramHoldsIt) {
+    if (::geteuid() != 0) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "under CI the tests run as root, so that a second user can be tried";
+        GTEST_SKIP() << "Run the tests as root to try another user (runuser -u nobody).";
+    }
+    Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
+    const auto session = OpenLoaded(QStringLiteral("/login"));
+    ASSERT_TRUE(session);
+    QFile log(FirefoxLaunch::StartLogPath(ProfileFolder()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const quint16 port = FirefoxLaunch::PortInStartLog(log.readAll());
+    ASSERT_NE(port, 0);
+    // The probe where nobody can read it; the profile's own folder is closed to them.
+    QTemporaryDir probeFolder;
+    ASSERT_TRUE(probeFolder.isValid());
+    QFile::setPermissions(probeFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther);
+    const QString probe = probeFolder.filePath(QStringLiteral("bidi_probe.py"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BIDI_PROBE), probe));
+    QFile::setPermissions(probe, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+
+    QProcess nobody;
+    nobody.start(QStringLiteral("runuser"),
+                 {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                  QStringLiteral("python3"), probe, QString::number(port)});
+    ASSERT_TRUE(nobody.waitForFinished(30000));
+    const QByteArray answer = nobody.readAllStandardOutput().trimmed() + nobody.readAllStandardError();
+    const QJsonObject reply = QJsonDocument::fromJson(answer).object();
+    EXPECT_EQ(reply.value(QStringLiteral("type")).toString(), QStringLiteral("error"))
+        << answer.toStdString();
+    EXPECT_EQ(reply.value(QStringLiteral("error")).toString(), QStringLiteral("session not created"));
+    EXPECT_FALSE(reply.contains(QStringLiteral("result")));
+    EXPECT_EQ(session->CountByName(QStringLiteral("login")), 1);
 }

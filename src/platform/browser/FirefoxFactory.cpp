@@ -1,5 +1,6 @@
 #include "platform/browser/FirefoxFactory.h"
 
+#include "platform/browser/FirefoxDownloadWatch.h"
 #include "platform/browser/FirefoxSession.h"
 #include "platform/browser/WebSocketChannel.h"
 
@@ -73,6 +74,18 @@ std::unique_ptr<BrowserSession> FirefoxFactory::Create() {
     options.FirstWindow = FirstWindow;
     FirstWindow.clear();
     return std::make_unique<FirefoxSession>(Connection, options);
+}
+
+std::unique_ptr<DownloadWatch> FirefoxFactory::WatchDownloads(const QString& folder,
+                                                              DownloadHandler onFinished) {
+    ErrorText.clear();
+    if (!Connection || !Connection->IsOpen()) {
+        ErrorText = QStringLiteral("no Firefox of the program runs");
+        return nullptr;
+    }
+    std::unique_ptr<DownloadWatch> watch = FirefoxDownloadWatch::Start(
+        Connection, folder, std::move(onFinished), Config.CommandTimeoutMs, &ErrorText);
+    return watch;
 }
 
 std::unique_ptr<BrowserSession> FirefoxFactory::Fail(const QString& error) {

@@ -38,6 +38,8 @@ public:
 
     std::unique_ptr<BrowserSession> Create() override;
     QString Error() const override { return ErrorText; }
+    bool CanWatchDownloads() const override { return true; }
+    std::unique_ptr<DownloadWatch> WatchDownloads(const QString& folder, DownloadHandler onFinished) override;
 
     // The Firefox processes this factory started (tests end them).
     QList<qint64> LaunchedProcessIds() const { return Launched; }
