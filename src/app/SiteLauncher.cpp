@@ -115,7 +115,7 @@ SiteLauncher::Result SiteLauncher::Stop(BrowserSession& session, const ActiveLau
 
 bool SiteLauncher::Settle(ActiveLaunch& launch) {
     QEventLoop loop;
-    QTimer::singleShot(SettleMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(AppSettings.PageSettleMs, &loop, &QEventLoop::quit);
     launch.Pause = &loop;
     if (!launch.Cancelled)
         loop.exec();

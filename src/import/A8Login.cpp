@@ -7,8 +7,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-A8Login::A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, QStringList reportOrigins,
-                 int pauseMs)
+A8Login::A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, int pauseMs,
+                 QStringList reportOrigins)
     : Factory(factory), Form(std::move(form)), PageTimeoutMs(pageTimeoutMs),
       ReportOrigins(std::move(reportOrigins)), PauseMs(pauseMs) {}
 

@@ -48,8 +48,9 @@ public:
 
     // The form gives the login page and the names of its two fields; the report date is read on
     // the login page's site or on one of reportOrigins (the service's console on a host of its own).
-    A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, QStringList reportOrigins = {},
-            int pauseMs = 500);
+    // pauseMs: the wait after each page load (Settings::PageSettleMs).
+    A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, int pauseMs,
+            QStringList reportOrigins = {});
 
     // Tells the status texts as it goes; returns once the login has ended. Runs the caller's
     // event loop while it waits.

@@ -44,7 +44,7 @@ protected:
     A8Login::Result LogIn(int limitMs = LoadLimitMs, const QStringList& reportOrigins = {}) {
         LoginForm form{QStringLiteral("a8net"), Site.Url(QStringLiteral("/login")), QStringLiteral("login"),
                        QStringLiteral("passwd")};
-        A8Login login(Factory(), form, limitMs, reportOrigins);
+        A8Login login(Factory(), form, limitMs, 0, reportOrigins);
         Statuses.clear();
         return login.Run(QStringLiteral("user01"), QStringLiteral("pa\"ss'ワード"),
                          [this](const QString& text) { Statuses.append(text); });
