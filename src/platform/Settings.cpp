@@ -36,6 +36,9 @@ Settings Settings::Load(const QString& programFolder) {
     const qlonglong kept = ini.value(QStringLiteral("Import/KeptUndoImports")).toLongLong(&numeric);
     if (numeric && kept >= 0)
         settings.KeptUndoImports = static_cast<int>(std::min<qlonglong>(kept, MaxKeptUndoImports));
+    const QString link = ini.value(QStringLiteral("A8/DownloadLink")).toString().simplified();
+    if (!link.isEmpty())
+        settings.A8DownloadLink = link;
     for (LoginForm& form : settings.LoginForms) {
         ini.beginGroup(QStringLiteral("Login_") + form.AFID);
         form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();

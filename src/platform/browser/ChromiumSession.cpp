@@ -136,6 +136,13 @@ std::optional<QString> ChromiumSession::PageText() {
     return text->toString();
 }
 
+std::optional<bool> ChromiumSession::ClickLinkByText(const QString& text) {
+    const std::optional<QJsonValue> clicked = Evaluate(PageScripts::ClickLinkByText(text));
+    if (!clicked)
+        return std::nullopt;
+    return clicked->toBool();
+}
+
 void ChromiumSession::Cancel() {
     if (Cancelled)
         return;

@@ -65,4 +65,18 @@ QString PageText() {
     return QStringLiteral("document.documentElement ? document.documentElement.innerText : null");
 }
 
+QString ClickLinkByText(const QString& text) {
+    return QStringLiteral("(() => {"
+                          " const wanted = %1;"
+                          " for (const link of document.querySelectorAll('a[href]')) {"
+                          "  if (!/^https?:$/.test(link.protocol)) continue;"
+                          "  if ((link.textContent || '').replace(/\\s+/g, ' ').trim() !== wanted) continue;"
+                          "  link.click();"
+                          "  return true;"
+                          " }"
+                          " return false;"
+                          " })()")
+        .arg(Literal(text.simplified()));
+}
+
 } // namespace PageScripts

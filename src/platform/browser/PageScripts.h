@@ -14,5 +14,7 @@ QString ValueByName(const QString& name);                          // the first 
 QString SetValueByName(const QString& name, const QString& value); // false when none
 QString SubmitFirstForm();                                         // false when the page has no form
 QString PageText();                                                // null when there is no document
+// Clicks the first web link (http or https) whose text, spaces joined, is the text; false when none.
+QString ClickLinkByText(const QString& text);
 
 } // namespace PageScripts
