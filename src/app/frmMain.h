@@ -47,6 +47,8 @@ public:
     QPushButton* cmdIDPass;
     QPushButton* cmdAllServices;
     QPushButton* cmdSaport;
+    // While the newest daily fetch failed: why, in one red line above the information page.
+    QLabel* lblFetchState;
     QGroupBox* fraWeb;
     InfoPagePanel* webAdd;
 
@@ -62,6 +64,7 @@ private:
     void cmdOpenSite_Click();
     void cmdSaport_Click();
     void ReportLaunch(const SiteLauncher::Result& result);
+    void ShowFetchState();
 
     StoreDb& Store;
     const Settings& AppSettings;

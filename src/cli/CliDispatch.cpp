@@ -48,6 +48,12 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("mapping"), RunMappingCommand,
          QStringLiteral("サービス ファイル [--date 見出し …]: "
                         "他サービスのファイルの列の割当てを表示または保存します。")},
+        {QStringLiteral("fetch"), RunFetchCommand,
+         QStringLiteral("[--force]: 見えないブラウザでA8ネットにログインして速報をダウンロードし、読み込みます"
+                        "（新しい速報がなければ何もしません）。")},
+        {QStringLiteral("schedule"), RunScheduleCommand,
+         QStringLiteral("[on [--at HH:MM] | off]: 毎日の速報の取込み（systemd のユーザータイマー）を設定・"
+                        "解除・表示します。")},
         // Answered from the folder's location itself, before any settings are read.
         {QStringLiteral("where"), nullptr,
          QStringLiteral("使っているプログラムのフォルダと、その理由を表示します。")},
@@ -72,7 +78,8 @@ void Help(QTextStream& out) {
         << "サブコマンド:\n";
     for (const Subcommand& subcommand : Subcommands())
         out << "  " << subcommand.Name.leftJustified(10) << subcommand.Help << "\n";
-    out << "\n終了コード: 0 完了、1 断った（理由を標準エラー出力に表示）\n";
+    out << "\n終了コード: 0 完了、1 断った（理由を標準エラー出力に表示）、"
+           "2 fetch でログインやダウンロードができなかった\n";
 }
 
 // The arguments after an optional --home DIR; false when --home has no folder.

@@ -33,6 +33,21 @@ QString FetchLog::OutcomeName(Outcome outcome) {
     return QString();
 }
 
+QString FetchLog::ByHandHint() {
+    return QStringLiteral("【最新データのダウンロード】の画面から、手で読み込むこともできます。");
+}
+
+std::optional<FetchLog::FailureNotice> FetchLog::NoticeOf(const std::optional<Entry>& latest) {
+    if (!latest || !IsFailure(latest->What))
+        return std::nullopt;
+    QString reason = latest->Message;
+    reason.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    const QString when = latest->FetchedAt.left(16);
+    return FailureNotice{
+        QStringLiteral("速報の自動取込みができませんでした（%1）: %2").arg(when, reason),
+        QStringLiteral("%1 の速報の自動取込みができませんでした。\n%2\n%3").arg(when, latest->Message, ByHandHint())};
+}
+
 void FetchLog::Add(const Entry& entry) {
     StoreTransaction transaction(Store);
     Store.Run(QStringLiteral("INSERT INTO TFetchLog (FetchedAt, Outcome, Message, ReportDate) VALUES (?, ?, ?, ?)"),

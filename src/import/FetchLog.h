@@ -30,6 +30,15 @@ public:
     QList<Entry> All();
     std::optional<Entry> Latest();
 
+    // What the main window says while the newest fetch failed: one line, and the full text (the
+    // reason, when, and that the import window can do it by hand). Nullopt after a good one.
+    struct FailureNotice {
+        QString Line;
+        QString Details;
+    };
+    static std::optional<FailureNotice> NoticeOf(const std::optional<Entry>& latest);
+    static QString ByHandHint();
+
     static QString OutcomeName(Outcome outcome);
     // Whether the run left the report for the user to import by hand.
     static bool IsFailure(Outcome outcome) { return outcome == Outcome::Refused || outcome == Outcome::Failed; }

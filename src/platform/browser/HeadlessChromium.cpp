@@ -87,6 +87,8 @@ bool HeadlessChromium::Start() {
         ChromiumPipeLaunch::Arguments(QFileInfo(Config.ProfileFolder).absoluteFilePath(), extra), &ErrorText);
     if (!Launch)
         return false;
+    if (OnStarted)
+        OnStarted(Launch->ProcessId());
     Relay = std::make_unique<DevToolsRelay>(*Launch->Channel());
     return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/browser/BrowserSession.h"
 #include "platform/browser/ChromiumOptions.h"
 
+#include <functional>
 #include <memory>
 
 class ChromiumPipeLaunch;
@@ -31,6 +32,8 @@ public:
     qint64 ProcessId() const;
     // Ends the browser now: SIGTERM to its process, SIGKILL when it has not ended in a few seconds.
     void End();
+    // Told the browser's process id as soon as it runs (a signal handler ends it by that id).
+    void SetStartedHandler(std::function<void(qint64 pid)> handler) { OnStarted = std::move(handler); }
 
 private:
     bool Start();
@@ -41,4 +44,5 @@ private:
     std::unique_ptr<ChromiumPipeLaunch> Launch;
     std::unique_ptr<DevToolsRelay> Relay;
     std::unique_ptr<ChromiumSession> Page;
+    std::function<void(qint64)> OnStarted;
 };
