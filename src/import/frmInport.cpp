@@ -1,5 +1,7 @@
 #include "import/frmInport.h"
 
+#include "platform/DownloadDelivery.h"
+
 #include "credentials/ServiceLogins.h"
 #include "import/A8Credentials.h"
 #include "import/ImportUndo.h"
@@ -49,7 +51,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
                      BrowserFactory& browsers, std::function<void(QWidget*)> openLoginTable, QWidget* parent)
     : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), AppSettings(settings),
       Dialogs(dialogs), OpenLoginTable(std::move(openLoginTable)),
-      Login(browsers, A8Form(settings), settings.PageTimeoutMs) {
+      Login(browsers, A8Form(settings), settings.PageTimeoutMs), Downloads(browsers, settings, AppFolder) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));
     setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
@@ -107,6 +109,9 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     cmdUndoImport =
         DesignControls::MakeButton(this, QStringLiteral("cmdUndoImport"),
                                    QStringLiteral("直前の読込みを取り消す"), {3480, 5280, 2655, 375});
+    // Beside the drop area, for a keyboard or a desktop that cannot drag.
+    cmdSelectFile = DesignControls::MakeButton(this, QStringLiteral("cmdSelectFile"),
+                                               QStringLiteral("ファイルを選択…"), {7560, 3840, 1455, 375});
     lblState = MakeCaption(this, QStringLiteral("lblState"), InitialState, {960, 5880, 7335, 855});
     DesignControls::SetForeColor(lblState, Red);
 
@@ -116,6 +121,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     connect(cmdDataInport, &QPushButton::clicked, this, &frmInport::cmdDataInport_Click);
     connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
     connect(cmdUndoImport, &QPushButton::clicked, this, &frmInport::cmdUndoImport_Click);
+    connect(cmdSelectFile, &QPushButton::clicked, this, &frmInport::cmdSelectFile_Click);
 
     DesignControls::CenterOnScreen(this);
 }
@@ -126,6 +132,8 @@ void frmInport::done(int result) {
         Closing = true;
         Login.Cancel();
     }
+    // The browser's later downloads land where the browser itself puts them.
+    Downloads.Stop();
     QDialog::done(result);
 }
 
@@ -175,9 +183,25 @@ void frmInport::cmdOpenA8_Click() {
     lblReportDay->clear();
     const A8Login::Result result =
         Login.Run(loginId, password, [this](const QString& text) { ShowState(text); });
-    if (!Closing)
+    if (!Closing) {
         ShowLoginResult(result);
+        if (result.Kind != A8Login::Outcome::NoBrowser && result.Kind != A8Login::Outcome::Cancelled)
+            WatchDownloads();
+    }
     Dialogs.SetWaitCursor(false);
+}
+
+void frmInport::WatchDownloads() {
+    if (Downloads.Watching())
+        return;
+    const auto problem = Downloads.Start([this](const QString& path, const std::optional<QString>& failed) {
+        if (failed)
+            ShowState(*failed);
+        else
+            TakeDownloadedFile(path);
+    });
+    if (problem)
+        ShowState(lblState->text() + QStringLiteral("\r\n") + *problem);
 }
 
 void frmInport::ShowLoginResult(const A8Login::Result& result) {
@@ -216,25 +240,46 @@ void frmInport::ShowLoginResult(const A8Login::Result& result) {
 }
 
 void frmInport::fraDropSpace_OLEDragDrop(const QStringList& paths) {
+    AcceptReportFile(paths);
+}
+
+bool frmInport::AcceptReportFile(const QStringList& paths) {
     const ReportDrop::Result dropped = ReportDrop::Accept(paths, AppFolder);
     switch (dropped.Kind) {
     case ReportDrop::Outcome::NoFile:
-        return;
+        return false;
     case ReportDrop::Outcome::Accepted:
         lblPass->setText(dropped.Path);
         lblPass->adjustSize();
-        return;
+        return true;
     case ReportDrop::Outcome::NotCsv:
     case ReportDrop::Outcome::WrongFormat:
         Dialogs.ShowMessage(dropped.Text, dropped.Title, UserDialogs::Icon::Warning);
-        return;
+        return false;
     case ReportDrop::Outcome::BadBytes:
     case ReportDrop::Outcome::CannotRead:
     case ReportDrop::Outcome::TooLarge:
     case ReportDrop::Outcome::CannotCopy:
         Dialogs.ShowMessage(dropped.Text, dropped.Title, UserDialogs::Icon::Error);
-        return;
+        return false;
     }
+    return false;
+}
+
+void frmInport::cmdSelectFile_Click() {
+    const auto path =
+        Dialogs.AskOpenFileName(QStringLiteral("ファイルを選択"), QStringLiteral("CSVファイル (*.csv *.CSV)"),
+                                DownloadDelivery::UserFolder(AppSettings).Path);
+    if (path)
+        AcceptReportFile({*path});
+}
+
+void frmInport::TakeDownloadedFile(const QString& path) {
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        return;
+    if (AcceptReportFile({path}))
+        ShowState(
+            QStringLiteral("ダウンロードされたファイルを受け取りました: %1").arg(QFileInfo(path).fileName()));
 }
 
 void frmInport::cmdDataInport_Click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/A8Login.h"
+#include "import/ReportDownloads.h"
 #include "import/ReportFile.h"
 
 #include <QDialog>
@@ -39,6 +40,7 @@ public:
     QPushButton* cmdDataInport;
     QPushButton* cmdUnload;
     QPushButton* cmdUndoImport;
+    QPushButton* cmdSelectFile;
     QLabel* lblState;
     // The records of the report while an import runs; kept in memory, never shown.
     ReportRows msgCSV;
@@ -51,6 +53,10 @@ public:
     void fraDropSpace_OLEDragDrop(const QStringList& paths);
     void cmdDataInport_Click();
     void cmdUndoImport_Click();
+    void cmdSelectFile_Click();
+    // A download that the browser of the A8 login finished, already in the user's download
+    // folder: a report goes the way of a dropped file; any other file is left where it is.
+    void TakeDownloadedFile(const QString& path);
 
 public slots:
     void done(int result) override;
@@ -58,8 +64,12 @@ public slots:
 private:
     void ImportReport();
     bool ConfirmImport(const QString& fileHash);
+    // A dropped, chosen or downloaded file; true when it became the report to import.
+    bool AcceptReportFile(const QStringList& paths);
     void ShowState(const QString& text);
     void ShowLoginResult(const A8Login::Result& result);
+    // After a login that reached the browser: its downloads come to this window while it is open.
+    void WatchDownloads();
 
     StoreDb& Store;
     QString AppFolder;
@@ -67,5 +77,6 @@ private:
     UserDialogs& Dialogs;
     std::function<void(QWidget*)> OpenLoginTable;
     A8Login Login;
+    ReportDownloads Downloads;
     bool Closing = false;
 };

@@ -28,6 +28,8 @@ Settings Settings::Load(const QString& programFolder) {
     while (settings.SupportHost.endsWith(u'/'))
         settings.SupportHost.chop(1);
     settings.BrowserPath = ini.value(QStringLiteral("Browser/Path"), settings.BrowserPath).toString();
+    settings.DownloadFolder =
+        ini.value(QStringLiteral("Browser/DownloadFolder"), settings.DownloadFolder).toString();
     // A limit that is no positive number would end every page wait at once.
     bool numeric = false;
     const qlonglong timeout = ini.value(QStringLiteral("Browser/PageTimeoutMs")).toLongLong(&numeric);

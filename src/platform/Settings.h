@@ -22,7 +22,8 @@ public:
     QString DatabasePassword;
     QList<LoginForm> LoginForms;
     QString SupportHost;
-    QString BrowserPath; // empty: look for a Chromium-family browser on PATH
+    QString BrowserPath;    // empty: look for a Chromium-family browser on PATH
+    QString DownloadFolder; // empty: the desktop's download folder
     int PageTimeoutMs = 60000;
     // A day: far beyond any page load, and far from the top of an int.
     static constexpr int MaxPageTimeoutMs = 24 * 60 * 60 * 1000;

@@ -48,6 +48,22 @@ void BrowserKeeper::Start() {
     connect(Launch.get(), &ChromiumPipeLaunch::Ended, this, &BrowserKeeper::End);
     Relay = std::make_unique<DevToolsRelay>(*Launch->Channel());
     connect(Relay.get(), &DevToolsRelay::BrowserGone, this, &BrowserKeeper::End);
+    // A program that sent the downloads to a folder of its own and went without undoing it
+    // (killed, or its import window closed hard) must not leave the user's downloads there.
+    connect(Relay.get(), &DevToolsRelay::ClientCommand, this,
+            [this](int client, const QString& method, const QJsonObject& params) {
+                if (method != QLatin1String("Browser.setDownloadBehavior"))
+                    return;
+                if (params.value(QStringLiteral("behavior")).toString() == QLatin1String("default"))
+                    DownloadsRedirectedBy.remove(client);
+                else
+                    DownloadsRedirectedBy.insert(client);
+            });
+    connect(Relay.get(), &DevToolsRelay::ClientLeft, this, [this](int client) {
+        if (DownloadsRedirectedBy.remove(client))
+            Relay->Command(QStringLiteral("Browser.setDownloadBehavior"),
+                           {{QStringLiteral("behavior"), QStringLiteral("default")}});
+    });
     Deadline.start(LaunchTimeoutMs);
     // The first answer over the pipe says that the browser has started and is listening to it.
     Relay->Command(QStringLiteral("Browser.getVersion"), {},

@@ -5,6 +5,7 @@
 #include "platform/browser/KeeperEndpoint.h"
 
 #include <QObject>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
@@ -56,5 +57,7 @@ private:
     QTimer Deadline;
     std::unique_ptr<ChromiumPipeLaunch> Launch;
     std::unique_ptr<DevToolsRelay> Relay;
+    // The clients that sent the browser's downloads elsewhere and have not given them back.
+    QSet<int> DownloadsRedirectedBy;
     std::unique_ptr<QSocketNotifier> ListenNotifier;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,10 +29,32 @@ public:
     virtual QString LastError() const = 0;
 };
 
+// A download that the browser finished, in the folder the watch gave it.
+struct FinishedDownload {
+    QString FilePath;
+    QString SuggestedName; // the name the site gave the file
+};
+
+// While it lives, the browser's downloads go to a folder of the program's and each finished one
+// is reported; destroying it gives the browser its own way of downloading back.
+class DownloadWatch {
+public:
+    virtual ~DownloadWatch() = default;
+};
+
 class BrowserFactory {
 public:
+    using DownloadHandler = std::function<void(const FinishedDownload& download)>;
+
     virtual ~BrowserFactory() = default;
     // Null when no browser can be started; Error() then says why.
     virtual std::unique_ptr<BrowserSession> Create() = 0;
     virtual QString Error() const = 0;
+    // Watches the downloads of the browser that this factory's sessions drive, when one runs;
+    // never starts one. Null, with the reason in Error(), when there is none or it cannot tell.
+    virtual std::unique_ptr<DownloadWatch> WatchDownloads(const QString& folder, DownloadHandler onFinished) {
+        Q_UNUSED(folder);
+        Q_UNUSED(onFinished);
+        return nullptr;
+    }
 };

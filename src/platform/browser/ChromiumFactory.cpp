@@ -1,6 +1,7 @@
 #include "platform/browser/ChromiumFactory.h"
 
 #include "platform/browser/BrowserLocator.h"
+#include "platform/browser/ChromiumDownloadWatch.h"
 #include "platform/browser/ChromiumSession.h"
 #include "platform/browser/DevToolsConnection.h"
 #include "platform/browser/EventWait.h"
@@ -94,6 +95,24 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
         return Fail(error.isEmpty() ? QStringLiteral("the browser's keeper started but does not answer")
                                     : error);
     return NewSession(std::move(link));
+}
+
+std::unique_ptr<DownloadWatch> ChromiumFactory::WatchDownloads(const QString& folder,
+                                                               DownloadHandler onFinished) {
+    QString error;
+    const std::optional<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(Config.ProfileFolder, &error);
+    KeeperLink link;
+    if (!endpoint ||
+        KeeperClient::Connect(*endpoint, HelloTimeoutMs, &link, &error) != KeeperClient::Result::Connected) {
+        ErrorText = error.isEmpty() ? QStringLiteral("no browser of the program runs") : error;
+        return nullptr;
+    }
+    std::unique_ptr<ChromiumDownloadWatch> watch =
+        ChromiumDownloadWatch::Start(std::make_unique<DevToolsConnection>(std::move(link.Channel)), folder,
+                                     std::move(onFinished), Config.CommandTimeoutMs, &error);
+    if (!watch)
+        ErrorText = error;
+    return watch;
 }
 
 std::unique_ptr<BrowserSession> ChromiumFactory::Fail(const QString& error) {
