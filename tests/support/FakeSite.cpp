@@ -68,6 +68,10 @@ void FakeSite::AddNeverLoadingPage(const QString& path, const QString& html) {
     Pages.insert(path, html + QStringLiteral("<img src=\"%1%2\" alt=\"\">").arg(path, HangingSuffix));
 }
 
+void FakeSite::AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName) {
+    Downloads.insert(path, {bytes, fileName});
+}
+
 void FakeSite::Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
     const QString path = request.url().path();
     ++Requests[path];
@@ -78,6 +82,11 @@ void FakeSite::Answer(const QHttpServerRequest& request, QHttpServerResponder&& 
         responder.write(target.value()(post).toUtf8(), html);
     } else if (const auto page = Pages.constFind(path); page != Pages.constEnd()) {
         responder.write(page.value().toUtf8(), html);
+    } else if (const auto download = Downloads.constFind(path); download != Downloads.constEnd()) {
+        const QByteArray disposition =
+            "attachment; filename=\"" + download.value().second.toUtf8() + "\"";
+        responder.write(download.value().first, {{"Content-Type", "application/octet-stream"},
+                                                 {"Content-Disposition", disposition}});
     } else if (path.endsWith(HangingSuffix)) {
         HeldResponders.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
     } else {

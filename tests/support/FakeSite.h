@@ -47,6 +47,8 @@ public:
     // Serves html plus an image whose request is held open until the site is destroyed, so the
     // page's document is usable but its load event never comes.
     void AddNeverLoadingPage(const QString& path, const QString& html);
+    // Serves the bytes as an attachment of that file name, so that a browser downloads them.
+    void AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName);
 
     const QList<Post>& Posts() const { return ReceivedPosts; }
     // How many requests reached the path (any method).
@@ -59,6 +61,7 @@ private:
     quint16 ListeningPort = 0;
     QMap<QString, QString> Pages;
     QMap<QString, ResultBuilder> FormTargets;
+    QMap<QString, QPair<QByteArray, QString>> Downloads;
     QMap<QString, int> Requests;
     QList<Post> ReceivedPosts;
     // Declared after Server: held answers go before the sockets they write to.

@@ -77,7 +77,11 @@ bool HeadlessChromium::Start() {
         ErrorText = QStringLiteral("the browser profile folder %1 cannot be made private").arg(Config.ProfileFolder);
         return false;
     }
-    QStringList extra{QStringLiteral("--headless=new")};
+    // Nothing but the pages it is sent to: no updates, sync or extensions of its own.
+    QStringList extra{QStringLiteral("--headless=new"), QStringLiteral("--disable-gpu"),
+                      QStringLiteral("--disable-background-networking"),
+                      QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                      QStringLiteral("--disable-extensions")};
     for (const QString& argument : Config.ExtraArguments) {
         if (!argument.startsWith(QStringLiteral("--headless")))
             extra << argument;
