@@ -5,6 +5,7 @@ set(PERUKION_APP_ID jp.perukion.Perukion)
 set(PERUKION_SHARE ${CMAKE_SOURCE_DIR}/share)
 
 install(TARGETS perukion perukion-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS perukion-keyring LIBRARY DESTINATION ${PERUKION_MODULE_DIR})
 install(FILES ${PERUKION_SHARE}/${PERUKION_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PERUKION_SHARE}/${PERUKION_APP_ID}.metainfo.xml

@@ -5,7 +5,9 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6sql6-sqlite libqt6svg6 qt6-websockets-dev qt6-httpserver-dev
     libqt6opengl6-dev libgl-dev
-    libsqlite3-dev libsodium-dev
+    libsqlite3-dev libsodium-dev sqlite3
+    clang libclang-rt-14-dev
+    qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus libsecret-tools
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
     qt6-charts-dev libxlsxwriter-dev python3 python3-openpyxl

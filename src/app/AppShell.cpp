@@ -8,6 +8,7 @@
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
 #include "app/frmWait.h"
+#include "credentials/ServiceSecrets.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/SingleCopyLock.h"
@@ -29,16 +30,16 @@ const QString MissingStoreText = QStringLiteral("データ保管用ファイル�
 
 } // namespace
 
-AppShell::AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers,
+AppShell::AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers, Keyring& keyring,
                    std::chrono::milliseconds finishingWait)
     : AppShell(
           ProgramFolderLocation{std::move(programFolder), ProgramFolderLocation::Source::ProgramFileFolder},
-          dialogs, browsers, finishingWait) {}
+          dialogs, browsers, keyring, finishingWait) {}
 
 AppShell::AppShell(ProgramFolderLocation location, UserDialogs& dialogs, BrowserFactory& browsers,
-                   std::chrono::milliseconds finishingWait)
+                   Keyring& keyring, std::chrono::milliseconds finishingWait)
     : Location(std::move(location)), AppFolder(Location.Folder), Dialogs(dialogs), Browsers(browsers),
-      FinishingWait(finishingWait) {}
+      Secrets(keyring), FinishingWait(finishingWait) {}
 
 bool AppShell::OfferNewStore() {
     const UserDialogs::Answer answer =
@@ -54,6 +55,35 @@ bool AppShell::OfferNewStore() {
         return false;
     }
     return true;
+}
+
+void AppShell::OfferKeyringMove(StoreDb& store) {
+    const QString title = QStringLiteral("パスワードの保管場所");
+    ServiceSecrets secrets(store, Secrets);
+    try {
+        if (!secrets.ShouldOfferMove())
+            return;
+        if (Dialogs.ShowMessage(
+                QStringLiteral("ログインのパスワードをデスクトップのキーリングに移しますか？"), title,
+                UserDialogs::Icon::Information, UserDialogs::Buttons::YesNo) != UserDialogs::Answer::Yes) {
+            secrets.KeepInStore();
+            return;
+        }
+        Dialogs.SetWaitCursor(true);
+        const ServiceSecrets::Done moved = secrets.MoveToKeyring();
+        Dialogs.SetWaitCursor(false);
+        if (!moved.Ok) {
+            Dialogs.ShowMessage(QStringLiteral("パスワードをキーリングに移せませんでした。"
+                                               "データ保管用ファイルに残しています。\r\n%1")
+                                    .arg(moved.Problem),
+                                title, UserDialogs::Icon::Warning);
+        }
+    } catch (const StoreError& error) {
+        Dialogs.SetWaitCursor(false);
+        Dialogs.ShowMessage(
+            QStringLiteral("データ保管用ファイルを読み書きできませんでした。\r\n%1").arg(error.Message()),
+            title, UserDialogs::Icon::Error);
+    }
 }
 
 int AppShell::Run() {
@@ -123,8 +153,10 @@ int AppShell::Run() {
 
     int exitCode = 0;
     if (signedIn) {
-        WindowOpeners openers(*store, settings, Dialogs, Browsers, AppFolder);
-        frmMain window(*store, settings, Dialogs, Browsers, openers.ForMainWindow(), std::move(webAdd));
+        OfferKeyringMove(*store);
+        WindowOpeners openers(*store, settings, Dialogs, Browsers, Secrets, AppFolder);
+        frmMain window(*store, settings, Dialogs, Browsers, Secrets, openers.ForMainWindow(),
+                       std::move(webAdd));
         window.show();
         exitCode = QApplication::exec();
     }

@@ -6,6 +6,8 @@
 #include <chrono>
 
 class BrowserFactory;
+class Keyring;
+class StoreDb;
 class UserDialogs;
 
 // Start-up, the sign-in gate, the main window's run and shutdown, in the designed order.
@@ -13,9 +15,9 @@ class AppShell {
 public:
     // A folder given alone is the program file's own, where a missing store is a fault.
     // finishingWait: how long a start waits for an earlier copy that is still ending.
-    AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers,
+    AppShell(QString programFolder, UserDialogs& dialogs, BrowserFactory& browsers, Keyring& keyring,
              std::chrono::milliseconds finishingWait = std::chrono::seconds(30));
-    AppShell(ProgramFolderLocation location, UserDialogs& dialogs, BrowserFactory& browsers,
+    AppShell(ProgramFolderLocation location, UserDialogs& dialogs, BrowserFactory& browsers, Keyring& keyring,
              std::chrono::milliseconds finishingWait = std::chrono::seconds(30));
     // Returns the process exit code.
     int Run();
@@ -23,10 +25,13 @@ public:
 private:
     // Asks whether to make the store that the folder lacks and makes it; false ends the start.
     bool OfferNewStore();
+    // Asks once whether to move the passwords that the store holds into a keyring that answers.
+    void OfferKeyringMove(StoreDb& store);
 
     ProgramFolderLocation Location;
     QString AppFolder;
     UserDialogs& Dialogs;
     BrowserFactory& Browsers;
+    Keyring& Secrets;
     std::chrono::milliseconds FinishingWait;
 };

@@ -30,8 +30,9 @@ bool WriteIfDifferent(BrowserSession& session, const QString& name, const QStrin
 
 } // namespace
 
-SiteLauncher::SiteLauncher(StoreDb& store, const Settings& settings, BrowserFactory& browsers)
-    : Store(store), AppSettings(settings), Browsers(browsers) {}
+SiteLauncher::SiteLauncher(StoreDb& store, const Settings& settings, BrowserFactory& browsers,
+                           Keyring& keyring)
+    : Store(store), AppSettings(settings), Browsers(browsers), Secrets(keyring) {}
 
 SiteLauncher::~SiteLauncher() {
     CancelAll();
@@ -40,7 +41,7 @@ SiteLauncher::~SiteLauncher() {
 SiteLauncher::Result SiteLauncher::Launch(const QString& afId) {
     StoredLogin credentials;
     try {
-        credentials = ServiceLogins(Store).Find(afId);
+        credentials = ServiceLogins(Store, Secrets).Find(afId);
     } catch (const StoreError& error) {
         return {Outcome::StoreFailed, QString(), error.Message()};
     }
@@ -53,8 +54,9 @@ SiteLauncher::Result SiteLauncher::Launch(const QString& afId) {
     // Registered before the browser is asked for: starting one runs the event loop too.
     ActiveLaunch launch;
     Active.push_back(&launch);
-    const Result result = OpenAndFill(launch, *form, credentials);
+    Result result = OpenAndFill(launch, *form, credentials);
     Active.remove(&launch);
+    result.PasswordProblem = credentials.PasswordProblem;
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 class BrowserFactory;
 class BrowserSession;
+class Keyring;
 class QEventLoop;
 class Settings;
 struct LoginForm;
@@ -25,12 +26,16 @@ public:
         StoreFailed,
     };
     struct Result {
-        Outcome Kind = Outcome::Filled;
+        Result(Outcome kind = Outcome::Filled, QString pageUrl = QString(), QString detail = QString())
+            : Kind(kind), PageUrl(std::move(pageUrl)), Detail(std::move(detail)) {}
+        Outcome Kind;
         QString PageUrl;
         QString Detail; // never holds a login value
+        // Why the password could not be read from the keyring, so that only the ID was filled.
+        QString PasswordProblem;
     };
 
-    SiteLauncher(StoreDb& store, const Settings& settings, BrowserFactory& browsers);
+    SiteLauncher(StoreDb& store, const Settings& settings, BrowserFactory& browsers, Keyring& keyring);
     ~SiteLauncher();
     SiteLauncher(const SiteLauncher&) = delete;
     SiteLauncher& operator=(const SiteLauncher&) = delete;
@@ -58,5 +63,6 @@ private:
     StoreDb& Store;
     const Settings& AppSettings;
     BrowserFactory& Browsers;
+    Keyring& Secrets;
     std::list<ActiveLaunch*> Active;
 };

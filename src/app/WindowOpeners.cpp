@@ -12,8 +12,8 @@
 #include <QStandardPaths>
 
 WindowOpeners::WindowOpeners(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
-                             BrowserFactory& browsers, QString programFolder)
-    : Store(store), AppSettings(settings), Dialogs(dialogs), Browsers(browsers),
+                             BrowserFactory& browsers, Keyring& keyring, QString programFolder)
+    : Store(store), AppSettings(settings), Dialogs(dialogs), Browsers(browsers), Secrets(keyring),
       AppFolder(std::move(programFolder)) {}
 
 WindowOpeners::~WindowOpeners() = default;
@@ -28,8 +28,8 @@ frmMain::Openers WindowOpeners::ForMainWindow() {
 
 void WindowOpeners::ShowInport(QWidget* parent) {
     frmInport window(
-        Store, AppFolder, AppSettings, Dialogs, Browsers, [this](QWidget* over) { ShowIDPass(over); },
-        parent);
+        Store, AppFolder, AppSettings, Dialogs, Browsers, Secrets,
+        [this](QWidget* over) { ShowIDPass(over); }, parent);
     window.exec();
 }
 
@@ -49,7 +49,7 @@ void WindowOpeners::ShowA8Add(QWidget* parent) {
 }
 
 void WindowOpeners::ShowIDPass(QWidget* parent) {
-    frmIDPass window(Store, Dialogs, parent);
+    frmIDPass window(Store, Dialogs, Secrets, parent);
     window.exec();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 class BrowserFactory;
+class Keyring;
 class PrinterChoice;
 class QWidget;
 class ReportGrid;
@@ -18,7 +19,7 @@ class UserDialogs;
 class WindowOpeners {
 public:
     WindowOpeners(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
-                  QString programFolder);
+                  Keyring& keyring, QString programFolder);
     ~WindowOpeners();
 
     frmMain::Openers ForMainWindow();
@@ -37,6 +38,7 @@ private:
     const Settings& AppSettings;
     UserDialogs& Dialogs;
     BrowserFactory& Browsers;
+    Keyring& Secrets;
     QString AppFolder;
     std::unique_ptr<PrinterChoice> Printers;
 };

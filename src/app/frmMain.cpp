@@ -25,9 +25,9 @@ const QString ProgramTitle = QStringLiteral("ペルキオン");
 } // namespace
 
 frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
-                 Openers openers, std::unique_ptr<InfoPagePanel> panel, QWidget* parent)
+                 Keyring& keyring, Openers openers, std::unique_ptr<InfoPagePanel> panel, QWidget* parent)
     : QWidget(parent), Store(store), AppSettings(settings), Dialogs(dialogs),
-      WindowOpeners(std::move(openers)), Launcher(store, settings, browsers) {
+      WindowOpeners(std::move(openers)), Launcher(store, settings, browsers, keyring) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ProgramTitle);
     setWindowFlags(Qt::Window | DesignControls::FixedFrameHints);
@@ -185,6 +185,12 @@ void frmMain::ReportLaunch(const SiteLauncher::Result& result) {
     case SiteLauncher::Outcome::Cancelled:
         // The browser window, where there is one, stays open for the user.
         break;
+    }
+    if (result.Kind == SiteLauncher::Outcome::Filled && !result.PasswordProblem.isEmpty()) {
+        Dialogs.ShowMessage(QStringLiteral("パスワードをデスクトップのキーリングから読めなかったため、"
+                                           "ログインIDだけを入力しました。\r\n%1")
+                                .arg(result.PasswordProblem),
+                            QStringLiteral("キーリングを使えません"), UserDialogs::Icon::Warning);
     }
 }
 

@@ -8,6 +8,7 @@
 
 class BrowserFactory;
 class InfoPagePanel;
+class Keyring;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -33,7 +34,8 @@ public:
     // The panel has usually started loading before the store was opened; without one the
     // window makes its own, which shows the built-in page.
     frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
-            Openers openers, std::unique_ptr<InfoPagePanel> panel = nullptr, QWidget* parent = nullptr);
+            Keyring& keyring, Openers openers, std::unique_ptr<InfoPagePanel> panel = nullptr,
+            QWidget* parent = nullptr);
     ~frmMain() override;
 
     void LoadServiceList();

@@ -1,4 +1,5 @@
 #include "app/AppShell.h"
+#include "credentials/KeyringModule.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramFolderLocation.h"
@@ -56,6 +57,8 @@ int main(int argc, char* argv[]) {
         ProgramFolderLocation::ForThisProgram(QString(), QApplication::applicationDirPath());
     // Nothing is started or written until the first launch asks for a browser.
     ChromiumFactory browsers(ChromiumOptions::ForProgram(Settings::Load(location.Folder), location.Folder));
-    AppShell shell(location, dialogs, browsers);
+    // Loaded at the first password that lives in the keyring, or for the question to move them there.
+    KeyringModule keyring(KeyringModule::PathFor(QApplication::applicationDirPath()));
+    AppShell shell(location, dialogs, browsers, keyring);
     return shell.Run();
 }

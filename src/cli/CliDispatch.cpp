@@ -48,6 +48,9 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("mapping"), RunMappingCommand,
          QStringLiteral("サービス ファイル [--date 見出し …]: "
                         "他サービスのファイルの列の割当てを表示または保存します。")},
+        {QStringLiteral("secrets"), RunSecretsCommand,
+         QStringLiteral("[move-to-keyring|move-to-store]: ログインのパスワードの保管場所を表示し、"
+                        "キーリングとデータ保管用ファイルの間で移します。")},
         {QStringLiteral("fetch"), RunFetchCommand,
          QStringLiteral("[--force]: 見えないブラウザでA8ネットにログインして速報をダウンロードし、読み込みます"
                         "（新しい速報がなければ何もしません）。")},

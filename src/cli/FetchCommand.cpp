@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 #include "cli/CliViews.h"
+#include "credentials/KeyringModule.h"
 #include "import/FetchLog.h"
 #include "import/RecordedImport.h"
 #include "import/ReportFetch.h"
@@ -11,6 +12,7 @@
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -121,7 +123,8 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
     {
         HeadlessChromium browser(options);
         browser.SetStartedHandler([](qint64 pid) { BrowserPid = static_cast<pid_t>(pid); });
-        ReportFetch fetch(*opened.Store, context.ProgramFolder, context.AppSettings, browser, force);
+        KeyringModule keyring(KeyringModule::PathFor(QCoreApplication::applicationDirPath()));
+        ReportFetch fetch(*opened.Store, keyring, context.ProgramFolder, context.AppSettings, browser, force);
         TerminationWatch termination(fetch);
         result = fetch.Run();
         BrowserPid = 0;

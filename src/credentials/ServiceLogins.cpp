@@ -1,27 +1,14 @@
 #include "credentials/ServiceLogins.h"
 
+#include "credentials/ScrambledCell.h"
 #include "platform/AffiliateServices.h"
 #include "platform/HalfWidthSpaces.h"
 #include "store/StoreDb.h"
 #include "store/StoreValue.h"
-#include "store/modEncryption.h"
 
 #include <QSqlQuery>
 
-namespace {
-
-// A value this program did not scramble (wrong length, stray symbols) shows as empty
-// rather than as nonsense.
-QString UnscrambledCell(const QVariant& value) {
-    const std::optional<QString> stored = StoreValue::Text(value);
-    if (!stored || stored->size() % 3 != 0)
-        return QString();
-    return modEncryption::TryUnscrambleText(*stored).value_or(QString());
-}
-
-} // namespace
-
-ServiceLogins::ServiceLogins(StoreDb& store) : Store(store) {}
+ServiceLogins::ServiceLogins(StoreDb& store, Keyring& keyring) : Store(store), Passwords(store, keyring) {}
 
 void ServiceLogins::SeedServiceRows() {
     // One commit for the six rows of a first opening instead of six.
@@ -41,41 +28,67 @@ void ServiceLogins::EnsureServiceRow(const QString& afid, const QString& afName,
               {afid, afName, sort});
 }
 
-std::vector<ServiceLoginRow> ServiceLogins::ReadRows() {
+std::vector<ServiceLoginRow> ServiceLogins::ReadRows(QString* problem) {
     std::vector<ServiceLoginRow> rows;
-    QSqlQuery query = Store.Run(
-        QStringLiteral("SELECT AFID, AFName, ID, Password FROM TAfiliateIDPass ORDER BY sort, rowid"));
+    QSqlQuery query =
+        Store.Run(QStringLiteral("SELECT AFID, AFName, ID FROM TAfiliateIDPass ORDER BY sort, rowid"));
     while (query.next()) {
         rows.push_back({StoreValue::TextOrEmpty(query.value(0)), StoreValue::TextOrEmpty(query.value(1)),
-                        UnscrambledCell(query.value(2)), UnscrambledCell(query.value(3))});
+                        ScrambledCell::Read(query.value(2)), QString()});
     }
+    query.finish();
+    QString firstProblem;
+    for (ServiceLoginRow& row : rows) {
+        if (!firstProblem.isEmpty())
+            break;
+        const ServiceSecrets::PasswordRead read = Passwords.Read(row.AFID);
+        row.Password = read.Password;
+        firstProblem = read.Problem;
+    }
+    if (problem)
+        *problem = firstProblem;
     return rows;
 }
 
 StoredLogin ServiceLogins::Find(const QString& afid) {
-    QSqlQuery query =
-        Store.Run(QStringLiteral("SELECT ID, Password FROM TAfiliateIDPass WHERE AFID = ?"), {afid});
+    QSqlQuery query = Store.Run(QStringLiteral("SELECT ID FROM TAfiliateIDPass WHERE AFID = ?"), {afid});
     StoredLogin login;
-    if (query.next()) {
-        login.LoginId = UnscrambledCell(query.value(0));
-        login.Password = UnscrambledCell(query.value(1));
-    }
+    if (!query.next())
+        return login;
+    login.LoginId = ScrambledCell::Read(query.value(0));
+    query.finish();
+    const ServiceSecrets::PasswordRead read = Passwords.Read(afid);
+    login.Password = read.Password;
+    login.PasswordProblem = read.Problem;
     return login;
 }
 
 ServiceLogins::EditResult ServiceLogins::StoreEdit(const QString& afid, LoginField field,
-                                                   const QString& typed) {
+                                                   const QString& typed, QString* problem) {
     const QString plain = HalfWidthSpaces::Trim(typed);
-    const std::optional<QString> scrambled = modEncryption::ScrambleText(plain);
-    // Some characters (WAVE DASH, YEN SIGN) share a code with another one and would come
-    // back as that one, so the launcher would replay a different text.
-    if (!scrambled || modEncryption::TryUnscrambleText(*scrambled) != plain)
+    const std::optional<QString> scrambled = ScrambledCell::For(plain);
+    // Checked for the keyring too, so that a password can always move back into the store.
+    if (!scrambled)
         return EditResult::CannotHoldCharacter;
-    // A cleared cell stores the empty text; the scrambler gives a null QString, which binds as Null.
-    const QString value = scrambled->isEmpty() ? QString(QLatin1String("")) : *scrambled;
-    const QString sql = field == LoginField::ID
-                            ? QStringLiteral("UPDATE TAfiliateIDPass SET ID = ? WHERE AFID = ?")
-                            : QStringLiteral("UPDATE TAfiliateIDPass SET Password = ? WHERE AFID = ?");
-    const QSqlQuery update = Store.Run(sql, {value, afid});
-    return update.numRowsAffected() > 0 ? EditResult::Stored : EditResult::NoSuchRow;
+    QSqlQuery exists = Store.Run(QStringLiteral("SELECT 1 FROM TAfiliateIDPass WHERE AFID = ?"), {afid});
+    const bool found = exists.next();
+    exists.finish();
+    if (!found)
+        return EditResult::NoSuchRow;
+
+    const bool removesLogin = field == LoginField::ID && plain.isEmpty();
+    if (field == LoginField::Password ||
+        (removesLogin && Passwords.Where() == ServiceSecrets::Place::Keyring)) {
+        const ServiceSecrets::Done written =
+            Passwords.Write(afid, field == LoginField::Password ? plain : QString());
+        if (!written.Ok) {
+            if (problem)
+                *problem = written.Problem;
+            return EditResult::KeyringFailed;
+        }
+        if (field == LoginField::Password)
+            return EditResult::Stored;
+    }
+    Store.Run(QStringLiteral("UPDATE TAfiliateIDPass SET ID = ? WHERE AFID = ?"), {*scrambled, afid});
+    return EditResult::Stored;
 }

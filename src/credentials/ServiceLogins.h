@@ -1,8 +1,11 @@
 #pragma once
 
+#include "credentials/ServiceSecrets.h"
+
 #include <QString>
 #include <vector>
 
+class Keyring;
 class StoreDb;
 
 // One service's row of the login table, unscrambled. A value that is Null or cannot be
@@ -18,11 +21,14 @@ struct ServiceLoginRow {
 struct StoredLogin {
     QString LoginId;
     QString Password;
+    // Why the password could not be read from the keyring; empty when it was read or none is kept.
+    QString PasswordProblem;
 };
 
-// The login IDs and passwords of the affiliate services in TAfiliateIDPass, stored scrambled
-// so that the launcher and the A8 login can replay them. The one reader of that table: a value
-// that is Null or cannot be unscrambled reads as the empty text everywhere.
+// The login IDs of the affiliate services in TAfiliateIDPass, stored scrambled, and their
+// passwords wherever ServiceSecrets keeps them, so that the launcher and the A8 login can replay
+// them. The one reader of that table: a value that is Null or cannot be unscrambled reads as the
+// empty text everywhere.
 class ServiceLogins {
 public:
     enum class LoginField { ID, Password };
@@ -30,24 +36,33 @@ public:
         Stored,
         NoSuchRow,
         // The text holds a character that code page 932 cannot hold or gives back as another.
-        CannotHoldCharacter
+        CannotHoldCharacter,
+        // The keyring refused or did not answer; nothing was stored.
+        KeyringFailed
     };
 
-    explicit ServiceLogins(StoreDb& store);
+    ServiceLogins(StoreDb& store, Keyring& keyring);
 
     // Adds the rows of the known services that the table lacks; existing rows keep their
     // name and order.
     void SeedServiceRows();
     void EnsureServiceRow(const QString& afid, const QString& afName, int sort);
 
-    // Every row in display order, each cell read on its own.
-    std::vector<ServiceLoginRow> ReadRows();
+    // Every row in display order, each cell read on its own. After the first password that the
+    // keyring cannot give, the others are not asked for; problem, when given, says why.
+    std::vector<ServiceLoginRow> ReadRows(QString* problem = nullptr);
     // The login of one service; a service without a row has none. Throws StoreError.
     StoredLogin Find(const QString& afid);
 
-    // Stores the typed text trimmed, with its letters' case kept, scrambled.
-    EditResult StoreEdit(const QString& afid, LoginField field, const QString& typed);
+    // Stores the typed text trimmed, with its letters' case kept: the ID scrambled, the password
+    // where passwords live. A cleared ID removes the password's keyring item with it. problem, when
+    // given, says why a keyring fault left everything as it was.
+    EditResult StoreEdit(const QString& afid, LoginField field, const QString& typed,
+                         QString* problem = nullptr);
+
+    ServiceSecrets& Secrets() { return Passwords; }
 
 private:
     StoreDb& Store;
+    ServiceSecrets Passwords;
 };

@@ -22,8 +22,8 @@ const QString WindowTitle = QStringLiteral("ID パスワード管理");
 
 } // namespace
 
-frmIDPass::frmIDPass(StoreDb& store, UserDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), Store(store), Dialogs(dialogs), Logins(store) {
+frmIDPass::frmIDPass(StoreDb& store, UserDialogs& dialogs, Keyring& keyring, QWidget* parent)
+    : QDialog(parent), Store(store), Dialogs(dialogs), Logins(store, keyring) {
     setObjectName(QStringLiteral("frmIDPass"));
     setWindowTitle(WindowTitle);
     setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
@@ -151,9 +151,13 @@ void frmIDPass::FillLoginGrid() {
         msgList->setColumnWidth(column, Twips::ToPixels(widths[column]));
     }
 
+    QString readProblem;
     try {
-        Rows = Logins.ReadRows();
+        Dialogs.SetWaitCursor(true);
+        Rows = Logins.ReadRows(&readProblem);
+        Dialogs.SetWaitCursor(false);
     } catch (const StoreError& error) {
+        Dialogs.SetWaitCursor(false);
         ShowStoreError(error.Message());
     }
     msgList->setRowCount(static_cast<int>(Rows.size()) + 1);
@@ -170,6 +174,11 @@ void frmIDPass::FillLoginGrid() {
     if (msgList->rowCount() > 1)
         msgList->setCurrentCell(1, IdColumn);
     msgList->setUpdatesEnabled(true);
+    if (!readProblem.isEmpty() && !ToldReadProblem) {
+        ToldReadProblem = true;
+        ShowKeyringProblem(QStringLiteral("パスワードをデスクトップのキーリングから読めませんでした。"),
+                           readProblem);
+    }
 }
 
 void frmIDPass::BeginEdit(int row, int column) {
@@ -209,12 +218,16 @@ void frmIDPass::StorePendingEdit() {
     txtInput->clear();
 
     ServiceLogins::EditResult result = ServiceLogins::EditResult::NoSuchRow;
+    QString problem;
     try {
+        Dialogs.SetWaitCursor(true);
         result = Logins.StoreEdit(key,
                                   column == PasswordColumn ? ServiceLogins::LoginField::Password
                                                            : ServiceLogins::LoginField::ID,
-                                  typed);
+                                  typed, &problem);
+        Dialogs.SetWaitCursor(false);
     } catch (const StoreError& error) {
+        Dialogs.SetWaitCursor(false);
         ShowStoreError(error.Message());
     }
     FillLoginGrid();
@@ -226,6 +239,15 @@ void frmIDPass::StorePendingEdit() {
                            "登録されている内容は変更していません。"),
             QStringLiteral("入力文字の確認"), UserDialogs::Icon::Warning);
     }
+    if (result == ServiceLogins::EditResult::KeyringFailed) {
+        ShowKeyringProblem(QStringLiteral("パスワードをデスクトップのキーリングに保存できませんでした。\r\n"
+                                          "登録されている内容は変更していません。"),
+                           problem);
+    }
+}
+
+void frmIDPass::ShowKeyringProblem(const QString& text, const QString& problem) {
+    Dialogs.ShowMessage(text + QStringLiteral("\r\n") + problem, WindowTitle, UserDialogs::Icon::Warning);
 }
 
 void frmIDPass::ShowStoreError(const QString& detail) {

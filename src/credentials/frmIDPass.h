@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class Keyring;
 class StoreDb;
 class UserDialogs;
 
@@ -18,7 +19,7 @@ class frmIDPass : public QDialog {
     Q_OBJECT
 
 public:
-    frmIDPass(StoreDb& store, UserDialogs& dialogs, QWidget* parent = nullptr);
+    frmIDPass(StoreDb& store, UserDialogs& dialogs, Keyring& keyring, QWidget* parent = nullptr);
 
     // Label1(0) to Label1(3), objectNames "Label1_0" to "Label1_3".
     std::array<QLabel*, 4> Label1{};
@@ -44,6 +45,7 @@ private:
     void BeginEdit(int row, int column);
     void StorePendingEdit();
     void ShowStoreError(const QString& detail);
+    void ShowKeyringProblem(const QString& text, const QString& problem);
 
     StoreDb& Store;
     UserDialogs& Dialogs;
@@ -52,4 +54,6 @@ private:
     std::vector<ServiceLoginRow> Rows;
     int EditRow = -1;
     int EditColumn = -1;
+    // The keyring's fault at reading is told once, not at every refill of the grid.
+    bool ToldReadProblem = false;
 };

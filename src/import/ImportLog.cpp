@@ -3,6 +3,7 @@
 #include "store/StoreDb.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 

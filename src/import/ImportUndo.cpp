@@ -92,6 +92,11 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
     try {
         StoreTransaction transaction(Store);
         ImportLog log(Store);
+        // Only the newest import not undone matches the store as it is now.
+        const std::optional<ImportLog::Entry> newest = log.NewestNotUndone();
+        if (!newest || newest->Id != entry.Id)
+            return {Outcome::NothingToUndo,
+                    QStringLiteral("この読込みは、最新の読込みではないため取り消せません。")};
         const std::optional<QByteArray> kept = log.UndoData(entry.Id);
         if (!kept)
             return {Outcome::TooOld, QStringLiteral("この読込みは取り消せません。")};

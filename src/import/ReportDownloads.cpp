@@ -16,7 +16,8 @@ QString ReportDownloads::PrivateFolder(const QString& programFolder) {
 }
 
 std::optional<QString> ReportDownloads::Start(Delivered onDelivered) {
-    if (Watch)
+    // A browser that cannot tell leaves the drop and the file chooser, as before.
+    if (Watch || !Browsers.CanWatchDownloads())
         return std::nullopt;
     const DownloadDelivery::Folder userFolder = DownloadDelivery::UserFolder(AppSettings);
     if (const auto problem = DownloadDelivery::Prepare(userFolder))

@@ -20,7 +20,8 @@ public:
     ReportDownloads(BrowserFactory& browsers, const Settings& settings, QString programFolder);
     ~ReportDownloads();
 
-    // Starts watching the browser that runs now, once; the reason when it cannot.
+    // Starts watching the browser that runs now, once, when its kind of browser can tell; the
+    // reason when it cannot.
     std::optional<QString> Start(Delivered onDelivered);
     void Stop();
     bool Watching() const { return static_cast<bool>(Watch); }

@@ -48,9 +48,9 @@ int ReportFetch::Result::ExitCode() const {
     return 2;
 }
 
-ReportFetch::ReportFetch(StoreDb& store, QString programFolder, const Settings& settings,
+ReportFetch::ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder, const Settings& settings,
                          HeadlessChromium& browser, bool force, Clock clock)
-    : Store(store), AppFolder(std::move(programFolder)), AppSettings(settings), Browser(browser), Force(force),
+    : Store(store), Secrets(keyring), AppFolder(std::move(programFolder)), AppSettings(settings), Browser(browser), Force(force),
       Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
 
 ReportFetch::~ReportFetch() = default;
@@ -74,10 +74,15 @@ void ReportFetch::Cancel() {
 ReportFetch::Result ReportFetch::Run() {
     StoredLogin stored;
     try {
-        stored = ServiceLogins(Store).Find(AffiliateServices::A8());
+        stored = ServiceLogins(Store, Secrets).Find(AffiliateServices::A8());
     } catch (const StoreError& error) {
         return Failed(QStringLiteral("ログイン情報を読めません。\r\n%1").arg(error.Message()));
     }
+    // The window would ask for the password; a run without one says why it cannot.
+    if (!stored.PasswordProblem.isEmpty())
+        return Failed(
+            QStringLiteral("A8ネットのパスワードをデスクトップのキーリングから読めませんでした。\r\n%1")
+                .arg(stored.PasswordProblem));
     // Half-width spaces only, as the login table trims what it stores.
     const QString loginId = HalfWidthSpaces::Trim(stored.LoginId);
     const QString password = HalfWidthSpaces::Trim(stored.Password);

@@ -10,6 +10,7 @@
 #include <optional>
 
 class HeadlessChromium;
+class Keyring;
 class QEventLoop;
 class StoreDb;
 
@@ -36,8 +37,8 @@ public:
     };
 
     // force imports a report older than the newest imported one, as the import's --force does.
-    ReportFetch(StoreDb& store, QString programFolder, const Settings& settings, HeadlessChromium& browser,
-                bool force, Clock clock = {});
+    ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder, const Settings& settings,
+                HeadlessChromium& browser, bool force, Clock clock = {});
     ~ReportFetch();
 
     Result Run();
@@ -51,6 +52,7 @@ private:
     qint64 MonthTotal(const QString& ymid);
 
     StoreDb& Store;
+    Keyring& Secrets;
     QString AppFolder;
     const Settings& AppSettings;
     HeadlessChromium& Browser;

@@ -48,9 +48,10 @@ QLabel* MakeCaption(QWidget* parent, const QString& name, const QString& text, c
 } // namespace
 
 frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& settings, UserDialogs& dialogs,
-                     BrowserFactory& browsers, std::function<void(QWidget*)> openLoginTable, QWidget* parent)
+                     BrowserFactory& browsers, Keyring& keyring, std::function<void(QWidget*)> openLoginTable,
+                     QWidget* parent)
     : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), AppSettings(settings),
-      Dialogs(dialogs), OpenLoginTable(std::move(openLoginTable)),
+      Dialogs(dialogs), Secrets(keyring), OpenLoginTable(std::move(openLoginTable)),
       Login(browsers, A8Form(settings), settings.PageTimeoutMs), Downloads(browsers, settings, AppFolder) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));
@@ -152,11 +153,18 @@ void frmInport::cmdOpenA8_Click() {
         return;
     StoredLogin credentials;
     try {
-        credentials = ServiceLogins(Store).Find(AffiliateServices::A8());
+        credentials = ServiceLogins(Store, Secrets).Find(AffiliateServices::A8());
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(error.Message(), QStringLiteral("ログイン情報を読めません"),
                             UserDialogs::Icon::Error);
         return;
+    }
+    // The password is then asked for as when none is stored, and used for this login only.
+    if (!credentials.PasswordProblem.isEmpty()) {
+        Dialogs.ShowMessage(
+            QStringLiteral("A8ネットのパスワードをデスクトップのキーリングから読めませんでした。\r\n%1")
+                .arg(credentials.PasswordProblem),
+            QStringLiteral("キーリングを使えません"), UserDialogs::Icon::Warning);
     }
     // Half-width spaces only, as the login table trims what it stores.
     QString loginId = HalfWidthSpaces::Trim(credentials.LoginId);

@@ -9,6 +9,7 @@
 #include <functional>
 
 class BrowserFactory;
+class Keyring;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -25,7 +26,7 @@ class frmInport : public QDialog {
 public:
     // openLoginTable shows the login table modally over the window it is given.
     frmInport(StoreDb& store, QString programFolder, const Settings& settings, UserDialogs& dialogs,
-              BrowserFactory& browsers, std::function<void(QWidget*)> openLoginTable,
+              BrowserFactory& browsers, Keyring& keyring, std::function<void(QWidget*)> openLoginTable,
               QWidget* parent = nullptr);
 
     // lblFree(0) to lblFree(6), objectNames "lblFree_0" to "lblFree_6".
@@ -75,6 +76,7 @@ private:
     QString AppFolder;
     const Settings& AppSettings;
     UserDialogs& Dialogs;
+    Keyring& Secrets;
     std::function<void(QWidget*)> OpenLoginTable;
     A8Login Login;
     ReportDownloads Downloads;

@@ -124,15 +124,25 @@ int OnConflict(void* context, int kind, sqlite3_changeset_iter* iter) {
 
 QMap<QString, TableCounts> Count(const QByteArray& changeset) {
     QMap<QString, TableCounts> counts;
-    Walk(changeset, [&counts](sqlite3_changeset_iter* iter) {
-        const Change change = Current(iter);
-        TableCounts& table = counts[change.Table];
-        if (change.Op == SQLITE_INSERT)
-            ++table.Inserted;
-        else if (change.Op == SQLITE_UPDATE)
-            ++table.Updated;
+    // A changeset keeps each table's rows together, so a name becomes text once per table.
+    QByteArray lastName;
+    TableCounts* table = nullptr;
+    Walk(changeset, [&](sqlite3_changeset_iter* iter) {
+        const char* name = nullptr;
+        int columns = 0;
+        int op = 0;
+        int indirect = 0;
+        Check(sqlite3changeset_op(iter, &name, &columns, &op, &indirect));
+        if (!table || lastName != name) {
+            lastName = name;
+            table = &counts[QString::fromUtf8(lastName)];
+        }
+        if (op == SQLITE_INSERT)
+            ++table->Inserted;
+        else if (op == SQLITE_UPDATE)
+            ++table->Updated;
         else
-            ++table.Deleted;
+            ++table->Deleted;
     });
     return counts;
 }

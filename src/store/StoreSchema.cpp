@@ -81,7 +81,9 @@ void RunSteps(const QSqlDatabase& db, int from) {
              {"TServiceResult", "IX_TServiceResult_Month", "TServiceMapping", "TServiceFileMaster"})
             CreateIfMissing(db, QString::fromLatin1(name));
     }
-    if (from < 5) {
+    if (from < 5)
+        CreateIfMissing(db, QStringLiteral("TChoiceMaster"));
+    if (from < 6) {
         // Where each import came from (the imports before it were made in the window), and the
         // daily fetch's own log.
         if (!HasColumn(db, QStringLiteral("TImportLog"), QStringLiteral("Source"))) {

@@ -1,6 +1,6 @@
 -- The store of one user. Keys spelled INTEGER PRIMARY KEY are rowid aliases.
 -- Money and counts are whole numbers within the 32-bit range the windows show.
--- This is schema 5 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
+-- This is schema 6 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
 -- the upgrade step of older stores in StoreSchema.cpp.
 
 CREATE TABLE TStoreKeyMaster (
@@ -153,6 +153,14 @@ CREATE TABLE TServiceFileMaster (
     ImportedAt TEXT NOT NULL,
     Records INTEGER NOT NULL,
     PRIMARY KEY (AFID, FileHash)
+);
+
+-- The program's own choices for this store, beside the designed tables: where the service
+-- passwords live (PasswordPlace: keyring or store) and the store's random ID (StoreId) that
+-- names its items in the desktop keyring.
+CREATE TABLE TChoiceMaster (
+    Name TEXT NOT NULL PRIMARY KEY,
+    Value TEXT NOT NULL
 );
 
 -- Period totals, oldest period first.

@@ -4,6 +4,7 @@
 #include "platform/browser/BrowserSession.h"
 #include "store/ProgramPassword.h"
 #include "support/CliTool.h"
+#include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -42,8 +43,9 @@ TEST(AppShell, AMissingStoreIsReportedAndNothingIsCounted) {
     for (const QString& folder : {home.Path(), home.File(QStringLiteral("missing/"))}) {
         SCOPED_TRACE(folder.toStdString());
         RecordingDialogs dialogs;
+        NoKeyring keyring;
         NoBrowser browsers;
-        EXPECT_EQ(AppShell(folder, dialogs, browsers).Run(), 1);
+        EXPECT_EQ(AppShell(folder, dialogs, browsers, keyring).Run(), 1);
         ASSERT_EQ(dialogs.Messages.size(), 1);
         EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
         EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("起動できません。"));
@@ -59,8 +61,9 @@ TEST(AppShell, AStoreThatCannotBeOpenedIsReportedAndNothingIsCounted) {
     ini.write("[Store]\nDatabasePassword=another0000000\n" + LocalSupportHost);
     ini.close();
     RecordingDialogs dialogs;
+    NoKeyring keyring;
     NoBrowser browsers;
-    EXPECT_EQ(AppShell(home.Path(), dialogs, browsers).Run(), 1);
+    EXPECT_EQ(AppShell(home.Path(), dialogs, browsers, keyring).Run(), 1);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("パスワードが一致しません")));
     EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("起動できません。"));
@@ -97,8 +100,10 @@ TEST(AppShell, AStartWhileTheEarlierCopyEndsWaitsForIt) {
                 earlier.Release();
         });
         RecordingDialogs dialogs;
+        NoKeyring keyring;
         NoBrowser browsers;
-        const int exitCode = AppShell(home.Path(), dialogs, browsers, std::chrono::milliseconds(400)).Run();
+        const int exitCode =
+            AppShell(home.Path(), dialogs, browsers, keyring, std::chrono::milliseconds(400)).Run();
         EXPECT_EQ(shownWhileWaiting, QStringLiteral("前回の終了処理（データの整理）を待っています…"));
         ASSERT_EQ(dialogs.Messages.size(), 1);
         if (earlierEnds) {

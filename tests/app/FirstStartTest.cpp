@@ -2,6 +2,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/browser/BrowserSession.h"
 #include "support/CliTool.h"
+#include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -31,9 +32,10 @@ TEST(FirstStart, NoLeavesNothingBehindEvenWithoutAFolder) {
     TempProgramFolder root(false);
     const QString folder = root.File(QStringLiteral("share/perukion/"));
     RecordingDialogs dialogs;
+    NoKeyring keyring;
     dialogs.MessageAnswers = {UserDialogs::Answer::No};
     NoBrowsers browsers;
-    EXPECT_EQ(AppShell(Installed(folder), dialogs, browsers).Run(), 1);
+    EXPECT_EQ(AppShell(Installed(folder), dialogs, browsers, keyring).Run(), 1);
     ASSERT_EQ(dialogs.Messages.size(), 2);
     EXPECT_EQ(dialogs.Messages[0].Text, Question);
     EXPECT_EQ(dialogs.Messages[0].ButtonKind, UserDialogs::Buttons::YesNo);
@@ -52,11 +54,13 @@ TEST(FirstStart, YesMakesAPrivateStoreThatTheToolReadsAndStartsTheProgram) {
     ini.close();
 
     RecordingDialogs dialogs;
+
+    NoKeyring keyring;
     dialogs.MessageAnswers = {UserDialogs::Answer::Yes};
     NoBrowsers browsers;
     // The main window is up once the event loop runs: closing it ends the run as the user would.
     QTimer::singleShot(0, [] { QApplication::closeAllWindows(); });
-    EXPECT_EQ(AppShell(Installed(folder), dialogs, browsers).Run(), 0);
+    EXPECT_EQ(AppShell(Installed(folder), dialogs, browsers, keyring).Run(), 0);
     ASSERT_FALSE(dialogs.Messages.isEmpty());
     EXPECT_EQ(dialogs.Messages[0].Text, Question);
     EXPECT_EQ(dialogs.Messages.size(), 1);
@@ -74,8 +78,9 @@ TEST(FirstStart, AStoreMissingFromTheProgramFileFolderIsStillAFault) {
     for (const auto source :
          {ProgramFolderLocation::Source::ProgramFileFolder, ProgramFolderLocation::Source::BuildOutput}) {
         RecordingDialogs dialogs;
+        NoKeyring keyring;
         NoBrowsers browsers;
-        EXPECT_EQ(AppShell(ProgramFolderLocation{home.Path(), source}, dialogs, browsers).Run(), 1);
+        EXPECT_EQ(AppShell(ProgramFolderLocation{home.Path(), source}, dialogs, browsers, keyring).Run(), 1);
         ASSERT_EQ(dialogs.Messages.size(), 1);
         EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
     }

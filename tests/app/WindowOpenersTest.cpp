@@ -2,6 +2,7 @@
 #include "platform/Settings.h"
 #include "platform/browser/BrowserSession.h"
 #include "reports/ReportGrid.h"
+#include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -38,8 +39,9 @@ TEST(WindowOpeners, EachButtonOfTheMainWindowOpensItsWindow) {
     TempProgramFolder home;
     auto store = home.OpenStore();
     RecordingDialogs dialogs;
+    NoKeyring keyring;
     NoBrowsers browsers;
-    WindowOpeners openers(*store, home.AppSettings(), dialogs, browsers, home.Path());
+    WindowOpeners openers(*store, home.AppSettings(), dialogs, browsers, keyring, home.Path());
     QWidget parent;
     EXPECT_EQ(OpenAndClose([&] { openers.ShowInport(&parent); }), QStringLiteral("frmInport"));
     EXPECT_EQ(OpenAndClose([&] { openers.ShowTotal(&parent); }), QStringLiteral("frmTotal"));
@@ -57,8 +59,9 @@ TEST(WindowOpeners, TheImportWindowOpensTheLoginTable) {
     TempProgramFolder home;
     auto store = home.OpenStore();
     RecordingDialogs dialogs;
+    NoKeyring keyring;
     NoBrowsers browsers;
-    WindowOpeners openers(*store, home.AppSettings(), dialogs, browsers, home.Path());
+    WindowOpeners openers(*store, home.AppSettings(), dialogs, browsers, keyring, home.Path());
     QString inner;
     QTimer::singleShot(0, [&inner] {
         QWidget* import = QApplication::activeModalWidget();

@@ -1,6 +1,7 @@
 #include "credentials/ServiceLogins.h"
 #include "store/StoreValue.h"
 #include "store/modEncryption.h"
+#include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
 
 #include <QSqlQuery>
@@ -50,7 +51,8 @@ class ServiceLoginsTest : public ::testing::Test {
 protected:
     TempProgramFolder Home;
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
-    ServiceLogins Logins{*Store};
+    NoKeyring Secrets;
+    ServiceLogins Logins{*Store, Secrets};
 };
 
 } // namespace

@@ -1,6 +1,11 @@
 #include "credentials/frmIDPass.h"
+#include "credentials/KeyringModule.h"
+#include "credentials/ServiceSecrets.h"
 #include "platform/Twips.h"
+#include "store/StoreChoices.h"
 #include "store/modEncryption.h"
+#include "support/NoKeyring.h"
+#include "support/PrivateKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -20,7 +25,7 @@ namespace {
 class IDPassWindow : public ::testing::Test {
 protected:
     void Open() {
-        Window = std::make_unique<frmIDPass>(*Store, Dialogs);
+        Window = std::make_unique<frmIDPass>(*Store, Dialogs, *Secrets);
         Window->show();
         Window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
@@ -53,6 +58,17 @@ protected:
             return QStringLiteral("<null>");
         return modEncryption::UnscrambleText(query.value(0).toString());
     }
+    // Edits one cell as the user does: double-click, type, leave for another cell.
+    void Type(int row, int column, const QString& text) {
+        DoubleClick(row, column);
+        Window->txtInput->setText(text);
+        Click(5, 1);
+    }
+    // The user's earlier Yes: the passwords live in the keyring, under the store's ID.
+    void ChooseTheKeyring() {
+        StoreChoices(*Store).Save(QStringLiteral("PasswordPlace"), QStringLiteral("keyring"));
+        StoreChoices(*Store).StoreId();
+    }
     void StoreLogin(const QString& afid, const QString& id, const QString& password) {
         Store->Run(QStringLiteral("UPDATE TAfiliateIDPass SET ID = ?, Password = ? WHERE AFID = ?"),
                    {*modEncryption::ScrambleText(id), *modEncryption::ScrambleText(password), afid});
@@ -61,6 +77,9 @@ protected:
     TempProgramFolder Home;
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
     RecordingDialogs Dialogs;
+    NoKeyring NoSecrets;
+    KeyringModule ProgramSecrets{KeyringModule::PathFor(QStringLiteral(PERUKION_BIN_DIR))};
+    Keyring* Secrets = &NoSecrets;
     std::unique_ptr<frmIDPass> Window;
 };
 
@@ -229,4 +248,62 @@ TEST_F(IDPassWindow, ThePasswordButtonOpensTheProgramPasswordWindowModally) {
     EXPECT_EQ(opened, QStringLiteral("frmActPass"));
     EXPECT_TRUE(modal);
     EXPECT_TRUE(Window->isVisible());
+}
+
+TEST_F(IDPassWindow, WithAKeyringAnEditedPasswordLivesThereAndTheStoreKeepsOnlyTheId) {
+    PERUKION_REQUIRE_KEYRING(PrivateKeyring::ForThisProcess());
+    Secrets = &ProgramSecrets;
+    Open();
+    Type(1, 1, QStringLiteral("MyId01"));
+    Type(1, 2, QStringLiteral("pw-ワード"));
+    EXPECT_EQ(Stored(QStringLiteral("ID"), QStringLiteral("a8net")), QStringLiteral("MyId01"));
+    EXPECT_EQ(Stored(QStringLiteral("Password"), QStringLiteral("a8net")), QStringLiteral("<null>"));
+    Window.reset();
+    Open();
+    EXPECT_EQ(Cell(1, 2), QStringLiteral("******"));
+    EXPECT_EQ(ServiceSecrets(*Store, *Secrets).Read(QStringLiteral("a8net")).Password,
+              QStringLiteral("pw-ワード"));
+
+    Type(1, 2, QString());
+    EXPECT_EQ(ServiceSecrets(*Store, *Secrets).Read(QStringLiteral("a8net")).Password, QString());
+    EXPECT_EQ(Cell(1, 2), QString());
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+// The keyring cannot give the passwords (no session bus, or a keyring left locked): the window says
+// so once, and a typed password is stored nowhere, neither in clear nor scrambled.
+TEST_F(IDPassWindow, WithoutASessionBusTheFaultIsToldAndATypedPasswordStoredNowhere) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/perukion-test-bus");
+    Secrets = &ProgramSecrets;
+    ChooseTheKeyring();
+    Open();
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("キーリングから読めませんでした")));
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("Secret Service")));
+
+    Type(1, 2, QStringLiteral("typed-pw"));
+    ASSERT_EQ(Dialogs.Messages.size(), 2) << "the reading fault is told once";
+    EXPECT_TRUE(Dialogs.Messages[1].Text.contains(QStringLiteral("キーリングに保存できませんでした")));
+    EXPECT_EQ(Stored(QStringLiteral("Password"), QStringLiteral("a8net")), QStringLiteral("<null>"));
+    EXPECT_EQ(Cell(1, 2), QString());
+}
+
+TEST_F(IDPassWindow, ALockedKeyringIsToldAndATypedPasswordStoredNowhere) {
+    PrivateKeyring& keyring = PrivateKeyring::ForThisProcess();
+    PERUKION_REQUIRE_KEYRING(keyring);
+    Secrets = &ProgramSecrets;
+    ChooseTheKeyring();
+    Open();
+    Type(1, 2, QStringLiteral("old-pw"));
+    Window.reset();
+    ASSERT_TRUE(keyring.Lock());
+    Open();
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("ロック")))
+        << Dialogs.Messages[0].Text.toStdString();
+
+    Type(1, 2, QStringLiteral("typed-pw"));
+    ASSERT_EQ(Dialogs.Messages.size(), 2);
+    EXPECT_TRUE(Dialogs.Messages[1].Text.contains(QStringLiteral("キーリングに保存できませんでした")));
+    EXPECT_EQ(Stored(QStringLiteral("Password"), QStringLiteral("a8net")), QStringLiteral("<null>"));
 }

@@ -5,6 +5,7 @@
 #include "platform/SingleCopyLock.h"
 #include "support/ChromiumTestFixture.h"
 #include "support/CliTool.h"
+#include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDBusConnection>
@@ -94,7 +95,8 @@ protected:
                       .toUtf8());
         ini.close();
         auto store = Home.OpenStore();
-        ServiceLogins logins(*store);
+        NoKeyring keyring;
+        ServiceLogins logins(*store, keyring);
         logins.SeedServiceRows();
         logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::ID, QStringLiteral("user01"));
         logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::Password, QStringLiteral("right"));
@@ -223,7 +225,8 @@ TEST_F(FetchCommandTest, SaysWhyWhenItCannotLogInOrFetch) {
         {"a wrong stored password",
          [this] {
              auto store = Home.OpenStore();
-             ServiceLogins(*store).StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::Password,
+             NoKeyring keyring;
+             ServiceLogins(*store, keyring).StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::Password,
                                              QStringLiteral("wrong"));
          },
          2, QStringLiteral("ID・パスワードを確認下さい。")},

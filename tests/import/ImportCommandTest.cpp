@@ -278,3 +278,24 @@ TEST(ImportCommand, UndoShowsItsQuestionAndGoesOnWithYes) {
     EXPECT_EQ(nothing.ExitCode, 1);
     EXPECT_EQ(nothing.Err, QStringLiteral("取り消せる読込みがありません。\n"));
 }
+
+TEST(ImportCommand, UndoRefusesAfterAProgramItAddedWasRenamed) {
+    TempProgramFolder home;
+    ASSERT_EQ(
+        RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))))
+            .ExitCode,
+        0);
+    ASSERT_EQ(RunCli({QStringLiteral("--home"), home.Path(), QStringLiteral("rename"),
+                      QStringLiteral("p0002"), QStringLiteral("わかりやすい名前")})
+                  .ExitCode,
+              0);
+    const QString renamed = StoreContents(home);
+    const ToolRun run =
+        RunCli({QStringLiteral("--home"), home.Path(), QStringLiteral("undo"), QStringLiteral("--yes")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err,
+              QStringLiteral("読込みのあとでデータが変更されているため、取り消せません。データは何も変更して"
+                             "いません。\nプログラム「p0002」が、読込みのあとで変更されています。\n"));
+    EXPECT_EQ(StoreContents(home), renamed);
+    EXPECT_TRUE(QFileInfo::exists(home.File(QStringLiteral("data/s00000002/p0002.txt"))));
+}

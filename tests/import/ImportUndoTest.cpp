@@ -74,6 +74,8 @@ TEST_F(ImportUndoTest, UndoesImportsNewestFirstBackToTheStoreBefore) {
     ASSERT_EQ(Import(QStringLiteral("2005/01/18"), ReportB).Kind, ReportImporter::Outcome::Completed);
     const QString afterB = Dump();
     ASSERT_TRUE(QFile::exists(DescriptionFile(QStringLiteral("s2"), QStringLiteral("p2"))));
+    const auto entryB = ImportLog(*Store).NewestNotUndone();
+    ASSERT_TRUE(entryB);
 
     const ImportUndo::Result first = Undo();
     EXPECT_EQ(first.Kind, ImportUndo::Outcome::Undone) << first.Message.toStdString();
@@ -83,6 +85,9 @@ TEST_F(ImportUndoTest, UndoesImportsNewestFirstBackToTheStoreBefore) {
     EXPECT_TRUE(QFile::exists(DescriptionFile(QStringLiteral("s1"), QStringLiteral("p1"))));
     // The notes of the changed ID columns are forgotten, so the next import walks them.
     EXPECT_EQ(Query(*Store, QStringLiteral("SELECT COUNT(*) FROM TIdMaster")), QStringLiteral("0"));
+    // An entry that is no longer the newest is not applied again.
+    EXPECT_EQ(ImportUndo(*Store, Home.Path()).Run(*entryB).Kind, ImportUndo::Outcome::NothingToUndo);
+    EXPECT_EQ(Dump(), afterA);
 
     // Importing the undone report again gives the same store as the first time.
     ASSERT_EQ(Import(QStringLiteral("2005/01/18"), ReportB).Kind, ReportImporter::Outcome::Completed);

@@ -17,7 +17,7 @@ InportWindowTest::InportWindowTest() : Store(Home.OpenStore()) {
 
 frmInport& InportWindowTest::Window() {
     if (!Shown) {
-        Shown = std::make_unique<frmInport>(*Store, Home.Path(), AppSettings, Dialogs, Browsers,
+        Shown = std::make_unique<frmInport>(*Store, Home.Path(), AppSettings, Dialogs, Browsers, *Secrets,
                                             [this](QWidget*) { ++LoginTableOpenings; });
         Shown->show();
     }

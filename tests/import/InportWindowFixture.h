@@ -2,9 +2,11 @@
 
 #include "ScriptedBrowser.h"
 
+#include "credentials/KeyringModule.h"
 #include "import/frmInport.h"
 #include "platform/Settings.h"
 #include "store/StoreDb.h"
+#include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -33,6 +35,9 @@ protected:
     std::unique_ptr<StoreDb> Store;
     Settings AppSettings = Settings::Defaults();
     RecordingDialogs Dialogs;
+    NoKeyring NoSecrets;
+    KeyringModule ProgramSecrets{KeyringModule::PathFor(QStringLiteral(PERUKION_BIN_DIR))};
+    Keyring* Secrets = &NoSecrets;
     ScriptedSite Site;
     ScriptedFactory Browsers{Site};
     int LoginTableOpenings = 0;

@@ -1,7 +1,10 @@
 #include "InportWindowFixture.h"
 
+#include "credentials/ServiceLogins.h"
 #include "import/A8Credentials.h"
+#include "store/StoreChoices.h"
 #include "store/StoreValue.h"
+#include "support/PrivateKeyring.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -205,4 +208,46 @@ TEST_F(InportWindowTest, ClosingTheWindowEndsAWaitCleanly) {
 TEST_F(InportWindowTest, TheLoginTableOpensOverTheWindow) {
     QTest::mouseClick(Window().cmdIDPass, Qt::LeftButton);
     EXPECT_EQ(LoginTableOpenings, 1);
+}
+
+// The passwords were moved into the keyring, which now cannot give them: the window says why and
+// asks for the password as when none is stored; the typed one serves this login alone.
+void ExpectTheFaultToldAndThePasswordAskedFor(RecordingDialogs& dialogs, ScriptedSite& site, StoreDb& store,
+                                              const QString& reason) {
+    ASSERT_GE(dialogs.Messages.size(), 1);
+    EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("キーリングを使えません"));
+    EXPECT_TRUE(dialogs.Messages[0].Text.contains(reason)) << dialogs.Messages[0].Text.toStdString();
+    ASSERT_EQ(dialogs.Questions.size(), 1);
+    EXPECT_EQ(dialogs.Questions[0].Title, A8Credentials::PasswordTitle());
+    EXPECT_EQ(site.Values.value(QStringLiteral("login")), QStringLiteral("user01"));
+    EXPECT_EQ(site.Values.value(QStringLiteral("passwd")), QStringLiteral("typed-pw"));
+    QSqlQuery stored = store.Run(QStringLiteral("SELECT Password FROM TAfiliateIDPass WHERE AFID = 'a8net'"));
+    ASSERT_TRUE(stored.next());
+    EXPECT_TRUE(stored.value(0).isNull());
+}
+
+TEST_F(InportWindowTest, WithoutASessionBusTheLoginSaysWhyAndAsksForThePassword) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/perukion-test-bus");
+    Secrets = &ProgramSecrets;
+    StoreCredentials(QStringLiteral("user01"), QString());
+    StoreChoices(*Store).Save(QStringLiteral("PasswordPlace"), QStringLiteral("keyring"));
+    StoreChoices(*Store).StoreId();
+    ServeReportDate(QStringLiteral("2005/01/17 05:00 更新済みです"));
+    Dialogs.TextAnswers = {QStringLiteral("typed-pw")};
+    ClickOpenA8();
+    ExpectTheFaultToldAndThePasswordAskedFor(Dialogs, Site, *Store, QStringLiteral("Secret Service"));
+}
+
+TEST_F(InportWindowTest, WithALockedKeyringTheLoginSaysWhyAndAsksForThePassword) {
+    PrivateKeyring& keyring = PrivateKeyring::ForThisProcess();
+    PERUKION_REQUIRE_KEYRING(keyring);
+    Secrets = &ProgramSecrets;
+    StoreCredentials(QStringLiteral("user01"), QString());
+    ASSERT_TRUE(
+        ServiceSecrets(*Store, *Secrets).Write(QStringLiteral("a8net"), QStringLiteral("kept-pw")).Ok);
+    ASSERT_TRUE(keyring.Lock());
+    ServeReportDate(QStringLiteral("2005/01/17 05:00 更新済みです"));
+    Dialogs.TextAnswers = {QStringLiteral("typed-pw")};
+    ClickOpenA8();
+    ExpectTheFaultToldAndThePasswordAskedFor(Dialogs, Site, *Store, QStringLiteral("ロック"));
 }

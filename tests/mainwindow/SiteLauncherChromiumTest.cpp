@@ -1,7 +1,10 @@
 #include "app/SiteLauncher.h"
+#include "credentials/KeyringModule.h"
 #include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
+#include "store/StoreChoices.h"
 #include "support/ChromiumTestFixture.h"
+#include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
@@ -80,7 +83,7 @@ protected:
         for (LoginForm& form : TestSettings.LoginForms)
             form.PageUrl = Site.Url(QStringLiteral("/login/") + form.AFID);
         Browsers = std::make_unique<KeepingFactory>(Factory());
-        Launcher = std::make_unique<SiteLauncher>(*Store, TestSettings, *Browsers);
+        Launcher = std::make_unique<SiteLauncher>(*Store, TestSettings, *Browsers, Secrets);
     }
 
     static QString LoginId(const QString& afId) { return QStringLiteral("a\"b'c\\d</script>田中-") + afId; }
@@ -92,6 +95,7 @@ protected:
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
     Settings TestSettings = Settings::Defaults();
     std::unique_ptr<KeepingFactory> Browsers;
+    NoKeyring Secrets;
     std::unique_ptr<SiteLauncher> Launcher;
 };
 
@@ -205,4 +209,26 @@ TEST_F(SiteLauncherChromiumTest, ALaunchDuringAnotherWindowsPageWaitCompletesFir
     ASSERT_EQ(Browsers->Kept.size(), 3u);
     EXPECT_EQ(Browsers->Kept[2]->ValueByName(QStringLiteral("id")), QStringLiteral("ja-id"));
     EXPECT_EQ(PageCount(), 3);
+}
+
+TEST_F(SiteLauncherChromiumTest, WithoutTheKeyringThePageOpensWithOnlyTheIdFilledAndSaysWhy) {
+    // A session without a desktop: no session bus, and the passwords moved into the keyring earlier.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/perukion-test-bus");
+    KeyringModule keyring(KeyringModule::PathFor(QStringLiteral(PERUKION_BIN_DIR)));
+    StoreChoices(*Store).Save(QStringLiteral("PasswordPlace"), QStringLiteral("keyring"));
+    StoreChoices(*Store).StoreId();
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+               LoginId(QStringLiteral("a8net")));
+    Site.AddPage(QStringLiteral("/login/a8net"),
+                 LoginPage(QStringLiteral("login"), QStringLiteral("passwd")));
+    SiteLauncher launcher(*Store, TestSettings, *Browsers, keyring);
+
+    const SiteLauncher::Result result = launcher.Launch(QStringLiteral("a8net"));
+    ASSERT_EQ(result.Kind, Outcome::Filled) << result.Detail.toStdString();
+    EXPECT_TRUE(result.PasswordProblem.contains(QStringLiteral("Secret Service")))
+        << result.PasswordProblem.toStdString();
+    BrowserSession& window = *Browsers->Kept.back();
+    EXPECT_EQ(window.ValueByName(QStringLiteral("login")), LoginId(QStringLiteral("a8net")));
+    EXPECT_EQ(window.ValueByName(QStringLiteral("passwd")), QString());
+    EXPECT_EQ(Site.RequestCount(QStringLiteral("/sent")), 0);
 }

@@ -2,6 +2,7 @@
 #include "mainwindow/ScriptedBrowser.h"
 #include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
+#include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
@@ -26,7 +27,8 @@ protected:
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
     Settings TestSettings = Settings::Defaults();
     ScriptedBrowser Browser;
-    SiteLauncher Launcher{*Store, TestSettings, Browser};
+    NoKeyring Secrets;
+    SiteLauncher Launcher{*Store, TestSettings, Browser, Secrets};
 };
 
 TEST_F(SiteLauncherTest, WritesOnlyTheFieldsThatDiffer) {

@@ -5,6 +5,7 @@
 #include "mainwindow/ScriptedBrowser.h"
 #include "store/ProgramPassword.h"
 #include "support/FakeSite.h"
+#include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -43,8 +44,9 @@ void RunStartUp(const TempProgramFolder& home, const FakeSite& site, std::functi
     });
     poll.start(20);
     RecordingDialogs dialogs;
+    NoKeyring keyring;
     ScriptedBrowser browsers;
-    AppShell(home.Path(), dialogs, browsers).Run();
+    AppShell(home.Path(), dialogs, browsers, keyring).Run();
 }
 
 TEST(StartUp, TheInfoPageIsAskedForBeforeTheSignInGate) {

@@ -5,6 +5,7 @@
 #include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -43,13 +44,14 @@ protected:
     frmMainTest() { TestSettings.PageTimeoutMs = 300; }
 
     std::unique_ptr<frmMain> MakeWindow(frmMain::Openers openers = {}) {
-        return std::make_unique<frmMain>(*Store, TestSettings, Dialogs, Browser, std::move(openers));
+        return std::make_unique<frmMain>(*Store, TestSettings, Dialogs, Browser, Secrets, std::move(openers));
     }
 
     TempProgramFolder Home;
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
     Settings TestSettings = Settings::Defaults();
     RecordingDialogs Dialogs;
+    NoKeyring Secrets;
     ScriptedBrowser Browser;
 };
 
@@ -284,7 +286,7 @@ TEST_F(frmMainTest, ClosingTheWindowEndsALaunchThatStillWaits) {
 TEST_F(frmMainTest, TakesThePanelThatStartUpMade) {
     auto panel = std::make_unique<InfoPagePanel>(Dialogs);
     InfoPagePanel* made = panel.get();
-    frmMain window(*Store, TestSettings, Dialogs, Browser, {}, std::move(panel));
+    frmMain window(*Store, TestSettings, Dialogs, Browser, Secrets, {}, std::move(panel));
     EXPECT_EQ(window.webAdd, made);
     EXPECT_EQ(made->parentWidget(), window.fraWeb);
     EXPECT_EQ(made->geometry(), Twips::ToPixelRect(-120, -240, 10215, 6015));

@@ -83,10 +83,9 @@ void FakeSite::Answer(const QHttpServerRequest& request, QHttpServerResponder&& 
     } else if (const auto page = Pages.constFind(path); page != Pages.constEnd()) {
         responder.write(page.value().toUtf8(), html);
     } else if (const auto download = Downloads.constFind(path); download != Downloads.constEnd()) {
-        const QByteArray disposition =
-            "attachment; filename=\"" + download.value().second.toUtf8() + "\"";
-        responder.write(download.value().first, {{"Content-Type", "application/octet-stream"},
-                                                 {"Content-Disposition", disposition}});
+        const QByteArray disposition = "attachment; filename=\"" + download->FileName.toUtf8() + "\"";
+        responder.write(download->Bytes,
+                        {{"Content-Type", "application/octet-stream"}, {"Content-Disposition", disposition}});
     } else if (path.endsWith(HangingSuffix)) {
         HeldResponders.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
     } else {

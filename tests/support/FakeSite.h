@@ -47,7 +47,7 @@ public:
     // Serves html plus an image whose request is held open until the site is destroyed, so the
     // page's document is usable but its load event never comes.
     void AddNeverLoadingPage(const QString& path, const QString& html);
-    // Serves the bytes as an attachment of that file name, so that a browser downloads them.
+    // Serves the bytes as an attachment named fileName, so the browser downloads them.
     void AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName);
 
     const QList<Post>& Posts() const { return ReceivedPosts; }
@@ -60,8 +60,12 @@ private:
     QHttpServer Server;
     quint16 ListeningPort = 0;
     QMap<QString, QString> Pages;
+    struct Download {
+        QByteArray Bytes;
+        QString FileName;
+    };
+    QMap<QString, Download> Downloads;
     QMap<QString, ResultBuilder> FormTargets;
-    QMap<QString, QPair<QByteArray, QString>> Downloads;
     QMap<QString, int> Requests;
     QList<Post> ReceivedPosts;
     // Declared after Server: held answers go before the sockets they write to.

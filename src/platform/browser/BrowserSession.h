@@ -50,6 +50,8 @@ public:
     // Null when no browser can be started; Error() then says why.
     virtual std::unique_ptr<BrowserSession> Create() = 0;
     virtual QString Error() const = 0;
+    // Whether the browsers of this factory can tell the program about their downloads.
+    virtual bool CanWatchDownloads() const { return false; }
     // Watches the downloads of the browser that this factory's sessions drive, when one runs;
     // never starts one. Null, with the reason in Error(), when there is none or it cannot tell.
     virtual std::unique_ptr<DownloadWatch> WatchDownloads(const QString& folder, DownloadHandler onFinished) {

@@ -25,6 +25,7 @@ public:
 
     std::unique_ptr<BrowserSession> Create() override;
     QString Error() const override { return ErrorText; }
+    bool CanWatchDownloads() const override { return true; }
     std::unique_ptr<DownloadWatch> WatchDownloads(const QString& folder, DownloadHandler onFinished) override;
 
     // The browsers and keepers this factory started, by process id (tests end them).

@@ -1,0 +1,106 @@
+// The whole import, as the tool runs it, of any file into a real store in a temporary folder:
+// the import may refuse the file or stop at a record, but the store must stay sound.
+#include "FuzzInput.h"
+#include "import/ReportDrop.h"
+#include "import/ReportFile.h"
+#include "import/ReportImporter.h"
+#include "platform/ProgramFolder.h"
+#include "store/StoreDb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString Password = QStringLiteral("fuzz");
+
+// One program folder and one open store for the whole run: opening a store checks its password
+// hash, which would cost more than the import itself.
+// In memory where it can be: the import syncs the description files' file system, which on a
+// disk costs far more than the import.
+QString WorkRoot() {
+    const QString memory = QStringLiteral("/dev/shm");
+    return QFileInfo(memory).isDir() && QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
+}
+
+struct Work {
+    QTemporaryDir Root{WorkRoot() + QStringLiteral("/perukion-fuzz-XXXXXX")};
+    QString Program;
+    QString Report;
+    std::unique_ptr<StoreDb> Store;
+    QStringList Tables;
+};
+
+Work& Folder() {
+    static Work work = [] {
+        Work made;
+        made.Program = made.Root.filePath(QStringLiteral("program")) + u'/';
+        made.Report = made.Root.filePath(QStringLiteral("report.csv"));
+        QDir().mkpath(made.Program);
+        if (const auto error = StoreDb::CreateNew(ProgramFolder::StorePath(made.Program), Password))
+            FuzzFailure("the store is made", *error);
+        StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(made.Program), Password);
+        if (!opened.Store)
+            FuzzFailure("the store opens", StoreDb::DescribeOpenFailure(opened));
+        made.Store = std::move(opened.Store);
+        // Nothing here needs to outlive a power cut.
+        made.Store->Run(QStringLiteral("PRAGMA synchronous=OFF"));
+        QSqlQuery tables = made.Store->Run(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' AND name <> "
+            "'TStoreKeyMaster'"));
+        while (tables.next())
+            made.Tables.append(tables.value(0).toString());
+        return made;
+    }();
+    return work;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static QCoreApplication application(*argc, *argv);
+    Folder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Work& work = Folder();
+    // Each input starts from an empty store and no description files.
+    {
+        StoreTransaction emptying(*work.Store);
+        for (const QString& table : work.Tables)
+            work.Store->Run(QStringLiteral("DELETE FROM %1").arg(table));
+        emptying.Commit();
+    }
+    QDir(work.Program + QStringLiteral("data")).removeRecursively();
+    {
+        QFile report(work.Report);
+        if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            FuzzFailure("the report is written", work.Report);
+        report.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+
+    const ReportDrop::Result dropped = ReportDrop::Accept({work.Report}, work.Program);
+    if (dropped.Kind == ReportDrop::Outcome::Accepted) {
+        const ReportFile::Loaded report =
+            ReportFile::FromDecoded(dropped.ReportText, ProgramFolder::ReportCopyPath(work.Program));
+        if (!report.Error) {
+            const ReportImporter::Result result = ReportImporter(*work.Store, work.Program)
+                                                      .Run(QStringLiteral("2005/01/17"), report.Rows.Records);
+            FUZZ_CHECK(result.Kind == ReportImporter::Outcome::Completed || !result.Message.isEmpty(),
+                       QString::number(result.Imported));
+        }
+    } else {
+        FUZZ_CHECK(!dropped.Text.isEmpty(), QString::number(static_cast<int>(dropped.Kind)));
+    }
+    QSqlQuery check(work.Store->Database());
+    FUZZ_CHECK(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next(),
+               check.lastError().text());
+    FUZZ_CHECK(check.value(0).toString() == QStringLiteral("ok"), check.value(0).toString());
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// A desktop keyring that holds one secret text under each key. Every call waits at most its
+// time limit; a call that runs out returns TimedOut and leaves the keyring's answer unused.
+class Keyring {
+public:
+    enum class Outcome {
+        Done,
+        NotFound,    // the keyring answers but holds nothing under the key
+        Unavailable, // no keyring service on the session bus, or no session bus at all
+        Denied,      // locked and not unlocked, or the user refused
+        TimedOut,    // no answer in time, such as an unlock prompt the user leaves open
+        Failed,
+    };
+    struct Reply {
+        Outcome Kind = Outcome::Done;
+        QString Secret; // the secret read; empty otherwise
+        QString Detail; // the keyring's own words for a fault; never holds a secret
+    };
+
+    virtual ~Keyring() = default;
+
+    // Whether a keyring service answers on the session bus now.
+    virtual bool Reachable() = 0;
+    virtual Reply Read(const QString& key, int timeoutMs) = 0;
+    virtual Reply Write(const QString& key, const QString& secret, int timeoutMs) = 0;
+    // A key that holds nothing is Done as well.
+    virtual Reply Remove(const QString& key, int timeoutMs) = 0;
+};

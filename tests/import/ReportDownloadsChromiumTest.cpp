@@ -1,0 +1,99 @@
+#include "import/ReportDownloads.h"
+#include "platform/Settings.h"
+#include "support/ChromiumTestFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray FixtureBytes(const QString& name) {
+    QFile file(QStringLiteral(PERUKION_TEST_DATA "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+class ReportDownloadsTest : public ChromiumTest {
+protected:
+    void SetUp() override {
+        ChromiumTest::SetUp();
+        if (IsSkipped())
+            return;
+        AppSettings.DownloadFolder = Downloads.path();
+        Site.AddPage(QStringLiteral("/console"), QStringLiteral("<p>レポート最終更新日：2005/01/17</p>"));
+        Site.AddDownload(QStringLiteral("/report"), FixtureBytes(QStringLiteral("REPORT.CSV")),
+                         QStringLiteral("REPORT.CSV"));
+        Site.AddDownload(QStringLiteral("/notes"), QByteArray("notes"), QStringLiteral("notes.txt"));
+        Window = OpenLoaded(QStringLiteral("/console"));
+    }
+
+    // Follows a download link in a window of its own, as a click in the browser would.
+    void Download(const QString& path) {
+        std::unique_ptr<BrowserSession> session = Factory().Create();
+        ASSERT_TRUE(session);
+        session->OpenWindow(Site.Url(path));
+    }
+
+    bool WaitForDelivered(int count) {
+        return QTest::qWaitFor([&] { return Delivered.size() >= count; }, LoadLimitMs);
+    }
+
+    ReportDownloads::Delivered Collect() {
+        return [this](const QString& path, const std::optional<QString>& problem) {
+            Delivered << path;
+            EXPECT_FALSE(problem) << problem.value_or(QString()).toStdString();
+        };
+    }
+
+    QTemporaryDir Home;
+    QTemporaryDir Downloads;
+    Settings AppSettings = Settings::Defaults();
+    std::unique_ptr<BrowserSession> Window;
+    QStringList Delivered;
+};
+
+} // namespace
+
+TEST_F(ReportDownloadsTest, EachFinishedDownloadLandsInTheDownloadFolderUnderAFreeName) {
+    ReportDownloads watch(Factory(), AppSettings, Home.path());
+    ASSERT_FALSE(watch.Start(Collect()));
+    Download(QStringLiteral("/report"));
+    ASSERT_TRUE(WaitForDelivered(1));
+    EXPECT_EQ(Delivered[0], QDir(Downloads.path()).filePath(QStringLiteral("REPORT.CSV")));
+    QFile delivered(Delivered[0]);
+    ASSERT_TRUE(delivered.open(QIODevice::ReadOnly));
+    EXPECT_EQ(delivered.readAll(), FixtureBytes(QStringLiteral("REPORT.CSV")));
+
+    Download(QStringLiteral("/report"));
+    Download(QStringLiteral("/notes"));
+    ASSERT_TRUE(WaitForDelivered(3));
+    Delivered.sort();
+    EXPECT_EQ(Delivered, (QStringList{QDir(Downloads.path()).filePath(QStringLiteral("REPORT (1).CSV")),
+                                      QDir(Downloads.path()).filePath(QStringLiteral("REPORT.CSV")),
+                                      QDir(Downloads.path()).filePath(QStringLiteral("notes.txt"))}));
+    // Nothing waits in the private folder once delivered.
+    EXPECT_TRUE(QDir(ReportDownloads::PrivateFolder(Home.path())).isEmpty());
+}
+
+TEST_F(ReportDownloadsTest, AClosedWindowLeavesNoListenerAndTheNextWindowWatchesAgain) {
+    {
+        ReportDownloads first(Factory(), AppSettings, Home.path());
+        ASSERT_FALSE(first.Start(Collect()));
+    }
+    ReportDownloads second(Factory(), AppSettings, Home.path());
+    ASSERT_FALSE(second.Start(Collect()));
+    Download(QStringLiteral("/report"));
+    ASSERT_TRUE(WaitForDelivered(1));
+    EXPECT_EQ(Delivered.size(), 1);
+
+    // A download folder that the settings name must be there; the watch says why it does not start.
+    Settings missing = AppSettings;
+    missing.DownloadFolder = Home.filePath(QStringLiteral("no-such-folder"));
+    ReportDownloads refused(Factory(), missing, Home.path());
+    const auto problem = refused.Start(Collect());
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->contains(QStringLiteral("no-such-folder")));
+    EXPECT_FALSE(refused.Watching());
+}
