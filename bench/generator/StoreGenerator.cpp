@@ -23,7 +23,8 @@ namespace {
 constexpr int Categories = 24;
 
 QString FolderName(const GeneratedStoreShape& shape) {
-    return QStringLiteral("store-%1p-%2y-%3a-%4")
+    // The generator's own version comes last, so a store of an earlier generator is not reused.
+    return QStringLiteral("store-%1p-%2y-%3a-%4-g2")
         .arg(shape.Programs)
         .arg(shape.Years)
         .arg(shape.ActivePercent)
@@ -49,7 +50,7 @@ void FillMasters(StoreDb& store, const GeneratedStoreShape& shape) {
     }
 }
 
-// Each day a program is active it earns; Uriage is the month's reward so far, as the report's
+// A program earns on some of its active days; Uriage is the month's reward so far, as the report's
 // column gives it, and a month the program earned in leaves one reward row: the month's total,
 // as the import of the month's last report would write it.
 void FillFigures(StoreDb& store, const GeneratedStoreShape& shape) {
@@ -79,7 +80,8 @@ void FillFigures(StoreDb& store, const GeneratedStoreShape& shape) {
             for (int p = 0; p < shape.Programs; ++p) {
                 if (percent(random) >= shape.ActivePercent)
                     continue;
-                const int sales = count(random) / 10;
+                // A sale is rare: one active day in twenty, so about half the programs earn in a month.
+                const int sales = percent(random) < 5 ? 1 + count(random) / 10 : 0;
                 earned[static_cast<size_t>(p)] += sales * yen(random);
                 StoreDb::Execute(action, {++actId, ProgramId(p), date, earned[static_cast<size_t>(p)],
                                           sales * yen(random), yen(random) * 5, sales, count(random) / 10,

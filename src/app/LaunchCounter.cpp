@@ -1,9 +1,9 @@
 #include "app/LaunchCounter.h"
 
 #include "platform/RegularFile.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -55,10 +55,11 @@ QByteArray Format(std::int32_t count) {
 }
 
 std::optional<QString> Write(const QString& path, std::int32_t count) {
-    QSaveFile file(path);
+    // Whole or not at all, and a failure named in Japanese.
+    SafeFileWriter file(path, SafeFileWriter::Access::OwnerOnly);
     const QByteArray content = Format(count);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return file.errorString();
+    if (!file.Open() || file.write(content) != content.size() || !file.Commit())
+        return file.ErrorText();
     return std::nullopt;
 }
 

@@ -1,18 +1,25 @@
-#include "cli/ChartCommand.h"
 #include "cli/CliDispatch.h"
-#include "platform/FontSubstitutions.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtTranslation.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
+
+// perukion-cli-full paints; perukion-cli links no painting library and hands those subcommands on.
+#ifdef PERUKION_CLI_FULL
+#include "cli/ChartCommand.h"
+#include "platform/FontSubstitutions.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#else
+#include "cli/FullToolCommands.h"
+#endif
 
 namespace {
 
@@ -37,12 +44,13 @@ int main(int argc, char* argv[]) {
             return 1;
         }
     }
+    std::unique_ptr<QCoreApplication> application;
+#ifdef PERUKION_CLI_FULL
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // Only printing and charts draw pages and fonts, without a screen; the rest needs no GUI at
-    // all. A chart's graphics scene needs Qt Widgets.
-    std::unique_ptr<QCoreApplication> application;
+    // Only printing and charts draw pages and fonts, without a screen. A chart's graphics scene
+    // needs Qt Widgets.
     if (CliDispatch::Paints(arguments)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -51,9 +59,14 @@ int main(int argc, char* argv[]) {
         else
             application = std::make_unique<QGuiApplication>(argc, argv);
         FontSubstitutions::Install();
-    } else {
-        application = std::make_unique<QCoreApplication>(argc, argv);
     }
+    const std::map<QString, CliDispatch::Command> widgetCommands{{QStringLiteral("chart"), RunChartCommand}};
+#else
+    const std::map<QString, CliDispatch::Command> widgetCommands{{QStringLiteral("chart"), RunInFullTool}};
+#endif
+    // The rest needs no GUI at all.
+    if (!application)
+        application = std::make_unique<QCoreApplication>(argc, argv);
     // The per-user data folder is named after the application alone, as the program's is.
     QCoreApplication::setApplicationName(QStringLiteral("perukion"));
     // Qt's own texts in the tool's language too.
@@ -62,5 +75,5 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     return CliDispatch::Run(QCoreApplication::arguments().mid(1),
                             QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(), out, err,
-                            {{QStringLiteral("chart"), RunChartCommand}});
+                            widgetCommands);
 }

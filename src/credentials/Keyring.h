@@ -24,6 +24,8 @@ public:
 
     // Whether a keyring service answers on the session bus now.
     virtual bool Reachable() = 0;
+    // Why Reachable is false, in the keyring's own words; empty when nothing is known.
+    virtual QString UnreachableReason() { return QString(); }
     virtual Reply Read(const QString& key, int timeoutMs) = 0;
     virtual Reply Write(const QString& key, const QString& secret, int timeoutMs) = 0;
     // A key that holds nothing is Done as well.

@@ -37,6 +37,11 @@ bool KeyringModule::Reachable() {
     return backend && backend->Reachable();
 }
 
+QString KeyringModule::UnreachableReason() {
+    Keyring* backend = Backend();
+    return backend ? backend->UnreachableReason() : Missing().Detail;
+}
+
 Keyring::Reply KeyringModule::Read(const QString& key, int timeoutMs) {
     Keyring* backend = Backend();
     return backend ? backend->Read(key, timeoutMs) : Missing();

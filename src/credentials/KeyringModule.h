@@ -17,6 +17,7 @@ public:
     ~KeyringModule() override;
 
     bool Reachable() override;
+    QString UnreachableReason() override;
     Reply Read(const QString& key, int timeoutMs) override;
     Reply Write(const QString& key, const QString& secret, int timeoutMs) override;
     Reply Remove(const QString& key, int timeoutMs) override;

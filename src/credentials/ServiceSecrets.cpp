@@ -180,7 +180,7 @@ ServiceSecrets::Done ServiceSecrets::Write(const QString& afid, const QString& p
 
 ServiceSecrets::Done ServiceSecrets::MoveToKeyring(int timeoutMs) {
     if (!Secrets.Reachable())
-        return Refused(Describe({Keyring::Outcome::Unavailable, QString(), QString()}));
+        return Refused(Describe({Keyring::Outcome::Unavailable, QString(), Secrets.UnreachableReason()}));
     const std::vector<PasswordCell> cells = ReadCells(Store);
     const QString storeId = StoreChoices(Store).StoreId();
     for (const PasswordCell& cell : cells) {
@@ -230,7 +230,7 @@ ServiceSecrets::Done ServiceSecrets::MoveToStore(int timeoutMs) {
     std::vector<Back> back;
     if (storeId) {
         if (!Secrets.Reachable())
-            return Refused(Describe({Keyring::Outcome::Unavailable, QString(), QString()}));
+            return Refused(Describe({Keyring::Outcome::Unavailable, QString(), Secrets.UnreachableReason()}));
         for (const PasswordCell& cell : cells) {
             if (!cell.Password.isEmpty())
                 continue;

@@ -122,13 +122,18 @@ bool SecretServiceKeyring::Check(Reply& reply) {
             return true;
     }
     reply.Kind = Outcome::Unavailable;
-    reply.Detail = QStringLiteral("org.freedesktop.secrets");
+    reply.Detail = QStringLiteral("セッションバスに org.freedesktop.secrets がありません。");
     return false;
 }
 
 bool SecretServiceKeyring::Reachable() {
     Reply reply;
     return Check(reply);
+}
+
+QString SecretServiceKeyring::UnreachableReason() {
+    Reply reply;
+    return Check(reply) ? QString() : reply.Detail;
 }
 
 Keyring::Reply SecretServiceKeyring::Read(const QString& key, int timeoutMs) {

@@ -10,6 +10,7 @@ public:
     static const QString ServiceName;
 
     bool Reachable() override;
+    QString UnreachableReason() override;
     Reply Read(const QString& key, int timeoutMs) override;
     Reply Write(const QString& key, const QString& secret, int timeoutMs) override;
     Reply Remove(const QString& key, int timeoutMs) override;

@@ -44,5 +44,7 @@ TEST(LaunchCounter, AFolderOrANamedPipeInItsPlaceCountsAsZeroAndNeverBlocks) {
     // The count is then written in the pipe's place; a folder cannot be replaced and says so.
     EXPECT_EQ(LaunchCounter::Write(fifo, 1), std::nullopt);
     EXPECT_EQ(LaunchCounter::Read(fifo), 1);
-    EXPECT_NE(LaunchCounter::Write(folder, 1), std::nullopt);
+    const auto error = LaunchCounter::Write(folder, 1);
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_TRUE(error->contains(QStringLiteral("保存できませんでした"))) << error->toStdString();
 }

@@ -39,4 +39,7 @@ where="$("${cli[@]}" where)"
 [ "$(stat -c %a "$home/.local/share/perukion")" = 700 ] || { echo "the per-user folder is not private"; exit 1; }
 "${cli[@]}" view periods > /dev/null
 [ ! -e "$prefix/bin/afdata.mdb" ] || { echo "a store was made beside the installed program"; exit 1; }
+# The installed tool finds its keyring module; without a session bus it says so instead.
+secrets="$(DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus "${cli[@]}" secrets move-to-keyring 2>&1 || true)"
+grep -q 'Secret Service' <<< "$secrets" && ! grep -q 'モジュール' <<< "$secrets" || { echo "secrets: $secrets"; exit 1; }
 echo "installed and working"

@@ -1,11 +1,13 @@
 #include "app/frmMain.h"
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
+#include "credentials/KeyringModule.h"
 #include "import/FetchLog.h"
 #include "mainwindow/ScriptedBrowser.h"
 #include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "store/StoreChoices.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -45,14 +47,16 @@ protected:
     frmMainTest() { TestSettings.PageTimeoutMs = 300; }
 
     std::unique_ptr<frmMain> MakeWindow(frmMain::Openers openers = {}) {
-        return std::make_unique<frmMain>(*Store, TestSettings, Dialogs, Browser, Secrets, std::move(openers));
+        return std::make_unique<frmMain>(*Store, TestSettings, Dialogs, Browser, *Secrets,
+                                         std::move(openers));
     }
 
     TempProgramFolder Home;
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
     Settings TestSettings = Settings::Defaults();
     RecordingDialogs Dialogs;
-    NoKeyring Secrets;
+    NoKeyring NoSecrets;
+    Keyring* Secrets = &NoSecrets;
     ScriptedBrowser Browser;
 };
 
@@ -323,10 +327,29 @@ TEST_F(frmMainTest, ClosingTheWindowEndsALaunchThatStillWaits) {
 TEST_F(frmMainTest, TakesThePanelThatStartUpMade) {
     auto panel = std::make_unique<InfoPagePanel>(Dialogs);
     InfoPagePanel* made = panel.get();
-    frmMain window(*Store, TestSettings, Dialogs, Browser, Secrets, {}, std::move(panel));
+    frmMain window(*Store, TestSettings, Dialogs, Browser, *Secrets, {}, std::move(panel));
     EXPECT_EQ(window.webAdd, made);
     EXPECT_EQ(made->parentWidget(), window.fraWeb);
     EXPECT_EQ(made->geometry(), Twips::ToPixelRect(-120, -240, 10215, 6015));
 }
 
 } // namespace
+
+TEST_F(frmMainTest, APasswordTheKeyringCannotGiveIsToldAfterOnlyTheIdWasFilled) {
+    // No session bus, and the passwords were moved into the keyring earlier.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/perukion-test-bus");
+    KeyringModule keyring(KeyringModule::PathFor(QStringLiteral(PERUKION_BIN_DIR)));
+    Secrets = &keyring;
+    StoreChoices(*Store).Save(QStringLiteral("PasswordPlace"), QStringLiteral("keyring"));
+    StoreChoices(*Store).StoreId();
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
+    auto window = MakeWindow();
+    std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}, {"passwd", ""}});
+    QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
+
+    EXPECT_EQ(page->Writes, QStringList{QStringLiteral("login=a8-id")});
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(Dialogs.Messages[0].Title, QStringLiteral("キーリングを使えません"));
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("ログインIDだけを入力しました")));
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("Secret Service")));
+}

@@ -1,0 +1,453 @@
+#include "Interleaved.h"
+#include "RawImport.h"
+#include "generator/StoreGenerator.h"
+
+#include "app/Shutdown.h"
+#include "import/A8ReportFormat.h"
+#include "import/ReportFile.h"
+#include "import/ReportImporter.h"
+#include "platform/Cp932Text.h"
+#include "platform/FontSubstitutions.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "printing/PrinterChoice.h"
+#include "printing/ReportPrintJob.h"
+#include "reports/MonthViews.h"
+#include "reports/PeriodList.h"
+#include "reports/ReportGrid.h"
+#include "reports/TotalsViews.h"
+#include "store/StoreDb.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <unistd.h>
+
+// Every figure of the program beside its raw baseline, taken in turn in the same run, as one
+// table: measure, program, baseline, ratio, goal. Exits 1 when a row misses its goal.
+namespace {
+
+const QString Password = Settings::Defaults().DatabasePassword;
+constexpr double Ms = 1e-6;
+
+std::runtime_error Failure(const QString& text) {
+    return std::runtime_error(text.toLocal8Bit().toStdString());
+}
+
+QString Beside(const QString& name) {
+    return QCoreApplication::applicationDirPath() + u'/' + name;
+}
+
+// A copy of a generated store beside it (same file system), so the cached one stays as made.
+struct WorkingCopy {
+    QTemporaryDir Dir;
+    explicit WorkingCopy(const QString& source)
+        : Dir(StoreGenerator::CacheFolder() + QStringLiteral("/work-XXXXXX")) {
+        if (!Dir.isValid() ||
+            !QFile::copy(ProgramFolder::StorePath(source), ProgramFolder::StorePath(Folder())))
+            throw Failure(QStringLiteral("cannot copy the store of %1").arg(source));
+    }
+    QString Folder() const { return Dir.path() + u'/'; }
+};
+
+QString GeneratedStore(int years) {
+    GeneratedStoreShape shape;
+    shape.Years = years;
+    return StoreGenerator::EnsureStore(shape, Password);
+}
+
+QString DateAfter(int years, int day) {
+    return QDate(GeneratedStoreShape{}.FirstYear + years, 1, 1)
+        .addDays(day)
+        .toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+// A report of the generator's programs 0 … count-1, in code page 932 without quotes, as the
+// raw baseline reads it too. Each day's report has figures of its own, as a real one has, so
+// that no import takes it for one already imported.
+QString WriteReport(const QString& folder, int count, int day = 0) {
+    QStringList lines{A8ReportFormat::HeaderText()};
+    for (int p = 0; p < count; ++p) {
+        QStringList cells{
+            StoreGenerator::AdvertiserId(p),
+            QStringLiteral("広告主%1").arg(p / 2),
+            StoreGenerator::CategoryName(p),
+            StoreGenerator::ProgramId(p),
+            QStringLiteral("プログラム%1 お得なキャンペーン").arg(p),
+            QStringLiteral("https://example.com/program/%1").arg(p),
+            QStringLiteral("2005/01/01"),
+            QString(),
+            QStringLiteral("季節のギフトを紹介します。<br>送料無料キャンペーン中！<br>詳しくはサイトで。"),
+            QStringLiteral("2005/01/02")};
+        for (int column = A8ReportFormat::FirstFigureColumn; column <= A8ReportFormat::LastWholeNumberColumn;
+             ++column)
+            cells.append(QString::number((p * 7 + column + day * 13) % 5000 + 1));
+        cells << QStringLiteral("1.25") << QStringLiteral("契約中");
+        lines.append(cells.join(u','));
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("report-%1-%2.csv").arg(count).arg(day));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(*Cp932Text::Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0)
+        throw Failure(QStringLiteral("cannot write %1").arg(path));
+    return path;
+}
+
+double TimeProcess(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    QElapsedTimer timer;
+    timer.start();
+    process.start();
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        throw Failure(
+            QStringLiteral("%1 %2: %3")
+                .arg(program, arguments.join(u' '), QString::fromLocal8Bit(process.readAllStandardError())));
+    return static_cast<double>(timer.nsecsElapsed()) * Ms;
+}
+
+template <typename F> double Time(F&& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) * Ms;
+}
+
+std::unique_ptr<StoreDb> OpenStore(const QString& folder) {
+    StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(folder), Password);
+    if (!opened.Store)
+        throw Failure(QStringLiteral("cannot open %1").arg(folder));
+    return std::move(opened.Store);
+}
+
+void ImportInProcess(const QString& folder, const QString& date, const QList<CsvReader::Row>& records) {
+    auto store = OpenStore(folder);
+    const ReportImporter::Result result = ReportImporter(*store, folder).Run(date, records);
+    if (result.Kind != ReportImporter::Outcome::Completed)
+        throw Failure(result.Message);
+}
+
+void RawImportInProcess(const QString& folder, const QString& date, const RawImport::Records& records) {
+    const std::string error =
+        RawImport::Run(QFile::encodeName(folder).toStdString(), date.toStdString(), records);
+    if (!error.empty())
+        throw std::runtime_error(error);
+}
+
+RatioRow DailyImportAsProcess(int years, const QString& reports) {
+    const QString source = GeneratedStore(years);
+    WorkingCopy program(source);
+    WorkingCopy baseline(source);
+    std::vector<QString> report;
+    for (int run = 0; run <= 7; ++run)
+        report.push_back(WriteReport(reports, 1000, run));
+    return Interleaved(
+        QStringLiteral("import 1,000 records as a process, %1 year%2").arg(years).arg(years > 1 ? "s" : ""),
+        7,
+        [&](int run) {
+            return TimeProcess(Beside(QStringLiteral("perukion-cli")),
+                               {QStringLiteral("--home"), program.Folder(), QStringLiteral("import"),
+                                QStringLiteral("--date"), DateAfter(years, run), report.at(run)});
+        },
+        [&](int run) {
+            return TimeProcess(Beside(QStringLiteral("bench_raw_import")),
+                               {baseline.Folder(), DateAfter(years, run), report.at(run)});
+        });
+}
+
+RatioRow DailyImportInProcess(const QString& report) {
+    const QString source = GeneratedStore(10);
+    WorkingCopy program(source);
+    WorkingCopy baseline(source);
+    const QList<CsvReader::Row> records = ReportFile::Load(report).Rows.Records;
+    const RawImport::Records raw = RawImport::ReadReport(QFile::encodeName(report).toStdString());
+    return Interleaved(
+        QStringLiteral("import 1,000 records in the process, 10 years"), 7,
+        [&](int run) {
+            return Time([&] { ImportInProcess(program.Folder(), DateAfter(10, 100 + run), records); });
+        },
+        [&](int run) {
+            return Time([&] { RawImportInProcess(baseline.Folder(), DateAfter(10, 100 + run), raw); });
+        });
+}
+
+// Into an empty store: every record a new program with its description file. The folders stay
+// until the row is done and the file system is synced before each run, so that no run pays for
+// writing back or deleting what an earlier one left.
+RatioRow FirstImport(const QString& report, int count) {
+    const QList<CsvReader::Row> records = ReportFile::Load(report).Rows.Records;
+    const RawImport::Records raw = RawImport::ReadReport(QFile::encodeName(report).toStdString());
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    const auto emptyStore = [&folders] {
+        folders.push_back(
+            std::make_unique<QTemporaryDir>(StoreGenerator::CacheFolder() + QStringLiteral("/first-XXXXXX")));
+        const QString folder = folders.back()->path() + u'/';
+        if (const auto error = StoreDb::CreateNew(ProgramFolder::StorePath(folder), Password))
+            throw Failure(*error);
+        ::sync();
+        return folder;
+    };
+    const QString date = QStringLiteral("2015/01/05");
+    return Interleaved(
+        QStringLiteral("first import of %L1 new programs (rows + files)").arg(count), count > 1000 ? 3 : 7,
+        [&](int) {
+            const QString folder = emptyStore();
+            return Time([&] { ImportInProcess(folder, date, records); });
+        },
+        [&](int) {
+            const QString folder = emptyStore();
+            return Time([&] { RawImportInProcess(folder, date, raw); });
+        });
+}
+
+// The view's own SQL straight through the C API, every column of every row read as text.
+double RawQuery(sqlite3* db, const char* sql, const std::vector<std::string>& params) {
+    return Time([&] {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        for (size_t i = 0; i < params.size(); ++i)
+            sqlite3_bind_text(statement, static_cast<int>(i + 1), params[i].c_str(), -1, SQLITE_STATIC);
+        size_t bytes = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                bytes += static_cast<size_t>(sqlite3_column_bytes(statement, c)) +
+                         (sqlite3_column_text(statement, c) ? 1 : 0);
+        }
+        sqlite3_finalize(statement);
+        if (bytes == 0)
+            throw std::runtime_error(std::string("no rows: ") + sql);
+    });
+}
+
+std::vector<RatioRow> Views() {
+    const QString folder = GeneratedStore(10);
+    auto store = OpenStore(folder);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(ProgramFolder::StorePath(folder)).constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw Failure(QStringLiteral("cannot open the store raw"));
+    const QString month = QStringLiteral("2010/06");
+    const QString day = QStringLiteral("2010/06/15");
+    const std::vector<std::string> monthRange{"2010/06", "2010/07"};
+    struct View {
+        QString Name;
+        std::function<void()> Build;
+        const char* Sql;
+        std::vector<std::string> Params;
+    };
+    using namespace ReportViews;
+    const std::vector<View> views{
+        {QStringLiteral("view: month totals"),
+         [&] { BuildMonthTotalsView(*store); },
+         "SELECT YMName, Total FROM QRYMTotal",
+         {}},
+        {QStringLiteral("view: program totals"),
+         [&] { BuildProgramTotalsView(*store); },
+         "SELECT ProName, Total, ProID FROM QRADTotal",
+         {}},
+        {QStringLiteral("view: a month by day"), [&] { BuildMonthByDayView(*store, month); },
+         "SELECT * FROM QADateMaster WHERE ActDate >= ? AND ActDate < ? ORDER BY ActDate", monthRange},
+        {QStringLiteral("view: a month by program"), [&] { BuildMonthByProgramView(*store, month, 26880); },
+         "SELECT * FROM QAADTotal WHERE ActYM >= ? AND ActYM < ?", monthRange},
+        {QStringLiteral("view: a day by program"),
+         [&] { BuildDayByProgramView(*store, day, 26880); },
+         "SELECT * FROM QADayReport WHERE ActDate = ?",
+         {day.toStdString()}},
+        {QStringLiteral("view: the period list"),
+         [&] { PeriodList::Items(*store); },
+         "SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC",
+         {}},
+    };
+    std::vector<RatioRow> rows;
+    for (const View& view : views) {
+        RatioRow row = Interleaved(
+            view.Name, 15, [&](int) { return Time(view.Build); },
+            [&](int) { return RawQuery(db, view.Sql, view.Params); });
+        row.Kind = RatioRow::Goal::Milliseconds;
+        row.Limit = 10;
+        rows.push_back(row);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+RatioRow EleventhExit() {
+    WorkingCopy working(GeneratedStore(10));
+    const QString counter = ProgramFolder::CounterPath(working.Folder());
+    const QString copy = working.Folder() + QStringLiteral("raw-copy.mdb");
+    RatioRow row = Interleaved(
+        QStringLiteral("the eleventh exit, 10 years (baseline: VACUUM INTO)"), 3,
+        [&](int) {
+            QFile file(counter);
+            if (!file.open(QIODevice::WriteOnly) || file.write("\"11\"\r\n") < 0)
+                throw Failure(QStringLiteral("cannot write %1").arg(counter));
+            file.close();
+            return Time([&] {
+                if (Shutdown::Run(working.Folder(), Password).CounterError)
+                    throw Failure(QStringLiteral("the counter was not written"));
+            });
+        },
+        [&](int) {
+            QFile::remove(copy);
+            auto store = OpenStore(working.Folder());
+            const double ms = Time([&] { store->Run(QStringLiteral("VACUUM INTO ?"), {copy}); });
+            QFile::remove(copy);
+            return ms;
+        });
+    row.Kind = RatioRow::Goal::Milliseconds;
+    row.Limit = 1000;
+    return row;
+}
+
+RatioRow ToolStart() {
+    const QString sqlite3Cli = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    WorkingCopy working(GeneratedStore(10));
+    RatioRow row;
+    if (sqlite3Cli.isEmpty()) {
+        row.Measure = QStringLiteral("perukion-cli view periods vs sqlite3");
+        row.Problem = QStringLiteral("sqlite3 is not installed (scripts/install-deps.sh)");
+    } else {
+        row = Interleaved(
+            QStringLiteral("perukion-cli view periods vs sqlite3, 10 years"), 15,
+            [&](int) {
+                return TimeProcess(Beside(QStringLiteral("perukion-cli")),
+                                   {QStringLiteral("--home"), working.Folder(), QStringLiteral("view"),
+                                    QStringLiteral("periods")});
+            },
+            [&](int) {
+                return TimeProcess(sqlite3Cli,
+                                   {ProgramFolder::StorePath(working.Folder()),
+                                    QStringLiteral("SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC")});
+            });
+    }
+    row.Kind = RatioRow::Goal::Ratio;
+    row.Limit = 2.5;
+    return row;
+}
+
+ReportGrid HundredPages() {
+    ReportGrid grid;
+    grid.Reset(1, 10, 0);
+    for (int column = 0; column < 10; ++column)
+        grid.SetText(0, column, QStringLiteral("見出し%1").arg(column));
+    for (int index = 0; index < 100 * 50; ++index) {
+        const int row = grid.AppendRow();
+        grid.SetText(row, 0, QStringLiteral("英会話スクール 無料体験レッスン申込 %1").arg(row));
+        for (int column = 1; column < 10; ++column)
+            grid.SetText(row, column, QString::number((row * 37 + column * 1009) % 250000));
+    }
+    return grid;
+}
+
+// The same cell texts drawn by the least a Qt program needs to write a PDF of 100 pages.
+void MinimalPdf(const QString& path, const ReportGrid& grid) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(600);
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("IPAPMincho"), 9));
+    const int lineHeight = 90;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        const int line = (row - 1) % 50;
+        if (row > 1 && line == 0)
+            writer.newPage();
+        for (int column = 0; column < 10; ++column)
+            painter.drawText(QRect(100 + column * 450, 200 + line * lineHeight, 440, lineHeight), 0,
+                             grid.Text(row, column));
+    }
+}
+
+RatioRow HundredPagesToPdf() {
+    const ReportGrid grid = HundredPages();
+    QTemporaryDir folder;
+    const ReportPrintJob job(grid, {QStringLiteral("2005年01月"), QStringLiteral("2005/01/17")},
+                             {0, 0, QStringLiteral("ＭＳ Ｐ明朝")});
+    return Interleaved(
+        QStringLiteral("100 pages to PDF (baseline: plain QPdfWriter)"), 5,
+        [&](int) {
+            auto printer = PrinterChoice().OpenPrinter(PrinterChoice::PdfTargetName());
+            printer->setOutputFileName(folder.filePath(QStringLiteral("program.pdf")));
+            return Time([&] {
+                if (job.PrintAll(*printer) != ReportPrintJob::Outcome::Printed)
+                    throw Failure(QStringLiteral("the report did not print"));
+            });
+        },
+        [&](int) {
+            return Time([&] { MinimalPdf(folder.filePath(QStringLiteral("baseline.pdf")), grid); });
+        });
+}
+
+RatioRow WithGoal(RatioRow row, RatioRow::Goal kind, double limit) {
+    row.Kind = kind;
+    row.Limit = limit;
+    return row;
+}
+
+} // namespace
+
+// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, start, pdf).
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    FontSubstitutions::Install();
+    const QString only = QCoreApplication::arguments().value(1);
+    std::vector<RatioRow> rows;
+    try {
+        for (const int years : {1, 10})
+            std::printf("%s\n", qPrintable(StoreGenerator::Describe(GeneratedStore(years), Password)));
+        QTemporaryDir reports(StoreGenerator::CacheFolder() + QStringLiteral("/reports-XXXXXX"));
+        const QString daily = WriteReport(reports.path(), 1000);
+        const std::vector<std::pair<QString, std::function<std::vector<RatioRow>()>>> groups{
+            {QStringLiteral("daily import"),
+             [&] {
+                 return std::vector<RatioRow>{
+                     WithGoal(DailyImportAsProcess(1, reports.path()), RatioRow::Goal::Ratio, 1.3),
+                     WithGoal(DailyImportAsProcess(10, reports.path()), RatioRow::Goal::Ratio, 1.3),
+                     DailyImportInProcess(daily)};
+             }},
+            {QStringLiteral("first import"),
+             [&] {
+                 std::vector<RatioRow> first;
+                 for (const int count : {1000, 10000})
+                     first.push_back(WithGoal(FirstImport(WriteReport(reports.path(), count), count),
+                                              RatioRow::Goal::Ratio, 1.5));
+                 return first;
+             }},
+            {QStringLiteral("views"), [] { return Views(); }},
+            {QStringLiteral("eleventh exit"), [] { return std::vector<RatioRow>{EleventhExit()}; }},
+            {QStringLiteral("tool start"), [] { return std::vector<RatioRow>{ToolStart()}; }},
+            {QStringLiteral("pdf"), [] { return std::vector<RatioRow>{HundredPagesToPdf()}; }},
+        };
+        for (const auto& [name, run] : groups) {
+            if (!only.isEmpty() && !name.contains(only))
+                continue;
+            for (const RatioRow& row : run())
+                rows.push_back(row);
+        }
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        PrintTable(rows);
+        return 2;
+    }
+    PrintTable(rows);
+    for (const RatioRow& row : rows) {
+        if (!row.Met())
+            return 1;
+    }
+    return 0;
+}
