@@ -79,7 +79,8 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
     connect(cmdSaport, &QPushButton::clicked, this, &frmMain::cmdSaport_Click);
 
     // The free strip between the second row of buttons and the information page.
-    lblFetchState = DesignControls::MakeLabel(this, QStringLiteral("lblFetchState"), QString(), {120, 1095, 9255, 225});
+    lblFetchState =
+        DesignControls::MakeLabel(this, QStringLiteral("lblFetchState"), QString(), {120, 1095, 9255, 225});
     lblFetchState->setStyleSheet(QStringLiteral("color: #ff0000;"));
     lblFetchState->hide();
 

@@ -52,8 +52,9 @@ const std::vector<Subcommand>& Subcommands() {
          QStringLiteral("[move-to-keyring|move-to-store]: ログインのパスワードの保管場所を表示し、"
                         "キーリングとデータ保管用ファイルの間で移します。")},
         {QStringLiteral("fetch"), RunFetchCommand,
-         QStringLiteral("[--force]: 見えないブラウザでA8ネットにログインして速報をダウンロードし、読み込みます"
-                        "（新しい速報がなければ何もしません）。")},
+         QStringLiteral(
+             "[--force]: 見えないブラウザでA8ネットにログインして速報をダウンロードし、読み込みます"
+             "（新しい速報がなければ何もしません）。")},
         {QStringLiteral("schedule"), RunScheduleCommand,
          QStringLiteral("[on [--at HH:MM] | off]: 毎日の速報の取込み（systemd のユーザータイマー）を設定・"
                         "解除・表示します。")},

@@ -106,8 +106,9 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
         if (!lock.HeldByAnotherCopy())
             return Refused(context, lock.FailureText());
         if (lock.HeldByTool())
-            return Refused(context,
-                           QStringLiteral("ほかの読込み（perukion-cli）を実行中のため、速報を取り込めません。"));
+            return Refused(
+                context,
+                QStringLiteral("ほかの読込み（perukion-cli）を実行中のため、速報を取り込めません。"));
         return Refused(context, QStringLiteral("ペルキオンが起動中のため、速報を取り込めません。\r\n"
                                                "ペルキオンを終了してから、もう一度実行してください。"));
     }
@@ -138,10 +139,10 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
     }
     switch (result.What) {
     case FetchLog::Outcome::Imported:
-        DesktopNotification::Send(QStringLiteral("速報を取り込みました（%1）").arg(result.ReportDate),
-                                  QStringLiteral("%1の確定報酬: %2（前回の取込みから %3）")
-                                      .arg(result.MonthName, Yen(result.MonthTotal, false),
-                                           Yen(result.MonthChange, true)));
+        DesktopNotification::Send(
+            QStringLiteral("速報を取り込みました（%1）").arg(result.ReportDate),
+            QStringLiteral("%1の確定報酬: %2（前回の取込みから %3）")
+                .arg(result.MonthName, Yen(result.MonthTotal, false), Yen(result.MonthChange, true)));
         context.Out << OneLine(result.Message) << "\n";
         break;
     case FetchLog::Outcome::NothingNew:

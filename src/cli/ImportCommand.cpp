@@ -84,7 +84,8 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     }
     const ReportImporter::Result result =
         RecordedImport(*opened.Store, context.ProgramFolder, context.AppSettings.KeptUndoImports)
-            .Run(reportDate, {QFileInfo(reportPath).fileName(), fileHash, ImportLog::ImportCommandOrigin()}, report.Rows.Records);
+            .Run(reportDate, {QFileInfo(reportPath).fileName(), fileHash, ImportLog::ImportCommandOrigin()},
+                 report.Rows.Records);
     if (result.Kind != ReportImporter::Outcome::Completed)
         return Refuse(context, result.Message);
     context.Out << ForTerminal(ReportImporter::CompletionText());

@@ -75,25 +75,29 @@ int On(const CliContext& context, const QStringList& arguments) {
     const std::optional<QString> service = FetchTimerUnits::ServiceText(tool, folder);
     if (!service)
         return CliViews::Refuse(
-            context, QStringLiteral("プログラムのフォルダかこのプログラムの名前に改行などの制御文字があるため、"
-                                    "毎日の取込みを設定できません: %1")
-                         .arg(folder));
+            context,
+            QStringLiteral("プログラムのフォルダかこのプログラムの名前に改行などの制御文字があるため、"
+                           "毎日の取込みを設定できません: %1")
+                .arg(folder));
     if (!QDir().mkpath(UnitFolder()) || !Write(UnitPath(FetchTimerUnits::ServiceName()), *service) ||
         !Write(UnitPath(FetchTimerUnits::TimerName()), FetchTimerUnits::TimerText(time)))
-        return CliViews::Refuse(context,
-                                QStringLiteral("毎日の取込みの設定を %1 に書き込めません。").arg(UnitFolder()));
+        return CliViews::Refuse(
+            context, QStringLiteral("毎日の取込みの設定を %1 に書き込めません。").arg(UnitFolder()));
     const QString shown = time.toString(QStringLiteral("HH:mm"));
     const QString later =
         time.addSecs(FetchTimerUnits::SecondRunHours * 3600).toString(QStringLiteral("HH:mm"));
     std::optional<QString> failure = Systemctl({QStringLiteral("daemon-reload")});
     if (!failure)
-        failure = Systemctl({QStringLiteral("enable"), QStringLiteral("--now"), FetchTimerUnits::TimerName()});
+        failure =
+            Systemctl({QStringLiteral("enable"), QStringLiteral("--now"), FetchTimerUnits::TimerName()});
     if (failure) {
-        context.Out << QStringLiteral("毎日 %1 と %2 に速報を取り込むように設定しました（%3）。\n"
-                                      "ただ、いまはユーザーの systemd に登録できませんでした（%4）。\n"
-                                      "ログインしてから、次を実行してください:\n"
-                                      "  systemctl --user daemon-reload && systemctl --user enable --now %5\n")
-                           .arg(shown, later, UnitFolder(), failure->isEmpty() ? QStringLiteral("-") : *failure,
+        context.Out << QStringLiteral(
+                           "毎日 %1 と %2 に速報を取り込むように設定しました（%3）。\n"
+                           "ただ、いまはユーザーの systemd に登録できませんでした（%4）。\n"
+                           "ログインしてから、次を実行してください:\n"
+                           "  systemctl --user daemon-reload && systemctl --user enable --now %5\n")
+                           .arg(shown, later, UnitFolder(),
+                                failure->isEmpty() ? QStringLiteral("-") : *failure,
                                 FetchTimerUnits::TimerName());
         return 0;
     }
@@ -133,13 +137,15 @@ int Status(const CliContext& context) {
         const bool here = folder && service.contains(QStringLiteral(" \"--home\" ") + *folder + u' ');
         context.Out << QStringLiteral("毎日の取込み: %1 と %2%3\n")
                            .arg(time->toString(QStringLiteral("HH:mm")),
-                                time->addSecs(FetchTimerUnits::SecondRunHours * 3600).toString(QStringLiteral("HH:mm")),
+                                time->addSecs(FetchTimerUnits::SecondRunHours * 3600)
+                                    .toString(QStringLiteral("HH:mm")),
                                 here ? QString() : QStringLiteral("（ほかのフォルダの取込み）"));
     }
     if (!QFileInfo::exists(ProgramFolder::StorePath(context.ProgramFolder)))
         return 0;
-    StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder),
-                                               context.AppSettings.DatabasePassword, StoreDb::Access::ReadOnly);
+    StoreDb::OpenResult opened =
+        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword,
+                      StoreDb::Access::ReadOnly);
     if (!opened.Store)
         return 0;
     try {

@@ -5,7 +5,8 @@ namespace A8LoginMessage {
 QString Text(const A8Login::Result& result, const Settings&) {
     switch (result.Kind) {
     case A8Login::Outcome::NoBrowser:
-        return QStringLiteral("ブラウザを起動できないため、ログインIDとパスワードを入力できませんでした。\r\n%1")
+        return QStringLiteral(
+                   "ブラウザを起動できないため、ログインIDとパスワードを入力できませんでした。\r\n%1")
             .arg(result.Error);
     case A8Login::Outcome::BrowserFailed:
         return QStringLiteral("A8ネットのページを開けませんでした。\r\n%1").arg(result.Error);

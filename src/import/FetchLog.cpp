@@ -43,16 +43,17 @@ std::optional<FetchLog::FailureNotice> FetchLog::NoticeOf(const std::optional<En
     QString reason = latest->Message;
     reason.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     const QString when = latest->FetchedAt.left(16);
-    return FailureNotice{
-        QStringLiteral("速報の自動取込みができませんでした（%1）: %2").arg(when, reason),
-        QStringLiteral("%1 の速報の自動取込みができませんでした。\n%2\n%3").arg(when, latest->Message, ByHandHint())};
+    return FailureNotice{QStringLiteral("速報の自動取込みができませんでした（%1）: %2").arg(when, reason),
+                         QStringLiteral("%1 の速報の自動取込みができませんでした。\n%2\n%3")
+                             .arg(when, latest->Message, ByHandHint())};
 }
 
 void FetchLog::Add(const Entry& entry) {
     StoreTransaction transaction(Store);
-    Store.Run(QStringLiteral("INSERT INTO TFetchLog (FetchedAt, Outcome, Message, ReportDate) VALUES (?, ?, ?, ?)"),
-              {entry.FetchedAt, OutcomeName(entry.What), entry.Message,
-               entry.ReportDate.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.ReportDate)});
+    Store.Run(
+        QStringLiteral("INSERT INTO TFetchLog (FetchedAt, Outcome, Message, ReportDate) VALUES (?, ?, ?, ?)"),
+        {entry.FetchedAt, OutcomeName(entry.What), entry.Message,
+         entry.ReportDate.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.ReportDate)});
     Store.Run(QStringLiteral("DELETE FROM TFetchLog WHERE FetchID NOT IN "
                              "(SELECT FetchID FROM TFetchLog ORDER BY FetchID DESC LIMIT ?)"),
               {KeptEntries});
@@ -61,8 +62,9 @@ void FetchLog::Add(const Entry& entry) {
 
 QList<FetchLog::Entry> FetchLog::Select(const QString& tail) {
     QSqlQuery query = Store.Run(
-        QStringLiteral("SELECT FetchID, FetchedAt, Outcome, Message, ReportDate FROM TFetchLog ORDER BY FetchID "
-                       "DESC ") +
+        QStringLiteral(
+            "SELECT FetchID, FetchedAt, Outcome, Message, ReportDate FROM TFetchLog ORDER BY FetchID "
+            "DESC ") +
         tail);
     QList<Entry> entries;
     while (query.next()) {

@@ -41,7 +41,9 @@ public:
 
     static QString OutcomeName(Outcome outcome);
     // Whether the run left the report for the user to import by hand.
-    static bool IsFailure(Outcome outcome) { return outcome == Outcome::Refused || outcome == Outcome::Failed; }
+    static bool IsFailure(Outcome outcome) {
+        return outcome == Outcome::Refused || outcome == Outcome::Failed;
+    }
 
 private:
     QList<Entry> Select(const QString& tail);

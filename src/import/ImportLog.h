@@ -23,7 +23,7 @@ public:
         QString StartedAt;      // yyyy/mm/dd hh:mm:ss, local time
         QString EndedAt;
         bool Undone = false;
-        bool Undoable = false; // its changeset is still kept
+        bool Undoable = false;           // its changeset is still kept
         QString Origin = WindowOrigin(); // what made it: "window", "import" or "fetch"
     };
 

@@ -50,7 +50,8 @@ int ReportFetch::Result::ExitCode() const {
 
 ReportFetch::ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder, const Settings& settings,
                          HeadlessChromium& browser, bool force, Clock clock)
-    : Store(store), Secrets(keyring), AppFolder(std::move(programFolder)), AppSettings(settings), Browser(browser), Force(force),
+    : Store(store), Secrets(keyring), AppFolder(std::move(programFolder)), AppSettings(settings),
+      Browser(browser), Force(force),
       Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
 
 ReportFetch::~ReportFetch() = default;
@@ -87,8 +88,9 @@ ReportFetch::Result ReportFetch::Run() {
     const QString loginId = HalfWidthSpaces::Trim(stored.LoginId);
     const QString password = HalfWidthSpaces::Trim(stored.Password);
     if (loginId.isEmpty() || password.isEmpty())
-        return Failed(QStringLiteral("ID・パスワードが設定されていません。\r\n"
-                                     "【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
+        return Failed(
+            QStringLiteral("ID・パスワードが設定されていません。\r\n"
+                           "【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
 
     A8Login login(Browser, A8Form(AppSettings), AppSettings.PageTimeoutMs);
     Login = &login;
@@ -126,11 +128,12 @@ ReportFetch::Result ReportFetch::Run() {
                           .arg(window ? window->LastError() : Browser.Error()),
                       loggedIn.ReportDate);
     if (!*clicked)
-        return Failed(QStringLiteral("ログインの後のページに「%1」のリンクが見つかりません。\r\n"
-                                     "A8ネットのページが変わった可能性があります。リンクの文字が違う場合は、"
-                                     "プログラムのフォルダの perukion.ini の [A8] DownloadLink に書いてください。")
-                          .arg(AppSettings.A8DownloadLink),
-                      loggedIn.ReportDate);
+        return Failed(
+            QStringLiteral("ログインの後のページに「%1」のリンクが見つかりません。\r\n"
+                           "A8ネットのページが変わった可能性があります。リンクの文字が違う場合は、"
+                           "プログラムのフォルダの perukion.ini の [A8] DownloadLink に書いてください。")
+                .arg(AppSettings.A8DownloadLink),
+            loggedIn.ReportDate);
     if (!finished && !Cancelled) {
         QEventLoop loop;
         DownloadLoop = &loop;
@@ -155,8 +158,8 @@ ReportFetch::Result ReportFetch::Run() {
 }
 
 qint64 ReportFetch::MonthTotal(const QString& ymid) {
-    QSqlQuery query =
-        Store.Run(QStringLiteral("SELECT COALESCE(SUM(Reward), 0) FROM TRewardMaster WHERE YMID = ?"), {ymid});
+    QSqlQuery query = Store.Run(
+        QStringLiteral("SELECT COALESCE(SUM(Reward), 0) FROM TRewardMaster WHERE YMID = ?"), {ymid});
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
@@ -187,10 +190,11 @@ ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& 
         // A scheduled run that finds the report it had is no failure: nothing is new.
         if (same || reportDate == newest) {
             result.What = FetchLog::Outcome::NothingNew;
-            result.Message = same ? QStringLiteral("新しい速報はありません（%1 の速報は %2 に読み込み済みです）。")
-                                        .arg(reportDate, same->StartedAt.left(16))
-                                  : QStringLiteral("新しい速報はありません（%1 の速報は読み込み済みです）。")
-                                        .arg(reportDate);
+            result.Message =
+                same ? QStringLiteral("新しい速報はありません（%1 の速報は %2 に読み込み済みです）。")
+                           .arg(reportDate, same->StartedAt.left(16))
+                     : QStringLiteral("新しい速報はありません（%1 の速報は読み込み済みです）。")
+                           .arg(reportDate);
             return result;
         }
         if (!Force) {

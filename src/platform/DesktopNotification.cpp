@@ -14,8 +14,8 @@ bool Send(const QString& summary, const QString& body) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("ペルキオン") << 0u << QStringLiteral("perukion") << summary << body << QStringList()
-         << QVariantMap() << -1;
+    call << QStringLiteral("ペルキオン") << 0u << QStringLiteral("perukion") << summary << body
+         << QStringList() << QVariantMap() << -1;
     const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
     return reply.type() == QDBusMessage::ReplyMessage;
 }

@@ -39,18 +39,20 @@ CheckedTime CheckTime(const QString& text) {
                 QStringLiteral("時刻は HH:MM の形（00:00～23:59）で指定してください: %1").arg(text)};
     const QTime time(match.captured(1).toInt(), match.captured(2).toInt());
     if (InUpdateHours(time) || InUpdateHours(time.addSecs(SecondRunHours * 3600)))
-        return {std::nullopt,
-                QStringLiteral("%1 と %2 に取り込む設定はできません。\r\n"
-                               "午前１時から午前６時までは、A８ネットの更新作業と重なることがあるので、"
-                               "この時間は避けることをオススメします。\r\n午前９時～午後12時を推奨")
-                    .arg(time.toString(TimeFormat), time.addSecs(SecondRunHours * 3600).toString(TimeFormat))};
+        return {
+            std::nullopt,
+            QStringLiteral("%1 と %2 に取り込む設定はできません。\r\n"
+                           "午前１時から午前６時までは、A８ネットの更新作業と重なることがあるので、"
+                           "この時間は避けることをオススメします。\r\n午前９時～午後12時を推奨")
+                .arg(time.toString(TimeFormat), time.addSecs(SecondRunHours * 3600).toString(TimeFormat))};
     return {time, QString()};
 }
 
 std::optional<QString> QuoteArgument(const QString& argument) {
     QString quoted = QStringLiteral("\"");
     for (const QChar c : argument) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
             return std::nullopt;
         if (c == u'\\' || c == u'"')
             quoted += u'\\';
@@ -63,7 +65,8 @@ std::optional<QString> QuoteArgument(const QString& argument) {
 
 std::optional<QString> ServiceText(const QString& toolPath, const QString& programFolder) {
     QStringList words;
-    for (const QString& argument : {toolPath, QStringLiteral("--home"), programFolder, QStringLiteral("fetch")}) {
+    for (const QString& argument :
+         {toolPath, QStringLiteral("--home"), programFolder, QStringLiteral("fetch")}) {
         const std::optional<QString> quoted = QuoteArgument(argument);
         if (!quoted)
             return std::nullopt;

@@ -26,7 +26,9 @@ public:
     ToolRun Run(const QString& home, const QStringList& arguments) {
         return Tool.Run(QStringList{QStringLiteral("--home"), home, QStringLiteral("schedule")} + arguments);
     }
-    QString Unit(const QString& name) const { return Config.filePath(QStringLiteral("systemd/user/") + name); }
+    QString Unit(const QString& name) const {
+        return Config.filePath(QStringLiteral("systemd/user/") + name);
+    }
 
     // systemd's own reading of the units; empty when it has nothing to say.
     QString Verify() const {
@@ -36,9 +38,9 @@ public:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
         verify.setProcessEnvironment(environment);
         verify.setProcessChannelMode(QProcess::MergedChannels);
-        verify.start(QStringLiteral("systemd-analyze"),
-                     {QStringLiteral("--user"), QStringLiteral("verify"), Unit(QStringLiteral("perukion-fetch.timer")),
-                      Unit(QStringLiteral("perukion-fetch.service"))});
+        verify.start(QStringLiteral("systemd-analyze"), {QStringLiteral("--user"), QStringLiteral("verify"),
+                                                         Unit(QStringLiteral("perukion-fetch.timer")),
+                                                         Unit(QStringLiteral("perukion-fetch.service"))});
         EXPECT_TRUE(verify.waitForFinished(30000));
         const QString said = QString::fromUtf8(verify.readAll());
         return verify.exitCode() == 0 ? said : QStringLiteral("exit %1: %2").arg(verify.exitCode()).arg(said);
@@ -63,7 +65,8 @@ TEST(ScheduleCommand, WritesUnitsThatRunThisToolOnThisFolderWhateverItsName) {
     };
     const Case cases[] = {
         {QStringLiteral("perukion"), QStringLiteral("perukion")},
-        {QStringLiteral("my \"data\" 100% $HOME \\ x"), QStringLiteral("my \\\"data\\\" 100%% $$HOME \\\\ x")},
+        {QStringLiteral("my \"data\" 100% $HOME \\ x"),
+         QStringLiteral("my \\\"data\\\" 100%% $$HOME \\\\ x")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -73,14 +76,16 @@ TEST(ScheduleCommand, WritesUnitsThatRunThisToolOnThisFolderWhateverItsName) {
         ScheduleRun schedule;
         const ToolRun on = schedule.Run(home, {QStringLiteral("on")});
         EXPECT_EQ(on.ExitCode, 0) << on.Err.toStdString();
-        EXPECT_TRUE(on.Out.startsWith(QStringLiteral("毎日 09:30 と 12:30 に速報を取り込むように設定しました")));
+        EXPECT_TRUE(
+            on.Out.startsWith(QStringLiteral("毎日 09:30 と 12:30 に速報を取り込むように設定しました")));
         // No user manager runs here: the tool says what to run once there is one.
-        EXPECT_TRUE(on.Out.contains(
-            QStringLiteral("systemctl --user daemon-reload && systemctl --user enable --now perukion-fetch.timer")));
+        EXPECT_TRUE(on.Out.contains(QStringLiteral(
+            "systemctl --user daemon-reload && systemctl --user enable --now perukion-fetch.timer")));
 
         const QString service = Read(schedule.Unit(QStringLiteral("perukion-fetch.service")));
-        EXPECT_TRUE(service.contains(QStringLiteral("\nType=oneshot\nExecStart=\"%1\" \"--home\" \"%2/%3\" \"fetch\"\n")
-                                         .arg(CliTool::CliPath(), parent.path(), c.quoted)))
+        EXPECT_TRUE(service.contains(
+            QStringLiteral("\nType=oneshot\nExecStart=\"%1\" \"--home\" \"%2/%3\" \"fetch\"\n")
+                .arg(CliTool::CliPath(), parent.path(), c.quoted)))
             << service.toStdString();
         const QString timer = Read(schedule.Unit(QStringLiteral("perukion-fetch.timer")));
         EXPECT_TRUE(timer.contains(QStringLiteral("OnCalendar=*-*-* 09:30:00\nOnCalendar=*-*-* 12:30:00\n"
@@ -92,7 +97,8 @@ TEST(ScheduleCommand, WritesUnitsThatRunThisToolOnThisFolderWhateverItsName) {
         }
 
         // A new time is kept when the units are written again without one (a moved folder).
-        ASSERT_EQ(schedule.Run(home, {QStringLiteral("on"), QStringLiteral("--at"), QStringLiteral("10:15")}).ExitCode,
+        ASSERT_EQ(schedule.Run(home, {QStringLiteral("on"), QStringLiteral("--at"), QStringLiteral("10:15")})
+                      .ExitCode,
                   0);
         ASSERT_EQ(schedule.Run(home, {QStringLiteral("on")}).ExitCode, 0);
         const ToolRun status = schedule.Run(home, {});
@@ -108,8 +114,9 @@ TEST(ScheduleCommand, WritesUnitsThatRunThisToolOnThisFolderWhateverItsName) {
 
 TEST(ScheduleCommand, RefusesTimesWhoseRunsMeetTheNightUpdate) {
     TempProgramFolder home;
-    const QString advice = QStringLiteral("午前１時から午前６時までは、A８ネットの更新作業と重なることがあるので、"
-                                          "この時間は避けることをオススメします。");
+    const QString advice =
+        QStringLiteral("午前１時から午前６時までは、A８ネットの更新作業と重なることがあるので、"
+                       "この時間は避けることをオススメします。");
     struct Case {
         const char* at;
         bool accepted;
@@ -128,8 +135,8 @@ TEST(ScheduleCommand, RefusesTimesWhoseRunsMeetTheNightUpdate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);
         ScheduleRun schedule;
-        const ToolRun run =
-            schedule.Run(home.Path(), {QStringLiteral("on"), QStringLiteral("--at"), QString::fromLatin1(c.at)});
+        const ToolRun run = schedule.Run(
+            home.Path(), {QStringLiteral("on"), QStringLiteral("--at"), QString::fromLatin1(c.at)});
         EXPECT_EQ(run.ExitCode, c.accepted ? 0 : 1) << run.Err.toStdString();
         EXPECT_EQ(QFile::exists(schedule.Unit(QStringLiteral("perukion-fetch.timer"))), c.accepted);
         EXPECT_TRUE(run.Err.contains(c.message)) << run.Err.toStdString();

@@ -99,7 +99,8 @@ protected:
         ServiceLogins logins(*store, keyring);
         logins.SeedServiceRows();
         logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::ID, QStringLiteral("user01"));
-        logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::Password, QStringLiteral("right"));
+        logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::Password,
+                         QStringLiteral("right"));
         Site.AddPage(QStringLiteral("/login"),
                      Page(QStringLiteral("<form method=\"post\" action=\"/console\"><input name=\"login\">"
                                          "<input name=\"passwd\" type=\"password\"></form>")));
@@ -146,7 +147,8 @@ protected:
     QString FetchProfile() const { return Home.File(QStringLiteral("browser-profile-fetch")); }
     // The fetch's private folders left in the temporary folder (the browser keeps files of its own there).
     QStringList FetchFolders() const {
-        return QDir(Temporary.path()).entryList({QStringLiteral("perukion-fetch-*")}, QDir::AllEntries | QDir::Hidden);
+        return QDir(Temporary.path())
+            .entryList({QStringLiteral("perukion-fetch-*")}, QDir::AllEntries | QDir::Hidden);
     }
 
     TempProgramFolder Home;
@@ -162,27 +164,30 @@ TEST_F(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
     FakeNotifications notifications;
     {
-        QDBusConnection connection = QDBusConnection::connectToBus(address, QStringLiteral("fake-notifications"));
+        QDBusConnection connection =
+            QDBusConnection::connectToBus(address, QStringLiteral("fake-notifications"));
         ASSERT_TRUE(connection.isConnected());
         ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        ASSERT_TRUE(connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications,
-                                              QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
+                                              &notifications, QDBusConnection::ExportAllSlots));
     }
     Tool.SetEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
 
     const ToolRun first = Fetch();
     EXPECT_EQ(first.ExitCode, 0) << first.Err.toStdString();
     EXPECT_EQ(first.Out, QStringLiteral("速報を取り込みました（2005/01/17）。\n"));
-    EXPECT_EQ(Bytes(ProgramFolder::ReportCopyPath(Home.Path())), Bytes(Fixture(QStringLiteral("REPORT.CSV"))));
+    EXPECT_EQ(Bytes(ProgramFolder::ReportCopyPath(Home.Path())),
+              Bytes(Fixture(QStringLiteral("REPORT.CSV"))));
     EXPECT_EQ(BrowsersOn(FetchProfile()), 0);
     EXPECT_TRUE(FetchFolders().isEmpty());
 
     // The same as importing the file with the tool's import.
     TempProgramFolder byHand;
-    ASSERT_EQ(RunCli({QStringLiteral("--home"), byHand.Path(), QStringLiteral("import"), QStringLiteral("--date"),
-                      QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))})
-                  .ExitCode,
-              0);
+    ASSERT_EQ(
+        RunCli({QStringLiteral("--home"), byHand.Path(), QStringLiteral("import"), QStringLiteral("--date"),
+                QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))})
+            .ExitCode,
+        0);
     EXPECT_EQ(ImportedRows(Home), ImportedRows(byHand));
     {
         auto store = Home.OpenStore();
@@ -200,12 +205,14 @@ TEST_F(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
     ServeConsole(QStringLiteral("<a href=\"/dl\">CSVダウンロード</a>"));
     EXPECT_EQ(Fetch().ExitCode, 2);
 
-    EXPECT_EQ(FetchLogRows(), (QStringList{QStringLiteral("imported|2005/01/17"),
-                                           QStringLiteral("nothing-new|2005/01/17"),
-                                           QStringLiteral("failed|2005/01/17")}));
+    EXPECT_EQ(FetchLogRows(),
+              (QStringList{QStringLiteral("imported|2005/01/17"), QStringLiteral("nothing-new|2005/01/17"),
+                           QStringLiteral("failed|2005/01/17")}));
     ASSERT_EQ(notifications.Received.size(), 2) << notifications.Received.join(u'\n').toStdString();
-    EXPECT_EQ(notifications.Received.at(0),
-              QStringLiteral("速報を取り込みました（2005/01/17）|2005年01月の確定報酬: 1,234円（前回の取込みから +1,234円）"));
+    EXPECT_EQ(
+        notifications.Received.at(0),
+        QStringLiteral(
+            "速報を取り込みました（2005/01/17）|2005年01月の確定報酬: 1,234円（前回の取込みから +1,234円）"));
     EXPECT_TRUE(notifications.Received.at(1).startsWith(QStringLiteral("速報を取り込めませんでした|")));
     EXPECT_TRUE(notifications.Received.at(1).contains(QStringLiteral("[A8] DownloadLink")));
     EXPECT_TRUE(notifications.Received.at(1).endsWith(QStringLiteral("手で読み込むこともできます。")));
@@ -226,15 +233,18 @@ TEST_F(FetchCommandTest, SaysWhyWhenItCannotLogInOrFetch) {
          [this] {
              auto store = Home.OpenStore();
              NoKeyring keyring;
-             ServiceLogins(*store, keyring).StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::Password,
-                                             QStringLiteral("wrong"));
+             ServiceLogins(*store, keyring)
+                 .StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::Password,
+                            QStringLiteral("wrong"));
          },
          2, QStringLiteral("ID・パスワードを確認下さい。")},
         {"a console page without the link",
          [this] { ServeConsole(QStringLiteral("<a href=\"/dl\">ダウンロード</a>")); }, 2,
          QStringLiteral("[A8] DownloadLink")},
         {"a download that is not a report",
-         [this] { Site.AddDownload(QStringLiteral("/dl"), "<html>maintenance</html>", QStringLiteral("dl.html")); },
+         [this] {
+             Site.AddDownload(QStringLiteral("/dl"), "<html>maintenance</html>", QStringLiteral("dl.html"));
+         },
          1, QStringLiteral("csvファイルをドロップしてください。")},
     };
     for (const Case& c : cases) {

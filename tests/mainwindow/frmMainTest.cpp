@@ -129,7 +129,8 @@ TEST_F(frmMainTest, AFailedDailyFetchIsSaidAboveThePageUntilOneSucceeds) {
     }
     for (const Step& step : steps) {
         SCOPED_TRACE(FetchLog::OutcomeName(step.what).toStdString());
-        FetchLog(*Store).Add({0, QStringLiteral("2005/01/18 09:31:05"), step.what, reason + QStringLiteral(" 長い理由").repeated(20),
+        FetchLog(*Store).Add({0, QStringLiteral("2005/01/18 09:31:05"), step.what,
+                              reason + QStringLiteral(" 長い理由").repeated(20),
                               QStringLiteral("2005/01/17")});
         auto window = MakeWindow();
         QLabel* label = window->lblFetchState;
@@ -140,7 +141,8 @@ TEST_F(frmMainTest, AFailedDailyFetchIsSaidAboveThePageUntilOneSucceeds) {
         if (!step.shown)
             continue;
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        EXPECT_TRUE(label->text().startsWith(QStringLiteral("速報の自動取込みができませんでした（2005/01/18 09:31）")));
+        EXPECT_TRUE(label->text().startsWith(
+            QStringLiteral("速報の自動取込みができませんでした（2005/01/18 09:31）")));
         EXPECT_TRUE(label->text().endsWith(QStringLiteral("…")));
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
         EXPECT_TRUE(label->toolTip().contains(QStringLiteral("ID・パスワードを確認下さい。")));

@@ -65,22 +65,25 @@ void HeadlessChromium::End() {
 bool HeadlessChromium::Start() {
     const QString program = BrowserLocator::Find(Config.BrowserPath);
     if (program.isEmpty()) {
-        ErrorText = QStringLiteral("no Chromium-family browser was found (looked for %1 and %2 on PATH)")
-                        .arg(Config.BrowserPath.isEmpty() ? QStringLiteral("no configured path")
-                                                          : Config.BrowserPath,
-                             BrowserLocator::KnownBrowserNames().join(QStringLiteral(", ")));
+        ErrorText =
+            QStringLiteral("no Chromium-family browser was found (looked for %1 and %2 on PATH)")
+                .arg(Config.BrowserPath.isEmpty() ? QStringLiteral("no configured path") : Config.BrowserPath,
+                     BrowserLocator::KnownBrowserNames().join(QStringLiteral(", ")));
         return false;
     }
     if (Config.ProfileFolder.isEmpty() || !QDir().mkpath(Config.ProfileFolder) ||
         !QFile::setPermissions(Config.ProfileFolder,
                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        ErrorText = QStringLiteral("the browser profile folder %1 cannot be made private").arg(Config.ProfileFolder);
+        ErrorText =
+            QStringLiteral("the browser profile folder %1 cannot be made private").arg(Config.ProfileFolder);
         return false;
     }
     // Nothing but the pages it is sent to: no updates, sync or extensions of its own.
-    QStringList extra{QStringLiteral("--headless=new"), QStringLiteral("--disable-gpu"),
+    QStringList extra{QStringLiteral("--headless=new"),
+                      QStringLiteral("--disable-gpu"),
                       QStringLiteral("--disable-background-networking"),
-                      QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                      QStringLiteral("--disable-component-update"),
+                      QStringLiteral("--disable-sync"),
                       QStringLiteral("--disable-extensions")};
     for (const QString& argument : Config.ExtraArguments) {
         if (!argument.startsWith(QStringLiteral("--headless")))
