@@ -98,7 +98,7 @@ SiteLauncher::Result SiteLauncher::Drive(BrowserSession& session, ActiveLaunch& 
 
 bool SiteLauncher::Settle(ActiveLaunch& launch) {
     QEventLoop loop;
-    QTimer::singleShot(SettleMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(AppSettings.PageSettleMs, &loop, &QEventLoop::quit);
     launch.Pause = &loop;
     if (!launch.Cancelled)
         loop.exec();

@@ -45,9 +45,6 @@ public:
     void CancelAll();
     int Waiting() const { return static_cast<int>(Active.size()); }
 
-    // The page's own scripts often fill or reset the form just after the load.
-    static constexpr int SettleMs = 500;
-
 private:
     struct ActiveLaunch {
         BrowserSession* Session = nullptr;

@@ -34,7 +34,8 @@ public:
     using Status = std::function<void(const QString& text)>;
 
     // The form gives the login page and the names of its two fields.
-    A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, int pauseMs = 500);
+    // pauseMs: the wait after each page load (Settings::PageSettleMs).
+    A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, int pauseMs);
 
     // Tells the status texts as it goes; returns once the login has ended. Runs the caller's
     // event loop while it waits.

@@ -52,7 +52,8 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
                      QWidget* parent)
     : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), AppSettings(settings),
       Dialogs(dialogs), Secrets(keyring), OpenLoginTable(std::move(openLoginTable)),
-      Login(browsers, A8Form(settings), settings.PageTimeoutMs), Downloads(browsers, settings, AppFolder) {
+      Login(browsers, A8Form(settings), settings.PageTimeoutMs, settings.PageSettleMs),
+      Downloads(browsers, settings, AppFolder) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));
     setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
@@ -110,9 +111,10 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     cmdUndoImport =
         DesignControls::MakeButton(this, QStringLiteral("cmdUndoImport"),
                                    QStringLiteral("直前の読込みを取り消す"), {3480, 5280, 2655, 375});
-    // Beside the drop area, for a keyboard or a desktop that cannot drag.
+    // Beside the drop area, for a keyboard or a desktop that cannot drag; below the caption of
+    // step 3, whose box reaches this far right.
     cmdSelectFile = DesignControls::MakeButton(this, QStringLiteral("cmdSelectFile"),
-                                               QStringLiteral("ファイルを選択…"), {7560, 3840, 1455, 375});
+                                               QStringLiteral("ファイルを選択…"), {7560, 4020, 1455, 375});
     lblState = MakeCaption(this, QStringLiteral("lblState"), InitialState, {960, 5880, 7335, 855});
     DesignControls::SetForeColor(lblState, Red);
 

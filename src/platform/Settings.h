@@ -25,6 +25,9 @@ public:
     QString BrowserPath;    // empty: look for a Chromium-family browser on PATH
     QString DownloadFolder; // empty: the desktop's download folder
     int PageTimeoutMs = 60000;
+    // The pause after a login page has loaded before its fields are touched: the page's own
+    // scripts often fill or reset the form just then. Not read from perukion.ini; tests set 0.
+    int PageSettleMs = 500;
     // A day: far beyond any page load, and far from the top of an int.
     static constexpr int MaxPageTimeoutMs = 24 * 60 * 60 * 1000;
     // How many of the newest imports keep what undoing them needs; 0 keeps none.

@@ -28,7 +28,7 @@ protected:
     A8Login::Result LogIn() {
         LoginForm form{QStringLiteral("a8net"), Site.Url(QStringLiteral("/login")), QStringLiteral("login"),
                        QStringLiteral("passwd")};
-        A8Login login(Factory(), form, LoadLimitMs);
+        A8Login login(Factory(), form, LoadLimitMs, 0);
         Statuses.clear();
         return login.Run(QStringLiteral("user01"), QStringLiteral("pa\"ss'ワード"),
                          [this](const QString& text) { Statuses.append(text); });

@@ -6,6 +6,7 @@
 #include "platform/Cp932Text.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
+#include "support/DesignedWindow.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -29,58 +30,42 @@ TEST_F(InportWindowTest, OpensAsDesigned) {
     frmInport& window = Window();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("データの読込み"));
     EXPECT_EQ(window.size(), QSize(611, 480));
-    struct Control {
-        QString Name;
-        QRect Place; // twips
-        QString Caption;
-    };
-    const QList<Control> controls{
-        {QStringLiteral("lblFree_2"),
-         {240, 120, 8655, 375},
+    const std::vector<DesignedControl> controls{
+        {QStringLiteral("lblFree_2"), QRect(240, 120, 8655, 375),
          QStringLiteral("A8ネットのサイトより、昨日分の売上データをダウンロードし、本ソフトに読込みます。")},
-        {QStringLiteral("lblFree_3"),
-         {240, 480, 3735, 375},
+        {QStringLiteral("lblFree_3"), QRect(240, 480, 3735, 375),
          QStringLiteral("この作業は基本的に毎日行います。")},
-        {QStringLiteral("lblFree_4"),
-         {240, 840, 8535, 615},
+        {QStringLiteral("lblFree_4"), QRect(240, 840, 8535, 615),
          QStringLiteral(
              "午前１時から午前６時までは、A８ネットの更新作業と重なることがあるので、この時間は避けることを"
              "オススメします。")},
-        {QStringLiteral("Label1"), {3360, 1080, 2895, 255}, QStringLiteral("午前９時～午後12時を推奨")},
-        {QStringLiteral("lblFree_0"),
-         {720, 1920, 6975, 375},
+        {QStringLiteral("Label1"), QRect(3360, 1080, 2895, 255), QStringLiteral("午前９時～午後12時を推奨")},
+        {QStringLiteral("lblFree_0"), QRect(720, 1920, 6975, 375),
          QStringLiteral("１．↓のボタンを押し、A8ネットより【速報ダウンロード】を取得します。")},
-        {QStringLiteral("cmdOpenA8"), {960, 2280, 2295, 375}, QStringLiteral("速報ダウンロードの取得")},
-        {QStringLiteral("cmdIDPass"), {3480, 2280, 1695, 375}, QStringLiteral("ID・パスワード設定")},
-        {QStringLiteral("lblFree_5"),
-         {720, 2880, 7815, 375},
+        {QStringLiteral("cmdOpenA8"), QRect(960, 2280, 2295, 375), QStringLiteral("速報ダウンロードの取得")},
+        {QStringLiteral("cmdIDPass"), QRect(3480, 2280, 1695, 375), QStringLiteral("ID・パスワード設定")},
+        {QStringLiteral("lblFree_5"), QRect(720, 2880, 7815, 375),
          QStringLiteral("２．↓の日付はA8ネットの最終更新日です。この日付にデータをセットします。")},
-        {QStringLiteral("lblReportDay"), {1080, 3240, 5175, 255}, QString()},
-        {QStringLiteral("lblFree_1"),
-         {720, 3600, 7695, 375},
+        {QStringLiteral("lblReportDay"), QRect(1080, 3240, 5175, 255), QString()},
+        {QStringLiteral("lblFree_1"), QRect(720, 3600, 7695, 375),
          QStringLiteral("３．↓のエリアに、ダウンロードしたファイルをドラッグドロップします。")},
-        {QStringLiteral("fraDropSpace"), {960, 3840, 6495, 855}, QString()},
-        {QStringLiteral("lblFree_6"),
-         {720, 4800, 4815, 375},
+        {QStringLiteral("fraDropSpace"), QRect(960, 3840, 6495, 855), QString()},
+        {QStringLiteral("lblFree_6"), QRect(720, 4800, 4815, 375),
          QStringLiteral("４．↓のボタンを押して、データをセットします。")},
-        {QStringLiteral("cmdDataInport"), {960, 5280, 2295, 375}, QStringLiteral("CSVファイルのセット")},
-        {QStringLiteral("cmdUnload"), {6360, 5280, 1095, 375}, QStringLiteral("閉じる")},
-        {QStringLiteral("cmdUndoImport"), {3480, 5280, 2655, 375}, QStringLiteral("直前の読込みを取り消す")},
-        {QStringLiteral("lblState"), {960, 5880, 7335, 855}, QStringLiteral("作業状況")},
+        {QStringLiteral("cmdDataInport"), QRect(960, 5280, 2295, 375), QStringLiteral("CSVファイルのセット")},
+        {QStringLiteral("cmdUnload"), QRect(6360, 5280, 1095, 375), QStringLiteral("閉じる")},
+        {QStringLiteral("cmdUndoImport"), QRect(3480, 5280, 2655, 375),
+         QStringLiteral("直前の読込みを取り消す")},
+        {QStringLiteral("lblState"), QRect(960, 5880, 7335, 855), QStringLiteral("作業状況")},
     };
-    for (const Control& control : controls) {
-        SCOPED_TRACE(control.Name.toStdString());
-        auto* widget = window.findChild<QWidget*>(control.Name);
-        ASSERT_TRUE(widget);
-        EXPECT_EQ(widget->geometry(), Twips::ToPixelRect(control.Place.x(), control.Place.y(),
-                                                         control.Place.width(), control.Place.height()));
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            EXPECT_EQ(label->text(), control.Caption);
-        }
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            EXPECT_EQ(button->text(), control.Caption);
-        }
-    }
+    DesignedWindow::ExpectDesignedControls(window, controls);
+    DesignedWindow::ExpectControlsApart(window, {{"lblFree_2", "lblFree_3"},
+                                                 {"lblFree_3", "lblFree_4"},
+                                                 {"lblFree_4", "Label1"},
+                                                 {"lblFree_0", "cmdOpenA8"},
+                                                 {"lblFree_0", "cmdIDPass"},
+                                                 {"lblFree_5", "lblReportDay"},
+                                                 {"lblFree_1", "fraDropSpace"}});
     for (QLabel* red : {window.Label1, window.lblReportDay, window.lblState})
         EXPECT_EQ(red->palette().color(QPalette::WindowText), QColor(255, 0, 0))
             << red->objectName().toStdString();

@@ -80,6 +80,7 @@ protected:
         if (IsSkipped())
             return;
         TestSettings.PageTimeoutMs = LoadLimitMs;
+        TestSettings.PageSettleMs = 0;
         for (LoginForm& form : TestSettings.LoginForms)
             form.PageUrl = Site.Url(QStringLiteral("/login/") + form.AFID);
         Browsers = std::make_unique<KeepingFactory>(Factory());

@@ -17,6 +17,7 @@ class SiteLauncherTest : public ::testing::Test {
 protected:
     SiteLauncherTest() {
         TestSettings.PageTimeoutMs = 300;
+        TestSettings.PageSettleMs = 0;
         AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("my-id"),
                    QStringLiteral("pa\"ss\\'</script>田中"));
         AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-user"));
@@ -103,17 +104,19 @@ TEST_F(SiteLauncherTest, ReportsEachWayTheBrowserFailsWithoutWritingAndWithinThe
 
 TEST_F(SiteLauncherTest, CancellingEndsAWaitAtOnceAndWritesNothing) {
     TestSettings.PageTimeoutMs = 60000;
+    // A pause far longer than the test, so that only the cancel can end it.
+    TestSettings.PageSettleMs = 60000;
     for (const bool duringSettle : {false, true}) {
         SCOPED_TRACE(duringSettle ? "during the pause after the load" : "during the load");
         std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}});
         page->Loads = duringSettle;
         page->WhileLoading = [this, duringSettle] {
-            QTimer::singleShot(duringSettle ? 100 : 0, [this] { Launcher.CancelAll(); });
+            QTimer::singleShot(0, [this] { Launcher.CancelAll(); });
         };
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(Launcher.Launch(QStringLiteral("a8net")).Kind, Outcome::Cancelled);
-        EXPECT_LT(clock.elapsed(), SiteLauncher::SettleMs);
+        EXPECT_LT(clock.elapsed(), TestSettings.PageSettleMs);
         EXPECT_TRUE(page->Writes.isEmpty());
         EXPECT_EQ(Launcher.Waiting(), 0);
     }
