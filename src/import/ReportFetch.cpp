@@ -92,7 +92,7 @@ ReportFetch::Result ReportFetch::Run() {
             QStringLiteral("ID・パスワードが設定されていません。\r\n"
                            "【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
 
-    A8Login login(Browser, A8Form(AppSettings), AppSettings.PageTimeoutMs);
+    A8Login login(Browser, A8Form(AppSettings), AppSettings.PageTimeoutMs, AppSettings.PageSettleMs);
     Login = &login;
     const A8Login::Result loggedIn = login.Run(loginId, password, [](const QString&) {});
     Login = nullptr;
