@@ -92,7 +92,8 @@ ReportFetch::Result ReportFetch::Run() {
             QStringLiteral("ID・パスワードが設定されていません。\r\n"
                            "【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
 
-    A8Login login(Browser, A8Form(AppSettings), AppSettings.PageTimeoutMs, AppSettings.PageSettleMs);
+    A8Login login(Browser, A8Form(AppSettings), AppSettings.PageTimeoutMs, AppSettings.PageSettleMs,
+                  AppSettings.A8ReportOrigins);
     Login = &login;
     const A8Login::Result loggedIn = login.Run(loginId, password, [](const QString&) {});
     Login = nullptr;
@@ -121,6 +122,13 @@ ReportFetch::Result ReportFetch::Run() {
         return Failed(QStringLiteral("ブラウザのダウンロードを受け取れません。\r\n%1").arg(Browser.Error()),
                       loggedIn.ReportDate);
     ChromiumSession* window = Browser.Window();
+    // The link is followed only on the page the date was read from: the login's site or a listed one.
+    if (window && window->Origin() != loggedIn.ShownOrigin)
+        return Failed(
+            QStringLiteral("レポート最終更新日を読んだページ（%1）から、ほかのサイト（%2）に移ったため、"
+                           "ダウンロードしませんでした。")
+                .arg(loggedIn.ShownOrigin, window->Origin()),
+            loggedIn.ReportDate);
     const std::optional<bool> clicked =
         window ? window->ClickLinkByText(AppSettings.A8DownloadLink) : std::optional<bool>();
     if (!clicked)

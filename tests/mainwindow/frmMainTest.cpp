@@ -314,6 +314,23 @@ TEST_F(frmMainTest, ClosingTheWindowEndsALaunchThatStillWaits) {
     EXPECT_TRUE(page->Writes.isEmpty());
 }
 
+TEST_F(frmMainTest, ALaunchThatStopsSaysWhy) {
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
+    auto window = MakeWindow();
+    std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}});
+    page->Origin = QStringLiteral("http://127.0.0.1:9");
+    QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(
+        Dialogs.Messages[0].Text,
+        QStringLiteral(
+            "ページが設定されたサイト（https://www.a8.net）から別のサイト（http://127.0.0.1:9）に移りまし"
+            "た。\r\nIDとパスワードは入力も送信もしていません。"));
+    EXPECT_EQ(Dialogs.Messages[0].Title, QStringLiteral("ログインのページ"));
+    EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
+    EXPECT_TRUE(page->Writes.isEmpty());
+}
+
 TEST_F(frmMainTest, TakesThePanelThatStartUpMade) {
     auto panel = std::make_unique<InfoPagePanel>(Dialogs);
     InfoPagePanel* made = panel.get();

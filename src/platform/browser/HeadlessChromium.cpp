@@ -24,15 +24,21 @@ class SharedWindow : public BrowserSession {
 public:
     explicit SharedWindow(ChromiumSession& window) : Window(window) {}
     bool OpenWindow(const QString& url) override { return Window.OpenWindow(url); }
-    bool WaitForLoad(int timeoutMs) override { return Window.WaitForLoad(timeoutMs); }
+    std::optional<PageSeen> WaitForPage(const PageMarks& marks, int timeoutMs) override {
+        return Window.WaitForPage(marks, timeoutMs);
+    }
     std::optional<int> CountByName(const QString& name) override { return Window.CountByName(name); }
     std::optional<QString> ValueByName(const QString& name) override { return Window.ValueByName(name); }
     bool SetValueByName(const QString& name, const QString& value) override {
         return Window.SetValueByName(name, value);
     }
-    bool SubmitFirstForm() override { return Window.SubmitFirstForm(); }
+    bool SubmitLoginForm(const QStringList& fieldNames) override {
+        return Window.SubmitLoginForm(fieldNames);
+    }
     std::optional<QString> PageText() override { return Window.PageText(); }
+    QString Origin() const override { return Window.Origin(); }
     void Cancel() override { Window.Cancel(); }
+    BrowserFailure LastFailure() const override { return Window.LastFailure(); }
     QString LastError() const override { return Window.LastError(); }
 
 private:
