@@ -423,7 +423,12 @@ int main(int argc, char** argv) {
             {QStringLiteral("first import"),
              [&] {
                  std::vector<RatioRow> first;
-                 for (const int count : {1000, 10000})
+                 // 10,000 programs only when asked for: their files take minutes to delete on a
+                 // file system mounted with online discard.
+                 std::vector<int> counts{1000};
+                 if (only == QStringLiteral("first"))
+                     counts.push_back(10000);
+                 for (const int count : counts)
                      first.push_back(WithGoal(FirstImport(WriteReport(reports.path(), count), count),
                                               RatioRow::Goal::Ratio, 1.5));
                  return first;

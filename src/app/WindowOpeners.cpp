@@ -55,7 +55,7 @@ void WindowOpeners::ShowIDPass(QWidget* parent) {
 
 void WindowOpeners::ShowAllServices(QWidget* parent) {
     frmAllServices window(
-        Store, Dialogs,
+        Store, Dialogs, AppFolder,
         [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText) {
             ShowPrint(over, grid, periodText, dayText);
         },

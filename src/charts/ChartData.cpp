@@ -3,6 +3,7 @@
 #include "reports/ReportFormats.h"
 #include "reports/ReportGrid.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,33 @@ ChartData TopPrograms(const ReportGrid& grid) {
     return chart;
 }
 
+int ColumnHeaded(const ReportGrid& grid, const QString& header) {
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+        if (grid.Text(0, column) == header)
+            return column;
+    }
+    return -1;
+}
+
+// The all-services grid: its months newest first, each year's total and A8's several-months
+// period among them. The chart shows the months alone, oldest on the left: the yen confirmed as
+// bars and the yen pending as a line.
+ChartData AllServiceMonths(const ReportGrid& grid, int confirmed, int pending) {
+    static const QRegularExpression month(QStringLiteral("^\\d{4}年\\d{2}月$"));
+    ChartData chart;
+    chart.Form = ChartData::Shape::ColumnsWithLine;
+    chart.ValuesName = grid.Text(0, confirmed);
+    chart.LineName = grid.Text(0, pending);
+    for (int row = grid.RowCount() - 1; row >= 1; --row) {
+        if (!month.match(grid.Text(row, 0)).hasMatch())
+            continue;
+        chart.Names.append(grid.Text(row, 0));
+        chart.Values.append(grid.Number(row, confirmed).value_or(0));
+        chart.LineValues.append(grid.Number(row, pending).value_or(0));
+    }
+    return chart;
+}
+
 } // namespace
 
 QString ChartData::Tooltip(int index, bool line) const {
@@ -96,7 +124,11 @@ namespace ReportChartData {
 ChartData For(const ReportGrid& grid, const QString& title) {
     ChartData chart;
     const QString first = grid.Text(0, 0);
-    if (first == QStringLiteral("年月"))
+    const int allConfirmed = ColumnHeaded(grid, QStringLiteral("確定合計"));
+    const int allPending = ColumnHeaded(grid, QStringLiteral("未確定合計"));
+    if (first == QStringLiteral("年月") && allConfirmed > 0 && allPending > 0)
+        chart = AllServiceMonths(grid, allConfirmed, allPending);
+    else if (first == QStringLiteral("年月"))
         chart = Periods(grid, 0, 1, -1);
     else if (first == QStringLiteral("年月日"))
         chart = Periods(grid, 0, 2, 1);

@@ -34,7 +34,8 @@ constexpr int LargestPrograms = 20;
 inline const QString OthersName = QStringLiteral("その他");
 inline const QString NoData = QStringLiteral("データがありません。");
 
-// The chart of whichever of the five views the grid holds, told apart by its header row.
+// The chart of whichever of the five views (or the all-services grid) the grid holds, told apart
+// by its header row.
 ChartData For(const ReportGrid& grid, const QString& title);
 
 } // namespace ReportChartData

@@ -32,7 +32,7 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("view"), RunViewCommand,
          QStringLiteral("種類 [引数] [--format tsv|csv|xlsx] [--out ファイル]: 売上表を TSV で表示するか、"
                         "CSV・Excel ファイルに保存します（periods, dates, months, programs, "
-                        "month-days, month-programs, day）。")},
+                        "month-days, month-programs, day, services, service-month）。")},
         {QStringLiteral("print"), RunPrintCommand,
          QStringLiteral(
              "種類 [引数] --pdf ファイル | --printer 名前: 売上表を PDF ファイルかプリンタに印刷します。")},
@@ -73,8 +73,11 @@ void Help(QTextStream& out) {
     out << "使い方: perukion-cli [--home DIR] サブコマンド [引数]\n"
         << "        perukion-cli --help | --version\n\n"
         << "サブコマンド:\n";
+    qsizetype width = 0;
     for (const Subcommand& subcommand : Subcommands())
-        out << "  " << subcommand.Name.leftJustified(10) << subcommand.Help << "\n";
+        width = std::max(width, subcommand.Name.size());
+    for (const Subcommand& subcommand : Subcommands())
+        out << "  " << subcommand.Name.leftJustified(width + 2) << subcommand.Help << "\n";
     out << "\n終了コード: 0 完了、1 断った（理由を標準エラー出力に表示）\n";
 }
 

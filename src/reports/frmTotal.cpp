@@ -3,15 +3,13 @@
 #include "charts/frmChart.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
-#include "platform/SaveTarget.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
-#include "reports/ExportCells.h"
+#include "reports/GridExportPrompt.h"
 #include "reports/GridProgramDetail.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/PeriodListDisplay.h"
-#include "reports/ReportExport.h"
 #include "reports/ReportGridView.h"
 #include "reports/TotalsViews.h"
 #include "reports/ViewTitle.h"
@@ -275,38 +273,7 @@ void frmTotal::cmdChart_Click() {
 }
 
 void frmTotal::cmdExport_Click() {
-    const QString title = QStringLiteral("ファイルに保存");
-    const ReportGrid& grid = msgList->Grid();
-    bool any = false;
-    for (int row = 1; row < grid.RowCount() && !any; ++row)
-        any = ExportCells::IsExportedRow(grid, row);
-    if (!any) {
-        Dialogs.ShowMessage(QStringLiteral("保存するデータがありません。"), title,
-                            UserDialogs::Icon::Information);
-        return;
-    }
-    using ReportExport::Format;
-    const QList<Format> formats{Format::CsvUtf8, Format::CsvCp932, Format::Xlsx};
-    const auto target =
-        SaveTarget::Ask(Dialogs, AppFolder, title,
-                        {{QStringLiteral("CSVファイル UTF-8 (*.csv)"), QStringLiteral("csv")},
-                         {QStringLiteral("CSVファイル Shift_JIS (*.csv)"), QStringLiteral("csv")},
-                         {QStringLiteral("Excelファイル (*.xlsx)"), QStringLiteral("xlsx")}});
-    if (!target)
-        return;
-    // The file's suffix wins over the kind left in the dialog: a name ending in .xlsx is a workbook.
-    Format format = formats.at(target->KindIndex);
-    if (target->Path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        format = Format::Xlsx;
-    else if (format == Format::Xlsx && target->Path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-        format = Format::CsvUtf8;
-    Dialogs.SetWaitCursor(true);
-    const ReportExport::Encoded encoded = ReportExport::Encode(grid, format, ShownTitle());
-    const QString failure =
-        encoded.Error.isEmpty() ? ReportExport::WriteFile(target->Path, encoded.Bytes) : encoded.Error;
-    Dialogs.SetWaitCursor(false);
-    if (!failure.isEmpty())
-        Dialogs.ShowMessage(failure, title, UserDialogs::Icon::Warning);
+    GridExportPrompt::Run(Dialogs, AppFolder, msgList->Grid(), ShownTitle());
     msgList->setFocus();
 }
 

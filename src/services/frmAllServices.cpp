@@ -1,10 +1,12 @@
 #include "services/frmAllServices.h"
 
+#include "charts/frmChart.h"
 #include "platform/AffiliateServices.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "reports/GridExportPrompt.h"
 #include "reports/ReportGridView.h"
 #include "store/StoreError.h"
 
@@ -26,10 +28,10 @@ QString ServiceName(const QString& afid) {
 
 } // namespace
 
-frmAllServices::frmAllServices(StoreDb& store, UserDialogs& dialogs, PrintOpener openPrint,
-                               WindowOpener openOtherImport, QWidget* parent)
-    : QDialog(parent), Store(store), Dialogs(dialogs), OpenPrint(std::move(openPrint)),
-      OpenOtherImport(std::move(openOtherImport)) {
+frmAllServices::frmAllServices(StoreDb& store, UserDialogs& dialogs, QString programFolder,
+                               PrintOpener openPrint, WindowOpener openOtherImport, QWidget* parent)
+    : QDialog(parent), Store(store), Dialogs(dialogs), AppFolder(std::move(programFolder)),
+      OpenPrint(std::move(openPrint)), OpenOtherImport(std::move(openOtherImport)) {
     setObjectName(QStringLiteral("frmAllServices"));
     setWindowTitle(Title);
     setWindowFlags(Qt::Dialog | DesignControls::SizableFrameHints);
@@ -53,6 +55,13 @@ frmAllServices::frmAllServices(StoreDb& store, UserDialogs& dialogs, PrintOpener
                                           {4740, 120, 1500, 375});
     cmdPrint->setEnabled(static_cast<bool>(OpenPrint));
     connect(cmdPrint, &QPushButton::clicked, this, &frmAllServices::cmdPrint_Click);
+    cmdChart = DesignControls::MakeButton(this, QStringLiteral("cmdChart"), QStringLiteral("グラフ"),
+                                          {6360, 120, 1095, 375});
+    connect(cmdChart, &QPushButton::clicked, this, &frmAllServices::cmdChart_Click);
+    cmdExport = DesignControls::MakeButton(this, QStringLiteral("cmdExport"),
+                                           QStringLiteral("ファイルに保存"), {7575, 120, 1500, 375});
+    connect(cmdExport, &QPushButton::clicked, this,
+            [this] { GridExportPrompt::Run(Dialogs, AppFolder, Table.Grid, ShownTitle()); });
 
     msgList = new ReportGridView(this);
     msgList->setObjectName(QStringLiteral("msgList"));
@@ -86,6 +95,8 @@ void frmAllServices::LoadTable() {
     try {
         Table = AllServicesView::Build(Store, optYears->isChecked());
         msgList->ShowGrid(Table.Grid);
+        if (Chart)
+            Chart->ShowView(Table.Grid, ShownTitle());
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(error.Message(), Title, UserDialogs::Icon::Error);
     }
@@ -110,6 +121,18 @@ void frmAllServices::ShowCell(int gridRow, int gridColumn) {
     }
 }
 
+QString frmAllServices::ShownTitle() const {
+    return Title + u' ' + (optYears->isChecked() ? optYears->text() : optMonths->text());
+}
+
 void frmAllServices::cmdPrint_Click() {
     OpenPrint(this, Table.Grid, Title, optYears->isChecked() ? optYears->text() : optMonths->text());
+}
+
+void frmAllServices::cmdChart_Click() {
+    if (!Chart)
+        Chart = new frmChart(Dialogs, AppFolder, this);
+    Chart->ShowView(Table.Grid, ShownTitle());
+    Chart->show();
+    Chart->raise();
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class frmChart;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -22,13 +23,15 @@ public:
         std::function<void(QWidget* parent, const ReportGrid& grid, QString periodText, QString dayText)>;
     using WindowOpener = std::function<void(QWidget* parent)>;
 
-    frmAllServices(StoreDb& store, UserDialogs& dialogs, PrintOpener openPrint, WindowOpener openOtherImport,
-                   QWidget* parent = nullptr);
+    frmAllServices(StoreDb& store, UserDialogs& dialogs, QString programFolder, PrintOpener openPrint,
+                   WindowOpener openOtherImport, QWidget* parent = nullptr);
 
     QRadioButton* optMonths;
     QRadioButton* optYears;
     QPushButton* cmdOtherImport;
     QPushButton* cmdPrint;
+    QPushButton* cmdChart;
+    QPushButton* cmdExport;
     ReportGridView* msgList;
     QLabel* lblDetail;
     ReportGridView* msgDetail;
@@ -42,10 +45,14 @@ protected:
 private:
     void LoadTable();
     void cmdPrint_Click();
+    void cmdChart_Click();
+    QString ShownTitle() const;
 
     StoreDb& Store;
     UserDialogs& Dialogs;
+    QString AppFolder;
     PrintOpener OpenPrint;
     WindowOpener OpenOtherImport;
     AllServicesTable Table;
+    frmChart* Chart = nullptr; // modeless, closed with this window
 };

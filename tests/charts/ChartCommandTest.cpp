@@ -11,14 +11,18 @@ TEST(ChartCommand, DrawsEveryViewToAPngOfTheAskedSize) {
     TempProgramFolder home;
     ChartStore::Fill(*home.OpenStore());
     QTemporaryDir outside;
-    const QStringList views[] = {{"months"}, {"programs"}, {"month-days", "200501"}, {"month-programs", "200501"},
-                                 {"day", "2005/01/17"}, {"day", "2005/01/19"}};
+    const QStringList views[] = {{"months"},
+                                 {"programs"},
+                                 {"month-days", "200501"},
+                                 {"month-programs", "200501"},
+                                 {"day", "2005/01/17"},
+                                 {"day", "2005/01/19"}};
     int index = 0;
     for (const QStringList& view : views) {
         SCOPED_TRACE(view.join(' ').toStdString());
         const QString path = outside.filePath(QStringLiteral("%1.png").arg(++index));
-        const ToolRun run =
-            RunCli(QStringList{"--home", home.Path(), "chart"} + view + QStringList{"--png", path, "--size", "500x300"});
+        const ToolRun run = RunCli(QStringList{"--home", home.Path(), "chart"} + view +
+                                   QStringList{"--png", path, "--size", "500x300"});
         ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
         QImage image;
         ASSERT_TRUE(image.load(path, "PNG"));

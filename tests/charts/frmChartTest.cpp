@@ -1,5 +1,5 @@
-#include "ChartStore.h"
 #include "charts/frmChart.h"
+#include "ChartStore.h"
 #include "platform/Cp932Text.h"
 #include "platform/Twips.h"
 #include "reports/ReportGridView.h"
@@ -84,7 +84,8 @@ TEST_F(ChartWindow, TheNewButtonsSitInTheFreeTopRowAndShowTheirWholeCaptions) {
         EXPECT_TRUE(report->rect().contains(button->geometry())) << "inside the designed window";
         EXPECT_EQ(button->y(), report->cmdPrint->y());
         for (const QWidget* control : designed)
-            EXPECT_FALSE(button->geometry().intersects(control->geometry())) << control->objectName().toStdString();
+            EXPECT_FALSE(button->geometry().intersects(control->geometry()))
+                << control->objectName().toStdString();
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8);
     }
     EXPECT_EQ(report->cmdChart->text(), "グラフ");
@@ -167,7 +168,8 @@ TEST_F(ChartWindow, SavesTheChartAsPngOrPdfAndRefusesWhatItMustNotWrite) {
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
 
     // Existing: asked, and kept on a cancel. Read-only and the program folder: refused with a message.
-    Dialogs.SaveAnswers = {{OutFile("chart.png"), 0}, {ReadOnlyFile("chart.png"), 0}, {Home.File("chart.png"), 0}};
+    Dialogs.SaveAnswers = {
+        {OutFile("chart.png"), 0}, {ReadOnlyFile("chart.png"), 0}, {Home.File("chart.png"), 0}};
     Dialogs.MessageAnswers = {UserDialogs::Answer::Cancel};
     const QByteArray before = Read(OutFile("chart.png"));
     for (int i = 0; i < 3; ++i)
@@ -175,7 +177,8 @@ TEST_F(ChartWindow, SavesTheChartAsPngOrPdfAndRefusesWhatItMustNotWrite) {
     ASSERT_EQ(Dialogs.Messages.size(), 3);
     EXPECT_EQ(Dialogs.Messages[0].ButtonKind, UserDialogs::Buttons::OkCancel);
     EXPECT_EQ(Read(OutFile("chart.png")), before);
-    EXPECT_TRUE(Dialogs.Messages[1].Text.contains("保存できませんでした")) << Dialogs.Messages[1].Text.toStdString();
+    EXPECT_TRUE(Dialogs.Messages[1].Text.contains("保存できませんでした"))
+        << Dialogs.Messages[1].Text.toStdString();
     EXPECT_EQ(Dialogs.Messages[1].IconKind, UserDialogs::Icon::Warning);
     EXPECT_FALSE(Dialogs.Messages[2].Text.isEmpty());
     EXPECT_FALSE(QFile::exists(Home.File("chart.png")));

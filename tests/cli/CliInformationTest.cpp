@@ -8,7 +8,8 @@
 TEST(CliInformation, HelpListsEverySubcommandAndVersionNamesTheRelease) {
     const ToolRun help = RunCli({QStringLiteral("--help")});
     EXPECT_EQ(help.ExitCode, 0);
-    for (const char* subcommand : {"init", "import", "view", "print", "rename", "where"})
+    for (const char* subcommand : {"init", "import", "undo", "imports", "view", "print", "chart", "rename",
+                                   "import-other", "mapping", "secrets", "where"})
         EXPECT_TRUE(help.Out.contains(QStringLiteral("  %1 ").arg(QString::fromLatin1(subcommand))))
             << subcommand;
     const ToolRun version = RunCli({QStringLiteral("--version")});

@@ -7,12 +7,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTextStream>
-#include <tuple>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -159,9 +158,9 @@ TEST(PrintCommand, PrintsToAnInstalledPrinterByNameOrListsThem) {
     AddPeriods(*home.OpenStore());
     QTemporaryDir spool;
     const QString output = spool.filePath(QStringLiteral("queue.pdf"));
-    const PrinterChoice printers(std::make_shared<FakePrinterCatalog>(
-        QList<FakePrinterCatalog::Printer>{{QStringLiteral("事務所のプリンタ"), QMarginsF(12, 12, 12, 12), output},
-                                           {QStringLiteral("Other"), QMarginsF(), spool.filePath("other.pdf")}}));
+    const PrinterChoice printers(std::make_shared<FakePrinterCatalog>(QList<FakePrinterCatalog::Printer>{
+        {QStringLiteral("事務所のプリンタ"), QMarginsF(12, 12, 12, 12), output},
+        {QStringLiteral("Other"), QMarginsF(), spool.filePath("other.pdf")}}));
     const auto run = [&](const QStringList& arguments) {
         QString out;
         QString err;
@@ -174,22 +173,25 @@ TEST(PrintCommand, PrintsToAnInstalledPrinterByNameOrListsThem) {
         return std::tuple{exitCode, out, err};
     };
 
-    auto [exitCode, out, err] = run({QStringLiteral("months"), QStringLiteral("--printer"), QStringLiteral("事務所のプリンタ")});
+    auto [exitCode, out, err] =
+        run({QStringLiteral("months"), QStringLiteral("--printer"), QStringLiteral("事務所のプリンタ")});
     ASSERT_EQ(exitCode, 0) << err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("2ページを印刷しました"))) << out.toStdString();
     const QStringList pages = PdfPageTexts(output);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages.at(0).contains(QStringLiteral("月ごとの合計")));
 
-    std::tie(exitCode, out, err) = run({QStringLiteral("months"), QStringLiteral("--printer"), QStringLiteral("なし")});
+    std::tie(exitCode, out, err) =
+        run({QStringLiteral("months"), QStringLiteral("--printer"), QStringLiteral("なし")});
     EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(err.contains(QStringLiteral("そのプリンタはありません: なし"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("事務所のプリンタ, Other"))) << err.toStdString();
     EXPECT_FALSE(err.contains(PrinterChoice::PdfTargetName())) << "the PDF target is no printer";
 
     // One target only.
-    std::tie(exitCode, out, err) = run({QStringLiteral("months"), QStringLiteral("--printer"), QStringLiteral("Other"),
-                                        QStringLiteral("--pdf"), spool.filePath(QStringLiteral("x.pdf"))});
+    std::tie(exitCode, out, err) =
+        run({QStringLiteral("months"), QStringLiteral("--printer"), QStringLiteral("Other"),
+             QStringLiteral("--pdf"), spool.filePath(QStringLiteral("x.pdf"))});
     EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(err.contains(QStringLiteral("使い方")));
     EXPECT_FALSE(QFile::exists(spool.filePath(QStringLiteral("other.pdf"))));

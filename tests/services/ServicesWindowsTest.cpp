@@ -1,3 +1,4 @@
+#include "charts/frmChart.h"
 #include "reports/ReportGridView.h"
 #include "services/frmAllServices.h"
 #include "services/frmOtherImport.h"
@@ -6,6 +7,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,8 +97,9 @@ TEST(frmAllServices, ShowsMonthsOrYearsAndAClickedServicesResults) {
         QTest::mouseClick(import.cmdImport, Qt::LeftButton);
     }
     QStringList printed;
+    TempProgramFolder saved(false);
     frmAllServices window(
-        *store, dialogs,
+        *store, dialogs, home.Path(),
         [&](QWidget*, const ReportGrid& grid, QString period, QString day) {
             printed << grid.Text(0, 1) << period << day;
         },
@@ -116,4 +119,21 @@ TEST(frmAllServices, ShowsMonthsOrYearsAndAClickedServicesResults) {
     EXPECT_EQ(window.msgList->Grid().RowCount(), 3);
     QTest::mouseClick(window.cmdPrint, Qt::LeftButton);
     EXPECT_EQ(printed, (QStringList{"JAネット 確定", "全サービスの売上", "年ごと"}));
+
+    // The chart follows the window: by month, the months oldest first with the yen confirmed.
+    window.optMonths->setChecked(true);
+    QTest::mouseClick(window.cmdChart, Qt::LeftButton);
+    auto* chart = window.findChild<frmChart*>();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->Data().Names, (QStringList{"2023年12月", "2024年01月"}));
+    EXPECT_EQ(chart->Data().Values, (QList<double>{1000, 4200}));
+
+    // The figures go to a file as numbers.
+    const QString csv = saved.File(QStringLiteral("services.csv"));
+    dialogs.SaveAnswers = {{csv, 0}};
+    QTest::mouseClick(window.cmdExport, Qt::LeftButton);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("2024年01月,4200,0,4200,0,4200"))) << text.toStdString();
 }
