@@ -75,6 +75,13 @@ bool SingleCopyLock::OtherCopyIsFinishing() {
     return ::fcntl(Descriptor, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
+bool SingleCopyLock::OtherCopyIsRunning() {
+    if (Held || !OpenFile())
+        return false;
+    struct flock range = Range(F_WRLCK, RunningByte);
+    return ::fcntl(Descriptor, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
 void SingleCopyLock::Release() {
     if (Descriptor < 0)
         return;

@@ -32,6 +32,8 @@ public:
     void MarkFinishing();
     // After a failed TryAcquire: whether the holder has marked itself finishing.
     bool OtherCopyIsFinishing();
+    // Whether another copy holds the lock now, found without taking it.
+    bool OtherCopyIsRunning();
     // Lets go of the lock, the finishing mark last, so a waiting copy never sees the lock held
     // without the mark while this copy ends.
     void Release();
