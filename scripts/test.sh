@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole suite.
-# PERUKION_SANITIZE=1 builds with the address and undefined-behaviour sanitizers.
+# PERUKION_WERROR=1 makes every compiler warning an error (as CI builds).
+# PERUKION_SANITIZE=1 builds with clang, the address and undefined-behaviour sanitizers and
+# libFuzzer's instrumentation (PERUKION_FUZZ, so that fuzz targets reuse the build) in
+# build-asan/, and runs the suite under them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 build=build
 options=()
+if [ "${PERUKION_WERROR:-0}" = 1 ]; then
+    options+=(-DPERUKION_WERROR=ON)
+fi
 if [ "${PERUKION_SANITIZE:-0}" = 1 ]; then
     build=build-asan
-    options=(-DPERUKION_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    # Line tables are enough for the sanitizers' reports and keep the build small and quick; the
+    # benchmarks measure nothing under the sanitizers.
+    options+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPERUKION_SANITIZE=ON -DPERUKION_FUZZ=ON
+        -DPERUKION_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only")
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:suppressions=$PWD/tests/sanitizers/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 cmake -S . -B "$build" -G Ninja "${options[@]}"
 cmake --build "$build"

@@ -1,8 +1,8 @@
-#include "platform/UserDialogs.h"
 #include "printing/PrinterChoice.h"
 #include "printing/ReportPrintJob.h"
 #include "printing/frmPrint.h"
 #include "reports/ReportGrid.h"
+#include "support/NullDialogs.h"
 
 #include <QDir>
 #include <QLocale>
@@ -39,19 +39,6 @@ ReportGrid DayByProgramGrid(int rows) {
     return grid;
 }
 
-class QuietDialogs : public UserDialogs {
-public:
-    Answer ShowMessage(const QString&, const QString&, Icon, Buttons) override { return Answer::Ok; }
-    std::optional<QString> AskText(const QString&, const QString&, Echo) override { return std::nullopt; }
-    void Beep() override {}
-    void SetWaitCursor(bool) override {}
-    bool OpenUrl(const QString&) override { return false; }
-    std::optional<QString> AskSaveFileName(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> AskOpenFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-};
-
 void HundredPagesToPdf(benchmark::State& state) {
     const ReportGrid grid = DayByProgramGrid(100 * RowsPerA4PortraitPdfPage);
     const ReportPrintJob job(grid, {QStringLiteral("2005年01月"), QStringLiteral("2005/01/17")},
@@ -70,7 +57,7 @@ BENCHMARK(HundredPagesToPdf)->Unit(benchmark::kMillisecond);
 // One redraw of the preview: page setup, the sheet and bars, recording the page, painting it.
 void PreviewRedraw(benchmark::State& state) {
     const ReportGrid grid = DayByProgramGrid(100 * RowsPerA4PortraitPdfPage);
-    QuietDialogs dialogs;
+    NullDialogs dialogs;
     PrinterChoice printers;
     frmPrint window(grid, QStringLiteral("2005年01月             200501"), QStringLiteral("2005/01/17"),
                     printers, dialogs, OutputFileCheck(QDir::tempPath()));

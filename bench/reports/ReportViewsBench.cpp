@@ -1,13 +1,13 @@
 #include "generator/StoreGenerator.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
-#include "platform/UserDialogs.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/ReportGridView.h"
 #include "reports/TotalsViews.h"
 #include "reports/frmTotal.h"
 #include "store/StoreDb.h"
+#include "support/NullDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,19 +34,6 @@ StoreDb& TenYearStore() {
 const QString Month = QStringLiteral("2010/06");
 const QString Day = QStringLiteral("2010/06/15");
 constexpr int MaximisedGridWidth = 26880; // a 1920-pixel screen, less the list on the left
-
-class SilentDialogs : public UserDialogs {
-public:
-    Answer ShowMessage(const QString&, const QString&, Icon, Buttons) override { return Answer::Ok; }
-    std::optional<QString> AskText(const QString&, const QString&, Echo) override { return std::nullopt; }
-    void Beep() override {}
-    void SetWaitCursor(bool) override {}
-    bool OpenUrl(const QString&) override { return true; }
-    std::optional<QString> AskSaveFileName(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> AskOpenFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-};
 
 void MonthTotalsView(benchmark::State& state) {
     StoreDb& store = TenYearStore();
@@ -96,7 +83,7 @@ BENCHMARK(PeriodItemsAndMonthDates)->Unit(benchmark::kMillisecond);
 // the period list, the month totals and the first paint.
 void OpenReportWindow(benchmark::State& state) {
     StoreDb& store = TenYearStore();
-    SilentDialogs dialogs;
+    NullDialogs dialogs;
     for (auto _ : state) {
         frmTotal window(store, QString(), dialogs, {});
         window.show();
@@ -109,7 +96,7 @@ BENCHMARK(OpenReportWindow)->Unit(benchmark::kMillisecond);
 // Two clicks that refill the shown grid: every program's total, then the month totals.
 void SwitchTheWindowToProgramTotalsAndBack(benchmark::State& state) {
     StoreDb& store = TenYearStore();
-    SilentDialogs dialogs;
+    NullDialogs dialogs;
     frmTotal window(store, QString(), dialogs, {});
     window.show();
     QApplication::processEvents();

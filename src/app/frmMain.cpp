@@ -155,9 +155,13 @@ void frmMain::ReportLaunch(const SiteLauncher::Result& result) {
         Dialogs.ShowMessage(QStringLiteral("ID・パスワードを読み込めません。\r\n%1").arg(result.Detail),
                             ProgramTitle, UserDialogs::Icon::Error);
         break;
+    case SiteLauncher::Outcome::Stopped:
+        // The window, where there is one, stays open for the user to log in by hand.
+        Dialogs.ShowMessage(result.Problem.Message, QStringLiteral("ログインのページ"),
+                            UserDialogs::Icon::Warning);
+        break;
     case SiteLauncher::Outcome::Filled:
     case SiteLauncher::Outcome::UnknownService:
-    case SiteLauncher::Outcome::PageNotReady:
     case SiteLauncher::Outcome::Cancelled:
         // The browser window, where there is one, stays open for the user.
         break;

@@ -3,6 +3,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliViews.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SingleCopyLock.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -16,6 +17,18 @@ int RunRenameCommand(const CliContext& context, const QStringList& arguments) {
     const ProgramNameRule::Outcome outcome = ProgramNameRule::Check(proId, arguments.at(1));
     if (outcome.Refused)
         return CliViews::Refuse(context, outcome.Refused->Text);
+    // The program and the tool never write the store at the same time.
+    SingleCopyLock lock(context.ProgramFolder);
+    if (!lock.TryAcquire()) {
+        if (!lock.HeldByAnotherCopy())
+            return CliViews::Refuse(context, lock.FailureText());
+        return CliViews::Refuse(
+            context, lock.HeldByTool()
+                         ? QStringLiteral("ほかの perukion-cli を実行中のため、広告名を変更できません。\r\n"
+                                          "終わってから、もう一度実行してください。")
+                         : QStringLiteral("ペルキオンが起動中のため、広告名を変更できません。\r\n"
+                                          "ペルキオンを終了してから、もう一度実行してください。"));
+    }
     StoreDb::OpenResult opened =
         StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
     if (!opened.Store)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One service's login form: the page the launcher opens and the names of its two fields.
 struct LoginForm {
@@ -25,6 +26,12 @@ public:
     QString BrowserPath;    // empty: look for a Chromium-family browser on PATH
     QString DownloadFolder; // empty: the desktop's download folder
     int PageTimeoutMs = 60000;
+    // Sites besides the A8 login page's own whose pages may give the report date ([A8] ReportOrigins,
+    // separated by commas or spaces), for a console that the service shows on another host.
+    QStringList A8ReportOrigins;
+    // The pause after a login page has loaded before its fields are touched: the page's own
+    // scripts often fill or reset the form just then. Not read from perukion.ini; tests set 0.
+    int PageSettleMs = 500;
     // A day: far beyond any page load, and far from the top of an int.
     static constexpr int MaxPageTimeoutMs = 24 * 60 * 60 * 1000;
     // How many of the newest imports keep what undoing them needs; 0 keeps none.

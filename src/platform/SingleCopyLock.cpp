@@ -75,6 +75,13 @@ bool SingleCopyLock::OtherCopyIsFinishing() {
     return ::fcntl(Descriptor, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
+bool SingleCopyLock::OtherCopyIsRunning() {
+    if (Held || !OpenFile())
+        return false;
+    struct flock range = Range(F_WRLCK, RunningByte);
+    return ::fcntl(Descriptor, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
 void SingleCopyLock::Release() {
     if (Descriptor < 0)
         return;
@@ -101,4 +108,8 @@ QString SingleCopyLock::FailureText() const {
     const QString reason = SafeFileWriter::DescribeFailure(Folder, OpenErrno != 0 ? OpenErrno : EIO);
     return QStringLiteral("ペルキオンのフォルダに書き込めません: %1\r\n%2")
         .arg(QDir::toNativeSeparators(Folder), reason.section(QStringLiteral("\r\n"), 1));
+}
+
+bool SingleCopyLock::FolderIsReadOnly() const {
+    return !Held && !HeldElsewhere && (OpenErrno == EROFS || OpenErrno == EACCES || OpenErrno == EPERM);
 }

@@ -24,11 +24,16 @@ public:
     // After a failed TryAcquire that HeldByAnotherCopy does not explain: why the lock file could
     // not be made (no folder, a read-only folder, a full disk), for the user.
     QString FailureText() const;
+    // After a failed TryAcquire that HeldByAnotherCopy does not explain: whether the folder
+    // cannot be written at all (read-only, or no permission), so that no copy can take the lock.
+    bool FolderIsReadOnly() const;
 
     // The holder is ending: from now until the lock is let go, another copy sees it finishing.
     void MarkFinishing();
     // After a failed TryAcquire: whether the holder has marked itself finishing.
     bool OtherCopyIsFinishing();
+    // Whether another copy holds the lock now, found without taking it.
+    bool OtherCopyIsRunning();
     // Lets go of the lock, the finishing mark last, so a waiting copy never sees the lock held
     // without the mark while this copy ends.
     void Release();

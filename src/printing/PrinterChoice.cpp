@@ -4,6 +4,8 @@
 #include "printing/SystemPrinterCatalog.h"
 
 #include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 
 QString PrinterChoice::PdfTargetName() {
@@ -50,9 +52,14 @@ std::unique_ptr<QPrinter> PrinterChoice::OpenPrinter(const QString& name) const 
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (name == PdfTargetName()) {
         printer->setOutputFormat(QPrinter::PdfFormat);
-        // A PDF is printed later on some printer: it keeps clear of a typical unprintable edge.
+        // Set in full: a QPrinter starts from the system's default printer, whose resolution,
+        // paper and margins a PDF must not take. A PDF is printed later on some printer, so it
+        // keeps clear of a typical unprintable edge.
         const double margin = PdfMarginMillimetres;
-        printer->setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
+        printer->setResolution(PdfResolution);
+        printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                           QMarginsF(margin, margin, margin, margin),
+                                           QPageLayout::Millimeter));
     } else {
         Catalog->Attach(*printer, name);
     }

@@ -15,6 +15,8 @@ public:
     // The PDF target's margin on each side: a sixth of an inch, the unprintable edge of a typical
     // office printer, so that a PDF printed later loses nothing at its edges.
     static constexpr double PdfMarginMillimetres = 4.2;
+    // The PDF target's dots per inch, whatever printer the system has.
+    static constexpr int PdfResolution = 1200;
 
     // The installed printers of the system.
     PrinterChoice();

@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "platform/SingleCopyLock.h"
 #include "support/CliTool.h"
 #include "support/TempProgramFolder.h"
 
@@ -32,6 +33,8 @@ TEST(RenameCommand, StoresANameByTheWindowsRulesOrSaysWhyNot) {
         {{"P9", "abcdefg"}, 1, "その広告は登録されていません", original},
         {{"P1"}, 1, "使い方", original},
         {{"P1", "  旅行カードの特集　"}, 0, "", "旅行カードの特集　"},
+        // The name reaches the store's SQL only as a bound value.
+        {{"P1", "x\"'); DROP TABLE TADMaster; --"}, 0, "", "x\"'); DROP TABLE TADMaster; --"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RenameTool(home, c.Arguments);
@@ -41,7 +44,28 @@ TEST(RenameCommand, StoresANameByTheWindowsRulesOrSaysWhyNot) {
         } else {
             EXPECT_TRUE(run.Err.startsWith(c.ErrStart)) << run.Err.toStdString();
         }
+        // Messages written for message boxes reach the terminal with LF line ends only.
+        EXPECT_FALSE(run.Err.contains(u'\r') || run.Out.contains(u'\r')) << run.Err.toStdString();
         auto store = home.OpenStore();
         EXPECT_EQ(ProgramFixture::StoredName(*store, QStringLiteral("P1")), c.StoredP1);
+        EXPECT_NO_THROW(store->Run(QStringLiteral("SELECT COUNT(*) FROM TADMaster")));
     }
+}
+
+TEST(RenameCommand, IsRefusedWhileACopyRunsAndChangesNothing) {
+    TempProgramFolder home;
+    {
+        auto store = home.OpenStore();
+        ProgramFixture::AddSample(*store);
+    }
+    SingleCopyLock running(home.Path());
+    ASSERT_TRUE(running.TryAcquire());
+    const ToolRun run = RenameTool(home, {"P1", "旅行カードの特集"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Err.startsWith(QStringLiteral("ペルキオンが起動中のため、広告名を変更できません。")))
+        << run.Err.toStdString();
+    EXPECT_FALSE(run.Err.contains(u'\r'));
+    running.Release();
+    EXPECT_EQ(ProgramFixture::StoredName(*home.OpenStore(), QStringLiteral("P1")),
+              QStringLiteral("旅行カード ABC"));
 }

@@ -1,6 +1,7 @@
 #include "adnames/frmA8Add.h"
 #include "ProgramFixture.h"
 #include "store/DescriptionFiles.h"
+#include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -87,10 +88,16 @@ TEST_F(AdNamesWindow, OpensMaximisedWithTheClosedTreeAndTheDetailLabels) {
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("広告名の管理"));
     EXPECT_TRUE(Window->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(Window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    std::vector<DesignedControl> controls;
     for (const char* name :
          {"txtSerchWords", "cmdSerch_0", "cmdSerch_1", "optSerch_0", "optSerch_1", "treList", "msgList",
           "cmdURL", "txtURL", "Label1_0", "Label1_3", "txtComment", "txtNameEdit", "cmdNameEdit", "lblProID"})
-        EXPECT_NE(Window->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+        controls.push_back({QString::fromLatin1(name), std::nullopt, std::nullopt});
+    DesignedWindow::ExpectDesignedControls(*Window, controls);
+    DesignedWindow::ExpectControlsApart(*Window, {{"optSerch_0", "optSerch_1"},
+                                                  {"optSerch_1", "msgList"},
+                                                  {"Label1_0", "txtComment"},
+                                                  {"Label1_1", "Label1_2"}});
     EXPECT_EQ(Window->cmdSerch[0]->text(), QStringLiteral("検索（下へ）"));
     EXPECT_TRUE(Window->optSerch[0]->isChecked());
     EXPECT_FALSE(Window->lblProID->isVisible());

@@ -4,6 +4,7 @@
 #include "platform/browser/BrowserSession.h"
 #include "store/ProgramPassword.h"
 #include "support/CliTool.h"
+#include "support/DesignedWindow.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -11,8 +12,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +37,15 @@ QProcess& StartProgram(const TempProgramFolder& home, CliTool& program) {
     program.SetEnvironment(QStringLiteral("PERUKION_HOME"), home.Path());
     program.SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return program.Start({});
+}
+
+// Whether the program started in the folder comes to hold its single-copy lock, found without
+// taking it; false when the program ends first or has not taken it within the wait.
+bool WaitUntilRunning(const TempProgramFolder& home, QProcess& program) {
+    SingleCopyLock probe(home.Path());
+    return QTest::qWaitFor([&] { return program.state() != QProcess::Running || probe.OtherCopyIsRunning(); },
+                           20000) &&
+           program.state() == QProcess::Running;
 }
 
 } // namespace
@@ -93,8 +106,10 @@ TEST(AppShell, AStartWhileTheEarlierCopyEndsWaitsForIt) {
         QString shownWhileWaiting;
         QTimer::singleShot(100, [&] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->objectName() == QStringLiteral("frmWait") && window->isVisible())
+                if (window->objectName() == QStringLiteral("frmWait") && window->isVisible()) {
                     shownWhileWaiting = window->findChild<QLabel*>(QStringLiteral("lblWait"))->text();
+                    DesignedWindow::ExpectControlsApart(*window);
+                }
             }
             if (earlierEnds)
                 earlier.Release();
@@ -125,7 +140,7 @@ TEST(AppShell, AStaleLockOfAKilledCopyDoesNotBlockTheNextStart) {
     CliTool firstProgram(CliTool::ProgramPath());
     QProcess& first = StartProgram(home, firstProgram);
     ASSERT_TRUE(first.waitForStarted(5000));
-    ASSERT_FALSE(first.waitForFinished(1500)) << "the first copy should keep running";
+    ASSERT_TRUE(WaitUntilRunning(home, first)) << "the first copy should keep running";
     first.kill();
     first.waitForFinished(5000);
     ASSERT_TRUE(QFile::exists(home.File(QStringLiteral("perukion.lock"))));
@@ -133,7 +148,7 @@ TEST(AppShell, AStaleLockOfAKilledCopyDoesNotBlockTheNextStart) {
     CliTool nextProgram(CliTool::ProgramPath());
     QProcess& next = StartProgram(home, nextProgram);
     ASSERT_TRUE(next.waitForStarted(5000));
-    EXPECT_FALSE(next.waitForFinished(1500)) << "the next copy should take over the stale lock";
+    EXPECT_TRUE(WaitUntilRunning(home, next)) << "the next copy should take over the stale lock";
     next.kill();
     next.waitForFinished(5000);
 }
@@ -148,11 +163,50 @@ TEST(AppShell, TheEndOfTheDesktopSessionStillCountsTheExit) {
         CliTool tool(CliTool::ProgramPath());
         QProcess& program = StartProgram(home, tool);
         ASSERT_TRUE(program.waitForStarted(5000));
-        ASSERT_FALSE(program.waitForFinished(1500));
+        ASSERT_TRUE(WaitUntilRunning(home, program));
         program.terminate();
         ASSERT_TRUE(program.waitForFinished(10000));
         QFile counter(ProgramFolder::CounterPath(home.Path()));
         ASSERT_TRUE(counter.open(QIODevice::ReadOnly));
         EXPECT_EQ(counter.readAll(), QByteArray("\"1\"\r\n"));
     }
+}
+
+TEST(AppShell, AStoreInAReadOnlyFolderIsShownAndLeftAsItWas) {
+    TempProgramFolder home;
+    QFile ini(home.File(QStringLiteral("perukion.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(LocalSupportHost);
+    ini.close();
+    home.OpenStore().reset();
+    // Root writes anywhere: for it the folder is mounted read-only over itself.
+    const bool mounted = ::geteuid() == 0;
+    if (mounted) {
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("--bind"), home.Path(), home.Path()}) != 0)
+            GTEST_SKIP() << "a read-only bind mount needs mount rights";
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), home.Path()}) != 0) {
+            QProcess::execute(QStringLiteral("umount"), {home.Path()});
+            GTEST_SKIP() << "a read-only bind mount needs mount rights";
+        }
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(home.Path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    RecordingDialogs dialogs;
+    NoKeyring keyring;
+    NoBrowser browsers;
+    // The main window opens on the store; the test then ends its loop.
+    QTimer::singleShot(500, [] { QApplication::exit(0); });
+    const int exitCode = AppShell(home.Path(), dialogs, browsers, keyring).Run();
+    if (mounted)
+        QProcess::execute(QStringLiteral("umount"), {home.Path()});
+    else
+        QFile::setPermissions(home.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].Text.contains(
+        QStringLiteral("読み取り専用のため、売上データの表示だけができます")))
+        << dialogs.Messages[0].Text.toStdString();
+    EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(home.Path())));
 }

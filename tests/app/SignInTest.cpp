@@ -2,6 +2,7 @@
 #include "app/frmLogin.h"
 #include "platform/Twips.h"
 #include "store/ProgramPassword.h"
+#include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -42,24 +43,14 @@ TEST(SignIn, ThePromptHasItsDesignedControls) {
     EXPECT_EQ(prompt.size(), QSize(Twips::ToPixels(2640), Twips::ToPixels(1755)));
     EXPECT_EQ(prompt.minimumSize(), prompt.maximumSize());
     EXPECT_FALSE(prompt.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    const std::vector<std::tuple<QWidget*, const char*, QString, QRect>> controls{
-        {prompt.Label1, "Label1", QStringLiteral("パスワードを入力してください。"), {120, 240, 2415, 255}},
-        {prompt.txtPass, "txtPass", QString(), {120, 600, 2295, 270}},
-        {prompt.Command1, "Command1", QStringLiteral("ログイン"), {120, 1080, 1095, 495}},
-        {prompt.Command2, "Command2", QStringLiteral("キャンセル"), {1440, 1080, 1095, 495}},
-    };
-    for (const auto& [control, name, caption, twips] : controls) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(control->objectName(), QString::fromLatin1(name));
-        EXPECT_EQ(control->geometry(),
-                  Twips::ToPixelRect(twips.x(), twips.y(), twips.width(), twips.height()));
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            EXPECT_EQ(label->text(), caption);
-        }
-        if (auto* button = qobject_cast<QPushButton*>(control)) {
-            EXPECT_EQ(button->text(), caption);
-        }
-    }
+    DesignedWindow::ExpectDesignedControls(
+        prompt, {
+                    {"Label1", QRect(120, 240, 2415, 255), QStringLiteral("パスワードを入力してください。")},
+                    {"txtPass", QRect(120, 600, 2295, 270), QString()},
+                    {"Command1", QRect(120, 1080, 1095, 495), QStringLiteral("ログイン")},
+                    {"Command2", QRect(1440, 1080, 1095, 495), QStringLiteral("キャンセル")},
+                });
+    DesignedWindow::ExpectControlsApart(prompt);
     // The typed password shows as one "*" per character, whatever the style's own mask.
     EXPECT_EQ(prompt.txtPass->echoMode(), QLineEdit::Password);
     QStyleOptionFrame option;

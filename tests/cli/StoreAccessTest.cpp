@@ -82,7 +82,8 @@ TEST(StoreAccess, AStoreInAReadOnlyFolderCanBeViewedAndSaysWhyItCannotBeWritten)
     ChangeMode(home.Path(), 0500);
     ExpectRefusal(RunCliAsUser(home.Path(), Import(home.Path(), QStringLiteral("2005/01/19"))),
                   "ペルキオンのフォルダに書き込めません");
-    ExpectRefusal(RunCliAsUser(home.Path(), Rename(home.Path())), "読み取り専用");
+    // The rename takes the same lock as the import before it opens the store.
+    ExpectRefusal(RunCliAsUser(home.Path(), Rename(home.Path())), "ペルキオンのフォルダに書き込めません");
     ChangeMode(home.Path(), 0700);
 }
 

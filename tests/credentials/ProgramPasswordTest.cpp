@@ -3,6 +3,7 @@
 #include "credentials/frmActPass.h"
 #include "platform/Twips.h"
 #include "store/PasswordHash.h"
+#include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -114,18 +115,19 @@ TEST_F(ActPassWindow, HasTheDesignedControls) {
                              "（確認のため）",
                              "初めて設定する場合は、以前のパスワードは空白で結構です。",
                              "解除する場合は、新しいパスワードを空白で登録してください。"};
+    std::vector<DesignedControl> controls;
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(Window->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i))->text(), labels[i]);
+        controls.push_back({QStringLiteral("Label1_%1").arg(i), std::nullopt, labels[i]});
+    controls.push_back({"cmdPassword", std::nullopt, QStringLiteral("パスワード変更")});
+    controls.push_back({"cmdUnload", std::nullopt, QStringLiteral("キャンセル")});
+    DesignedWindow::ExpectDesignedControls(*Window, controls);
+    DesignedWindow::ExpectControlsApart(*Window, {{"Label1_5", "Label1_6"}, {"Label1_3", "Label1_4"}});
     for (const char* name : {"txtOldPass", "txtNewPass_0", "txtNewPass_1"}) {
         const auto* box = Window->findChild<QLineEdit*>(QString::fromLatin1(name));
         ASSERT_NE(box, nullptr) << name;
         EXPECT_EQ(box->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(box->text().isEmpty());
     }
-    EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("cmdPassword"))->text(),
-              QStringLiteral("パスワード変更"));
-    EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("cmdUnload"))->text(),
-              QStringLiteral("キャンセル"));
 }
 
 TEST_F(ActPassWindow, AFirstSettingIgnoresTheOldBox) {

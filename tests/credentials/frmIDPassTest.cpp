@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 #include "store/StoreChoices.h"
 #include "store/modEncryption.h"
+#include "support/DesignedWindow.h"
 #include "support/NoKeyring.h"
 #include "support/PrivateKeyring.h"
 #include "support/RecordingDialogs.h"
@@ -95,15 +96,14 @@ TEST_F(IDPassWindow, OpensOnAnEmptyTableWithTheSixServicesAndTheDesignedControls
         "表内の該当の場所を、ダブルクリックして入力してください。",
         "１台のパソコンを複数人で使用する場合など、安全性確保のため、パスワードを設定することをオススメ"
         "します。"};
-    for (int i = 0; i < 4; ++i) {
-        const auto* label = Window->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i));
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->text(), labels[i]);
-    }
-    EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("cmdLoginPass"))->text(),
-              QStringLiteral("ペルキオン\u3000のパスワード設定"));
-    EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("cmdUnload"))->text(), QStringLiteral("閉じる"));
-    EXPECT_EQ(Window->msgList->geometry(), Twips::ToPixelRect(120, 1080, 6255, 2295));
+    std::vector<DesignedControl> controls;
+    for (int i = 0; i < 4; ++i)
+        controls.push_back({QStringLiteral("Label1_%1").arg(i), std::nullopt, labels[i]});
+    controls.push_back({"cmdLoginPass", std::nullopt, QStringLiteral("ペルキオン\u3000のパスワード設定")});
+    controls.push_back({"cmdUnload", std::nullopt, QStringLiteral("閉じる")});
+    controls.push_back({"msgList", QRect(120, 1080, 6255, 2295), std::nullopt});
+    DesignedWindow::ExpectDesignedControls(*Window, controls);
+    DesignedWindow::ExpectControlsApart(*Window, {{"Label1_0", "Label1_1"}, {"Label1_2", "msgList"}});
     EXPECT_FALSE(Window->findChild<QLineEdit*>(QStringLiteral("txtInput"))->isVisible());
 
     QTableWidget* grid = Window->findChild<QTableWidget*>(QStringLiteral("msgList"));

@@ -13,6 +13,7 @@
 
 InportWindowTest::InportWindowTest() : Store(Home.OpenStore()) {
     AppSettings.LoginForms[0].PageUrl = QStringLiteral("https://a8.example/login");
+    AppSettings.PageSettleMs = 0;
 }
 
 frmInport& InportWindowTest::Window() {

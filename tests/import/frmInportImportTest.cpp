@@ -6,7 +6,10 @@
 #include "platform/Cp932Text.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
+#include "support/DesignedWindow.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -29,58 +32,42 @@ TEST_F(InportWindowTest, OpensAsDesigned) {
     frmInport& window = Window();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("データの読込み"));
     EXPECT_EQ(window.size(), QSize(611, 480));
-    struct Control {
-        QString Name;
-        QRect Place; // twips
-        QString Caption;
-    };
-    const QList<Control> controls{
-        {QStringLiteral("lblFree_2"),
-         {240, 120, 8655, 375},
+    const std::vector<DesignedControl> controls{
+        {QStringLiteral("lblFree_2"), QRect(240, 120, 8655, 375),
          QStringLiteral("A8ネットのサイトより、昨日分の売上データをダウンロードし、本ソフトに読込みます。")},
-        {QStringLiteral("lblFree_3"),
-         {240, 480, 3735, 375},
+        {QStringLiteral("lblFree_3"), QRect(240, 480, 3735, 375),
          QStringLiteral("この作業は基本的に毎日行います。")},
-        {QStringLiteral("lblFree_4"),
-         {240, 840, 8535, 615},
+        {QStringLiteral("lblFree_4"), QRect(240, 840, 8535, 615),
          QStringLiteral(
              "午前１時から午前６時までは、A８ネットの更新作業と重なることがあるので、この時間は避けることを"
              "オススメします。")},
-        {QStringLiteral("Label1"), {3360, 1080, 2895, 255}, QStringLiteral("午前９時～午後12時を推奨")},
-        {QStringLiteral("lblFree_0"),
-         {720, 1920, 6975, 375},
+        {QStringLiteral("Label1"), QRect(3360, 1080, 2895, 255), QStringLiteral("午前９時～午後12時を推奨")},
+        {QStringLiteral("lblFree_0"), QRect(720, 1920, 6975, 375),
          QStringLiteral("１．↓のボタンを押し、A8ネットより【速報ダウンロード】を取得します。")},
-        {QStringLiteral("cmdOpenA8"), {960, 2280, 2295, 375}, QStringLiteral("速報ダウンロードの取得")},
-        {QStringLiteral("cmdIDPass"), {3480, 2280, 1695, 375}, QStringLiteral("ID・パスワード設定")},
-        {QStringLiteral("lblFree_5"),
-         {720, 2880, 7815, 375},
+        {QStringLiteral("cmdOpenA8"), QRect(960, 2280, 2295, 375), QStringLiteral("速報ダウンロードの取得")},
+        {QStringLiteral("cmdIDPass"), QRect(3480, 2280, 1695, 375), QStringLiteral("ID・パスワード設定")},
+        {QStringLiteral("lblFree_5"), QRect(720, 2880, 7815, 375),
          QStringLiteral("２．↓の日付はA8ネットの最終更新日です。この日付にデータをセットします。")},
-        {QStringLiteral("lblReportDay"), {1080, 3240, 5175, 255}, QString()},
-        {QStringLiteral("lblFree_1"),
-         {720, 3600, 7695, 375},
+        {QStringLiteral("lblReportDay"), QRect(1080, 3240, 5175, 255), QString()},
+        {QStringLiteral("lblFree_1"), QRect(720, 3600, 7695, 375),
          QStringLiteral("３．↓のエリアに、ダウンロードしたファイルをドラッグドロップします。")},
-        {QStringLiteral("fraDropSpace"), {960, 3840, 6495, 855}, QString()},
-        {QStringLiteral("lblFree_6"),
-         {720, 4800, 4815, 375},
+        {QStringLiteral("fraDropSpace"), QRect(960, 3840, 6495, 855), QString()},
+        {QStringLiteral("lblFree_6"), QRect(720, 4800, 4815, 375),
          QStringLiteral("４．↓のボタンを押して、データをセットします。")},
-        {QStringLiteral("cmdDataInport"), {960, 5280, 2295, 375}, QStringLiteral("CSVファイルのセット")},
-        {QStringLiteral("cmdUnload"), {6360, 5280, 1095, 375}, QStringLiteral("閉じる")},
-        {QStringLiteral("cmdUndoImport"), {3480, 5280, 2655, 375}, QStringLiteral("直前の読込みを取り消す")},
-        {QStringLiteral("lblState"), {960, 5880, 7335, 855}, QStringLiteral("作業状況")},
+        {QStringLiteral("cmdDataInport"), QRect(960, 5280, 2295, 375), QStringLiteral("CSVファイルのセット")},
+        {QStringLiteral("cmdUnload"), QRect(6360, 5280, 1095, 375), QStringLiteral("閉じる")},
+        {QStringLiteral("cmdUndoImport"), QRect(3480, 5280, 2655, 375),
+         QStringLiteral("直前の読込みを取り消す")},
+        {QStringLiteral("lblState"), QRect(960, 5880, 7335, 855), QStringLiteral("作業状況")},
     };
-    for (const Control& control : controls) {
-        SCOPED_TRACE(control.Name.toStdString());
-        auto* widget = window.findChild<QWidget*>(control.Name);
-        ASSERT_TRUE(widget);
-        EXPECT_EQ(widget->geometry(), Twips::ToPixelRect(control.Place.x(), control.Place.y(),
-                                                         control.Place.width(), control.Place.height()));
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            EXPECT_EQ(label->text(), control.Caption);
-        }
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            EXPECT_EQ(button->text(), control.Caption);
-        }
-    }
+    DesignedWindow::ExpectDesignedControls(window, controls);
+    DesignedWindow::ExpectControlsApart(window, {{"lblFree_2", "lblFree_3"},
+                                                 {"lblFree_3", "lblFree_4"},
+                                                 {"lblFree_4", "Label1"},
+                                                 {"lblFree_0", "cmdOpenA8"},
+                                                 {"lblFree_0", "cmdIDPass"},
+                                                 {"lblFree_5", "lblReportDay"},
+                                                 {"lblFree_1", "fraDropSpace"}});
     for (QLabel* red : {window.Label1, window.lblReportDay, window.lblState})
         EXPECT_EQ(red->palette().color(QPalette::WindowText), QColor(255, 0, 0))
             << red->objectName().toStdString();
@@ -90,6 +77,90 @@ TEST_F(InportWindowTest, OpensAsDesigned) {
     EXPECT_EQ(window.Line1->geometry().top(), Twips::ToPixels(1560));
     EXPECT_EQ(window.lblPass->parentWidget(), window.fraDropSpace);
     EXPECT_EQ(window.lblPass->pos(), QPoint(Twips::ToPixels(120), Twips::ToPixels(120)));
+
+    // The button added for a date typed by hand sits in free space.
+    EXPECT_EQ(window.cmdInputDate->text(), QStringLiteral("日付を入力"));
+    EXPECT_EQ(window.cmdInputDate->geometry(), Twips::ToPixelRect(6360, 3255, 1695, 345));
+    EXPECT_TRUE(window.rect().contains(window.cmdInputDate->geometry()));
+    for (const DesignedControl& control : controls) {
+        EXPECT_FALSE(
+            window.findChild<QWidget*>(control.Name)->geometry().intersects(window.cmdInputDate->geometry()))
+            << control.Name.toStdString();
+    }
+}
+
+TEST_F(InportWindowTest, ADateTypedByHandIsCheckedAndLetsTheImportGoOn) {
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    const QStringList refused{
+        QStringLiteral("2005/02/30"),
+        QStringLiteral("1999/12/31"),
+        QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy/MM/dd")),
+        QStringLiteral("17日"),
+        QString(""),
+    };
+    for (const QString& typed : refused) {
+        SCOPED_TRACE(typed.toStdString());
+        Dialogs.Messages.clear();
+        Dialogs.TextAnswers = {typed};
+        QTest::mouseClick(Window().cmdInputDate, Qt::LeftButton);
+        ASSERT_EQ(Dialogs.Messages.size(), 1);
+        EXPECT_EQ(
+            Dialogs.Messages[0].Text,
+            QStringLiteral("日付は yyyy/mm/dd の形で、2000/01/01 から今日（%1）までの実在する日を入力してく"
+                           "ださい。\r\n入力された日付: %2")
+                .arg(today, typed));
+        EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
+        EXPECT_TRUE(Window().ReportDate.isEmpty());
+        EXPECT_TRUE(Window().lblReportDay->text().isEmpty());
+    }
+    // Cancelling the box changes nothing and says nothing.
+    Dialogs.Messages.clear();
+    QTest::mouseClick(Window().cmdInputDate, Qt::LeftButton);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+    EXPECT_TRUE(Window().ReportDate.isEmpty());
+
+    Dialogs.TextAnswers = {QStringLiteral(" ２００５/１/１７ ")};
+    QTest::mouseClick(Window().cmdInputDate, Qt::LeftButton);
+    EXPECT_EQ(Dialogs.Questions.back().Title, QStringLiteral("日付の入力"));
+    EXPECT_EQ(Dialogs.Questions.back().Initial, today);
+    EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
+    EXPECT_EQ(Window().lblReportDay->text(), QStringLiteral("2005/01/17（手入力）"));
+    DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    Dialogs.Messages.clear();
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+    EXPECT_EQ(Window().lblState->text(), Completion);
+    QSqlQuery day = Store->Run(QStringLiteral("SELECT DISTINCT ActDate FROM TActionMaster"));
+    ASSERT_TRUE(day.next());
+    EXPECT_EQ(day.value(0).toString(), QStringLiteral("2005/01/17"));
+}
+
+TEST_F(InportWindowTest, LongTextsStayInsideTheirLabelsAndShowWholeInATooltip) {
+    QString folder = Home.Path();
+    for (int i = 0; i < 8; ++i)
+        folder += QStringLiteral("/とても長いフォルダの名前-%1").arg(i);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString report = folder + QStringLiteral("/REPORT.CSV");
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("REPORT.CSV")), report));
+    DragAndDrop({report});
+    QLabel* path = Window().lblPass;
+    EXPECT_EQ(path->toolTip(), report);
+    EXPECT_TRUE(path->text().startsWith(Home.Path().left(4))) << path->text().toStdString();
+    EXPECT_TRUE(path->text().endsWith(QStringLiteral("/REPORT.CSV"))) << path->text().toStdString();
+    EXPECT_LE(path->geometry().right(), Window().fraDropSpace->width() - Twips::ToPixels(120));
+    EXPECT_LE(path->fontMetrics().horizontalAdvance(path->text()), path->width());
+
+    // A status of many lines: what is shown fits the label's height.
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    Site.ResultOrigin = QStringLiteral("https://a-console-host-with-a-rather-long-name.example:8443");
+    ClickOpenA8();
+    QLabel* state = Window().lblState;
+    ASSERT_FALSE(state->toolTip().isEmpty());
+    EXPECT_TRUE(state->toolTip().contains(Site.ResultOrigin));
+    EXPECT_TRUE(state->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(state->heightForWidth(state->width()), state->height());
+    EXPECT_TRUE(state->toolTip().startsWith(state->text().chopped(1)));
 }
 
 TEST_F(InportWindowTest, TakesADroppedReportAndKeepsItThroughARefusal) {
@@ -127,7 +198,8 @@ TEST_F(InportWindowTest, ImportRefusesToStartWithoutDateOrFile) {
     const QString first =
         QStringLiteral("先に【１．速報ダウンロード】をしてください。\r\n"
                        "ここで【最終更新日】を取得するため、他の方法でCSVをダウンロードしている場合は、"
-                       "ログインだけ行ってください。");
+                       "ログインだけ行ってください。\r\n"
+                       "日付が分かっている場合は、【日付を入力】で入力して読込みを続けられます。");
     EXPECT_EQ(Dialogs.Messages[0].Text, first);
     EXPECT_EQ(Dialogs.Messages[1].Text, first);
     EXPECT_EQ(Dialogs.Messages[2].Text, QStringLiteral("先に【３．CSVのドロップ】をしてください。"));

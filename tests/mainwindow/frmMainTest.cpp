@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "store/StoreChoices.h"
+#include "support/DesignedWindow.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -67,44 +68,31 @@ TEST_F(frmMainTest, EveryControlHasItsCaptionPlaceAndSize) {
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
-    struct Control {
-        const char* Name;
-        QString Caption;
-        QRect Twips;
-    };
-    const std::vector<Control> controls{
-        {"Label1", QStringLiteral("A8ネット専用メニュー\u3000=>"), {120, 180, 1935, 255}},
-        {"cmdDataInport", QStringLiteral("最新データのダウンロード"), {2160, 120, 2295, 375}},
-        {"cmdTotal", QStringLiteral("売上表を表示"), {4560, 120, 2295, 375}},
-        {"cmdA8Add", QStringLiteral("広告名の管理"), {6960, 120, 2295, 375}},
-        {"cboAF", QString(), {120, 720, 2055, 300}},
-        {"cmdOpenSite", QStringLiteral("このサイトを開く"), {2280, 720, 1455, 375}},
-        {"cmdIDPass", QStringLiteral("ID・パスワード管理"), {3840, 720, 1815, 375}},
-        {"cmdAllServices", QStringLiteral("全サービス"), {5760, 720, 1095, 375}},
-        {"cmdSaport", QStringLiteral("サポートサイトを開く"), {6960, 720, 2295, 375}},
-        {"fraWeb", QString(), {120, 1320, 9255, 5175}},
-        {"webAdd", QString(), {-120, -240, 10215, 6015}},
-    };
-    for (const Control& c : controls) {
-        SCOPED_TRACE(c.Name);
-        auto* widget = window->findChild<QWidget*>(QString::fromLatin1(c.Name));
-        ASSERT_NE(widget, nullptr);
-        const QRect designed =
-            Twips::ToPixelRect(c.Twips.x(), c.Twips.y(), c.Twips.width(), c.Twips.height());
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            EXPECT_EQ(button->text(), c.Caption);
-        }
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            EXPECT_EQ(label->text(), c.Caption);
-            EXPECT_TRUE(label->alignment() & Qt::AlignRight);
-            // Its caption is read whole: it may only grow to the left.
-            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(c.Caption));
-            EXPECT_GE(label->x(), 0);
-            EXPECT_EQ(label->geometry().adjusted(designed.left() - label->x(), 0, 0, 0), designed);
-        } else {
-            EXPECT_EQ(widget->geometry(), designed);
-        }
-    }
+    DesignedWindow::ExpectDesignedControls(
+        *window,
+        {
+            {"cmdDataInport", QRect(2160, 120, 2295, 375), QStringLiteral("最新データのダウンロード")},
+            {"cmdTotal", QRect(4560, 120, 2295, 375), QStringLiteral("売上表を表示")},
+            {"cmdA8Add", QRect(6960, 120, 2295, 375), QStringLiteral("広告名の管理")},
+            {"cboAF", QRect(120, 720, 2055, 300), std::nullopt},
+            {"cmdOpenSite", QRect(2280, 720, 1455, 375), QStringLiteral("このサイトを開く")},
+            {"cmdIDPass", QRect(3840, 720, 1815, 375), QStringLiteral("ID・パスワード管理")},
+            {"cmdAllServices", QRect(5760, 720, 1095, 375), QStringLiteral("全サービス")},
+            {"cmdSaport", QRect(6960, 720, 2295, 375), QStringLiteral("サポートサイトを開く")},
+            {"fraWeb", QRect(120, 1320, 9255, 5175), std::nullopt},
+            {"webAdd", QRect(-120, -240, 10215, 6015), std::nullopt},
+        });
+    DesignedWindow::ExpectControlsApart(*window);
+    // The menu's caption is read whole: it is right-aligned and may only grow to the left.
+    const QString caption = QStringLiteral("A8ネット専用メニュー\u3000=>");
+    const QRect designed = Twips::ToPixelRect(120, 180, 1935, 255);
+    QLabel* label = window->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), caption);
+    EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(caption));
+    EXPECT_GE(label->x(), 0);
+    EXPECT_EQ(label->geometry().adjusted(designed.left() - label->x(), 0, 0, 0), designed);
     EXPECT_FALSE(window->cboAF->isEditable());
     EXPECT_TRUE(window->fraWeb->title().isEmpty());
     // The frame shows the panel only from 120 twips in and 240 down, and cuts off its edges.
@@ -284,6 +272,23 @@ TEST_F(frmMainTest, ClosingTheWindowEndsALaunchThatStillWaits) {
     QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][0].value<SiteLauncher::Result>().Kind, SiteLauncher::Outcome::Cancelled);
+    EXPECT_TRUE(page->Writes.isEmpty());
+}
+
+TEST_F(frmMainTest, ALaunchThatStopsSaysWhy) {
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
+    auto window = MakeWindow();
+    std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}});
+    page->Origin = QStringLiteral("http://127.0.0.1:9");
+    QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(
+        Dialogs.Messages[0].Text,
+        QStringLiteral(
+            "ページが設定されたサイト（https://www.a8.net）から別のサイト（http://127.0.0.1:9）に移りまし"
+            "た。\r\nIDとパスワードは入力も送信もしていません。"));
+    EXPECT_EQ(Dialogs.Messages[0].Title, QStringLiteral("ログインのページ"));
+    EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
     EXPECT_TRUE(page->Writes.isEmpty());
 }
 

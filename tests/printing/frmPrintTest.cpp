@@ -5,6 +5,7 @@
 #include "platform/Twips.h"
 #include "printing/PreviewCanvas.h"
 #include "printing/PrinterChoice.h"
+#include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 
 #include <QApplication>
@@ -58,19 +59,22 @@ TEST_F(PrintPreview, OpensMaximisedOnTheFirstChoicesAndShowsPageOneOfOne) {
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
 
-    const std::vector<std::pair<const char*, const char*>> captions{
-        {"cmdUnload", "閉じる"},          {"cmdPrintAll", "全てのページを印刷"},
-        {"cmdPrint", "このページを印刷"}, {"Label1_0", "用紙サイズ"},
-        {"Label1_1", "用紙方向"},         {"Label1_2", "Font"},
-        {"Label1_3", "プリンタ選択"}};
-    for (const auto& [name, caption] : captions) {
-        const QWidget* control = window->findChild<QWidget*>(QString::fromLatin1(name));
-        ASSERT_NE(control, nullptr) << name;
-        const QString text = control->property("text").toString();
-        EXPECT_EQ(Text(text), caption);
-    }
-    EXPECT_EQ(window->cmdPrintAll->geometry(), Twips::ToPixelRect(1080, 120, 1935, 375));
-    EXPECT_EQ(window->hscPage->geometry(), Twips::ToPixelRect(8520, 720, 2175, 255));
+    DesignedWindow::ExpectDesignedControls(
+        *window, {
+                     {"cmdUnload", std::nullopt, QStringLiteral("閉じる")},
+                     {"cmdPrintAll", QRect(1080, 120, 1935, 375), QStringLiteral("全てのページを印刷")},
+                     {"cmdPrint", std::nullopt, QStringLiteral("このページを印刷")},
+                     {"Label1_0", std::nullopt, QStringLiteral("用紙サイズ")},
+                     {"Label1_1", std::nullopt, QStringLiteral("用紙方向")},
+                     {"Label1_2", std::nullopt, QStringLiteral("Font")},
+                     {"Label1_3", std::nullopt, QStringLiteral("プリンタ選択")},
+                     {"hscPage", QRect(8520, 720, 2175, 255), std::nullopt},
+                 });
+    DesignedWindow::ExpectControlsApart(*window, {{"cmdPrint", "Label1_3"},
+                                                  {"cboSize", "Label1_1"},
+                                                  {"cboMuki", "Label1_2"},
+                                                  {"cboFont", "frmPrint"},
+                                                  {"hscPage", "frmPrint"}});
 
     EXPECT_EQ(Items(window->cboSize), (QStringList{QStringLiteral("A4用紙"), QStringLiteral("B5用紙")}));
     EXPECT_EQ(Items(window->cboMuki), (QStringList{QStringLiteral("縦向き"), QStringLiteral("横向き")}));

@@ -4,6 +4,7 @@
 #include "reports/ReportStoreRows.h"
 #include "reports/WheelHook.h"
 #include "store/DescriptionFiles.h"
+#include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -113,38 +114,21 @@ TEST_F(ReportWindow, HasTheDesignedControls) {
     EXPECT_TRUE(window->isModal());
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
 
-    const struct {
-        const char* Name;
-        const char* Caption;
-        QRect Twips;
-    } controls[] = {
-        {"cmdUnload", "閉じる", {120, 120, 975, 375}},
-        {"cmdPrint", "印刷プレビュ", {1320, 120, 1215, 375}},
-        {"Label1", "※広告名をクリックすると、最下部に詳細が表示されます。", {2640, 240, 5175, 255}},
-        {"lblEx", "", {2760, 600, 7695, 255}},
-        {"cboYM", nullptr, {120, 960, 1695, 300}},
-        {"lstDay", nullptr, {120, 1440, 1695, 5100}},
-        {"msgList", nullptr, {1920, 960, 7935, 4575}},
-        {"cmdURL", "URLを開く", {1920, 5640, 1335, 255}},
-        {"txtURL", nullptr, {3360, 5640, 4215, 270}},
-        {"txtData", nullptr, {1920, 6000, 6735, 1095}},
-    };
-    for (const auto& control : controls) {
-        const QWidget* widget = window->findChild<QWidget*>(control.Name);
-        ASSERT_TRUE(widget) << control.Name;
-        const QRect& t = control.Twips;
-        EXPECT_EQ(widget->geometry(), Twips::ToPixelRect(t.x(), t.y(), t.width(), t.height()))
-            << control.Name;
-        if (!control.Caption)
-            continue;
-        const QString caption = QString::fromUtf8(control.Caption);
-        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
-            EXPECT_EQ(button->text(), caption) << control.Name;
-        }
-        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            EXPECT_EQ(label->text(), caption) << control.Name;
-        }
-    }
+    DesignedWindow::ExpectDesignedControls(
+        *window, {
+                     {"cmdUnload", QRect(120, 120, 975, 375), QStringLiteral("閉じる")},
+                     {"cmdPrint", QRect(1320, 120, 1215, 375), QStringLiteral("印刷プレビュ")},
+                     {"Label1", QRect(2640, 240, 5175, 255),
+                      QStringLiteral("※広告名をクリックすると、最下部に詳細が表示されます。")},
+                     {"lblEx", QRect(2760, 600, 7695, 255), QStringLiteral("")},
+                     {"cboYM", QRect(120, 960, 1695, 300), std::nullopt},
+                     {"lstDay", QRect(120, 1440, 1695, 5100), std::nullopt},
+                     {"msgList", QRect(1920, 960, 7935, 4575), std::nullopt},
+                     {"cmdURL", QRect(1920, 5640, 1335, 255), QStringLiteral("URLを開く")},
+                     {"txtURL", QRect(3360, 5640, 4215, 270), std::nullopt},
+                     {"txtData", QRect(1920, 6000, 6735, 1095), std::nullopt},
+                 });
+    DesignedWindow::ExpectControlsApart(*window, {{"lblEx", "frmTotal"}});
     EXPECT_EQ(window->lblEx->font().pointSizeF(), 11.25);
     EXPECT_EQ(window->lblEx->font().family(), "ＭＳ Ｐゴシック");
     EXPECT_EQ(NoticeColour(*window), QColor(255, 0, 0));

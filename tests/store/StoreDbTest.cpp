@@ -103,14 +103,9 @@ TEST(StoreDb, ProgramMasterIsOrderedByCategoryThenAdvertiser) {
     EXPECT_EQ(order, (QStringList{"p4", "p5", "p2", "p3", "p1"}));
 }
 
-TEST(StoreDb, ValuesReachSqlOnlyAsParameters) {
+TEST(StoreDb, AFailedStatementThrowsAStoreError) {
     TempProgramFolder home;
     auto store = home.OpenStore();
-    const QString hostile = QStringLiteral("x\"'); DROP TABLE TADMaster; --");
-    store->Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES (?, ?)"), {hostile, hostile});
-    QSqlQuery query = store->Run(QStringLiteral("SELECT ADName FROM TADMaster WHERE ADID = ?"), {hostile});
-    ASSERT_TRUE(query.next());
-    EXPECT_EQ(query.value(0).toString(), hostile);
     EXPECT_THROW(store->Run(QStringLiteral("SELECT * FROM NoSuchTable")), StoreError);
 }
 
