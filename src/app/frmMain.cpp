@@ -2,6 +2,7 @@
 
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
+#include "import/FetchLog.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Settings.h"
@@ -77,6 +78,12 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
                                            QStringLiteral("サポートサイトを開く"), {6960, 720, 2295, 375});
     connect(cmdSaport, &QPushButton::clicked, this, &frmMain::cmdSaport_Click);
 
+    // The free strip between the second row of buttons and the information page.
+    lblFetchState =
+        DesignControls::MakeLabel(this, QStringLiteral("lblFetchState"), QString(), {120, 1095, 9255, 225});
+    lblFetchState->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    lblFetchState->hide();
+
     fraWeb = DesignControls::Place(new QGroupBox(this), QStringLiteral("fraWeb"), {120, 1320, 9255, 5175});
 
     // The panel is larger than its frame and placed up and left of it, so that the frame
@@ -92,9 +99,27 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
     DesignControls::CenterOnScreen(this);
 
     LoadServiceList();
+    ShowFetchState();
 }
 
 frmMain::~frmMain() = default;
+
+void frmMain::ShowFetchState() {
+    std::optional<FetchLog::FailureNotice> notice;
+    try {
+        notice = FetchLog::NoticeOf(FetchLog(Store).Latest());
+    } catch (const StoreError&) {
+        // Only a note; the store's trouble shows where the user acts on it.
+    }
+    if (!notice) {
+        lblFetchState->hide();
+        return;
+    }
+    lblFetchState->setText(
+        lblFetchState->fontMetrics().elidedText(notice->Line, Qt::ElideRight, lblFetchState->width()));
+    lblFetchState->setToolTip(notice->Details);
+    lblFetchState->show();
+}
 
 void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener,
                             bool reloadAfter) {

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 #include "cli/CliViews.h"
+#include "import/ImportLog.h"
 #include "import/ImportWarnings.h"
 #include "import/RecordedImport.h"
 #include "import/ReportDateCheck.h"
@@ -84,7 +85,8 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     }
     const ReportImporter::Result result =
         RecordedImport(*opened.Store, context.ProgramFolder, context.AppSettings.KeptUndoImports)
-            .Run(reportDate, {QFileInfo(reportPath).fileName(), fileHash}, report.Rows.Records);
+            .Run(reportDate, {QFileInfo(reportPath).fileName(), fileHash, ImportLog::ImportCommandOrigin()},
+                 report.Rows.Records);
     if (result.Kind != ReportImporter::Outcome::Completed)
         return Refuse(context, result.Message);
     context.Out << ForTerminal(ReportImporter::CompletionText());

@@ -4,6 +4,7 @@
 
 #include "credentials/ServiceLogins.h"
 #include "import/A8Credentials.h"
+#include "import/A8LoginMessage.h"
 #include "import/A8ReportDate.h"
 #include "import/ImportUndo.h"
 #include "import/ImportWarnings.h"
@@ -278,29 +279,14 @@ void frmInport::ShowLoginResult(const A8Login::Result& result) {
                 .arg(DateByHandHint(), result.Error),
             QStringLiteral("速報ダウンロード"), UserDialogs::Icon::Warning);
         return;
-    case A8Login::Outcome::Stopped:
-        ShowLoginFailure(result.Problem.Message);
-        return;
     case A8Login::Outcome::LoginRefused:
-        ShowState(QStringLiteral("ログインできません。\r\nID・パスワードを確認下さい。"));
+        ShowState(A8LoginMessage::Text(result, AppSettings));
         return;
+    case A8Login::Outcome::Stopped:
     case A8Login::Outcome::NoReportDate:
-        ShowLoginFailure(QStringLiteral("ログインの後のページに「%1」が見つかりません。\r\n"
-                                        "A8ネットのページが変わった可能性があります。")
-                             .arg(A8ReportDate::Label()));
-        return;
     case A8Login::Outcome::UnreadableDate:
-        ShowLoginFailure(
-            QStringLiteral("ログインできません。\r\nレポート最終更新日「%1」を日付として読めません。")
-                .arg(result.DateText.trimmed()));
-        return;
     case A8Login::Outcome::UnlistedOrigin:
-        ShowLoginFailure(
-            QStringLiteral(
-                "レポート最終更新日は、ログインのページのサイト（%1）ではないサイト（%2）に表示されたため、"
-                "読み取りませんでした。\r\nこのサイトがA8ネットのものであれば、プログラムのフォルダの "
-                "perukion.ini の [A8] ReportOrigins に %2 を書き加えてください。")
-                .arg(WebOrigin::Of(A8Form(AppSettings).PageUrl), result.ShownOrigin));
+        ShowLoginFailure(A8LoginMessage::Text(result, AppSettings));
         return;
     case A8Login::Outcome::DateFound:
         break;

@@ -44,6 +44,9 @@ Settings Settings::Load(const QString& programFolder) {
     const QString origins = ini.value(QStringLiteral("A8/ReportOrigins")).toStringList().join(u' ');
     settings.A8ReportOrigins =
         origins.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    const QString link = ini.value(QStringLiteral("A8/DownloadLink")).toString().simplified();
+    if (!link.isEmpty())
+        settings.A8DownloadLink = link;
     for (LoginForm& form : settings.LoginForms) {
         ini.beginGroup(QStringLiteral("Login_") + form.AFID);
         form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();

@@ -38,6 +38,9 @@ public:
     // How many of the newest imports keep what undoing them needs; 0 keeps none.
     int KeptUndoImports = 31;
     static constexpr int MaxKeptUndoImports = 10000;
+    // The text of the link on the page after the A8 login that downloads the quick report
+    // ([A8] DownloadLink), which the daily fetch follows.
+    QString A8DownloadLink = QStringLiteral("速報ダウンロード");
 
     const LoginForm* FindLoginForm(const QString& afId) const;
     QString InfoPageUrl() const;

@@ -259,13 +259,13 @@ TEST(ImportCommand, RefusesTheSameFileOrAnOlderReportUnlessForced) {
     ASSERT_EQ(lines.size(), 3) << log.Out.toStdString();
     EXPECT_EQ(lines.at(0),
               QStringLiteral("ImportID\tReportDate\tFileName\tFileHash\tRecordsRead\tProgramsAdded\t"
-                             "ActionsAdded\tRewardsWritten\tStartedAt\tEndedAt\tUndone\tUndoable"));
+                             "ActionsAdded\tRewardsWritten\tStartedAt\tEndedAt\tUndone\tUndoable\tSource"));
     EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("2\t2005/01/16\treport-2005-01-17.csv\t")));
     EXPECT_TRUE(lines.at(2).startsWith(
         QStringLiteral("1\t2005/01/17\tREPORT.CSV\t") +
         QString::fromLatin1(QCryptographicHash::hash(Bytes(report), QCryptographicHash::Sha256).toHex()) +
         QStringLiteral("\t3\t3\t1\t3\t")));
-    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("\t0\t1")));
+    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("\t0\t1\timport")));
 }
 
 TEST(ImportCommand, UndoShowsItsQuestionAndGoesOnWithYes) {

@@ -223,6 +223,13 @@ QString ChromiumSession::Origin() const {
     return origin.isEmpty() ? QStringLiteral("null") : origin;
 }
 
+std::optional<bool> ChromiumSession::ClickLinkByText(const QString& text) {
+    const std::optional<QJsonValue> clicked = Evaluate(PageScripts::ClickLinkByText(text));
+    if (!clicked)
+        return std::nullopt;
+    return clicked->toBool();
+}
+
 void ChromiumSession::Cancel() {
     if (Cancelled)
         return;

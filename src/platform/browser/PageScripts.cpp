@@ -118,4 +118,18 @@ QString WatchForMarks(const QStringList& names, const QString& text, int timeout
         .arg(ArrayLiteral(names), Literal(text), QString::number(timeoutMs));
 }
 
+QString ClickLinkByText(const QString& text) {
+    return QStringLiteral("(() => {"
+                          " const wanted = %1;"
+                          " for (const link of document.querySelectorAll('a[href]')) {"
+                          "  if (!/^https?:$/.test(link.protocol)) continue;"
+                          "  if ((link.textContent || '').replace(/\\s+/g, ' ').trim() !== wanted) continue;"
+                          "  link.click();"
+                          "  return true;"
+                          " }"
+                          " return false;"
+                          " })()")
+        .arg(Literal(text.simplified()));
+}
+
 } // namespace PageScripts

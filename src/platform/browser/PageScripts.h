@@ -23,5 +23,7 @@ QString PageText(); // null when there is no document
 // the text in the page's text (with neither, for the DOM content alone), and gives
 // {names: [the names present], text: true or false}; null once the time has run out.
 QString WatchForMarks(const QStringList& names, const QString& text, int timeoutMs);
+// Clicks the first web link (http or https) whose text, spaces joined, is the text; false when none.
+QString ClickLinkByText(const QString& text);
 
 } // namespace PageScripts
