@@ -11,8 +11,9 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
     qt6-charts-dev libxlsxwriter-dev python3 python3-openpyxl
-    poppler-utils chromium clang-format
+    poppler-utils chromium firefox-esr clang-format
     desktop-file-utils appstream
+    systemd
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -14,6 +14,11 @@
 
 namespace {
 
+bool ContentLoaded(BrowserSession& session) {
+    const std::optional<PageSeen> seen = session.WaitForPage({}, 15000);
+    return seen && seen->Found;
+}
+
 ChromiumOptions Headless(const QString& profile) {
     ChromiumOptions options;
     options.KeeperProgram = QStringLiteral(PERUKION_PROGRAM);
@@ -54,7 +59,7 @@ void BM_LaunchThroughKeeper(benchmark::State& state) {
         clock.start();
         auto session = factory.Create();
         if (!session || !session->OpenWindow(QStringLiteral("data:text/html,<input name=login>")) ||
-            !session->WaitForLoad(15000)) {
+            !ContentLoaded(*session)) {
             state.SkipWithError(qPrintable(session ? session->LastError() : factory.Error()));
             EndKept(factory);
             return;
@@ -93,7 +98,7 @@ void BM_ScriptCallThroughKeeper(benchmark::State& state) {
     ChromiumFactory factory(Headless(root.filePath(QStringLiteral("profile"))));
     auto session = factory.Create();
     if (!session || !session->OpenWindow(QStringLiteral("data:text/html,<input name=login>")) ||
-        !session->WaitForLoad(15000)) {
+        !ContentLoaded(*session)) {
         state.SkipWithError(qPrintable(session ? session->LastError() : factory.Error()));
         EndKept(factory);
         return;

@@ -4,7 +4,7 @@ UserDialogs::Answer NullDialogs::ShowMessage(const QString&, const QString&, Ico
     return Answer::Ok;
 }
 
-std::optional<QString> NullDialogs::AskText(const QString&, const QString&, Echo) {
+std::optional<QString> NullDialogs::AskText(const QString&, const QString&, Echo, const QString&) {
     return std::nullopt;
 }
 

@@ -7,7 +7,8 @@
 class NullDialogs : public UserDialogs {
 public:
     Answer ShowMessage(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
-    std::optional<QString> AskText(const QString& prompt, const QString& title, Echo echo) override;
+    std::optional<QString> AskText(const QString& prompt, const QString& title, Echo echo,
+                                   const QString& initial) override;
     void Beep() override;
     void SetWaitCursor(bool waiting) override;
     bool OpenUrl(const QString& url) override;

@@ -27,6 +27,9 @@ namespace {
 const QString CannotStartTitle = QStringLiteral("起動できません。");
 
 const QString MissingStoreText = QStringLiteral("データ保管用ファイルが見つかりません。");
+const QString ReadOnlyText = QStringLiteral(
+    "データ保管用ファイルまたはそのフォルダが読み取り専用のため、売上データの表示だけができます。\r\n"
+    "売上データの読込みや、広告名などの変更はできません。");
 
 } // namespace
 
@@ -116,8 +119,10 @@ int AppShell::Run() {
         Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
-    // Without the lock a second copy could not tell that this one runs.
-    if (!locked) {
+    // Without the lock a second copy could not tell that this one runs. A folder that cannot be
+    // written at all holds no lock for any copy, and no copy can write its store: it is shown only.
+    bool readOnly = !locked && lock.FolderIsReadOnly();
+    if (!locked && !readOnly) {
         Dialogs.ShowMessage(lock.FailureText(), CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
@@ -127,13 +132,21 @@ int AppShell::Run() {
     auto webAdd = std::make_unique<InfoPagePanel>(Dialogs);
     webAdd->Load(settings.InfoPageUrl());
 
+    const QString storePath = ProgramFolder::StorePath(AppFolder);
     StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(AppFolder), settings.DatabasePassword);
+        StoreDb::Open(storePath, settings.DatabasePassword,
+                      readOnly ? StoreDb::Access::ReadOnly : StoreDb::Access::ReadWrite);
+    if (!opened.Store && opened.Error == StoreDb::OpenError::ReadOnly) {
+        opened = StoreDb::Open(storePath, settings.DatabasePassword, StoreDb::Access::ReadOnly);
+        readOnly = true;
+    }
     if (!opened.Store) {
         Dialogs.ShowMessage(StoreDb::DescribeOpenFailure(opened), CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
     std::unique_ptr<StoreDb> store = std::move(opened.Store);
+    if (readOnly)
+        Dialogs.ShowMessage(ReadOnlyText, QStringLiteral("読み取り専用"), UserDialogs::Icon::Information);
 
     bool signedIn = false;
     try {
@@ -153,7 +166,8 @@ int AppShell::Run() {
 
     int exitCode = 0;
     if (signedIn) {
-        OfferKeyringMove(*store);
+        if (!readOnly)
+            OfferKeyringMove(*store);
         WindowOpeners openers(*store, settings, Dialogs, Browsers, Secrets, AppFolder);
         frmMain window(*store, settings, Dialogs, Browsers, Secrets, openers.ForMainWindow(),
                        std::move(webAdd));
@@ -164,6 +178,9 @@ int AppShell::Run() {
     // A copy started from here on waits for this one instead of ending at once.
     lock.MarkFinishing();
     store.reset();
+    // A store that is only shown is left exactly as it was: no count, no compaction.
+    if (readOnly)
+        return exitCode;
     const Shutdown::Result shutdown = Shutdown::Run(AppFolder, settings.DatabasePassword);
     if (shutdown.CounterError) {
         Dialogs.ShowMessage(QStringLiteral("起動回数のファイル（cnt.txt）を書き込めません。\r\n%1")

@@ -3,6 +3,7 @@
 #include "credentials/ServiceLogins.h"
 #include "platform/Settings.h"
 #include "platform/browser/BrowserSession.h"
+#include "platform/browser/WebOrigin.h"
 #include "store/StoreError.h"
 
 #include <QEventLoop>
@@ -76,24 +77,40 @@ SiteLauncher::Result SiteLauncher::OpenAndFill(ActiveLaunch& launch, const Login
 SiteLauncher::Result SiteLauncher::Drive(BrowserSession& session, ActiveLaunch& launch, const LoginForm& form,
                                          const StoredLogin& credentials) {
     const QString& pageUrl = form.PageUrl;
-    if (!session.OpenWindow(pageUrl))
-        return {Outcome::NoBrowser, pageUrl, session.LastError()};
+    if (!session.OpenWindow(pageUrl)) {
+        if (session.LastFailure() == BrowserFailure::BrowserEnded ||
+            session.LastFailure() == BrowserFailure::Other)
+            return {Outcome::NoBrowser, pageUrl, session.LastError()};
+        return Stop(session, launch, form);
+    }
 
-    const bool loaded = session.WaitForLoad(AppSettings.PageTimeoutMs);
-    if (launch.Cancelled)
-        return {Outcome::Cancelled, pageUrl, QString()};
-    if (!loaded)
-        return {Outcome::PageNotReady, pageUrl, session.LastError()};
+    PageMarks fields;
+    for (const QString& name : {form.IdField, form.PasswordField}) {
+        if (!name.isEmpty())
+            fields.Names.append(name);
+    }
+    const std::optional<PageSeen> seen = session.WaitForPage(fields, AppSettings.PageTimeoutMs);
+    if (!seen || launch.Cancelled)
+        return Stop(session, launch, form);
+    if (!seen->Found)
+        return {Outcome::Stopped, pageUrl, QString(),
+                PageProblem::AtLimit(session, *seen, form, AppSettings.PageTimeoutMs)};
+    if (!WebOrigin::Matches(session.Origin(), pageUrl))
+        return {Outcome::Stopped, pageUrl, QString(), PageProblem::OtherSite(pageUrl, session.Origin())};
     if (!Settle(launch))
         return {Outcome::Cancelled, pageUrl, QString()};
 
     if (!WriteIfDifferent(session, form.IdField, credentials.LoginId) ||
-        !WriteIfDifferent(session, form.PasswordField, credentials.Password)) {
-        if (launch.Cancelled)
-            return {Outcome::Cancelled, pageUrl, QString()};
-        return {Outcome::PageNotReady, pageUrl, session.LastError()};
-    }
+        !WriteIfDifferent(session, form.PasswordField, credentials.Password))
+        return Stop(session, launch, form);
     return {Outcome::Filled, pageUrl, QString()};
+}
+
+SiteLauncher::Result SiteLauncher::Stop(BrowserSession& session, const ActiveLaunch& launch,
+                                        const LoginForm& form) {
+    if (launch.Cancelled || session.LastFailure() == BrowserFailure::Cancelled)
+        return {Outcome::Cancelled, form.PageUrl, QString()};
+    return {Outcome::Stopped, form.PageUrl, session.LastError(), PageProblem::FromSession(session, form)};
 }
 
 bool SiteLauncher::Settle(ActiveLaunch& launch) {

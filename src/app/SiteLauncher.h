@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/browser/PageProblem.h"
+
 #include <QString>
 #include <list>
 
@@ -13,24 +15,28 @@ class StoreDb;
 struct StoredLogin;
 
 // Opens a service's login page in a browser window of its own and fills in the stored
-// login ID and password; the form is left for the user to send. The waits keep the event
-// loop running, so a second launch can start (and finish) while the first one waits.
+// login ID and password as soon as the page shows its login fields; the form is left for the
+// user to send. Values go only to the configured page's site. The waits keep the event loop
+// running, so a second launch can start (and finish) while the first one waits.
 class SiteLauncher {
 public:
     enum class Outcome {
         Filled,         // the page is open and its login fields hold the stored values
         UnknownService, // no login form for the key; nothing was opened
         NoBrowser,      // no browser could be driven; the page still has to be shown
-        PageNotReady,   // the page did not load in time or could not be read; its window stays
+        Stopped,        // the page did not let the fields be filled; its window stays, Problem says why
         Cancelled,
         StoreFailed,
     };
     struct Result {
-        Result(Outcome kind = Outcome::Filled, QString pageUrl = QString(), QString detail = QString())
-            : Kind(kind), PageUrl(std::move(pageUrl)), Detail(std::move(detail)) {}
+        Result(Outcome kind = Outcome::Filled, QString pageUrl = QString(), QString detail = QString(),
+               PageProblem problem = {})
+            : Kind(kind), PageUrl(std::move(pageUrl)), Detail(std::move(detail)),
+              Problem(std::move(problem)) {}
         Outcome Kind;
         QString PageUrl;
         QString Detail; // never holds a login value
+        PageProblem Problem;
         // Why the password could not be read from the keyring, so that only the ID was filled.
         QString PasswordProblem;
     };
@@ -55,6 +61,7 @@ private:
     Result OpenAndFill(ActiveLaunch& launch, const LoginForm& form, const StoredLogin& credentials);
     Result Drive(BrowserSession& session, ActiveLaunch& launch, const LoginForm& form,
                  const StoredLogin& credentials);
+    Result Stop(BrowserSession& session, const ActiveLaunch& launch, const LoginForm& form);
     bool Settle(ActiveLaunch& launch);
 
     StoreDb& Store;

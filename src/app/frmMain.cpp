@@ -2,6 +2,7 @@
 
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
+#include "import/FetchLog.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Settings.h"
@@ -77,6 +78,12 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
                                            QStringLiteral("サポートサイトを開く"), {6960, 720, 2295, 375});
     connect(cmdSaport, &QPushButton::clicked, this, &frmMain::cmdSaport_Click);
 
+    // The free strip between the second row of buttons and the information page.
+    lblFetchState =
+        DesignControls::MakeLabel(this, QStringLiteral("lblFetchState"), QString(), {120, 1095, 9255, 225});
+    lblFetchState->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    lblFetchState->hide();
+
     fraWeb = DesignControls::Place(new QGroupBox(this), QStringLiteral("fraWeb"), {120, 1320, 9255, 5175});
 
     // The panel is larger than its frame and placed up and left of it, so that the frame
@@ -92,9 +99,27 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
     DesignControls::CenterOnScreen(this);
 
     LoadServiceList();
+    ShowFetchState();
 }
 
 frmMain::~frmMain() = default;
+
+void frmMain::ShowFetchState() {
+    std::optional<FetchLog::FailureNotice> notice;
+    try {
+        notice = FetchLog::NoticeOf(FetchLog(Store).Latest());
+    } catch (const StoreError&) {
+        // Only a note; the store's trouble shows where the user acts on it.
+    }
+    if (!notice) {
+        lblFetchState->hide();
+        return;
+    }
+    lblFetchState->setText(
+        lblFetchState->fontMetrics().elidedText(notice->Line, Qt::ElideRight, lblFetchState->width()));
+    lblFetchState->setToolTip(notice->Details);
+    lblFetchState->show();
+}
 
 void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener,
                             bool reloadAfter) {
@@ -142,7 +167,8 @@ void frmMain::ReportLaunch(const SiteLauncher::Result& result) {
                                  "せんでした。\r\n")
                 : QStringLiteral("ログインのページ（%1）を開けませんでした。\r\n").arg(result.PageUrl);
         text += QStringLiteral(
-            "入力には Chromium 系のブラウザ（chromium、google-chrome など）が必要です。\r\n"
+            "入力には Firefox（firefox-esr など）か Chromium 系のブラウザ（chromium、google-chrome "
+            "など）が必要です。\r\n"
             "プログラムのフォルダの perukion.ini に次の2行を書くと、使うブラウザを指定できます。\r\n"
             "[Browser]\r\n"
             "Path=/usr/bin/chromium");
@@ -155,9 +181,13 @@ void frmMain::ReportLaunch(const SiteLauncher::Result& result) {
         Dialogs.ShowMessage(QStringLiteral("ID・パスワードを読み込めません。\r\n%1").arg(result.Detail),
                             ProgramTitle, UserDialogs::Icon::Error);
         break;
+    case SiteLauncher::Outcome::Stopped:
+        // The window, where there is one, stays open for the user to log in by hand.
+        Dialogs.ShowMessage(result.Problem.Message, QStringLiteral("ログインのページ"),
+                            UserDialogs::Icon::Warning);
+        break;
     case SiteLauncher::Outcome::Filled:
     case SiteLauncher::Outcome::UnknownService:
-    case SiteLauncher::Outcome::PageNotReady:
     case SiteLauncher::Outcome::Cancelled:
         // The browser window, where there is one, stays open for the user.
         break;

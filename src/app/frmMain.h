@@ -49,6 +49,8 @@ public:
     QPushButton* cmdIDPass;
     QPushButton* cmdAllServices;
     QPushButton* cmdSaport;
+    // While the newest daily fetch failed: why, in one red line above the information page.
+    QLabel* lblFetchState;
     QGroupBox* fraWeb;
     InfoPagePanel* webAdd;
 
@@ -64,6 +66,7 @@ private:
     void cmdOpenSite_Click();
     void cmdSaport_Click();
     void ReportLaunch(const SiteLauncher::Result& result);
+    void ShowFetchState();
 
     StoreDb& Store;
     const Settings& AppSettings;

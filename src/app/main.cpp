@@ -7,7 +7,7 @@
 #include "platform/QtUserDialogs.h"
 #include "platform/QuitOnTermination.h"
 #include "platform/Settings.h"
-#include "platform/browser/ChromiumFactory.h"
+#include "platform/browser/ChosenBrowserFactory.h"
 #include "platform/browser/KeeperMode.h"
 
 #include <QApplication>
@@ -56,9 +56,10 @@ int main(int argc, char* argv[]) {
     const ProgramFolderLocation location =
         ProgramFolderLocation::ForThisProgram(QString(), QApplication::applicationDirPath());
     // Nothing is started or written until the first launch asks for a browser.
-    ChromiumFactory browsers(ChromiumOptions::ForProgram(Settings::Load(location.Folder), location.Folder));
+    const std::unique_ptr<ChosenBrowserFactory> browsers =
+        ChosenBrowserFactory::ForProgram(Settings::Load(location.Folder), location.Folder);
     // Loaded at the first password that lives in the keyring, or for the question to move them there.
     KeyringModule keyring(KeyringModule::PathFor(QApplication::applicationDirPath()));
-    AppShell shell(location, dialogs, browsers, keyring);
+    AppShell shell(location, dialogs, *browsers, keyring);
     return shell.Run();
 }

@@ -29,3 +29,5 @@ int RunImportsCommand(const CliContext& context, const QStringList& arguments);
 int RunImportOtherCommand(const CliContext& context, const QStringList& arguments);
 int RunMappingCommand(const CliContext& context, const QStringList& arguments);
 int RunSecretsCommand(const CliContext& context, const QStringList& arguments);
+int RunFetchCommand(const CliContext& context, const QStringList& arguments);
+int RunScheduleCommand(const CliContext& context, const QStringList& arguments);

@@ -51,6 +51,13 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("secrets"), RunSecretsCommand,
          QStringLiteral("[move-to-keyring|move-to-store]: ログインのパスワードの保管場所を表示し、"
                         "キーリングとデータ保管用ファイルの間で移します。")},
+        {QStringLiteral("fetch"), RunFetchCommand,
+         QStringLiteral(
+             "[--force]: 見えないブラウザでA8ネットにログインして速報をダウンロードし、読み込みます"
+             "（新しい速報がなければ何もしません）。")},
+        {QStringLiteral("schedule"), RunScheduleCommand,
+         QStringLiteral("[on [--at HH:MM] | off]: 毎日の速報の取込み（systemd のユーザータイマー）を設定・"
+                        "解除・表示します。")},
         // Answered from the folder's location itself, before any settings are read.
         {QStringLiteral("where"), nullptr,
          QStringLiteral("使っているプログラムのフォルダと、その理由を表示します。")},
@@ -78,7 +85,8 @@ void Help(QTextStream& out) {
         width = std::max(width, subcommand.Name.size());
     for (const Subcommand& subcommand : Subcommands())
         out << "  " << subcommand.Name.leftJustified(width + 2) << subcommand.Help << "\n";
-    out << "\n終了コード: 0 完了、1 断った（理由を標準エラー出力に表示）\n";
+    out << "\n終了コード: 0 完了、1 断った（理由を標準エラー出力に表示）、"
+           "2 fetch でログインやダウンロードができなかった\n";
 }
 
 // The arguments after an optional --home DIR; false when --home has no folder.

@@ -35,3 +35,7 @@ int RunInFullTool(const CliContext& context, const QStringList&) {
 int RunPrintCommand(const CliContext& context, const QStringList& arguments) {
     return RunInFullTool(context, arguments);
 }
+
+int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
+    return RunInFullTool(context, arguments);
+}

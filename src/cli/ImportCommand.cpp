@@ -1,7 +1,9 @@
 #include "cli/CliCommands.h"
 #include "cli/CliViews.h"
+#include "import/ImportLog.h"
 #include "import/ImportWarnings.h"
 #include "import/RecordedImport.h"
+#include "import/ReportDateCheck.h"
 #include "import/ReportDrop.h"
 #include "import/ReportFile.h"
 #include "import/ReportImporter.h"
@@ -35,12 +37,12 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     const bool force = rest.removeAll(QStringLiteral("--force")) > 0;
     if (rest.size() != 3 || rest.at(0) != QStringLiteral("--date"))
         return Refuse(context, usage);
-    const QString reportDate = rest.at(1);
-    const QString reportPath = rest.at(2);
-    if (!QDate::fromString(reportDate, QStringLiteral("yyyy/MM/dd")).isValid())
+    const ReportDateCheck::Checked checked = ReportDateCheck::Check(rest.at(1), QDate::currentDate());
+    if (!checked.Date)
         return Refuse(context,
-                      QStringLiteral("日付は yyyy/mm/dd の形で、実在する日を指定してください: %1\n%2")
-                          .arg(reportDate, usage));
+                      QStringLiteral("%1\n指定された日付: %2\n%3").arg(checked.Error, rest.at(1), usage));
+    const QString reportDate = *checked.Date;
+    const QString reportPath = rest.at(2);
 
     // The program and the tool never write the store at the same time.
     SingleCopyLock lock(context.ProgramFolder);
@@ -83,7 +85,8 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     }
     const ReportImporter::Result result =
         RecordedImport(*opened.Store, context.ProgramFolder, context.AppSettings.KeptUndoImports)
-            .Run(reportDate, {QFileInfo(reportPath).fileName(), fileHash}, report.Rows.Records);
+            .Run(reportDate, {QFileInfo(reportPath).fileName(), fileHash, ImportLog::ImportCommandOrigin()},
+                 report.Rows.Records);
     if (result.Kind != ReportImporter::Outcome::Completed)
         return Refuse(context, result.Message);
     context.Out << ForTerminal(ReportImporter::CompletionText());

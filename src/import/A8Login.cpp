@@ -2,12 +2,15 @@
 
 #include "import/A8ReportDate.h"
 #include "platform/browser/BrowserSession.h"
+#include "platform/browser/WebOrigin.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
-A8Login::A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, int pauseMs)
-    : Factory(factory), Form(std::move(form)), PageTimeoutMs(pageTimeoutMs), PauseMs(pauseMs) {}
+A8Login::A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, int pauseMs,
+                 QStringList reportOrigins)
+    : Factory(factory), Form(std::move(form)), PageTimeoutMs(pageTimeoutMs),
+      ReportOrigins(std::move(reportOrigins)), PauseMs(pauseMs) {}
 
 QString A8Login::ConnectingText() {
     return QStringLiteral("A8ネットに接続しています・・・");
@@ -35,11 +38,53 @@ bool A8Login::Pause() {
     return !Cancelled;
 }
 
-// A failed call does not end the login by itself; the next wait does.
-bool A8Login::Wait(bool callsFailed) {
-    if (Cancelled || callsFailed)
-        return false;
-    return Session->WaitForLoad(PageTimeoutMs) && !Cancelled;
+QStringList A8Login::FieldNames() const {
+    QStringList names;
+    for (const QString& name : {Form.IdField, Form.PasswordField}) {
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+A8Login::Result A8Login::Stop(BrowserSession& session, Result result) const {
+    result.Error = session.LastError();
+    if (Cancelled || session.LastFailure() == BrowserFailure::Cancelled) {
+        result.Kind = Outcome::Cancelled;
+        return result;
+    }
+    result.Kind = Outcome::Stopped;
+    result.Problem = PageProblem::FromSession(session, Form);
+    return result;
+}
+
+bool A8Login::ReportOriginAllowed(const QString& origin) const {
+    if (WebOrigin::Matches(origin, Form.PageUrl))
+        return true;
+    const QString shown = WebOrigin::Of(origin);
+    for (const QString& listed : ReportOrigins) {
+        if (!shown.isEmpty() && WebOrigin::Of(listed) == shown)
+            return true;
+    }
+    return false;
+}
+
+A8Login::Result A8Login::DateOnPage(BrowserSession& session, const A8ReportDate::Found& found,
+                                    Result result) const {
+    result.ShownOrigin = session.Origin();
+    result.DateText = found.DateText;
+    if (!ReportOriginAllowed(result.ShownOrigin)) {
+        result.Kind = Outcome::UnlistedOrigin;
+        return result;
+    }
+    if (!found.Date) {
+        result.Kind = Outcome::UnreadableDate;
+        return result;
+    }
+    result.Kind = Outcome::DateFound;
+    result.Excerpt = found.Excerpt;
+    result.ReportDate = *found.Date;
+    return result;
 }
 
 A8Login::Result A8Login::Run(const QString& loginId, const QString& password, const Status& status) {
@@ -67,40 +112,82 @@ A8Login::Result A8Login::Run(const QString& loginId, const QString& password, co
         return result;
     }
     Session = session.get();
-    auto ended = [&](Outcome kind) {
-        result.Kind = Cancelled ? Outcome::Cancelled : kind;
-        result.Error = session->LastError();
+    const QStringList names = FieldNames();
+
+    if (!session->OpenWindow(Form.PageUrl))
+        return Stop(*session, result);
+    const std::optional<PageSeen> loginPage =
+        session->WaitForPage({names, A8ReportDate::Label(), false}, PageTimeoutMs);
+    if (!loginPage)
+        return Stop(*session, result);
+    if (!loginPage->Found) {
+        result.Problem = PageProblem::AtLimit(*session, *loginPage, Form, PageTimeoutMs);
         return result;
-    };
+    }
+    if (!Pause())
+        return Stop(*session, result);
 
-    bool failed = !session->OpenWindow(Form.PageUrl);
-    if (!Wait(failed) || !Pause())
-        return ended(Outcome::BrowserFailed);
+    // Signed in already: the date is there before anything is sent.
+    std::optional<A8ReportDate::Found> labelled;
+    if (loginPage->HasText) {
+        const std::optional<QString> text = session->PageText();
+        if (!text)
+            return Stop(*session, result);
+        labelled = A8ReportDate::Read(*text);
+        if (labelled->HasLabel && labelled->Date)
+            return DateOnPage(*session, *labelled, result);
+    }
 
+    if (!WebOrigin::Matches(session->Origin(), Form.PageUrl)) {
+        result.Problem = PageProblem::OtherSite(Form.PageUrl, session->Origin());
+        return result;
+    }
+    bool anyField = false;
     for (const auto& [field, value] :
          {std::pair{Form.IdField, loginId}, std::pair{Form.PasswordField, password}}) {
+        if (field.isEmpty())
+            continue;
+        const std::optional<int> count = session->CountByName(field);
+        if (!count || (*count > 0 && !session->SetValueByName(field, value)))
+            return Stop(*session, result);
+        anyField = anyField || *count > 0;
+    }
+    if (!anyField) {
+        if (labelled && labelled->HasLabel)
+            return DateOnPage(*session, *labelled, result);
+        result.Problem = PageProblem::FieldsNotFound(Form);
+        return result;
+    }
+
+    status(OpeningText());
+    if (!session->SubmitLoginForm(names)) {
+        result = Stop(*session, result);
+        if (session->LastFailure() == BrowserFailure::NotFound)
+            result.Problem = PageProblem::NoForm(Form);
+        return result;
+    }
+    result.FormSent = true;
+    const std::optional<PageSeen> nextPage =
+        session->WaitForPage({names, A8ReportDate::Label(), true}, PageTimeoutMs);
+    if (!nextPage || !Pause())
+        return Stop(*session, result);
+    if (!nextPage->Found && !nextPage->ContentLoaded) {
+        result.Problem = PageProblem::NotLoaded(PageTimeoutMs);
+        return result;
+    }
+    const std::optional<QString> text = session->PageText();
+    if (!text)
+        return Stop(*session, result);
+    const A8ReportDate::Found found = A8ReportDate::Read(*text);
+    if (found.HasLabel)
+        return DateOnPage(*session, found, result);
+    int fieldsLeft = 0;
+    for (const QString& field : names) {
         const std::optional<int> count = session->CountByName(field);
         if (!count)
-            failed = true;
-        else if (*count > 0 && !session->SetValueByName(field, value))
-            failed = true;
+            return Stop(*session, result);
+        fieldsLeft += *count;
     }
-    status(OpeningText());
-    if (!session->SubmitFirstForm())
-        failed = true;
-    if (!Wait(failed) || !Pause())
-        return ended(Outcome::BrowserFailed);
-
-    const A8ReportDate::Found found = A8ReportDate::Read(session->PageText().value_or(QString()));
-    if (Cancelled)
-        return ended(Outcome::Cancelled);
-    if (!found.HasLabel)
-        return ended(Outcome::NoReportDate);
-    result.DateText = found.DateText;
-    if (!found.Date)
-        return ended(Outcome::UnreadableDate);
-    result.Kind = Outcome::DateFound;
-    result.Excerpt = found.Excerpt;
-    result.ReportDate = *found.Date;
+    result.Kind = fieldsLeft > 0 ? Outcome::LoginRefused : Outcome::NoReportDate;
     return result;
 }

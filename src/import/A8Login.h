@@ -1,41 +1,56 @@
 #pragma once
 
 #include "platform/Settings.h"
+#include "platform/browser/PageProblem.h"
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class BrowserFactory;
 class BrowserSession;
 class QEventLoop;
+namespace A8ReportDate {
+struct Found;
+}
 
 // Logs in to A8 in a browser window and reads the report date from the page that follows.
-// The browser window stays open afterwards, so that the user can download the report there.
+// The login fields are filled as soon as they are on the page and only on the login page's own
+// site; only the form that holds them is sent, and nothing at all when the page shows the date
+// already (signed in before). The browser window stays open afterwards, so that the user can
+// download the report there.
 class A8Login {
 public:
     enum class Outcome {
         NoBrowser,      // no browser could be started
-        BrowserFailed,  // a browser call failed or a page did not load in time
+        Stopped,        // the pages did not let the login go on; Problem says why
         Cancelled,      // Cancel() was called: the window that waits is closing
+        LoginRefused,   // after the form was sent, the login fields are still on the page
         NoReportDate,   // the page after the login lacks the label
         UnreadableDate, // the label is there, but what follows is no date
+        UnlistedOrigin, // the label is on a site that is neither the login page's nor listed
         DateFound,
     };
 
     struct Result {
-        Outcome Kind = Outcome::BrowserFailed;
-        QString Excerpt;    // the label and the text after it, when found
-        QString ReportDate; // yyyy/mm/dd, when found
-        QString DateText;   // what stood after the label
-        QString Error;      // why the browser could not be started or failed
+        Outcome Kind = Outcome::Stopped;
+        QString Excerpt;     // the label and the text after it, when found
+        QString ReportDate;  // yyyy/mm/dd, when found
+        QString DateText;    // what stood after the label
+        QString ShownOrigin; // the site of the page the label was on
+        bool FormSent = false;
+        QString Error; // why the browser could not be started or failed
+        PageProblem Problem;
     };
 
     using Status = std::function<void(const QString& text)>;
 
-    // The form gives the login page and the names of its two fields.
+    // The form gives the login page and the names of its two fields; the report date is read on
+    // the login page's site or on one of reportOrigins (the service's console on a host of its own).
     // pauseMs: the wait after each page load (Settings::PageSettleMs).
-    A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, int pauseMs);
+    A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, int pauseMs,
+            QStringList reportOrigins = {});
 
     // Tells the status texts as it goes; returns once the login has ended. Runs the caller's
     // event loop while it waits.
@@ -49,11 +64,15 @@ public:
 
 private:
     bool Pause();
-    bool Wait(bool callsFailed);
+    QStringList FieldNames() const;
+    Result Stop(BrowserSession& session, Result result) const;
+    Result DateOnPage(BrowserSession& session, const A8ReportDate::Found& found, Result result) const;
+    bool ReportOriginAllowed(const QString& origin) const;
 
     BrowserFactory& Factory;
     LoginForm Form;
     int PageTimeoutMs;
+    QStringList ReportOrigins;
     int PauseMs;
     BrowserSession* Session = nullptr;
     QPointer<QEventLoop> PauseLoop;

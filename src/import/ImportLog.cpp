@@ -9,7 +9,7 @@ namespace {
 
 const QString Columns = QStringLiteral(
     "ImportID, ReportDate, FileName, FileHash, RecordsRead, ProgramsAdded, ActionsAdded, RewardsWritten, "
-    "StartedAt, EndedAt, Undone, UndoData IS NOT NULL");
+    "StartedAt, EndedAt, Undone, UndoData IS NOT NULL, Source");
 
 } // namespace
 
@@ -26,12 +26,13 @@ ImportLog::ImportLog(StoreDb& store) : Store(store) {}
 void ImportLog::Add(const Entry& entry, const QByteArray& undoData, int keptUndoData) {
     Store.Run(QStringLiteral("INSERT INTO TImportLog (ReportDate, FileName, FileHash, RecordsRead, "
                              "ProgramsAdded, ActionsAdded, RewardsWritten, StartedAt, EndedAt, Undone, "
-                             "UndoData) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+                             "UndoData, Source) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
               {entry.ReportDate, entry.FileName, entry.FileHash, entry.RecordsRead, entry.ProgramsAdded,
                entry.ActionsAdded, entry.RewardsWritten, entry.StartedAt, entry.EndedAt,
                // An import that changed nothing keeps an empty changeset, not a missing one.
                keptUndoData > 0 ? QVariant(undoData.isNull() ? QByteArray("") : undoData)
-                                : QVariant(QMetaType(QMetaType::QByteArray))});
+                                : QVariant(QMetaType(QMetaType::QByteArray)),
+               entry.Origin});
     Store.Run(
         QStringLiteral("UPDATE TImportLog SET UndoData = NULL WHERE UndoData IS NOT NULL AND ImportID NOT "
                        "IN (SELECT ImportID FROM TImportLog WHERE UndoData IS NOT NULL "
@@ -61,6 +62,7 @@ QList<ImportLog::Entry> ImportLog::Select(const QString& where, const QVariantLi
         entry.EndedAt = query.value(9).toString();
         entry.Undone = query.value(10).toInt() != 0;
         entry.Undoable = query.value(11).toInt() != 0;
+        entry.Origin = query.value(12).toString();
         entries.append(entry);
     }
     return entries;

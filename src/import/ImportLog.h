@@ -23,8 +23,13 @@ public:
         QString StartedAt;      // yyyy/mm/dd hh:mm:ss, local time
         QString EndedAt;
         bool Undone = false;
-        bool Undoable = false; // its changeset is still kept
+        bool Undoable = false;           // its changeset is still kept
+        QString Origin = WindowOrigin(); // what made it: "window", "import" or "fetch"
     };
+
+    static QString WindowOrigin() { return QStringLiteral("window"); }
+    static QString ImportCommandOrigin() { return QStringLiteral("import"); }
+    static QString FetchOrigin() { return QStringLiteral("fetch"); }
 
     // The designed tables that an import writes, and so the ones its changeset covers.
     static const QStringList& ImportedTables();

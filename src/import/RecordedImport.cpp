@@ -34,6 +34,7 @@ ReportImporter::Result RecordedImport::Run(const QString& reportDate, const Sour
     entry.ReportDate = reportDate;
     entry.FileName = source.FileName;
     entry.FileHash = source.FileHash;
+    entry.Origin = source.Origin;
     entry.RecordsRead = static_cast<int>(records.size());
     entry.StartedAt = TimeText(Now());
 

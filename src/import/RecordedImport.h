@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/CsvReader.h"
+#include "import/ImportLog.h"
 #include "import/ReportImporter.h"
 
 #include <QDateTime>
@@ -20,6 +21,7 @@ public:
     struct Source {
         QString FileName;
         QString FileHash;
+        QString Origin = ImportLog::WindowOrigin();
     };
 
     RecordedImport(StoreDb& store, QString programFolder, int keptUndoData, Clock clock = {});

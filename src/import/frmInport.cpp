@@ -4,22 +4,28 @@
 
 #include "credentials/ServiceLogins.h"
 #include "import/A8Credentials.h"
+#include "import/A8LoginMessage.h"
+#include "import/A8ReportDate.h"
 #include "import/ImportUndo.h"
 #include "import/ImportWarnings.h"
 #include "import/RecordedImport.h"
+#include "import/ReportDateCheck.h"
 #include "import/ReportDrop.h"
 #include "import/ReportDropFrame.h"
 #include "import/ReportImporter.h"
 #include "platform/AffiliateServices.h"
 #include "platform/DesignControls.h"
+#include "platform/FittedText.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "platform/browser/WebOrigin.h"
 #include "store/StoreError.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -31,6 +37,10 @@ const QString DesignFontName = QStringLiteral("ＭＳ Ｐゴシック");
 const QString InitialState = QStringLiteral("作業状況");
 const QString CannotImportTitle = QStringLiteral("データをセットできません");
 const QColor Red(255, 0, 0);
+
+QString DateByHandHint() {
+    return QStringLiteral("日付が分かっている場合は、【日付を入力】で入力して読込みを続けられます。");
+}
 
 LoginForm A8Form(const Settings& settings) {
     const LoginForm* form = settings.FindLoginForm(AffiliateServices::A8());
@@ -52,7 +62,8 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
                      QWidget* parent)
     : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), AppSettings(settings),
       Dialogs(dialogs), Secrets(keyring), OpenLoginTable(std::move(openLoginTable)),
-      Login(browsers, A8Form(settings), settings.PageTimeoutMs, settings.PageSettleMs),
+      Login(browsers, A8Form(settings), settings.PageTimeoutMs, settings.PageSettleMs,
+            settings.A8ReportOrigins),
       Downloads(browsers, settings, AppFolder) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));
@@ -94,6 +105,9 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
         MakeCaption(this, QStringLiteral("lblReportDay"), QString(), {1080, 3240, 5175, 255}, 11.25);
     lblReportDay->setWordWrap(false);
     DesignControls::SetForeColor(lblReportDay, Red);
+    // Beside the date, in the free band between the captions of steps 2 and 3.
+    cmdInputDate = DesignControls::MakeButton(this, QStringLiteral("cmdInputDate"),
+                                              QStringLiteral("日付を入力"), {6360, 3255, 1695, 345});
     free(1, QStringLiteral("３．↓のエリアに、ダウンロードしたファイルをドラッグドロップします。"),
          {720, 3600, 7695, 375});
 
@@ -102,6 +116,8 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     lblPass = MakeCaption(fraDropSpace, QStringLiteral("lblPass"), QString(), {120, 120, 0, 0});
     lblPass->setWordWrap(false);
     lblPass->adjustSize();
+    // A long path is cut in the middle to the frame's width; its tooltip holds it whole.
+    lblPass->setMaximumWidth(fraDropSpace->width() - 2 * Twips::ToPixels(120));
 
     free(6, QStringLiteral("４．↓のボタンを押して、データをセットします。"), {720, 4800, 4815, 375});
     cmdDataInport = DesignControls::MakeButton(this, QStringLiteral("cmdDataInport"),
@@ -120,6 +136,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
 
     connect(cmdOpenA8, &QPushButton::clicked, this, &frmInport::cmdOpenA8_Click);
     connect(cmdIDPass, &QPushButton::clicked, this, &frmInport::cmdIDPass_Click);
+    connect(cmdInputDate, &QPushButton::clicked, this, &frmInport::cmdInputDate_Click);
     connect(fraDropSpace, &ReportDropFrame::FilesDropped, this, &frmInport::fraDropSpace_OLEDragDrop);
     connect(cmdDataInport, &QPushButton::clicked, this, &frmInport::cmdDataInport_Click);
     connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
@@ -141,8 +158,42 @@ void frmInport::done(int result) {
 }
 
 void frmInport::ShowState(const QString& text) {
-    lblState->setText(text);
+    // Cut to the label's place, the whole text in its tooltip.
+    const QString shown = FittedText::Wrapped(text, lblState->font(), lblState->size());
+    lblState->setText(shown);
+    lblState->setToolTip(shown == text ? QString() : text);
     lblState->repaint();
+}
+
+void frmInport::ShowAcceptedPath(const QString& path) {
+    AcceptedPath = path;
+    const QString shown = FittedText::MiddleElided(path, lblPass->font(), lblPass->maximumWidth());
+    lblPass->setText(shown);
+    lblPass->setToolTip(shown == path ? QString() : path);
+    lblPass->adjustSize();
+}
+
+void frmInport::cmdInputDate_Click() {
+    if (Login.IsRunning())
+        return;
+    const QDate today = QDate::currentDate();
+    const std::optional<QString> typed =
+        Dialogs.AskText(QStringLiteral("レポートの日付を yyyy/mm/dd の形で入力してください。\r\n"
+                                       "この日付にデータをセットします。"),
+                        QStringLiteral("日付の入力"), UserDialogs::Echo::Normal,
+                        today.toString(QStringLiteral("yyyy/MM/dd")));
+    if (!typed)
+        return;
+    const ReportDateCheck::Checked checked = ReportDateCheck::Check(*typed, today);
+    if (!checked.Date) {
+        Dialogs.ShowMessage(QStringLiteral("%1\r\n入力された日付: %2").arg(checked.Error, typed->trimmed()),
+                            QStringLiteral("日付の入力"), UserDialogs::Icon::Warning);
+        return;
+    }
+    ReportDate = *checked.Date;
+    lblReportDay->setText(QStringLiteral("%1（手入力）").arg(ReportDate));
+    ShowState(QStringLiteral("日付を %1 にしました。ダウンロードしたファイルをドロップしてください。")
+                  .arg(ReportDate));
 }
 
 void frmInport::cmdIDPass_Click() {
@@ -224,19 +275,18 @@ void frmInport::ShowLoginResult(const A8Login::Result& result) {
         Dialogs.ShowMessage(
             QStringLiteral("ブラウザを起動できないため、ログインIDとパスワードを入力できませんでした。\r\n"
                            "いつものブラウザでA8ネットのページを開きましたので、ログインしてください。"
-                           "\r\n%1")
-                .arg(result.Error),
+                           "\r\n%1\r\n%2")
+                .arg(DateByHandHint(), result.Error),
             QStringLiteral("速報ダウンロード"), UserDialogs::Icon::Warning);
         return;
-    case A8Login::Outcome::BrowserFailed:
-        ShowState(InitialState);
+    case A8Login::Outcome::LoginRefused:
+        ShowState(A8LoginMessage::Text(result, AppSettings));
         return;
+    case A8Login::Outcome::Stopped:
     case A8Login::Outcome::NoReportDate:
-        ShowState(QStringLiteral("ログインできません。\r\nID・パスワードを確認下さい。"));
-        return;
     case A8Login::Outcome::UnreadableDate:
-        ShowState(QStringLiteral("ログインできません。\r\nレポート最終更新日「%1」を日付として読めません。")
-                      .arg(result.DateText.trimmed()));
+    case A8Login::Outcome::UnlistedOrigin:
+        ShowLoginFailure(A8LoginMessage::Text(result, AppSettings));
         return;
     case A8Login::Outcome::DateFound:
         break;
@@ -249,6 +299,12 @@ void frmInport::ShowLoginResult(const A8Login::Result& result) {
     Dialogs.ShowMessage(download, QStringLiteral("速報ダウンロード"), UserDialogs::Icon::Information);
 }
 
+void frmInport::ShowLoginFailure(const QString& text) {
+    ShowState(text);
+    Dialogs.ShowMessage(text + QStringLiteral("\r\n\r\n") + DateByHandHint(),
+                        QStringLiteral("速報ダウンロード"), UserDialogs::Icon::Warning);
+}
+
 void frmInport::fraDropSpace_OLEDragDrop(const QStringList& paths) {
     AcceptReportFile(paths);
 }
@@ -259,8 +315,7 @@ bool frmInport::AcceptReportFile(const QStringList& paths) {
     case ReportDrop::Outcome::NoFile:
         return false;
     case ReportDrop::Outcome::Accepted:
-        lblPass->setText(dropped.Path);
-        lblPass->adjustSize();
+        ShowAcceptedPath(dropped.Path);
         return true;
     case ReportDrop::Outcome::NotCsv:
     case ReportDrop::Outcome::WrongFormat:
@@ -297,7 +352,8 @@ void frmInport::cmdDataInport_Click() {
         Dialogs.ShowMessage(
             QStringLiteral("先に【１．速報ダウンロード】をしてください。\r\n"
                            "ここで【最終更新日】を取得するため、他の方法でCSVをダウンロードしている場合は、"
-                           "ログインだけ行ってください。"),
+                           "ログインだけ行ってください。\r\n") +
+                DateByHandHint(),
             CannotImportTitle, UserDialogs::Icon::Warning);
         return;
     }
@@ -332,7 +388,7 @@ void frmInport::ImportReport() {
             ShowState(InitialState);
             return;
         }
-        const RecordedImport::Source source{QFileInfo(lblPass->text()).fileName(), fileHash};
+        const RecordedImport::Source source{QFileInfo(AcceptedPath).fileName(), fileHash};
         const ReportImporter::Result result = RecordedImport(Store, AppFolder, AppSettings.KeptUndoImports)
                                                   .Run(ReportDate, source, msgCSV.Records,
                                                        [this](const QString& status) { ShowState(status); });

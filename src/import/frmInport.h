@@ -36,6 +36,8 @@ public:
     QPushButton* cmdOpenA8;
     QPushButton* cmdIDPass;
     QLabel* lblReportDay;
+    // Asks for the report date when it could not be read from the A8 page.
+    QPushButton* cmdInputDate;
     ReportDropFrame* fraDropSpace;
     QLabel* lblPass;
     QPushButton* cmdDataInport;
@@ -51,6 +53,7 @@ public:
 
     void cmdOpenA8_Click();
     void cmdIDPass_Click();
+    void cmdInputDate_Click();
     void fraDropSpace_OLEDragDrop(const QStringList& paths);
     void cmdDataInport_Click();
     void cmdUndoImport_Click();
@@ -69,11 +72,16 @@ private:
     bool AcceptReportFile(const QStringList& paths);
     void ShowState(const QString& text);
     void ShowLoginResult(const A8Login::Result& result);
+    // Shows why the login ended without a date, in the status and in a message box.
+    void ShowLoginFailure(const QString& text);
+    void ShowAcceptedPath(const QString& path);
     // After a login that reached the browser: its downloads come to this window while it is open.
     void WatchDownloads();
 
     StoreDb& Store;
     QString AppFolder;
+    // The file accepted in this opening, whole; lblPass may show it cut.
+    QString AcceptedPath;
     const Settings& AppSettings;
     UserDialogs& Dialogs;
     Keyring& Secrets;

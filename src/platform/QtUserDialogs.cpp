@@ -50,11 +50,13 @@ UserDialogs::Answer QtUserDialogs::ShowMessage(const QString& text, const QStrin
     }
 }
 
-std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title, Echo echo) {
+std::optional<QString> QtUserDialogs::AskText(const QString& prompt, const QString& title, Echo echo,
+                                              const QString& initial) {
     QInputDialog box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setInputMode(QInputDialog::TextInput);
+    box.setTextValue(initial);
     if (echo == Echo::Password) {
         box.setTextEchoMode(QLineEdit::Password);
         if (auto* input = box.findChild<QLineEdit*>())

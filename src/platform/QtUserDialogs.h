@@ -7,7 +7,9 @@ class QWidget;
 class QtUserDialogs : public UserDialogs {
 public:
     Answer ShowMessage(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
-    std::optional<QString> AskText(const QString& prompt, const QString& title, Echo echo) override;
+    // The same defaults as UserDialogs, for callers that hold this class itself.
+    std::optional<QString> AskText(const QString& prompt, const QString& title, Echo echo = Echo::Normal,
+                                   const QString& initial = QString()) override;
     void Beep() override;
     void SetWaitCursor(bool waiting) override;
     bool OpenUrl(const QString& url) override;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <algorithm>
 
@@ -28,6 +29,7 @@ Settings Settings::Load(const QString& programFolder) {
     while (settings.SupportHost.endsWith(u'/'))
         settings.SupportHost.chop(1);
     settings.BrowserPath = ini.value(QStringLiteral("Browser/Path"), settings.BrowserPath).toString();
+    settings.BrowserKind = ini.value(QStringLiteral("Browser/Kind"), settings.BrowserKind).toString();
     settings.DownloadFolder =
         ini.value(QStringLiteral("Browser/DownloadFolder"), settings.DownloadFolder).toString();
     // A limit that is no positive number would end every page wait at once.
@@ -38,6 +40,13 @@ Settings Settings::Load(const QString& programFolder) {
     const qlonglong kept = ini.value(QStringLiteral("Import/KeptUndoImports")).toLongLong(&numeric);
     if (numeric && kept >= 0)
         settings.KeptUndoImports = static_cast<int>(std::min<qlonglong>(kept, MaxKeptUndoImports));
+    // QSettings splits an unquoted list at its commas already.
+    const QString origins = ini.value(QStringLiteral("A8/ReportOrigins")).toStringList().join(u' ');
+    settings.A8ReportOrigins =
+        origins.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    const QString link = ini.value(QStringLiteral("A8/DownloadLink")).toString().simplified();
+    if (!link.isEmpty())
+        settings.A8DownloadLink = link;
     for (LoginForm& form : settings.LoginForms) {
         ini.beginGroup(QStringLiteral("Login_") + form.AFID);
         form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One service's login form: the page the launcher opens and the names of its two fields.
 struct LoginForm {
@@ -22,9 +23,13 @@ public:
     QString DatabasePassword;
     QList<LoginForm> LoginForms;
     QString SupportHost;
-    QString BrowserPath;    // empty: look for a Chromium-family browser on PATH
+    QString BrowserPath;    // empty: the desktop's default browser, else one on PATH
+    QString BrowserKind;    // "chromium" or "firefox"; empty: told by the browser itself
     QString DownloadFolder; // empty: the desktop's download folder
     int PageTimeoutMs = 60000;
+    // Sites besides the A8 login page's own whose pages may give the report date ([A8] ReportOrigins,
+    // separated by commas or spaces), for a console that the service shows on another host.
+    QStringList A8ReportOrigins;
     // The pause after a login page has loaded before its fields are touched: the page's own
     // scripts often fill or reset the form just then. Not read from perukion.ini; tests set 0.
     int PageSettleMs = 500;
@@ -33,6 +38,9 @@ public:
     // How many of the newest imports keep what undoing them needs; 0 keeps none.
     int KeptUndoImports = 31;
     static constexpr int MaxKeptUndoImports = 10000;
+    // The text of the link on the page after the A8 login that downloads the quick report
+    // ([A8] DownloadLink), which the daily fetch follows.
+    QString A8DownloadLink = QStringLiteral("速報ダウンロード");
 
     const LoginForm* FindLoginForm(const QString& afId) const;
     QString InfoPageUrl() const;

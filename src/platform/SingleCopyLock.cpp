@@ -109,3 +109,7 @@ QString SingleCopyLock::FailureText() const {
     return QStringLiteral("ペルキオンのフォルダに書き込めません: %1\r\n%2")
         .arg(QDir::toNativeSeparators(Folder), reason.section(QStringLiteral("\r\n"), 1));
 }
+
+bool SingleCopyLock::FolderIsReadOnly() const {
+    return !Held && !HeldElsewhere && (OpenErrno == EROFS || OpenErrno == EACCES || OpenErrno == EPERM);
+}

@@ -24,6 +24,9 @@ public:
     // After a failed TryAcquire that HeldByAnotherCopy does not explain: why the lock file could
     // not be made (no folder, a read-only folder, a full disk), for the user.
     QString FailureText() const;
+    // After a failed TryAcquire that HeldByAnotherCopy does not explain: whether the folder
+    // cannot be written at all (read-only, or no permission), so that no copy can take the lock.
+    bool FolderIsReadOnly() const;
 
     // The holder is ending: from now until the lock is let go, another copy sees it finishing.
     void MarkFinishing();

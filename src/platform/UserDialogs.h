@@ -17,9 +17,10 @@ public:
 
     virtual Answer ShowMessage(const QString& text, const QString& title, Icon icon,
                                Buttons buttons = Buttons::Ok) = 0;
-    // Returns nullopt when the user cancels. A password is masked as it is typed.
+    // Returns nullopt when the user cancels. A password is masked as it is typed; the box starts
+    // with the initial text.
     virtual std::optional<QString> AskText(const QString& prompt, const QString& title,
-                                           Echo echo = Echo::Normal) = 0;
+                                           Echo echo = Echo::Normal, const QString& initial = QString()) = 0;
     virtual void Beep() = 0;
     virtual void SetWaitCursor(bool waiting) = 0;
     virtual bool OpenUrl(const QString& url) = 0;

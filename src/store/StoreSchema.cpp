@@ -35,6 +35,17 @@ bool Exists(const QSqlDatabase& db, const QString& name) {
     return query.next();
 }
 
+bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& column) {
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?")))
+        throw StoreError::FromSql(query.lastError());
+    query.addBindValue(table);
+    query.addBindValue(column);
+    if (!query.exec())
+        throw StoreError::FromSql(query.lastError());
+    return query.next();
+}
+
 // A view keeps no rows, so it is simply made again as schema.sql has it now.
 void ReplaceView(const QSqlDatabase& db, const QString& name) {
     QSqlQuery query(db);
@@ -72,6 +83,16 @@ void RunSteps(const QSqlDatabase& db, int from) {
     }
     if (from < 5)
         CreateIfMissing(db, QStringLiteral("TChoiceMaster"));
+    if (from < 6) {
+        // Where each import came from (the imports before it were made in the window), and the
+        // daily fetch's own log.
+        if (!HasColumn(db, QStringLiteral("TImportLog"), QStringLiteral("Source"))) {
+            QSqlQuery query(db);
+            Exec(query, QStringLiteral("ALTER TABLE TImportLog ADD COLUMN Source TEXT NOT NULL DEFAULT "
+                                       "'window' CHECK (Source IN ('window', 'import', 'fetch'))"));
+        }
+        CreateIfMissing(db, QStringLiteral("TFetchLog"));
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 -- The store of one user. Keys spelled INTEGER PRIMARY KEY are rowid aliases.
 -- Money and counts are whole numbers within the 32-bit range the windows show.
--- This is schema 5 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
+-- This is schema 6 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
 -- the upgrade step of older stores in StoreSchema.cpp.
 
 CREATE TABLE TStoreKeyMaster (
@@ -87,7 +87,9 @@ CREATE TRIGGER TRewardMaster_IdGone AFTER DELETE ON TRewardMaster BEGIN DELETE F
 CREATE TRIGGER TRewardMaster_IdMoved AFTER UPDATE OF RewardID ON TRewardMaster BEGIN DELETE FROM TIdMaster WHERE TableName = 'TRewardMaster'; END;
 
 -- One row per import, newest last. UndoData is the changeset that takes the import back out of
--- the designed tables; it is dropped once the import is undone or has grown old.
+-- the designed tables; it is dropped once the import is undone or has grown old. Source says
+-- what made it: the import window, perukion-cli import or perukion-cli fetch (a column added
+-- to the table, hence its place).
 CREATE TABLE TImportLog (
     ImportID INTEGER PRIMARY KEY,
     ReportDate TEXT NOT NULL,
@@ -101,8 +103,17 @@ CREATE TABLE TImportLog (
     EndedAt TEXT NOT NULL,
     Undone INTEGER NOT NULL DEFAULT 0 CHECK (Undone IN (0, 1)),
     UndoData BLOB
-);
+, Source TEXT NOT NULL DEFAULT 'window' CHECK (Source IN ('window', 'import', 'fetch')));
 CREATE INDEX IX_TImportLog_FileHash ON TImportLog (FileHash);
+
+-- One row per run of the daily fetch that got past the lock, newest last; the last 100 are kept.
+CREATE TABLE TFetchLog (
+    FetchID INTEGER PRIMARY KEY,
+    FetchedAt TEXT NOT NULL,
+    Outcome TEXT NOT NULL CHECK (Outcome IN ('imported', 'nothing-new', 'refused', 'failed')),
+    Message TEXT NOT NULL,
+    ReportDate TEXT
+);
 
 -- The results of the other services, each in the smallest unit of its currency (yen, cents).
 -- ResultKey is the service's own result ID, or the result's date, name, reward and its

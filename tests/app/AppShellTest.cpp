@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -168,4 +170,43 @@ TEST(AppShell, TheEndOfTheDesktopSessionStillCountsTheExit) {
         ASSERT_TRUE(counter.open(QIODevice::ReadOnly));
         EXPECT_EQ(counter.readAll(), QByteArray("\"1\"\r\n"));
     }
+}
+
+TEST(AppShell, AStoreInAReadOnlyFolderIsShownAndLeftAsItWas) {
+    TempProgramFolder home;
+    QFile ini(home.File(QStringLiteral("perukion.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(LocalSupportHost);
+    ini.close();
+    home.OpenStore().reset();
+    // Root writes anywhere: for it the folder is mounted read-only over itself.
+    const bool mounted = ::geteuid() == 0;
+    if (mounted) {
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("--bind"), home.Path(), home.Path()}) != 0)
+            GTEST_SKIP() << "a read-only bind mount needs mount rights";
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), home.Path()}) != 0) {
+            QProcess::execute(QStringLiteral("umount"), {home.Path()});
+            GTEST_SKIP() << "a read-only bind mount needs mount rights";
+        }
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(home.Path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    RecordingDialogs dialogs;
+    NoKeyring keyring;
+    NoBrowser browsers;
+    // The main window opens on the store; the test then ends its loop.
+    QTimer::singleShot(500, [] { QApplication::exit(0); });
+    const int exitCode = AppShell(home.Path(), dialogs, browsers, keyring).Run();
+    if (mounted)
+        QProcess::execute(QStringLiteral("umount"), {home.Path()});
+    else
+        QFile::setPermissions(home.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].Text.contains(
+        QStringLiteral("読み取り専用のため、売上データの表示だけができます")))
+        << dialogs.Messages[0].Text.toStdString();
+    EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(home.Path())));
 }

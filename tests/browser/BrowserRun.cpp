@@ -23,8 +23,13 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", qPrintable(factory.Error()));
         return 1;
     }
-    if (!session->OpenWindow(arguments.at(3)) || !session->WaitForLoad(15000) ||
-        !session->SetValueByName(arguments.at(4), arguments.at(5))) {
+    const auto shown = [&session](const QString& url) {
+        if (!session->OpenWindow(url))
+            return false;
+        const std::optional<PageSeen> seen = session->WaitForPage({}, 15000);
+        return seen && seen->Found;
+    };
+    if (!shown(arguments.at(3)) || !session->SetValueByName(arguments.at(4), arguments.at(5))) {
         std::fprintf(stderr, "%s\n", qPrintable(session->LastError()));
         return 1;
     }

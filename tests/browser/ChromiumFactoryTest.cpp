@@ -25,7 +25,10 @@ QByteArrayList CommandLine(qint64 pid) {
 }
 
 bool OpensAndLoads(BrowserSession& session, const QString& url) {
-    return session.OpenWindow(url) && session.WaitForLoad(ChromiumTest::LoadLimitMs);
+    if (!session.OpenWindow(url))
+        return false;
+    const std::optional<PageSeen> seen = session.WaitForPage({}, ChromiumTest::LoadLimitMs);
+    return seen && seen->Found;
 }
 
 // A folder holding executable scripts of the given names, for a PATH of our own.

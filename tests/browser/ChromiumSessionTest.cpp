@@ -91,20 +91,24 @@ TEST_F(ChromiumSessionTest, ValuesArriveInThePageAndAtTheServerExactly) {
         ASSERT_TRUE(session->SetValueByName(name, values.at(i))) << session->LastError().toStdString();
         EXPECT_EQ(session->ValueByName(name), values.at(i));
     }
-    ASSERT_TRUE(session->SubmitFirstForm()) << session->LastError().toStdString();
-    ASSERT_TRUE(session->WaitForLoad(LoadLimitMs)) << session->LastError().toStdString();
+    ASSERT_TRUE(session->SubmitLoginForm({QStringLiteral("v0")})) << session->LastError().toStdString();
+    const std::optional<PageSeen> seen =
+        session->WaitForPage({{}, QStringLiteral("受け取りました")}, LoadLimitMs);
+    ASSERT_TRUE(seen && seen->Found) << session->LastError().toStdString();
     EXPECT_EQ(session->PageText(), QStringLiteral("受け取りました"));
     ASSERT_EQ(Site.Posts().size(), 1);
     for (int i = 0; i < values.size(); ++i)
         EXPECT_EQ(Site.Posts().at(0).Value(QStringLiteral("v%1").arg(i)), values.at(i));
 }
 
-TEST_F(ChromiumSessionTest, SubmitsTheFirstFormAndReadsTheResultPage) {
+TEST_F(ChromiumSessionTest, SubmitsTheFormThatHoldsTheLoginFieldsAndNoOther) {
     struct Case {
         const char* Label;
         QString Form;
     };
     const QString login = QStringLiteral("<input name=\"login\" value=\"taro\">");
+    const QString logout =
+        QStringLiteral("<form method=\"post\" action=\"/logout\"><input name=\"q\"></form>");
     const Case cases[] = {
         {"plain form", QStringLiteral("<form method=\"post\" action=\"/first\">%1</form>").arg(login)},
         {"a button named submit",
@@ -117,17 +121,17 @@ TEST_F(ChromiumSessionTest, SubmitsTheFirstFormAndReadsTheResultPage) {
         {"a required field left empty",
          QStringLiteral("<form method=\"post\" action=\"/first\">%1<input name=\"code\" required></form>")
              .arg(login)},
-        {"two forms",
-         QStringLiteral(
-             "<form method=\"post\" action=\"/first\">%1</form>"
-             "<form method=\"post\" action=\"/second\"><input name=\"login\" value=\"jiro\"></form>")
-             .arg(login)},
+        {"another form first",
+         logout + QStringLiteral("<form method=\"post\" action=\"/first\">%1</form>").arg(login)},
+        {"a field outside, tied to the form by its id",
+         logout + QStringLiteral("<form id=\"f\" method=\"post\" action=\"/first\"></form>"
+                                 "<input name=\"login\" value=\"taro\" form=\"f\">")},
     };
     Site.AddFormTarget(QStringLiteral("/first"), [](const FakeSite::Post& post) {
         return Page(QStringLiteral("<h1>ようこそ</h1><p>レポート最終更新日：2005/01/17 %1</p>")
                         .arg(post.Value("login")));
     });
-    Site.AddFormTarget(QStringLiteral("/second"), Page(QStringLiteral("second form")));
+    Site.AddFormTarget(QStringLiteral("/logout"), Page(QStringLiteral("logged out")));
     int pageNumber = 0;
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.Label);
@@ -137,25 +141,90 @@ TEST_F(ChromiumSessionTest, SubmitsTheFirstFormAndReadsTheResultPage) {
         ASSERT_TRUE(session);
         const qsizetype postsBefore = Site.Posts().size();
 
-        ASSERT_TRUE(session->SubmitFirstForm()) << session->LastError().toStdString();
-        ASSERT_TRUE(session->WaitForLoad(LoadLimitMs)) << session->LastError().toStdString();
+        ASSERT_TRUE(session->SubmitLoginForm({QStringLiteral("passwd"), QStringLiteral("login")}))
+            << session->LastError().toStdString();
+        const std::optional<PageSeen> seen =
+            session->WaitForPage({{}, QStringLiteral("ようこそ")}, LoadLimitMs);
+        ASSERT_TRUE(seen && seen->Found) << session->LastError().toStdString();
         EXPECT_EQ(session->PageText(), QStringLiteral("ようこそ\n\nレポート最終更新日：2005/01/17 taro"));
         ASSERT_EQ(Site.Posts().size(), postsBefore + 1);
         EXPECT_EQ(Site.Posts().last().Path, QStringLiteral("/first"));
     }
+    EXPECT_EQ(Site.RequestCount(QStringLiteral("/logout")), 0);
 }
 
-TEST_F(ChromiumSessionTest, SubmitWithoutAFormFailsAndLeavesThePageAsLoaded) {
-    Site.AddPage(QStringLiteral("/plain"), Page(QStringLiteral("<p>no form here</p>")));
+TEST_F(ChromiumSessionTest, FieldsOutsideAnyFormAreNotSubmitted) {
+    Site.AddPage(
+        QStringLiteral("/plain"),
+        Page(QStringLiteral("<form method=\"post\" action=\"/logout\"></form><input name=\"login\">")));
     const auto session = OpenLoaded(QStringLiteral("/plain"));
     ASSERT_TRUE(session);
 
-    EXPECT_FALSE(session->SubmitFirstForm());
-    EXPECT_TRUE(session->WaitForLoad(0)) << session->LastError().toStdString();
-    EXPECT_EQ(session->PageText(), QStringLiteral("no form here"));
+    EXPECT_FALSE(session->SubmitLoginForm({QStringLiteral("login")}));
+    EXPECT_EQ(session->LastFailure(), BrowserFailure::NotFound);
+    EXPECT_EQ(session->CountByName(QStringLiteral("login")), 1);
+    EXPECT_EQ(Site.RequestCount(QStringLiteral("/logout")), 0);
 }
 
-TEST_F(ChromiumSessionTest, NeverLoadingPageHitsTheLimitWhileTheEventLoopRuns) {
+TEST_F(ChromiumSessionTest, TheWaitEndsOnTheMarksWithoutTheFullLoadAndFollowsTheDocuments) {
+    struct Case {
+        const char* Label;
+        QString Body;
+        PageMarks Marks;
+        QStringList Names;
+        bool HasText;
+    };
+    // Each page hangs on an image, so its load event never comes.
+    const QString later = QStringLiteral("<script>setTimeout(() => { %1 }, 1000)</script>");
+    const Case cases[] = {
+        {"fields in the document",
+         QStringLiteral("<form><input name=\"login\"><input name=\"passwd\"></form>"),
+         {{"login", "passwd", "other"}, {}, false},
+         {"login", "passwd"},
+         false},
+        {"a form drawn a second later",
+         later.arg("document.body.insertAdjacentHTML('beforeend', '<form><input name=passwd></form>')"),
+         {{"login", "passwd"}, {}, false},
+         {"passwd"},
+         false},
+        {"a date written a second later",
+         QStringLiteral("<p id=\"d\">集計中</p>") +
+             later.arg("document.getElementById('d').textContent = 'レポート最終更新日：2005/01/17'"),
+         {{"login"}, QStringLiteral("レポート最終更新日："), false},
+         {},
+         true},
+        {"a hidden label that is shown later",
+         QStringLiteral("<p id=\"d\" style=\"display:none\">レポート最終更新日：2005/01/17</p>") +
+             later.arg("document.getElementById('d').style.display = 'block'"),
+         {{}, QStringLiteral("レポート最終更新日："), false},
+         {},
+         true},
+        {"a page that moves on by script",
+         QStringLiteral("<script>location.href = '/next'</script>"),
+         {{"next-field"}, {}, false},
+         {"next-field"},
+         false},
+    };
+    Site.AddNeverLoadingPage(QStringLiteral("/next"), Page(QStringLiteral("<input name=\"next-field\">")));
+    int pageNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const QString path = QStringLiteral("/page%1").arg(++pageNumber);
+        Site.AddNeverLoadingPage(path, Page(c.Body));
+        const auto session = Factory().Create();
+        ASSERT_TRUE(session) << Factory().Error().toStdString();
+        ASSERT_TRUE(session->OpenWindow(Site.Url(path)));
+
+        const std::optional<PageSeen> seen = session->WaitForPage(c.Marks, LoadLimitMs);
+        ASSERT_TRUE(seen) << session->LastError().toStdString();
+        EXPECT_TRUE(seen->Found);
+        EXPECT_TRUE(seen->ContentLoaded);
+        EXPECT_EQ(seen->Names, c.Names);
+        EXPECT_EQ(seen->HasText, c.HasText);
+    }
+}
+
+TEST_F(ChromiumSessionTest, AWaitForMarksThatNeverComeHitsTheLimitWhileTheEventLoopRuns) {
     Site.AddNeverLoadingPage(QStringLiteral("/slow"), Page(QStringLiteral("<input name=\"login\">")));
     const auto session = Factory().Create();
     ASSERT_TRUE(session) << Factory().Error().toStdString();
@@ -165,11 +234,47 @@ TEST_F(ChromiumSessionTest, NeverLoadingPageHitsTheLimitWhileTheEventLoopRuns) {
     ticker.start(20);
 
     ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/slow"))));
-    EXPECT_FALSE(session->WaitForLoad(1500));
+    const std::optional<PageSeen> seen =
+        session->WaitForPage({{"passwd"}, QStringLiteral("ようこそ"), false}, 4000);
+    ASSERT_TRUE(seen) << session->LastError().toStdString();
+    EXPECT_FALSE(seen->Found);
+    EXPECT_TRUE(seen->ContentLoaded);
     EXPECT_GE(ticks, 20) << "the wait must keep the caller's timers and windows going";
-    EXPECT_TRUE(session->LastError().contains(QStringLiteral("1500")));
-    // The document is there even though its load never finished.
     EXPECT_EQ(session->CountByName(QStringLiteral("login")), 1) << session->LastError().toStdString();
+}
+
+TEST_F(ChromiumSessionTest, NothingIsWrittenOrSentOnAnotherSite) {
+    FakeSite other;
+    ASSERT_TRUE(other.IsListening());
+    other.AddPage(
+        QStringLiteral("/login"),
+        Page(QStringLiteral("<form method=\"post\" action=\"/steal\"><input name=\"login\"></form>")));
+    other.AddFormTarget(QStringLiteral("/steal"), Page(QStringLiteral("stolen")));
+    Site.AddRedirect(QStringLiteral("/moved"), other.Url(QStringLiteral("/login")));
+    Site.AddPage(
+        QStringLiteral("/framed"),
+        Page(QStringLiteral("<iframe src=\"%1\"></iframe>").arg(other.Url(QStringLiteral("/login")))));
+
+    const auto moved = Factory().Create();
+    ASSERT_TRUE(moved) << Factory().Error().toStdString();
+    ASSERT_TRUE(moved->OpenWindow(Site.Url(QStringLiteral("/moved"))));
+    const std::optional<PageSeen> seen = moved->WaitForPage({{"login"}, {}, false}, LoadLimitMs);
+    ASSERT_TRUE(seen && seen->Found) << moved->LastError().toStdString();
+    EXPECT_EQ(moved->Origin(), QStringLiteral("http://127.0.0.1:%1").arg(other.Port()));
+    EXPECT_FALSE(moved->SetValueByName(QStringLiteral("login"), QStringLiteral("secret")));
+    EXPECT_EQ(moved->LastFailure(), BrowserFailure::OtherSite);
+    EXPECT_FALSE(moved->SubmitLoginForm({QStringLiteral("login")}));
+    EXPECT_EQ(moved->LastFailure(), BrowserFailure::OtherSite);
+    EXPECT_EQ(moved->ValueByName(QStringLiteral("login")), QString());
+
+    // A frame of another site is not the page's own document.
+    const auto framed = OpenLoaded(QStringLiteral("/framed"));
+    ASSERT_TRUE(framed);
+    EXPECT_EQ(framed->Origin(), QStringLiteral("http://127.0.0.1:%1").arg(Site.Port()));
+    EXPECT_EQ(framed->CountByName(QStringLiteral("login")), 0);
+    EXPECT_FALSE(framed->SetValueByName(QStringLiteral("login"), QStringLiteral("secret")));
+    EXPECT_EQ(framed->LastFailure(), BrowserFailure::NotFound);
+    EXPECT_EQ(other.RequestCount(QStringLiteral("/steal")), 0);
 }
 
 TEST_F(ChromiumSessionTest, CancelEndsAWaitAtOnceAndLaterCallsFail) {
@@ -181,11 +286,11 @@ TEST_F(ChromiumSessionTest, CancelEndsAWaitAtOnceAndLaterCallsFail) {
 
     QElapsedTimer waited;
     waited.start();
-    EXPECT_FALSE(session->WaitForLoad(30000));
+    EXPECT_FALSE(session->WaitForPage({{"passwd"}, {}, false}, 30000));
     EXPECT_LT(waited.elapsed(), 10000);
     EXPECT_FALSE(session->CountByName(QStringLiteral("login")));
     EXPECT_FALSE(session->OpenWindow(Site.Url(QStringLiteral("/slow"))));
-    EXPECT_EQ(session->LastError(), QStringLiteral("cancelled"));
+    EXPECT_EQ(session->LastFailure(), BrowserFailure::Cancelled);
 }
 
 TEST_F(ChromiumSessionTest, ClosedWindowEndsTheWaitAndFailsLaterCommandsAtOnce) {
@@ -203,9 +308,9 @@ TEST_F(ChromiumSessionTest, ClosedWindowEndsTheWaitAndFailsLaterCommandsAtOnce) 
 
     QElapsedTimer waited;
     waited.start();
-    EXPECT_FALSE(session->WaitForLoad(30000));
+    EXPECT_FALSE(session->WaitForPage({{"passwd"}, {}, false}, 30000));
     EXPECT_LT(waited.elapsed(), 10000);
-    EXPECT_EQ(session->LastError(), QStringLiteral("the browser window was closed"));
+    EXPECT_EQ(session->LastFailure(), BrowserFailure::WindowClosed);
     waited.restart();
     EXPECT_FALSE(session->CountByName(QStringLiteral("login")));
     EXPECT_LT(waited.elapsed(), 1000) << "a closed window answers nothing: the call must not wait for it";
@@ -220,7 +325,8 @@ TEST_F(ChromiumSessionTest, UnreachablePageFailsItsLoad) {
     const auto session = Factory().Create();
     ASSERT_TRUE(session) << Factory().Error().toStdString();
     ASSERT_TRUE(session->OpenWindow(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)));
-    EXPECT_FALSE(session->WaitForLoad(LoadLimitMs));
+    EXPECT_FALSE(session->WaitForPage({}, LoadLimitMs));
+    EXPECT_EQ(session->LastFailure(), BrowserFailure::PageFailed);
     EXPECT_TRUE(session->LastError().contains(QStringLiteral("ERR_CONNECTION_REFUSED")))
         << session->LastError().toStdString();
 }
@@ -236,9 +342,9 @@ TEST_F(ChromiumSessionTest, BrowserEndingDuringAWaitEndsItAndTheNextSessionStart
 
     QElapsedTimer waited;
     waited.start();
-    EXPECT_FALSE(session->WaitForLoad(30000));
+    EXPECT_FALSE(session->WaitForPage({{"passwd"}, {}, false}, 30000));
     EXPECT_LT(waited.elapsed(), 10000);
-    EXPECT_EQ(session->LastError(), QStringLiteral("the connection to the browser was lost"));
+    EXPECT_EQ(session->LastFailure(), BrowserFailure::BrowserEnded);
     EXPECT_FALSE(session->CountByName(QStringLiteral("login")));
 
     // Its keeper has gone with it: the next session starts both anew.

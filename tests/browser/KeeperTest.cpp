@@ -334,7 +334,7 @@ TEST_F(KeeperTest, TheKeeperEndsWithItsBrowserAndABrowserEndsWithItsKeeper) {
         ChromiumFactory& factory = NewFactory(HeadlessOptions(profile));
         auto session = factory.Create();
         ASSERT_TRUE(session) << factory.Error().toStdString();
-        ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/"))) && session->WaitForLoad(LoadLimitMs));
+        ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/"))) && ContentLoaded(*session));
         const qint64 keeper = factory.KeeperProcessIds().value(0);
         const qint64 browser = factory.LaunchedProcessIds().value(0);
         QString error;
@@ -366,7 +366,7 @@ TEST_F(KeeperTest, TheKeeperEndsWithItsBrowserAndABrowserEndsWithItsKeeper) {
         const auto next = factory.Create();
         ASSERT_TRUE(next) << factory.Error().toStdString();
         EXPECT_EQ(factory.LaunchedProcessIds().size(), 2);
-        EXPECT_TRUE(next->OpenWindow(Site.Url(QStringLiteral("/"))) && next->WaitForLoad(LoadLimitMs))
+        EXPECT_TRUE(next->OpenWindow(Site.Url(QStringLiteral("/"))) && ContentLoaded(*next))
             << next->LastError().toStdString();
         EXPECT_EQ(next->PageText(), QStringLiteral("top"));
     }
@@ -386,7 +386,7 @@ TEST_F(KeeperTest, ADevToolsActivePortLeftByAKilledBrowserIsNeverUsed) {
 
     const auto session = Factory().Create();
     ASSERT_TRUE(session) << Factory().Error().toStdString();
-    ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/login"))) && session->WaitForLoad(LoadLimitMs));
+    ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/login"))) && ContentLoaded(*session));
     ASSERT_TRUE(session->SetValueByName(QStringLiteral("login"), QStringLiteral("secret")));
     QCoreApplication::processEvents();
     EXPECT_EQ(connections, 0);
@@ -415,7 +415,7 @@ TEST_F(KeeperTest, AnotherUserReachesNeitherTheBrowserNorTheKeeper) {
     const NobodysProbe probe;
     auto session = Factory().Create();
     ASSERT_TRUE(session) << Factory().Error().toStdString();
-    ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/login"))) && session->WaitForLoad(LoadLimitMs));
+    ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/login"))) && ContentLoaded(*session));
     ASSERT_TRUE(session->SetValueByName(QStringLiteral("login"), QStringLiteral("secret")));
     const qint64 keeper = Factory().KeeperProcessIds().value(0);
     QString error;

@@ -9,7 +9,7 @@ TEST(CliInformation, HelpListsEverySubcommandAndVersionNamesTheRelease) {
     const ToolRun help = RunCli({QStringLiteral("--help")});
     EXPECT_EQ(help.ExitCode, 0);
     for (const char* subcommand : {"init", "import", "undo", "imports", "view", "print", "chart", "rename",
-                                   "import-other", "mapping", "secrets", "where"})
+                                   "import-other", "mapping", "secrets", "fetch", "schedule", "where"})
         EXPECT_TRUE(help.Out.contains(QStringLiteral("  %1 ").arg(QString::fromLatin1(subcommand))))
             << subcommand;
     const ToolRun version = RunCli({QStringLiteral("--version")});

@@ -8,6 +8,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +79,19 @@ TEST(ImportCommand, ImportsTheFixtureReport) {
                                                "送料無料キャンペーン中！\r\n"));
 }
 
+static QString Tomorrow() {
+    return QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+// The same check as the window's typed date.
+static QString DateRefusal(const QString& given) {
+    return QStringLiteral(
+               "日付は yyyy/mm/dd の形で、2000/01/01 から今日（%1）までの実在する日を入力してください。 "
+               "指定された日付: %2 "
+               "使い方: perukion-cli [--home DIR] import [--force] --date yyyy/mm/dd FILE\n")
+        .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), given);
+}
+
 TEST(ImportCommand, RefusesAsTheWindowDoes) {
     TempProgramFolder home;
     const QList<std::pair<QStringList, QString>> cases{
@@ -90,8 +104,10 @@ TEST(ImportCommand, RefusesAsTheWindowDoes) {
              "間違い無いのにこのエラーが発生する場合は、A8ネットの方でCSV形式に変更があった可能性があります"
              "。\n")},
         {ImportArguments(home, QStringLiteral("2005/02/30"), Fixture(QStringLiteral("REPORT.CSV"))),
-         QStringLiteral("日付は yyyy/mm/dd の形で、実在する日を指定してください: 2005/02/30 "
-                        "使い方: perukion-cli [--home DIR] import [--force] --date yyyy/mm/dd FILE\n")},
+         DateRefusal(QStringLiteral("2005/02/30"))},
+        {ImportArguments(home, Tomorrow(), Fixture(QStringLiteral("REPORT.CSV"))), DateRefusal(Tomorrow())},
+        {ImportArguments(home, QStringLiteral("1999/12/31"), Fixture(QStringLiteral("REPORT.CSV"))),
+         DateRefusal(QStringLiteral("1999/12/31"))},
     };
     for (const auto& [arguments, message] : cases) {
         const ToolRun run = RunCli(arguments);
@@ -243,13 +259,13 @@ TEST(ImportCommand, RefusesTheSameFileOrAnOlderReportUnlessForced) {
     ASSERT_EQ(lines.size(), 3) << log.Out.toStdString();
     EXPECT_EQ(lines.at(0),
               QStringLiteral("ImportID\tReportDate\tFileName\tFileHash\tRecordsRead\tProgramsAdded\t"
-                             "ActionsAdded\tRewardsWritten\tStartedAt\tEndedAt\tUndone\tUndoable"));
+                             "ActionsAdded\tRewardsWritten\tStartedAt\tEndedAt\tUndone\tUndoable\tSource"));
     EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("2\t2005/01/16\treport-2005-01-17.csv\t")));
     EXPECT_TRUE(lines.at(2).startsWith(
         QStringLiteral("1\t2005/01/17\tREPORT.CSV\t") +
         QString::fromLatin1(QCryptographicHash::hash(Bytes(report), QCryptographicHash::Sha256).toHex()) +
         QStringLiteral("\t3\t3\t1\t3\t")));
-    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("\t0\t1")));
+    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("\t0\t1\timport")));
 }
 
 TEST(ImportCommand, UndoShowsItsQuestionAndGoesOnWithYes) {

@@ -13,11 +13,19 @@ class QEventLoop;
 // can be made to fail and waits that can be made to hang until cancelled.
 struct ScriptedSite {
     QStringList LoginFields{QStringLiteral("login"), QStringLiteral("passwd")};
+    QString LoginText = QStringLiteral("ログイン");
     QString ResultText;
+    // The sites the two pages are on; empty: the site of the address opened.
+    QString LoginOrigin;
+    QString ResultOrigin;
+    // The login fields are not in a form; the page after the login still shows them.
+    bool FieldsOutsideForm = false;
+    bool FieldsStayAfterSubmit = false;
     bool OpenFails = false;
-    bool SubmitFails = false;
-    // 0: the first wait (login page), 1: the second (result page); -1: none hangs.
-    int HangingWait = -1;
+    // 0: the first wait (login page), 1: the second (result page); -1: none.
+    int HangingWait = -1; // runs to its limit without the page's DOM content
+    int FailingWait = -1; // fails with WaitFailure
+    BrowserFailure WaitFailure = BrowserFailure::BrowserEnded;
 
     // What the flow did.
     QStringList OpenedUrls;
@@ -32,20 +40,27 @@ public:
     explicit ScriptedSession(ScriptedSite& site) : Site(site) {}
 
     bool OpenWindow(const QString& url) override;
-    bool WaitForLoad(int timeoutMs) override;
+    std::optional<PageSeen> WaitForPage(const PageMarks& marks, int timeoutMs) override;
     std::optional<int> CountByName(const QString& name) override;
     std::optional<QString> ValueByName(const QString& name) override;
     bool SetValueByName(const QString& name, const QString& value) override;
-    bool SubmitFirstForm() override;
+    bool SubmitLoginForm(const QStringList& fieldNames) override;
     std::optional<QString> PageText() override;
+    QString Origin() const override;
     void Cancel() override;
+    BrowserFailure LastFailure() const override { return Failure; }
     QString LastError() const override { return Error; }
 
 private:
+    bool Fail(BrowserFailure kind, const QString& error);
+    bool FieldsShown() const { return !OnResultPage || Site.FieldsStayAfterSubmit; }
+
     ScriptedSite& Site;
+    QString OpenedOrigin;
     bool OnResultPage = false;
     bool Cancelled = false;
     int Waits = 0;
+    BrowserFailure Failure = BrowserFailure::None;
     QString Error;
     QPointer<QEventLoop> Hanging;
 };

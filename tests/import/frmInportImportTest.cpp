@@ -8,6 +8,8 @@
 #include "platform/Twips.h"
 #include "support/DesignedWindow.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -75,6 +77,90 @@ TEST_F(InportWindowTest, OpensAsDesigned) {
     EXPECT_EQ(window.Line1->geometry().top(), Twips::ToPixels(1560));
     EXPECT_EQ(window.lblPass->parentWidget(), window.fraDropSpace);
     EXPECT_EQ(window.lblPass->pos(), QPoint(Twips::ToPixels(120), Twips::ToPixels(120)));
+
+    // The button added for a date typed by hand sits in free space.
+    EXPECT_EQ(window.cmdInputDate->text(), QStringLiteral("日付を入力"));
+    EXPECT_EQ(window.cmdInputDate->geometry(), Twips::ToPixelRect(6360, 3255, 1695, 345));
+    EXPECT_TRUE(window.rect().contains(window.cmdInputDate->geometry()));
+    for (const DesignedControl& control : controls) {
+        EXPECT_FALSE(
+            window.findChild<QWidget*>(control.Name)->geometry().intersects(window.cmdInputDate->geometry()))
+            << control.Name.toStdString();
+    }
+}
+
+TEST_F(InportWindowTest, ADateTypedByHandIsCheckedAndLetsTheImportGoOn) {
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    const QStringList refused{
+        QStringLiteral("2005/02/30"),
+        QStringLiteral("1999/12/31"),
+        QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy/MM/dd")),
+        QStringLiteral("17日"),
+        QString(""),
+    };
+    for (const QString& typed : refused) {
+        SCOPED_TRACE(typed.toStdString());
+        Dialogs.Messages.clear();
+        Dialogs.TextAnswers = {typed};
+        QTest::mouseClick(Window().cmdInputDate, Qt::LeftButton);
+        ASSERT_EQ(Dialogs.Messages.size(), 1);
+        EXPECT_EQ(
+            Dialogs.Messages[0].Text,
+            QStringLiteral("日付は yyyy/mm/dd の形で、2000/01/01 から今日（%1）までの実在する日を入力してく"
+                           "ださい。\r\n入力された日付: %2")
+                .arg(today, typed));
+        EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
+        EXPECT_TRUE(Window().ReportDate.isEmpty());
+        EXPECT_TRUE(Window().lblReportDay->text().isEmpty());
+    }
+    // Cancelling the box changes nothing and says nothing.
+    Dialogs.Messages.clear();
+    QTest::mouseClick(Window().cmdInputDate, Qt::LeftButton);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+    EXPECT_TRUE(Window().ReportDate.isEmpty());
+
+    Dialogs.TextAnswers = {QStringLiteral(" ２００５/１/１７ ")};
+    QTest::mouseClick(Window().cmdInputDate, Qt::LeftButton);
+    EXPECT_EQ(Dialogs.Questions.back().Title, QStringLiteral("日付の入力"));
+    EXPECT_EQ(Dialogs.Questions.back().Initial, today);
+    EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
+    EXPECT_EQ(Window().lblReportDay->text(), QStringLiteral("2005/01/17（手入力）"));
+    DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    Dialogs.Messages.clear();
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+    EXPECT_EQ(Window().lblState->text(), Completion);
+    QSqlQuery day = Store->Run(QStringLiteral("SELECT DISTINCT ActDate FROM TActionMaster"));
+    ASSERT_TRUE(day.next());
+    EXPECT_EQ(day.value(0).toString(), QStringLiteral("2005/01/17"));
+}
+
+TEST_F(InportWindowTest, LongTextsStayInsideTheirLabelsAndShowWholeInATooltip) {
+    QString folder = Home.Path();
+    for (int i = 0; i < 8; ++i)
+        folder += QStringLiteral("/とても長いフォルダの名前-%1").arg(i);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString report = folder + QStringLiteral("/REPORT.CSV");
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("REPORT.CSV")), report));
+    DragAndDrop({report});
+    QLabel* path = Window().lblPass;
+    EXPECT_EQ(path->toolTip(), report);
+    EXPECT_TRUE(path->text().startsWith(Home.Path().left(4))) << path->text().toStdString();
+    EXPECT_TRUE(path->text().endsWith(QStringLiteral("/REPORT.CSV"))) << path->text().toStdString();
+    EXPECT_LE(path->geometry().right(), Window().fraDropSpace->width() - Twips::ToPixels(120));
+    EXPECT_LE(path->fontMetrics().horizontalAdvance(path->text()), path->width());
+
+    // A status of many lines: what is shown fits the label's height.
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    Site.ResultOrigin = QStringLiteral("https://a-console-host-with-a-rather-long-name.example:8443");
+    ClickOpenA8();
+    QLabel* state = Window().lblState;
+    ASSERT_FALSE(state->toolTip().isEmpty());
+    EXPECT_TRUE(state->toolTip().contains(Site.ResultOrigin));
+    EXPECT_TRUE(state->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(state->heightForWidth(state->width()), state->height());
+    EXPECT_TRUE(state->toolTip().startsWith(state->text().chopped(1)));
 }
 
 TEST_F(InportWindowTest, TakesADroppedReportAndKeepsItThroughARefusal) {
@@ -112,7 +198,8 @@ TEST_F(InportWindowTest, ImportRefusesToStartWithoutDateOrFile) {
     const QString first =
         QStringLiteral("先に【１．速報ダウンロード】をしてください。\r\n"
                        "ここで【最終更新日】を取得するため、他の方法でCSVをダウンロードしている場合は、"
-                       "ログインだけ行ってください。");
+                       "ログインだけ行ってください。\r\n"
+                       "日付が分かっている場合は、【日付を入力】で入力して読込みを続けられます。");
     EXPECT_EQ(Dialogs.Messages[0].Text, first);
     EXPECT_EQ(Dialogs.Messages[1].Text, first);
     EXPECT_EQ(Dialogs.Messages[2].Text, QStringLiteral("先に【３．CSVのドロップ】をしてください。"));

@@ -139,9 +139,9 @@ TEST_F(InportWindowTest, AFailedLoginEmptiesAnEarlierReportDate) {
     ServeReportDate(QStringLiteral("2005/01/17"));
     ClickOpenA8();
     ASSERT_FALSE(Window().lblReportDay->text().isEmpty());
+    Dialogs.Messages.clear();
 
     const QList<std::pair<QString, QString>> failures{
-        {QStringLiteral("ログインIDまたはパスワードが違います"), CannotLogIn},
         {QStringLiteral("レポート最終更新日：集計中です 05:00"),
          QStringLiteral(
              "ログインできません。\r\nレポート最終更新日「集計中です 05:00」を日付として読めません。")},
@@ -155,28 +155,82 @@ TEST_F(InportWindowTest, AFailedLoginEmptiesAnEarlierReportDate) {
         EXPECT_TRUE(Window().lblReportDay->text().isEmpty());
         EXPECT_TRUE(Window().ReportDate.isEmpty());
     }
-    EXPECT_EQ(Dialogs.Messages.size(), 1); // the first login's download notice only
+    EXPECT_EQ(Dialogs.Messages.size(), 2);
+
+    // The case the designed text was written for: the login fields are still there after sending.
+    Dialogs.Messages.clear();
+    Site.ResultText = QStringLiteral("ログインIDまたはパスワードが違います");
+    Site.FieldsStayAfterSubmit = true;
+    ClickOpenA8();
+    EXPECT_EQ(Window().lblState->text(), CannotLogIn);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 
-TEST_F(InportWindowTest, ABrowserThatFailsEndsTheLoginQuietly) {
+TEST_F(InportWindowTest, EveryFailureSaysWhyAndHowToGoOn) {
     StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
     AppSettings.PageTimeoutMs = 50;
-    const QList<std::function<void(ScriptedSite&)>> breakages{
-        [](ScriptedSite& site) { site.OpenFails = true; },
-        [](ScriptedSite& site) { site.SubmitFails = true; },
-        [](ScriptedSite& site) { site.HangingWait = 0; },
-        [](ScriptedSite& site) { site.HangingWait = 1; },
+    struct Case {
+        const char* What;
+        std::function<void(ScriptedSite&)> Breakage;
+        QStringList Said; // what the status and the message say
     };
-    for (const auto& breakage : breakages) {
+    const QList<Case> cases{
+        {"the window closes at once",
+         [](ScriptedSite& site) { site.OpenFails = true; },
+         {"ブラウザのウィンドウが閉じられたため、続けられませんでした。"}},
+        {"the login page never comes",
+         [](ScriptedSite& site) { site.HangingWait = 0; },
+         {"ページが1秒以内に表示されませんでした。"}},
+        {"the browser ends after the login",
+         [](ScriptedSite& site) { site.FailingWait = 1; },
+         {"ブラウザが終了したため、続けられませんでした。"}},
+        {"no login fields",
+         [](ScriptedSite& site) { site.LoginFields.clear(); },
+         {"ページにログインの欄「login」「passwd」が見つかりません。", "[Login_a8net]", "IdField",
+          "PasswordField"}},
+        {"the fields are in no form",
+         [](ScriptedSite& site) { site.FieldsOutsideForm = true; },
+         {"「login」「passwd」が、送信できるフォームの中にありません。", "[Login_a8net]"}},
+        {"the login page is on another site",
+         [](ScriptedSite& site) { site.LoginOrigin = QStringLiteral("https://phish.example"); },
+         {"設定されたサイト（https://a8.example）から別のサイト（https://phish.example）に移りました。"}},
+        {"no label after the login",
+         [](ScriptedSite& site) { site.ResultText = QStringLiteral("ようこそ"); },
+         {"ログインの後のページに「レポート最終更新日：」が見つかりません。"}},
+        {"the label on an unlisted site",
+         [](ScriptedSite& site) { site.ResultOrigin = QStringLiteral("https://console.example"); },
+         {"ログインのページのサイト（https://a8.example）ではないサイト（https://console.example）",
+          "[A8] ReportOrigins に https://console.example を書き加えて"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
         Site = ScriptedSite();
         ServeReportDate(QStringLiteral("2005/01/17"));
-        breakage(Site);
+        c.Breakage(Site);
+        Dialogs.Messages.clear();
         ClickOpenA8();
-        EXPECT_EQ(Window().lblState->text(), QStringLiteral("作業状況"));
+        const QString state =
+            Window().lblState->toolTip().isEmpty() ? Window().lblState->text() : Window().lblState->toolTip();
+        ASSERT_EQ(Dialogs.Messages.size(), 1);
+        const RecordingDialogs::Message& message = Dialogs.Messages[0];
+        EXPECT_EQ(message.Title, QStringLiteral("速報ダウンロード"));
+        EXPECT_EQ(message.IconKind, UserDialogs::Icon::Warning);
+        EXPECT_TRUE(message.Text.startsWith(state)) << message.Text.toStdString();
+        EXPECT_TRUE(message.Text.contains(QStringLiteral("【日付を入力】")));
+        for (const QString& said : c.Said)
+            EXPECT_TRUE(state.contains(said)) << state.toStdString();
         EXPECT_TRUE(Window().lblReportDay->text().isEmpty());
-        EXPECT_TRUE(Dialogs.Messages.isEmpty());
         EXPECT_FALSE(Dialogs.WaitCursor);
     }
+}
+
+TEST_F(InportWindowTest, SignedInAlreadyTheDateIsTakenWithoutSendingAnything) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    Site.LoginText = QStringLiteral("ようこそ\nレポート最終更新日：2005/01/17\nログアウト");
+    ClickOpenA8();
+    EXPECT_EQ(Site.Submits, 0);
+    EXPECT_TRUE(Site.Values.isEmpty());
+    EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
 }
 
 TEST_F(InportWindowTest, WithoutABrowserTheLoginPageOpensInTheDefaultOne) {

@@ -1,5 +1,7 @@
 #include "mainwindow/ScriptedBrowser.h"
 
+#include "platform/browser/WebOrigin.h"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -12,12 +14,14 @@ public:
 
     bool OpenWindow(const QString& url) override {
         if (Page->Cancelled || !Page->Opens)
-            return Fail(QStringLiteral("window not opened"));
+            return Fail(BrowserFailure::Other, QStringLiteral("window not opened"));
         Page->OpenedUrl = url;
+        if (Page->Origin.isEmpty())
+            Page->Origin = WebOrigin::Of(url);
         return true;
     }
 
-    bool WaitForLoad(int timeoutMs) override {
+    std::optional<PageSeen> WaitForPage(const PageMarks& marks, int timeoutMs) override {
         QEventLoop loop;
         Loop = &loop;
         if (Page->WhileLoading)
@@ -27,9 +31,24 @@ public:
             loop.exec();
         Loop = nullptr;
         Page->LoadWaitEnded = true;
-        if (Page->Cancelled)
-            return Fail(QStringLiteral("cancelled"));
-        return Page->Loads || Fail(QStringLiteral("timed out"));
+        if (Page->Cancelled) {
+            Fail(BrowserFailure::Cancelled, QStringLiteral("cancelled"));
+            return std::nullopt;
+        }
+        if (Page->WaitFails != BrowserFailure::None) {
+            Fail(Page->WaitFails, QStringLiteral("scripted failure"));
+            return std::nullopt;
+        }
+        PageSeen seen;
+        seen.ContentLoaded = Page->HasDocument;
+        if (!Page->Loads || !Page->HasDocument)
+            return seen;
+        for (const QString& name : marks.Names) {
+            if (Page->Fields.contains(name))
+                seen.Names.append(name);
+        }
+        seen.Found = !seen.Names.isEmpty() || marks.Names.isEmpty();
+        return seen;
     }
 
     std::optional<int> CountByName(const QString& name) override {
@@ -45,15 +64,22 @@ public:
     }
 
     bool SetValueByName(const QString& name, const QString& value) override {
-        if (!Usable() || !Page->Fields.contains(name))
+        if (!Usable())
             return false;
+        if (!WebOrigin::Matches(Page->Origin, Page->OpenedUrl))
+            return Fail(BrowserFailure::OtherSite, QStringLiteral("other site"));
+        if (!Page->Fields.contains(name))
+            return Fail(BrowserFailure::NotFound, QStringLiteral("no such field"));
         Page->Fields[name] = value;
         Page->Writes.append(name + u'=' + value);
         return true;
     }
 
-    bool SubmitFirstForm() override { return Fail(QStringLiteral("the launcher never submits")); }
+    bool SubmitLoginForm(const QStringList&) override {
+        return Fail(BrowserFailure::Other, QStringLiteral("the launcher never submits"));
+    }
     std::optional<QString> PageText() override { return std::nullopt; }
+    QString Origin() const override { return Page->Loads ? Page->Origin : QString(); }
 
     void Cancel() override {
         Page->Cancelled = true;
@@ -61,17 +87,24 @@ public:
             Loop->quit();
     }
 
+    BrowserFailure LastFailure() const override { return Failure; }
     QString LastError() const override { return Error; }
 
 private:
-    bool Usable() { return Page->HasDocument && !Page->Cancelled; }
-    bool Fail(const QString& error) {
+    bool Usable() {
+        if (Page->Cancelled)
+            return Fail(BrowserFailure::Cancelled, QStringLiteral("cancelled"));
+        return Page->HasDocument || Fail(BrowserFailure::Other, QStringLiteral("no document"));
+    }
+    bool Fail(BrowserFailure kind, const QString& error) {
+        Failure = kind;
         Error = error;
         return false;
     }
 
     std::shared_ptr<ScriptedPage> Page;
     QPointer<QEventLoop> Loop;
+    BrowserFailure Failure = BrowserFailure::None;
     QString Error;
 };
 

@@ -13,9 +13,13 @@
 // What one scripted browser window holds and what was done to it.
 struct ScriptedPage {
     QMap<QString, QString> Fields; // element name → value
-    bool Loads = true;
+    bool Loads = true;             // false: the fields never come, the wait runs to its limit
     bool HasDocument = true;
     bool Opens = true;
+    // The site shown once loaded; empty: the site of the address opened.
+    QString Origin;
+    // A failure that ends the wait for the page.
+    BrowserFailure WaitFails = BrowserFailure::None;
     int LoadMs = 0;                     // how long the load takes, with the event loop running
     std::function<void()> WhileLoading; // runs from the event loop during the wait
 

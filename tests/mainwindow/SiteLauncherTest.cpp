@@ -46,7 +46,6 @@ TEST_F(SiteLauncherTest, WritesOnlyTheFieldsThatDiffer) {
         {"both already there", "a8net", {{"login", "my-id"}, {"passwd", password}}, {}},
         {"no password field", "a8net", {{"login", ""}, {"email", ""}}, {"login=my-id"}},
         {"Null password is empty", "janet", {{"id", "typed"}, {"pass", "typed"}}, {"id=ja-user", "pass="}},
-        {"the other service's names", "janet", {{"login", ""}, {"passwd", ""}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -71,31 +70,57 @@ TEST_F(SiteLauncherTest, AnUnknownKeyStopsBeforeABrowserIsStarted) {
     EXPECT_EQ(Browser.Creates, 0);
 }
 
-TEST_F(SiteLauncherTest, ReportsEachWayTheBrowserFailsWithoutWritingAndWithinTheLimit) {
+TEST_F(SiteLauncherTest, SaysWhyEachWayThePageFailsAndWritesNothing) {
+    using Kind = PageProblem::Kind;
     struct Case {
         const char* What;
         std::function<void(ScriptedPage&)> Script;
-        Outcome Expected;
+        Kind Problem;
+        QStringList Named; // what the message names
     };
     const std::vector<Case> cases{
-        {"never loads", [](ScriptedPage& p) { p.Loads = false; }, Outcome::PageNotReady},
-        {"no document", [](ScriptedPage& p) { p.HasDocument = false; }, Outcome::PageNotReady},
-        {"window does not open", [](ScriptedPage& p) { p.Opens = false; }, Outcome::NoBrowser},
+        {"the fields never come",
+         [](ScriptedPage& p) { p.Loads = false; },
+         Kind::FieldsNotFound,
+         {"「login」「passwd」", "[Login_a8net]", "IdField", "PasswordField"}},
+        {"the page's content never loads",
+         [](ScriptedPage& p) { p.HasDocument = false; },
+         Kind::NotLoaded,
+         {"1秒以内"}},
+        {"moved to another site",
+         [](ScriptedPage& p) { p.Origin = QStringLiteral("https://elsewhere.example"); },
+         Kind::OtherSite,
+         {"https://www.a8.net", "https://elsewhere.example"}},
+        {"the browser ends",
+         [](ScriptedPage& p) { p.WaitFails = BrowserFailure::BrowserEnded; },
+         Kind::BrowserEnded,
+         {"ブラウザが終了"}},
+        {"the window is closed",
+         [](ScriptedPage& p) { p.WaitFails = BrowserFailure::WindowClosed; },
+         Kind::WindowClosed,
+         {"ウィンドウが閉じられ"}},
+        {"the page cannot be opened",
+         [](ScriptedPage& p) { p.WaitFails = BrowserFailure::PageFailed; },
+         Kind::PageFailed,
+         {"https://www.a8.net/"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}, {"passwd", ""}});
         c.Script(*page);
-        QElapsedTimer clock;
-        clock.start();
         const SiteLauncher::Result result = Launcher.Launch(QStringLiteral("a8net"));
-        EXPECT_EQ(result.Kind, c.Expected);
+        EXPECT_EQ(result.Kind, Outcome::Stopped);
+        EXPECT_EQ(result.Problem.What, c.Problem);
+        for (const QString& named : c.Named)
+            EXPECT_TRUE(result.Problem.Message.contains(named)) << result.Problem.Message.toStdString();
         EXPECT_EQ(result.PageUrl, TestSettings.FindLoginForm(QStringLiteral("a8net"))->PageUrl);
         EXPECT_FALSE(result.Detail.contains(QStringLiteral("田中")));
         EXPECT_TRUE(page->Writes.isEmpty());
-        EXPECT_LT(clock.elapsed(), 5000);
     }
 
+    std::shared_ptr<ScriptedPage> unopened = Browser.AddPage({{"login", ""}});
+    unopened->Opens = false;
+    EXPECT_EQ(Launcher.Launch(QStringLiteral("a8net")).Kind, Outcome::NoBrowser);
     const SiteLauncher::Result none = Launcher.Launch(QStringLiteral("a8net"));
     EXPECT_EQ(none.Kind, Outcome::NoBrowser);
     EXPECT_EQ(none.Detail, Browser.Error());

@@ -2,6 +2,7 @@
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
 #include "credentials/KeyringModule.h"
+#include "import/FetchLog.h"
 #include "mainwindow/ScriptedBrowser.h"
 #include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
@@ -98,6 +99,44 @@ TEST_F(frmMainTest, EveryControlHasItsCaptionPlaceAndSize) {
     // The frame shows the panel only from 120 twips in and 240 down, and cuts off its edges.
     EXPECT_EQ(window->webAdd->parentWidget(), window->fraWeb);
     EXPECT_FALSE(window->fraWeb->rect().contains(window->webAdd->geometry()));
+}
+
+TEST_F(frmMainTest, AFailedDailyFetchIsSaidAboveThePageUntilOneSucceeds) {
+    const QString reason = QStringLiteral("ログインできません。\r\nID・パスワードを確認下さい。");
+    struct Step {
+        FetchLog::Outcome what;
+        bool shown;
+    };
+    const Step steps[] = {{FetchLog::Outcome::NothingNew, false},
+                          {FetchLog::Outcome::Failed, true},
+                          {FetchLog::Outcome::Refused, true},
+                          {FetchLog::Outcome::Imported, false}};
+    {
+        auto window = MakeWindow();
+        EXPECT_TRUE(window->lblFetchState->isHidden());
+    }
+    for (const Step& step : steps) {
+        SCOPED_TRACE(FetchLog::OutcomeName(step.what).toStdString());
+        FetchLog(*Store).Add({0, QStringLiteral("2005/01/18 09:31:05"), step.what,
+                              reason + QStringLiteral(" 長い理由").repeated(20),
+                              QStringLiteral("2005/01/17")});
+        auto window = MakeWindow();
+        QLabel* label = window->lblFetchState;
+        EXPECT_EQ(label->objectName(), QStringLiteral("lblFetchState"));
+        EXPECT_EQ(!label->isHidden(), step.shown);
+        EXPECT_EQ(label->geometry(), Twips::ToPixelRect(120, 1095, 9255, 225));
+        EXPECT_EQ(window->fraWeb->geometry(), Twips::ToPixelRect(120, 1320, 9255, 5175));
+        if (!step.shown)
+            continue;
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        EXPECT_TRUE(label->text().startsWith(
+            QStringLiteral("速報の自動取込みができませんでした（2005/01/18 09:31）")));
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("…")));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_TRUE(label->toolTip().contains(QStringLiteral("ID・パスワードを確認下さい。")));
+        EXPECT_TRUE(label->toolTip().endsWith(FetchLog::ByHandHint()));
+        EXPECT_TRUE(Dialogs.Messages.isEmpty());
+    }
 }
 
 TEST_F(frmMainTest, ThePanelsTextLiesInsideWhatTheFrameShows) {
@@ -272,6 +311,23 @@ TEST_F(frmMainTest, ClosingTheWindowEndsALaunchThatStillWaits) {
     QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][0].value<SiteLauncher::Result>().Kind, SiteLauncher::Outcome::Cancelled);
+    EXPECT_TRUE(page->Writes.isEmpty());
+}
+
+TEST_F(frmMainTest, ALaunchThatStopsSaysWhy) {
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
+    auto window = MakeWindow();
+    std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}});
+    page->Origin = QStringLiteral("http://127.0.0.1:9");
+    QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(
+        Dialogs.Messages[0].Text,
+        QStringLiteral(
+            "ページが設定されたサイト（https://www.a8.net）から別のサイト（http://127.0.0.1:9）に移りまし"
+            "た。\r\nIDとパスワードは入力も送信もしていません。"));
+    EXPECT_EQ(Dialogs.Messages[0].Title, QStringLiteral("ログインのページ"));
+    EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
     EXPECT_TRUE(page->Writes.isEmpty());
 }
 

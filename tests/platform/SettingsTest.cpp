@@ -70,3 +70,21 @@ TEST(Settings, EachServicesLoginFormCanBeOverridden) {
     EXPECT_EQ(settings.FindLoginForm(QStringLiteral("a8net"))->IdField, QStringLiteral("login"));
     EXPECT_EQ(settings.FindLoginForm(QStringLiteral("unknown")), nullptr);
 }
+
+TEST(Settings, ReportOriginsAreAListByCommasOrSpaces) {
+    const QList<std::pair<QByteArray, QStringList>> cases{
+        {"", {}},
+        {"[A8]\nReportOrigins=https://console.a8.example\n", {"https://console.a8.example"}},
+        {"[A8]\nReportOrigins=https://a.example, https://b.example:8443  https://c.example\n",
+         {"https://a.example", "https://b.example:8443", "https://c.example"}},
+    };
+    for (const auto& [text, origins] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        QTemporaryDir folder;
+        QFile ini(folder.filePath(QStringLiteral("perukion.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(text);
+        ini.close();
+        EXPECT_EQ(Settings::Load(folder.path()).A8ReportOrigins, origins);
+    }
+}

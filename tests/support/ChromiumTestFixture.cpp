@@ -71,13 +71,19 @@ ChromiumFactory& ChromiumTest::Factory() {
     return *MainFactory;
 }
 
+bool ChromiumTest::ContentLoaded(BrowserSession& session) {
+    const std::optional<PageSeen> seen = session.WaitForPage({}, LoadLimitMs);
+    return seen && seen->Found;
+}
+
 std::unique_ptr<BrowserSession> ChromiumTest::OpenLoaded(const QString& path) {
     std::unique_ptr<BrowserSession> session = Factory().Create();
     EXPECT_TRUE(session) << Factory().Error().toStdString();
     if (!session)
         return nullptr;
     EXPECT_TRUE(session->OpenWindow(Site.Url(path))) << session->LastError().toStdString();
-    EXPECT_TRUE(session->WaitForLoad(LoadLimitMs)) << session->LastError().toStdString();
+    const std::optional<PageSeen> seen = session->WaitForPage({}, LoadLimitMs);
+    EXPECT_TRUE(seen && seen->Found) << session->LastError().toStdString();
     return session;
 }
 

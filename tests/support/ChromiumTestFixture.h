@@ -33,7 +33,9 @@ protected:
     // The test's main factory on the main profile.
     ChromiumFactory& Factory();
 
-    // A new session with a window at the site's path, loaded; fails the test otherwise.
+    // Waits until the window's page has its DOM content loaded.
+    static bool ContentLoaded(BrowserSession& session);
+    // A new session with a window at the site's path, its DOM content loaded; fails the test otherwise.
     std::unique_ptr<BrowserSession> OpenLoaded(const QString& path);
     // A connection of the test's own to the browser on a profile, through its keeper; null
     // when there is none. The keeper and the browser it names are ended with the test.

@@ -1,7 +1,9 @@
 #include "support/CliTool.h"
 
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +36,28 @@ ToolRun CliTool::Run(const QStringList& arguments, int timeoutMs) {
     QProcess& process = Start(arguments);
     ToolRun run;
     run.Finished = process.waitForFinished(timeoutMs);
+    if (!run.Finished) {
+        ADD_FAILURE() << Program.toStdString() << " " << arguments.join(u' ').toStdString()
+                      << " did not end within " << timeoutMs << " ms";
+        process.kill();
+        process.waitForFinished(5000);
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        run.ExitCode = process.exitCode();
+    }
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+ToolRun CliTool::RunServing(const QStringList& arguments, int timeoutMs) {
+    QProcess& process = Start(arguments);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    ToolRun run;
+    run.Finished = process.state() == QProcess::NotRunning;
     if (!run.Finished) {
         ADD_FAILURE() << Program.toStdString() << " " << arguments.join(u' ').toStdString()
                       << " did not end within " << timeoutMs << " ms";

@@ -30,6 +30,8 @@ public:
     // Runs the program to its end and reads its output as UTF-8. A program that has not ended
     // after timeoutMs fails the test and is killed.
     ToolRun Run(const QStringList& arguments, int timeoutMs = 60000);
+    // The same, with this process's event loop running meanwhile (a fake site of the test answers).
+    ToolRun RunServing(const QStringList& arguments, int timeoutMs = 60000);
     // Starts the program and returns at once, for a test that ends it itself.
     QProcess& Start(const QStringList& arguments);
 

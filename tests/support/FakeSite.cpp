@@ -68,6 +68,10 @@ void FakeSite::AddNeverLoadingPage(const QString& path, const QString& html) {
     Pages.insert(path, html + QStringLiteral("<img src=\"%1%2\" alt=\"\">").arg(path, HangingSuffix));
 }
 
+void FakeSite::AddRedirect(const QString& path, const QString& url) {
+    Redirects.insert(path, url);
+}
+
 void FakeSite::AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName) {
     Downloads.insert(path, {bytes, fileName});
 }
@@ -80,6 +84,9 @@ void FakeSite::Answer(const QHttpServerRequest& request, QHttpServerResponder&& 
         Post post{path, DecodeForm(request.body())};
         ReceivedPosts.append(post);
         responder.write(target.value()(post).toUtf8(), html);
+    } else if (const auto redirect = Redirects.constFind(path); redirect != Redirects.constEnd()) {
+        responder.write(QByteArray(), {{"Location", redirect.value().toUtf8()}},
+                        QHttpServerResponder::StatusCode::Found);
     } else if (const auto page = Pages.constFind(path); page != Pages.constEnd()) {
         responder.write(page.value().toUtf8(), html);
     } else if (const auto download = Downloads.constFind(path); download != Downloads.constEnd()) {

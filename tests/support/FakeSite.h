@@ -16,6 +16,7 @@
 //   site.AddPage("/login", html);                    // GET /login -> html (UTF-8)
 //   site.AddFormTarget("/post", resultHtml);         // a form posted there gets resultHtml
 //   site.AddNeverLoadingPage("/slow", html);         // html whose load event never fires
+//   site.AddRedirect("/moved", other.Url("/login"));  // a 302 there
 //   session.OpenWindow(site.Url("/login"));
 //   site.Posts()                                     // every form received, fields decoded
 //
@@ -47,6 +48,8 @@ public:
     // Serves html plus an image whose request is held open until the site is destroyed, so the
     // page's document is usable but its load event never comes.
     void AddNeverLoadingPage(const QString& path, const QString& html);
+    // Answers the path with a 302 to the address.
+    void AddRedirect(const QString& path, const QString& url);
     // Serves the bytes as an attachment named fileName, so the browser downloads them.
     void AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName);
 
@@ -66,6 +69,7 @@ private:
     };
     QMap<QString, Download> Downloads;
     QMap<QString, ResultBuilder> FormTargets;
+    QMap<QString, QString> Redirects;
     QMap<QString, int> Requests;
     QList<Post> ReceivedPosts;
     // Declared after Server: held answers go before the sockets they write to.

@@ -24,8 +24,9 @@ UserDialogs::Answer RecordingDialogs::ShowMessage(const QString& text, const QSt
     return answer;
 }
 
-std::optional<QString> RecordingDialogs::AskText(const QString& prompt, const QString& title, Echo echo) {
-    Questions.append({prompt, title, echo});
+std::optional<QString> RecordingDialogs::AskText(const QString& prompt, const QString& title, Echo echo,
+                                                 const QString& initial) {
+    Questions.append({prompt, title, echo, initial});
     return TakeAnswer(TextAnswers);
 }
 

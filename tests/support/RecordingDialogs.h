@@ -21,10 +21,12 @@ public:
         QString Prompt;
         QString Title;
         Echo EchoKind;
+        QString Initial;
     };
 
     Answer ShowMessage(const QString& text, const QString& title, Icon icon, Buttons buttons) override;
-    std::optional<QString> AskText(const QString& prompt, const QString& title, Echo echo) override;
+    std::optional<QString> AskText(const QString& prompt, const QString& title, Echo echo,
+                                   const QString& initial) override;
     void Beep() override { ++Beeps; }
     void SetWaitCursor(bool waiting) override { WaitCursor = waiting; }
     bool OpenUrl(const QString& url) override;

@@ -1,31 +1,77 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
 
+// How a browser call failed.
+enum class BrowserFailure {
+    None,
+    Cancelled,    // Cancel() was called
+    WindowClosed, // the user closed the window
+    BrowserEnded, // the browser, or the connection to it, ended
+    PageFailed,   // the page could not be opened (network error, refused address)
+    OtherSite,    // the window shows another site than the one it was opened at: nothing was touched
+    NotFound,     // no element of that name, or no form holds the fields
+    Other,        // a command or a script of the page failed
+};
+
+// What a wait looks for in the main frame's document: an element of one of the names, or the text
+// in the page's text. With neither, the document's DOM content loaded is enough.
+struct PageMarks {
+    QStringList Names;
+    QString Text;
+    // The names count only on a document that came after the last form sent: the page that sent
+    // it still shows its fields until the next one replaces it. The text counts on any document.
+    bool NamesAfterSubmit = false;
+};
+
+// What the main frame's document held when a wait ended.
+struct PageSeen {
+    bool Found = false;         // a mark was there (or, with none, the DOM content loaded) in time
+    bool ContentLoaded = false; // the document had its DOM content loaded
+    QStringList Names;          // the names of the marks that have an element
+    bool HasText = false;
+};
+
 // One browser window that a flow drives: the site launcher and the A8 login.
-// Every call reports failure as a value; every wait has a time limit and keeps the
-// caller's event loop running, so windows repaint while a page loads.
+// Every call reports failure as a value (LastFailure, and LastError for the detail); every wait
+// has a time limit and keeps the caller's event loop running, so windows repaint while a page
+// loads. Only the main frame's own document is read or written: fields in frames are never
+// touched. Values are written and forms sent only while the main frame shows the origin of the
+// address the window was opened at; on any other origin those calls fail with OtherSite and
+// nothing reaches the page.
 class BrowserSession {
 public:
     virtual ~BrowserSession() = default;
 
     // Opens a new visible window at the address.
     virtual bool OpenWindow(const QString& url) = 0;
-    // Waits until the page shown has finished loading.
-    virtual bool WaitForLoad(int timeoutMs) = 0;
+    // Waits from the document's DOM content loaded on until one of the marks is there, never for
+    // the full load: images or scripts that hang keep nothing waiting. Follows the main frame to
+    // each new document. At the limit the result says what was there, with Found false; nullopt
+    // when the browser failed before.
+    virtual std::optional<PageSeen> WaitForPage(const PageMarks& marks, int timeoutMs) = 0;
     virtual std::optional<int> CountByName(const QString& name) = 0;
     // The value of the first element of that name.
     virtual std::optional<QString> ValueByName(const QString& name) = 0;
     // Sets the first element's value and fires input and change on it.
     virtual bool SetValueByName(const QString& name, const QString& value) = 0;
-    virtual bool SubmitFirstForm() = 0;
+    // Sends the form that holds the first element of the first of the names that has one; never
+    // simply the first form of the page.
+    virtual bool SubmitLoginForm(const QStringList& fieldNames) = 0;
     // The whole text of the page, as the page's innerText.
     virtual std::optional<QString> PageText() = 0;
+    // The main frame's origin ("https://host:port", the port only when not the scheme's own),
+    // "null" for an opaque one, empty before the first page has been reached.
+    virtual QString Origin() const = 0;
     // Ends any wait at once (the window that waits is closing); later calls fail.
     virtual void Cancel() = 0;
+    virtual BrowserFailure LastFailure() const = 0;
+    // The detail of the last failure, for the user's eyes after a Japanese sentence; it never
+    // holds a value written into the page.
     virtual QString LastError() const = 0;
 };
 

@@ -1,0 +1,239 @@
+#include "import/ReportFetch.h"
+
+#include "credentials/ServiceLogins.h"
+#include "import/A8Login.h"
+#include "import/A8LoginMessage.h"
+#include "import/ImportLog.h"
+#include "import/ImportWarnings.h"
+#include "import/MonthRule.h"
+#include "import/RecordedImport.h"
+#include "import/ReportDrop.h"
+#include "import/ReportFile.h"
+#include "import/ReportImporter.h"
+#include "platform/AffiliateServices.h"
+#include "platform/HalfWidthSpaces.h"
+#include "platform/ProgramFolder.h"
+#include "platform/browser/ChromiumSession.h"
+#include "platform/browser/HeadlessChromium.h"
+#include "store/StoreDb.h"
+#include "store/StoreError.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+LoginForm A8Form(const Settings& settings) {
+    const LoginForm* form = settings.FindLoginForm(AffiliateServices::A8());
+    return form ? *form : LoginForm{AffiliateServices::A8(), QString(), QString(), QString()};
+}
+
+} // namespace
+
+int ReportFetch::Result::ExitCode() const {
+    switch (What) {
+    case FetchLog::Outcome::Imported:
+    case FetchLog::Outcome::NothingNew:
+        return 0;
+    case FetchLog::Outcome::Refused:
+        return 1;
+    case FetchLog::Outcome::Failed:
+        break;
+    }
+    return 2;
+}
+
+ReportFetch::ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder, const Settings& settings,
+                         HeadlessChromium& browser, bool force, Clock clock)
+    : Store(store), Secrets(keyring), AppFolder(std::move(programFolder)), AppSettings(settings),
+      Browser(browser), Force(force),
+      Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
+
+ReportFetch::~ReportFetch() = default;
+
+ReportFetch::Result ReportFetch::Failed(const QString& message, const QString& reportDate) const {
+    Result result;
+    result.What = FetchLog::Outcome::Failed;
+    result.Message = message;
+    result.ReportDate = reportDate;
+    return result;
+}
+
+void ReportFetch::Cancel() {
+    Cancelled = true;
+    if (Login)
+        Login->Cancel();
+    if (DownloadLoop)
+        DownloadLoop->quit();
+}
+
+ReportFetch::Result ReportFetch::Run() {
+    StoredLogin stored;
+    try {
+        stored = ServiceLogins(Store, Secrets).Find(AffiliateServices::A8());
+    } catch (const StoreError& error) {
+        return Failed(QStringLiteral("ログイン情報を読めません。\r\n%1").arg(error.Message()));
+    }
+    // The window would ask for the password; a run without one says why it cannot.
+    if (!stored.PasswordProblem.isEmpty())
+        return Failed(
+            QStringLiteral("A8ネットのパスワードをデスクトップのキーリングから読めませんでした。\r\n%1")
+                .arg(stored.PasswordProblem));
+    // Half-width spaces only, as the login table trims what it stores.
+    const QString loginId = HalfWidthSpaces::Trim(stored.LoginId);
+    const QString password = HalfWidthSpaces::Trim(stored.Password);
+    if (loginId.isEmpty() || password.isEmpty())
+        return Failed(
+            QStringLiteral("ID・パスワードが設定されていません。\r\n"
+                           "【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
+
+    A8Login login(Browser, A8Form(AppSettings), AppSettings.PageTimeoutMs, AppSettings.PageSettleMs,
+                  AppSettings.A8ReportOrigins);
+    Login = &login;
+    const A8Login::Result loggedIn = login.Run(loginId, password, [](const QString&) {});
+    Login = nullptr;
+    if (Cancelled)
+        return Failed(QStringLiteral("取込みを中断しました。"));
+    if (loggedIn.Kind != A8Login::Outcome::DateFound)
+        return Failed(A8LoginMessage::Text(loggedIn, AppSettings));
+
+    QString path;
+    QString suggestedName;
+    QTemporaryDir received(QDir(QDir::tempPath()).filePath(QStringLiteral("perukion-fetch-XXXXXX")));
+    if (!received.isValid() ||
+        !QFile::setPermissions(received.path(),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return Failed(QStringLiteral("速報を受け取る一時フォルダを作れません。"), loggedIn.ReportDate);
+    std::optional<FinishedDownload> finished;
+    const std::unique_ptr<DownloadWatch> watch =
+        Browser.WatchDownloads(received.path(), [&](const FinishedDownload& download) {
+            if (finished)
+                return;
+            finished = download;
+            if (DownloadLoop)
+                DownloadLoop->quit();
+        });
+    if (!watch)
+        return Failed(QStringLiteral("ブラウザのダウンロードを受け取れません。\r\n%1").arg(Browser.Error()),
+                      loggedIn.ReportDate);
+    ChromiumSession* window = Browser.Window();
+    // The link is followed only on the page the date was read from: the login's site or a listed one.
+    if (window && window->Origin() != loggedIn.ShownOrigin)
+        return Failed(
+            QStringLiteral("レポート最終更新日を読んだページ（%1）から、ほかのサイト（%2）に移ったため、"
+                           "ダウンロードしませんでした。")
+                .arg(loggedIn.ShownOrigin, window->Origin()),
+            loggedIn.ReportDate);
+    const std::optional<bool> clicked =
+        window ? window->ClickLinkByText(AppSettings.A8DownloadLink) : std::optional<bool>();
+    if (!clicked)
+        return Failed(QStringLiteral("A8ネットのページを開けませんでした。\r\n%1")
+                          .arg(window ? window->LastError() : Browser.Error()),
+                      loggedIn.ReportDate);
+    if (!*clicked)
+        return Failed(
+            QStringLiteral("ログインの後のページに「%1」のリンクが見つかりません。\r\n"
+                           "A8ネットのページが変わった可能性があります。リンクの文字が違う場合は、"
+                           "プログラムのフォルダの perukion.ini の [A8] DownloadLink に書いてください。")
+                .arg(AppSettings.A8DownloadLink),
+            loggedIn.ReportDate);
+    if (!finished && !Cancelled) {
+        QEventLoop loop;
+        DownloadLoop = &loop;
+        QTimer::singleShot(AppSettings.PageTimeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (Cancelled)
+        return Failed(QStringLiteral("取込みを中断しました。"), loggedIn.ReportDate);
+    if (!finished)
+        return Failed(QStringLiteral("「%1」のダウンロードが %2 秒たっても終わりません。")
+                          .arg(AppSettings.A8DownloadLink)
+                          .arg(AppSettings.PageTimeoutMs / 1000),
+                      loggedIn.ReportDate);
+    // The browser names the file by a GUID; the drop's checks go by the name the site gave.
+    const QString name = QFileInfo(finished->SuggestedName).fileName().isEmpty()
+                             ? QStringLiteral("download")
+                             : QFileInfo(finished->SuggestedName).fileName();
+    const QString named = QDir(received.path()).filePath(name);
+    if (named != finished->FilePath && !QFile::rename(finished->FilePath, named))
+        return Failed(QStringLiteral("ダウンロードしたファイルを読めません。"), loggedIn.ReportDate);
+    return ImportFile(named, name, loggedIn.ReportDate);
+}
+
+qint64 ReportFetch::MonthTotal(const QString& ymid) {
+    QSqlQuery query = Store.Run(
+        QStringLiteral("SELECT COALESCE(SUM(Reward), 0) FROM TRewardMaster WHERE YMID = ?"), {ymid});
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& suggestedName,
+                                            const QString& reportDate) {
+    Result result;
+    result.ReportDate = reportDate;
+    const ReportDrop::Result dropped = ReportDrop::Accept({path}, AppFolder);
+    if (dropped.Kind != ReportDrop::Outcome::Accepted) {
+        result.What = FetchLog::Outcome::Refused;
+        result.Message = dropped.Text;
+        return result;
+    }
+    const QString copy = ProgramFolder::ReportCopyPath(AppFolder);
+    const ReportFile::Loaded report = ReportFile::FromDecoded(dropped.ReportText, copy);
+    if (report.Error) {
+        result.What = FetchLog::Outcome::Refused;
+        result.Message = *report.Error;
+        return result;
+    }
+    const QString fileHash = RecordedImport::FileHash(copy);
+    const QString ymid = MonthRule::ForReportMonth(MonthRule::ReportMonth(reportDate)).ReportMonth;
+    qint64 before = 0;
+    try {
+        ImportLog log(Store);
+        const std::optional<ImportLog::Entry> same = log.LatestOfFile(fileHash);
+        const QString newest = log.NewestReportDate();
+        // A scheduled run that finds the report it had is no failure: nothing is new.
+        if (same || reportDate == newest) {
+            result.What = FetchLog::Outcome::NothingNew;
+            result.Message =
+                same ? QStringLiteral("新しい速報はありません（%1 の速報は %2 に読み込み済みです）。")
+                           .arg(reportDate, same->StartedAt.left(16))
+                     : QStringLiteral("新しい速報はありません（%1 の速報は読み込み済みです）。")
+                           .arg(reportDate);
+            return result;
+        }
+        if (!Force) {
+            for (const ImportWarnings::Warning& warning : ImportWarnings::Find(Store, fileHash, reportDate)) {
+                if (warning.What != ImportWarnings::Warning::Kind::OlderDate)
+                    continue;
+                result.What = FetchLog::Outcome::Refused;
+                result.Message = warning.Text + QStringLiteral("\r\n読み込むには --force を付けてください。");
+                return result;
+            }
+        }
+        before = MonthTotal(ymid);
+    } catch (const StoreError& error) {
+        return Failed(error.Message(), reportDate);
+    }
+    const ReportImporter::Result imported =
+        RecordedImport(Store, AppFolder, AppSettings.KeptUndoImports, Now)
+            .Run(reportDate, {suggestedName, fileHash, ImportLog::FetchOrigin()}, report.Rows.Records);
+    if (imported.Kind != ReportImporter::Outcome::Completed) {
+        result.What = FetchLog::Outcome::Refused;
+        result.Message = imported.Message;
+        return result;
+    }
+    result.What = FetchLog::Outcome::Imported;
+    result.MonthName = MonthRule::PeriodName(ymid, false);
+    try {
+        result.MonthTotal = MonthTotal(ymid);
+    } catch (const StoreError&) {
+        result.MonthTotal = before;
+    }
+    result.MonthChange = result.MonthTotal - before;
+    result.Message = QStringLiteral("速報を取り込みました（%1）。").arg(reportDate);
+    return result;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Which browser the program drives: Firefox (WebDriver BiDi) or a Chromium-family one (DevTools).
+enum class BrowserKind { Chromium, Firefox };
+
+struct ChosenBrowser {
+    QString Program; // an absolute path; empty when none was found
+    BrowserKind Kind = BrowserKind::Chromium;
+};
+
+// The choice, in order: [Browser] Path (its kind from [Browser] Kind, else from the program's
+// name, else from its --version), then the desktop's default browser when it is of one of the two
+// kinds, then the Chromium-family browsers on PATH, then firefox-esr and firefox.
+// A [Browser] Kind without a usable path keeps only the browsers of that kind.
+namespace BrowserChoice {
+
+// What the choice asks of the system, so tests can stand in for it.
+struct System {
+    // The program's absolute path for a path or a name on PATH; empty when none is executable.
+    std::function<QString(const QString&)> FindProgram;
+    // What the program prints for --version, empty when it cannot be run.
+    std::function<QString(const QString&)> VersionOf;
+    // The desktop file's contents of the desktop's default web browser, empty when none is set.
+    std::function<QString()> DefaultBrowserDesktopFile;
+    static System Real();
+};
+
+// "chromium", "firefox" (any case, spaces around) or nullopt.
+std::optional<BrowserKind> KindSetting(const QString& text);
+// From the program's file name ("firefox-esr", "chromium", "google-chrome-stable"…).
+std::optional<BrowserKind> KindOfName(const QString& program);
+// From the first line of --version ("Mozilla Firefox 153.9.0esr", "Chromium 156.0…").
+std::optional<BrowserKind> KindOfVersion(const QString& versionText);
+// The program of a desktop file's Exec line in its [Desktop Entry] group, empty when none.
+QString ExecProgram(const QString& desktopFile);
+
+std::optional<ChosenBrowser> Choose(const QString& configuredPath, const QString& configuredKind,
+                                    const System& system);
+
+} // namespace BrowserChoice

@@ -1,0 +1,151 @@
+#include "platform/browser/HeadlessChromium.h"
+
+#include "platform/browser/BrowserLocator.h"
+#include "platform/browser/ChromiumDownloadWatch.h"
+#include "platform/browser/ChromiumPipeLaunch.h"
+#include "platform/browser/ChromiumSession.h"
+#include "platform/browser/DevToolsConnection.h"
+#include "platform/browser/DevToolsRelay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The sessions get a shared window and must not close it or the browser when they go.
+class SharedWindow : public BrowserSession {
+public:
+    explicit SharedWindow(ChromiumSession& window) : Window(window) {}
+    bool OpenWindow(const QString& url) override { return Window.OpenWindow(url); }
+    std::optional<PageSeen> WaitForPage(const PageMarks& marks, int timeoutMs) override {
+        return Window.WaitForPage(marks, timeoutMs);
+    }
+    std::optional<int> CountByName(const QString& name) override { return Window.CountByName(name); }
+    std::optional<QString> ValueByName(const QString& name) override { return Window.ValueByName(name); }
+    bool SetValueByName(const QString& name, const QString& value) override {
+        return Window.SetValueByName(name, value);
+    }
+    bool SubmitLoginForm(const QStringList& fieldNames) override {
+        return Window.SubmitLoginForm(fieldNames);
+    }
+    std::optional<QString> PageText() override { return Window.PageText(); }
+    QString Origin() const override { return Window.Origin(); }
+    void Cancel() override { Window.Cancel(); }
+    BrowserFailure LastFailure() const override { return Window.LastFailure(); }
+    QString LastError() const override { return Window.LastError(); }
+
+private:
+    ChromiumSession& Window;
+};
+
+} // namespace
+
+HeadlessChromium::HeadlessChromium(ChromiumOptions options) : Config(std::move(options)) {}
+
+HeadlessChromium::~HeadlessChromium() {
+    End();
+}
+
+qint64 HeadlessChromium::ProcessId() const {
+    return Launch && !Launch->HasEnded() ? Launch->ProcessId() : 0;
+}
+
+void HeadlessChromium::End() {
+    Page.reset();
+    Relay.reset();
+    if (!Launch)
+        return;
+    if (!Launch->HasEnded())
+        ::kill(static_cast<pid_t>(Launch->ProcessId()), SIGTERM);
+    // Waits for the end it asked for, then kills what is left and reaps it.
+    Launch.reset();
+}
+
+bool HeadlessChromium::Start() {
+    const QString program = BrowserLocator::Find(Config.BrowserPath);
+    if (program.isEmpty()) {
+        ErrorText =
+            QStringLiteral("no Chromium-family browser was found (looked for %1 and %2 on PATH)")
+                .arg(Config.BrowserPath.isEmpty() ? QStringLiteral("no configured path") : Config.BrowserPath,
+                     BrowserLocator::KnownBrowserNames().join(QStringLiteral(", ")));
+        return false;
+    }
+    if (Config.ProfileFolder.isEmpty() || !QDir().mkpath(Config.ProfileFolder) ||
+        !QFile::setPermissions(Config.ProfileFolder,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        ErrorText =
+            QStringLiteral("the browser profile folder %1 cannot be made private").arg(Config.ProfileFolder);
+        return false;
+    }
+    // Nothing but the pages it is sent to: no updates, sync or extensions of its own.
+    QStringList extra{QStringLiteral("--headless=new"),
+                      QStringLiteral("--disable-gpu"),
+                      QStringLiteral("--disable-background-networking"),
+                      QStringLiteral("--disable-component-update"),
+                      QStringLiteral("--disable-sync"),
+                      QStringLiteral("--disable-extensions")};
+    for (const QString& argument : Config.ExtraArguments) {
+        if (!argument.startsWith(QStringLiteral("--headless")))
+            extra << argument;
+    }
+    Launch = ChromiumPipeLaunch::Start(
+        QFileInfo(program).absoluteFilePath(),
+        ChromiumPipeLaunch::Arguments(QFileInfo(Config.ProfileFolder).absoluteFilePath(), extra), &ErrorText);
+    if (!Launch)
+        return false;
+    if (OnStarted)
+        OnStarted(Launch->ProcessId());
+    Relay = std::make_unique<DevToolsRelay>(*Launch->Channel());
+    return true;
+}
+
+std::unique_ptr<DevToolsConnection> HeadlessChromium::NewConnection() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        ErrorText = QStringLiteral("no socket pair for the browser's connection");
+        return nullptr;
+    }
+    Relay->AddClient(std::make_unique<FdChannel>(ends[0], ends[0]));
+    return std::make_unique<DevToolsConnection>(std::make_unique<FdChannel>(ends[1], ends[1]));
+}
+
+std::unique_ptr<BrowserSession> HeadlessChromium::Create() {
+    if (!Page) {
+        if (!Launch && !Start())
+            return nullptr;
+        std::unique_ptr<DevToolsConnection> connection = NewConnection();
+        if (!connection)
+            return nullptr;
+        ChromiumSession::Options options;
+        options.CommandTimeoutMs = Config.CommandTimeoutMs;
+        options.TakeFirstBlankPage = true;
+        options.FirstPageTimeoutMs = Config.FirstPageTimeoutMs;
+        Page = std::make_unique<ChromiumSession>(std::move(connection), options);
+    }
+    ErrorText.clear();
+    return std::make_unique<SharedWindow>(*Page);
+}
+
+std::unique_ptr<DownloadWatch> HeadlessChromium::WatchDownloads(const QString& folder,
+                                                                DownloadHandler onFinished) {
+    if (!Relay) {
+        ErrorText = QStringLiteral("no browser of this run is started");
+        return nullptr;
+    }
+    std::unique_ptr<DevToolsConnection> connection = NewConnection();
+    if (!connection)
+        return nullptr;
+    QString error;
+    std::unique_ptr<ChromiumDownloadWatch> watch = ChromiumDownloadWatch::Start(
+        std::move(connection), folder, std::move(onFinished), Config.CommandTimeoutMs, &error);
+    if (!watch)
+        ErrorText = error;
+    return watch;
+}

@@ -1,0 +1,94 @@
+#include "platform/browser/BrowserChoice.h"
+
+#include <QMap>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A machine with the programs named (name -> path, also found by their paths), their --version
+// texts, and the default browser's desktop file.
+BrowserChoice::System Machine(const QMap<QString, QString>& programs, const QMap<QString, QString>& versions,
+                              const QString& desktopFile) {
+    return {[programs](const QString& program) {
+                if (programs.contains(program))
+                    return programs.value(program);
+                for (const QString& path : programs)
+                    if (path == program)
+                        return path;
+                return QString();
+            },
+            [versions](const QString& program) { return versions.value(program); },
+            [desktopFile] { return desktopFile; }};
+}
+
+QString DesktopFile(const QString& exec) {
+    return QStringLiteral("[Desktop Entry]\nName=Web\nExec=%1\n[Desktop Action new-window]\nExec=other %u\n")
+        .arg(exec);
+}
+
+} // namespace
+
+TEST(BrowserChoiceTest, PicksTheConfiguredThenTheDefaultThenChromiumThenFirefox) {
+    const QMap<QString, QString> both = {{"chromium", "/usr/bin/chromium"},
+                                         {"firefox-esr", "/usr/bin/firefox-esr"},
+                                         {"mybrowser", "/opt/web/mybrowser"},
+                                         {"/opt/web/mybrowser", "/opt/web/mybrowser"}};
+    const QMap<QString, QString> versions = {{"/opt/web/mybrowser", "Mozilla Firefox 153.9.0esr\n"}};
+    struct Case {
+        const char* Label;
+        QString Path;
+        QString Kind;
+        QMap<QString, QString> Programs;
+        QString Desktop;
+        QString Program; // empty: none chosen
+        BrowserKind Chosen;
+    };
+    const Case cases[] = {
+        {"path names Firefox", "/usr/bin/firefox-esr", "", both, "", "/usr/bin/firefox-esr",
+         BrowserKind::Firefox},
+        {"path of another name, kind from --version", "/opt/web/mybrowser", "", both, "",
+         "/opt/web/mybrowser", BrowserKind::Firefox},
+        {"kind setting wins over the name", "/usr/bin/firefox-esr", " Chromium ", both, "",
+         "/usr/bin/firefox-esr", BrowserKind::Chromium},
+        {"missing path: the default browser", "/nowhere/browser", "", both,
+         DesktopFile("env MOZ_X=1 firefox-esr %u"), "/usr/bin/firefox-esr", BrowserKind::Firefox},
+        {"default browser of an unknown kind is passed over", "", "", both,
+         DesktopFile("\"/opt/web/other\" %u"), "/usr/bin/chromium", BrowserKind::Chromium},
+        {"nothing set: Chromium on PATH first", "", "", both, "", "/usr/bin/chromium", BrowserKind::Chromium},
+        {"no Chromium: Firefox",
+         "",
+         "",
+         {{"firefox", "/usr/bin/firefox"}},
+         "",
+         "/usr/bin/firefox",
+         BrowserKind::Firefox},
+        {"kind firefox without a path skips Chromium", "", "firefox", both, DesktopFile("chromium %U"),
+         "/usr/bin/firefox-esr", BrowserKind::Firefox},
+        {"no browser at all", "", "", {}, DesktopFile("firefox %u"), "", BrowserKind::Chromium},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const auto chosen = BrowserChoice::Choose(c.Path, c.Kind, Machine(c.Programs, versions, c.Desktop));
+        if (c.Program.isEmpty()) {
+            EXPECT_FALSE(chosen);
+            continue;
+        }
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->Program.toStdString(), c.Program.toStdString());
+        EXPECT_EQ(chosen->Kind, c.Chosen);
+    }
+}
+
+TEST(BrowserChoiceTest, TellsTheKindFromNamesVersionsAndDesktopFiles) {
+    EXPECT_EQ(BrowserChoice::KindOfName("/usr/lib/firefox-esr/firefox-esr"), BrowserKind::Firefox);
+    EXPECT_EQ(BrowserChoice::KindOfName("google-chrome-stable"), BrowserKind::Chromium);
+    EXPECT_EQ(BrowserChoice::KindOfName("/usr/bin/x-www-browser"), std::nullopt);
+    EXPECT_EQ(BrowserChoice::KindOfVersion("Chromium 156.0.7000.1 built on Debian"), BrowserKind::Chromium);
+    EXPECT_EQ(BrowserChoice::KindOfVersion("Mozilla Firefox 153.9.0esr"), BrowserKind::Firefox);
+    EXPECT_EQ(BrowserChoice::KindOfVersion("Opera 100"), std::nullopt);
+    EXPECT_EQ(BrowserChoice::KindSetting("webkit"), std::nullopt);
+    EXPECT_EQ(
+        BrowserChoice::ExecProgram("[Other]\nExec=no\n[Desktop Entry]\nExec=\"/opt/my web/ff\" -P x %u\n"),
+        QStringLiteral("/opt/my web/ff"));
+    EXPECT_EQ(BrowserChoice::ExecProgram("[Desktop Entry]\nName=x\n"), QString());
+}
