@@ -3,6 +3,7 @@
 #include "services/frmAllServices.h"
 #include "services/frmOtherImport.h"
 #include "store/StoreDb.h"
+#include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -41,6 +42,8 @@ TEST(frmOtherImport, AFileIsMappedOnceAndTheSameHeaderComesBackMapped) {
     RecordingDialogs dialogs;
     {
         frmOtherImport window(*store, dialogs, QStringLiteral("/downloads"), [] { return Now; });
+        window.show();
+        DesignedWindow::ExpectControlsApart(window);
         EXPECT_EQ(window.cboService->count(), 5); // the services besides A8
         ChooseJanetFile(window, dialogs);
         ASSERT_EQ(dialogs.FileQuestions.size(), 1);
@@ -104,6 +107,8 @@ TEST(frmAllServices, ShowsMonthsOrYearsAndAClickedServicesResults) {
             printed << grid.Text(0, 1) << period << day;
         },
         nullptr);
+    window.show();
+    DesignedWindow::ExpectControlsApart(window);
     const ReportGrid& grid = window.msgList->Grid();
     ASSERT_EQ(grid.RowCount(), 5); // header, 2024, 2024/01, 2023, 2023/12
     EXPECT_EQ(grid.Text(2, 0), QStringLiteral("2024年01月"));
