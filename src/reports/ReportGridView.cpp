@@ -99,7 +99,14 @@ int ReportGridView::FigureTextWidth(int gridColumn) const {
         widest = std::max(widest, metrics.horizontalAdvance(Model->Grid().Text(row, gridColumn)));
     // The item's text margins either side, as the style draws them, and the grid line.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    return static_cast<int>(std::ceil(widest)) + 2 * margin + (showGrid() ? 1 : 0);
+    const int cells = static_cast<int>(std::ceil(widest)) + 2 * margin + (showGrid() ? 1 : 0);
+    // A heading longer than its figures (a service's name over its column) is not cut either.
+    const QFontMetricsF headerMetrics(horizontalHeader()->font());
+    const int headerMargin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    const int heading =
+        static_cast<int>(std::ceil(headerMetrics.horizontalAdvance(Model->Grid().Text(0, gridColumn)))) +
+        2 * headerMargin + 1;
+    return std::max(cells, heading);
 }
 
 const ReportGrid& ReportGridView::Grid() const {
