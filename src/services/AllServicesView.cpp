@@ -62,10 +62,11 @@ struct Figures {
 void ReadA8(StoreDb& store, Figures& figures) {
     const Source a8{AffiliateServices::A8(), Yen};
     QSqlQuery periods = store.Run(QStringLiteral("SELECT YMID, YMName, Total FROM QRYMTotal"));
+    // The day totals, so that a month's newest report and its pending total are one row each.
     QSqlQuery newest = store.Prepare(
-        QStringLiteral("SELECT MAX(ActDate) FROM TActionMaster WHERE ActDate >= ? AND ActDate < ?"));
-    QSqlQuery pending = store.Prepare(
-        QStringLiteral("SELECT COALESCE(SUM(MikakuteiUri), 0) FROM TActionMaster WHERE ActDate = ?"));
+        QStringLiteral("SELECT MAX(ActDate) FROM QADateMaster WHERE ActDate >= ? AND ActDate < ?"));
+    QSqlQuery pending =
+        store.Prepare(QStringLiteral("SELECT MikakuteiUri FROM QADateMaster WHERE ActDate = ?"));
     while (periods.next()) {
         figures.Sources.insert(a8);
         const QString ymid = StoreValue::TextOrEmpty(periods.value(0));
@@ -94,9 +95,9 @@ void ReadA8(StoreDb& store, Figures& figures) {
 }
 
 void ReadOthers(StoreDb& store, Figures& figures) {
-    QSqlQuery results = store.Run(
-        QStringLiteral("SELECT ResultYM, AFID, Currency, Status, SUM(Reward) FROM TServiceResult "
-                       "WHERE Status IN ('confirmed', 'pending') GROUP BY ResultYM, AFID, Currency, Status"));
+    QSqlQuery results =
+        store.Run(QStringLiteral("SELECT ResultYM, AFID, Currency, Status, Total FROM TServiceMonthSum "
+                                 "WHERE Status IN ('confirmed', 'pending')"));
     while (results.next()) {
         const Source source{results.value(1).toString(), results.value(2).toString()};
         figures.Sources.insert(source);

@@ -93,6 +93,47 @@ void RunSteps(const QSqlDatabase& db, int from) {
         }
         CreateIfMissing(db, QStringLiteral("TFetchLog"));
     }
+    if (from < 7) {
+        // Sums kept by triggers, filled from the rows as they are, and the totals views that read them.
+        // The indexes that only served the views' summing go: each cost every import a write per row.
+        QSqlQuery query(db);
+        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TActionMaster_Month"));
+        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TRewardMaster_Program"));
+        for (const char* table : {"TRewardPeriodSum", "TRewardProgramSum", "TActionDaySum", "TActionMonthSum",
+                                  "TServiceMonthSum"}) {
+            const QString name = QString::fromLatin1(table);
+            CreateIfMissing(db, name);
+            Exec(query, QStringLiteral("DELETE FROM ") + name);
+        }
+        Exec(query, QStringLiteral("INSERT INTO TRewardPeriodSum SELECT YMID, SUM(Reward), COUNT(*) FROM "
+                                   "TRewardMaster GROUP BY YMID"));
+        Exec(query, QStringLiteral("INSERT INTO TRewardProgramSum SELECT ProID, SUM(Reward), COUNT(*) FROM "
+                                   "TRewardMaster GROUP BY ProID"));
+        Exec(query,
+             QStringLiteral(
+                 "INSERT INTO TActionDaySum SELECT ActDate, SUM(Uriage), SUM(YesUri), SUM(MikakuteiUri), "
+                 "SUM(YesUriCnt), SUM(YesReadCnt), SUM(YesClickCnt), SUM(YesInpCnt), COUNT(*) FROM "
+                 "TActionMaster GROUP BY ActDate"));
+        Exec(query,
+             QStringLiteral(
+                 "INSERT INTO TActionMonthSum SELECT m.ActYM, m.ProID, m.YesUri, m.YesUriCnt, m.YesReadCnt, "
+                 "m.YesClickCnt, m.YesInpCnt, m.RowCount, r.Reward FROM (SELECT substr(ActDate, 1, 7) AS "
+                 "ActYM, ProID, SUM(YesUri) AS YesUri, SUM(YesUriCnt) AS YesUriCnt, SUM(YesReadCnt) AS "
+                 "YesReadCnt, SUM(YesClickCnt) AS YesClickCnt, SUM(YesInpCnt) AS YesInpCnt, COUNT(*) AS "
+                 "RowCount FROM TActionMaster GROUP BY substr(ActDate, 1, 7), ProID) m LEFT JOIN "
+                 "TRewardMaster r ON r.ProID = m.ProID AND r.YMID = substr(m.ActYM, 1, 4) || "
+                 "substr(m.ActYM, 6, 2)"));
+        Exec(query,
+             QStringLiteral("INSERT INTO TServiceMonthSum SELECT ResultYM, AFID, Currency, Status, "
+                            "SUM(Reward), COUNT(*) FROM TServiceResult GROUP BY ResultYM, AFID, Currency, "
+                            "Status"));
+        for (const char* table : {"TRewardMaster", "TActionMaster", "TServiceResult"}) {
+            for (const char* change : {"_SumAdded", "_SumRemoved", "_SumChanged"})
+                CreateIfMissing(db, QString::fromLatin1(table) + QString::fromLatin1(change));
+        }
+        for (const char* view : {"QRYMTotal", "QRADTotal", "QADateMaster", "QAADTotal"})
+            ReplaceView(db, QString::fromLatin1(view));
+    }
 }
 
 } // namespace
@@ -109,7 +150,10 @@ QStringList StoreSchema::Statements() {
         if (line.trimmed().startsWith(QStringLiteral("--")))
             continue;
         current += line + u'\n';
-        if (line.trimmed().endsWith(u';')) {
+        // A trigger's body holds statements of its own; the trigger ends at its END.
+        const bool inTrigger = current.trimmed().startsWith(QStringLiteral("CREATE TRIGGER"));
+        const QString end = line.trimmed();
+        if (inTrigger ? end.endsWith(QStringLiteral("END;")) : end.endsWith(u';')) {
             statements.append(current.trimmed());
             current.clear();
         }
