@@ -131,7 +131,8 @@ CREATE TABLE TServiceResult (
     ImportedAt TEXT NOT NULL,
     UNIQUE (AFID, ResultKey)
 );
-CREATE INDEX IX_TServiceResult_Month ON TServiceResult (ResultYM, AFID, Currency, Status, Reward);
+-- A service's results by month, with what their sums need, so that they are summed from the index.
+CREATE INDEX IX_TServiceResult_Sums ON TServiceResult (AFID, ResultYM, Currency, Status, Reward);
 
 -- The column mapping the user saved for a service's report, found again by its header line.
 CREATE TABLE TServiceMapping (
@@ -203,6 +204,8 @@ CREATE TABLE TActionMonthSum (
     PRIMARY KEY (ActYM, ProID)
 ) WITHOUT ROWID;
 
+-- Unlike the sums above, kept by ServiceResultImport, the only writer of TServiceResult: a trigger per
+-- result would cost a 10,000-row import about a third more.
 CREATE TABLE TServiceMonthSum (
     ResultYM TEXT NOT NULL,
     AFID TEXT NOT NULL,
@@ -306,29 +309,6 @@ WHEN (old.ProID, old.ActDate, old.Uriage, old.YesUri, old.MikakuteiUri, old.YesU
             YesUriCnt = YesUriCnt + excluded.YesUriCnt, YesReadCnt = YesReadCnt + excluded.YesReadCnt,
             YesClickCnt = YesClickCnt + excluded.YesClickCnt, YesInpCnt = YesInpCnt + excluded.YesInpCnt,
             RowCount = RowCount + 1;
-END;
-
-CREATE TRIGGER TServiceResult_SumAdded AFTER INSERT ON TServiceResult BEGIN
-    INSERT INTO TServiceMonthSum VALUES (new.ResultYM, new.AFID, new.Currency, new.Status, new.Reward, 1)
-        ON CONFLICT (ResultYM, AFID, Currency, Status)
-        DO UPDATE SET Total = Total + excluded.Total, RowCount = RowCount + 1;
-END;
-CREATE TRIGGER TServiceResult_SumRemoved AFTER DELETE ON TServiceResult BEGIN
-    UPDATE TServiceMonthSum SET Total = Total - old.Reward, RowCount = RowCount - 1
-        WHERE ResultYM = old.ResultYM AND AFID = old.AFID AND Currency = old.Currency AND Status = old.Status;
-    DELETE FROM TServiceMonthSum WHERE ResultYM = old.ResultYM AND AFID = old.AFID AND Currency = old.Currency
-        AND Status = old.Status AND RowCount = 0;
-END;
-CREATE TRIGGER TServiceResult_SumChanged AFTER UPDATE OF ResultYM, AFID, Currency, Status, Reward ON TServiceResult
-WHEN (old.ResultYM, old.AFID, old.Currency, old.Status, old.Reward) IS NOT
-     (new.ResultYM, new.AFID, new.Currency, new.Status, new.Reward) BEGIN
-    UPDATE TServiceMonthSum SET Total = Total - old.Reward, RowCount = RowCount - 1
-        WHERE ResultYM = old.ResultYM AND AFID = old.AFID AND Currency = old.Currency AND Status = old.Status;
-    DELETE FROM TServiceMonthSum WHERE ResultYM = old.ResultYM AND AFID = old.AFID AND Currency = old.Currency
-        AND Status = old.Status AND RowCount = 0;
-    INSERT INTO TServiceMonthSum VALUES (new.ResultYM, new.AFID, new.Currency, new.Status, new.Reward, 1)
-        ON CONFLICT (ResultYM, AFID, Currency, Status)
-        DO UPDATE SET Total = Total + excluded.Total, RowCount = RowCount + 1;
 END;
 
 -- Period totals, oldest period first.
