@@ -96,13 +96,7 @@ void RunSteps(const QSqlDatabase& db, int from) {
     if (from < 7) {
         // Sums kept by triggers (the services' by their import), filled from the rows as they are, and
         // the totals views that read them.
-        // The indexes that only served the views' summing go: each cost every import a write per row.
         QSqlQuery query(db);
-        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TActionMaster_Month"));
-        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TRewardMaster_Program"));
-        // A service's results first, so that its import sums them again from the index alone.
-        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TServiceResult_Month"));
-        CreateIfMissing(db, QStringLiteral("IX_TServiceResult_Sums"));
         for (const char* table : {"TRewardPeriodSum", "TRewardProgramSum", "TActionDaySum", "TActionMonthSum",
                                   "TServiceMonthSum"}) {
             const QString name = QString::fromLatin1(table);
@@ -131,6 +125,13 @@ void RunSteps(const QSqlDatabase& db, int from) {
              QStringLiteral("INSERT INTO TServiceMonthSum SELECT ResultYM, AFID, Currency, Status, "
                             "SUM(Reward), COUNT(*) FROM TServiceResult GROUP BY ResultYM, AFID, Currency, "
                             "Status"));
+        // The indexes that only served the views' summing go once the sums are made (the month's
+        // index orders the month sums' reading): each cost every import a write per row.
+        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TActionMaster_Month"));
+        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TRewardMaster_Program"));
+        // A service's results first, so that its import sums them again from the index alone.
+        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TServiceResult_Month"));
+        CreateIfMissing(db, QStringLiteral("IX_TServiceResult_Sums"));
         for (const char* table : {"TRewardMaster", "TActionMaster"}) {
             for (const char* change : {"_SumAdded", "_SumRemoved", "_SumChanged"})
                 CreateIfMissing(db, QString::fromLatin1(table) + QString::fromLatin1(change));
