@@ -153,11 +153,11 @@ TEST_F(InportWindowTest, LongTextsStayInsideTheirLabelsAndShowWholeInATooltip) {
     // A status of many lines: what is shown fits the label's height.
     StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
     ServeReportDate(QStringLiteral("2005/01/17"));
-    Site.ResultOrigin = QStringLiteral("https://a-console-host-with-a-rather-long-name.example:8443");
+    A8Site->AfterLogin.Origin = QStringLiteral("https://a-console-host-with-a-rather-long-name.example:8443");
     ClickOpenA8();
     QLabel* state = Window().lblState;
     ASSERT_FALSE(state->toolTip().isEmpty());
-    EXPECT_TRUE(state->toolTip().contains(Site.ResultOrigin));
+    EXPECT_TRUE(state->toolTip().contains(A8Site->AfterLogin.Origin));
     EXPECT_TRUE(state->text().endsWith(QChar(0x2026)));
     EXPECT_LE(state->heightForWidth(state->width()), state->height());
     EXPECT_TRUE(state->toolTip().startsWith(state->text().chopped(1)));

@@ -2,11 +2,11 @@
 #include "app/InfoPagePanel.h"
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
-#include "mainwindow/ScriptedBrowser.h"
 #include "store/ProgramPassword.h"
 #include "support/FakeSite.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
+#include "support/ScriptedBrowser.h"
 #include "support/TempProgramFolder.h"
 
 #include <QApplication>
