@@ -13,8 +13,7 @@
 #include "platform/AffiliateServices.h"
 #include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
-#include "platform/browser/ChromiumSession.h"
-#include "platform/browser/HeadlessChromium.h"
+#include "platform/browser/HeadlessBrowser.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -49,7 +48,7 @@ int ReportFetch::Result::ExitCode() const {
 }
 
 ReportFetch::ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder, const Settings& settings,
-                         HeadlessChromium& browser, bool force, Clock clock)
+                         HeadlessBrowser& browser, bool force, Clock clock)
     : Store(store), Secrets(keyring), AppFolder(std::move(programFolder)), AppSettings(settings),
       Browser(browser), Force(force),
       Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
@@ -121,7 +120,7 @@ ReportFetch::Result ReportFetch::Run() {
     if (!watch)
         return Failed(QStringLiteral("ブラウザのダウンロードを受け取れません。\r\n%1").arg(Browser.Error()),
                       loggedIn.ReportDate);
-    ChromiumSession* window = Browser.Window();
+    const BrowserSession* window = Browser.Window();
     // The link is followed only on the page the date was read from: the login's site or a listed one.
     if (window && window->Origin() != loggedIn.ShownOrigin)
         return Failed(
@@ -129,8 +128,7 @@ ReportFetch::Result ReportFetch::Run() {
                            "ダウンロードしませんでした。")
                 .arg(loggedIn.ShownOrigin, window->Origin()),
             loggedIn.ReportDate);
-    const std::optional<bool> clicked =
-        window ? window->ClickLinkByText(AppSettings.A8DownloadLink) : std::optional<bool>();
+    const std::optional<bool> clicked = Browser.ClickLinkByText(AppSettings.A8DownloadLink);
     if (!clicked)
         return Failed(QStringLiteral("A8ネットのページを開けませんでした。\r\n%1")
                           .arg(window ? window->LastError() : Browser.Error()),

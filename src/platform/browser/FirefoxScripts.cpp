@@ -113,4 +113,16 @@ QString WatchForMarks() {
         "}");
 }
 
+QString ClickLinkByText() {
+    return QStringLiteral("function (wanted) {"
+                          " for (const link of document.querySelectorAll('a[href]')) {"
+                          "  if (!/^https?:$/.test(link.protocol)) continue;"
+                          "  if ((link.textContent || '').replace(/\\s+/g, ' ').trim() !== wanted) continue;"
+                          "  link.click();"
+                          "  return JSON.stringify(true);"
+                          " }"
+                          " return JSON.stringify(false);"
+                          "}");
+}
+
 } // namespace FirefoxScripts

@@ -30,5 +30,8 @@ QString PageText();
 // (names, text, timeoutMs) -> a promise of {names: [present], text: bool}, or null at the limit.
 // Waits for the DOM content loaded first; with no names and no text that alone is enough.
 QString WatchForMarks();
+// (text) -> true after clicking the first web link (http or https) whose text, spaces joined, is
+// the text; false when there is none.
+QString ClickLinkByText();
 
 } // namespace FirefoxScripts

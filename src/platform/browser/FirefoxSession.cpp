@@ -211,6 +211,14 @@ std::optional<QString> FirefoxSession::PageText() {
     return text->toString();
 }
 
+std::optional<bool> FirefoxSession::ClickLinkByText(const QString& text) {
+    const std::optional<QJsonValue> clicked =
+        Call(FirefoxScripts::ClickLinkByText(), {FirefoxScripts::Argument(text.simplified())});
+    if (!clicked)
+        return std::nullopt;
+    return clicked->toBool();
+}
+
 QString FirefoxSession::Origin() const {
     if (AwaitingFirstDocument)
         return QString();

@@ -41,6 +41,10 @@ public:
     BrowserFailure LastFailure() const override { return Failure; }
     QString LastError() const override { return Error; }
 
+    // Clicks the page's web link of that text (a download, as a rule, so no page load is waited
+    // for); false when the page has none, nullopt when the call failed.
+    std::optional<bool> ClickLinkByText(const QString& text);
+
     // The BiDi id of the window's browsing context, empty before OpenWindow.
     QString Context() const { return WindowContext; }
 
