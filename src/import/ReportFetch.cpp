@@ -120,7 +120,7 @@ ReportFetch::Result ReportFetch::Run() {
     if (!watch)
         return Failed(QStringLiteral("ブラウザのダウンロードを受け取れません。\r\n%1").arg(Browser.Error()),
                       loggedIn.ReportDate);
-    const BrowserSession* window = Browser.Window();
+    PageFlowSession* window = Browser.Window();
     // The link is followed only on the page the date was read from: the login's site or a listed one.
     if (window && window->Origin() != loggedIn.ShownOrigin)
         return Failed(
@@ -128,7 +128,8 @@ ReportFetch::Result ReportFetch::Run() {
                            "ダウンロードしませんでした。")
                 .arg(loggedIn.ShownOrigin, window->Origin()),
             loggedIn.ReportDate);
-    const std::optional<bool> clicked = Browser.ClickLinkByText(AppSettings.A8DownloadLink);
+    const std::optional<bool> clicked =
+        window ? window->ClickLinkByText(AppSettings.A8DownloadLink) : std::optional<bool>();
     if (!clicked)
         return Failed(QStringLiteral("A8ネットのページを開けませんでした。\r\n%1")
                           .arg(window ? window->LastError() : Browser.Error()),

@@ -16,8 +16,7 @@ public:
     explicit NoBrowser(QString why) : Why(std::move(why)) {}
     std::unique_ptr<BrowserSession> Create() override { return nullptr; }
     QString Error() const override { return Why; }
-    BrowserSession* Window() const override { return nullptr; }
-    std::optional<bool> ClickLinkByText(const QString&) override { return std::nullopt; }
+    PageFlowSession* Window() const override { return nullptr; }
     qint64 ProcessId() const override { return 0; }
     void End() override {}
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/browser/BrowserSession.h"
+#include "platform/browser/PageFlowSession.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class Settings;
 
@@ -17,7 +17,7 @@ class Settings;
 //   std::unique_ptr<HeadlessBrowser> browser = HeadlessBrowser::ForProgram(settings, programFolder);
 //   browser->SetStartedHandler([](qint64 pid) { ... });   // a signal handler may end it by pid
 //   A8Login(*browser, ...).Run(...);
-//   browser->ClickLinkByText("速報ダウンロード");
+//   browser->Window()->ClickLinkByText("速報ダウンロード");
 class HeadlessBrowser : public BrowserFactory {
 public:
     // The program's browser choice (BrowserChoice: [Browser] Path and Kind, the desktop's default
@@ -27,10 +27,7 @@ public:
 
     bool CanWatchDownloads() const override { return true; }
     // The browser's window, once Create has started it; null before.
-    virtual BrowserSession* Window() const = 0;
-    // Clicks the window's web link of that text (a download, as a rule, so no page load is waited
-    // for); false when the page has none, nullopt when there is no window or the call failed.
-    virtual std::optional<bool> ClickLinkByText(const QString& text) = 0;
+    virtual PageFlowSession* Window() const = 0;
     // The browser's process id while it runs, else 0.
     virtual qint64 ProcessId() const = 0;
     // Ends the browser now.

@@ -24,16 +24,8 @@ HeadlessChromium::~HeadlessChromium() {
     End();
 }
 
-BrowserSession* HeadlessChromium::Window() const {
+PageFlowSession* HeadlessChromium::Window() const {
     return Page.get();
-}
-
-std::optional<bool> HeadlessChromium::ClickLinkByText(const QString& text) {
-    if (!Page) {
-        ErrorText = QStringLiteral("no browser window is open");
-        return std::nullopt;
-    }
-    return Page->ClickLinkByText(text);
 }
 
 qint64 HeadlessChromium::ProcessId() const {

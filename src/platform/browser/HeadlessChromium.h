@@ -22,8 +22,7 @@ public:
     QString Error() const override { return ErrorText; }
     std::unique_ptr<DownloadWatch> WatchDownloads(const QString& folder, DownloadHandler onFinished) override;
 
-    BrowserSession* Window() const override;
-    std::optional<bool> ClickLinkByText(const QString& text) override;
+    PageFlowSession* Window() const override;
     qint64 ProcessId() const override;
     // SIGTERM to its process, SIGKILL when it has not ended in a few seconds.
     void End() override;

@@ -16,7 +16,7 @@ HeadlessFirefox::~HeadlessFirefox() {
     End();
 }
 
-BrowserSession* HeadlessFirefox::Window() const {
+PageFlowSession* HeadlessFirefox::Window() const {
     return Page.get();
 }
 
@@ -73,14 +73,6 @@ std::unique_ptr<BrowserSession> HeadlessFirefox::Create() {
         return nullptr;
     ErrorText.clear();
     return std::make_unique<SharedWindow>(*Page);
-}
-
-std::optional<bool> HeadlessFirefox::ClickLinkByText(const QString& text) {
-    if (!Page) {
-        ErrorText = QStringLiteral("no browser window is open");
-        return std::nullopt;
-    }
-    return Page->ClickLinkByText(text);
 }
 
 std::unique_ptr<DownloadWatch> HeadlessFirefox::WatchDownloads(const QString& folder,

@@ -30,8 +30,7 @@ public:
     QString Error() const override { return ErrorText; }
     std::unique_ptr<DownloadWatch> WatchDownloads(const QString& folder, DownloadHandler onFinished) override;
 
-    BrowserSession* Window() const override;
-    std::optional<bool> ClickLinkByText(const QString& text) override;
+    PageFlowSession* Window() const override;
     qint64 ProcessId() const override;
     // SIGKILL to its process: the profile is thrown away with it.
     void End() override;
