@@ -144,10 +144,10 @@ protected:
     void Arrange() {
         QFile ini(Home.File(QStringLiteral("perukion.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Login_a8net]\nPage=%1\n[Browser]\nPageTimeoutMs=%2\nKind=%3\n")
+        ini.write(QStringLiteral("[Login_a8net]\nPage=%1\n[Browser]\nPageTimeoutMs=%2\nKind=%3\nPath=%4\n")
                       .arg(Site.Url(QStringLiteral("/login")))
                       .arg(LoadLimitMs)
-                      .arg(QString::fromLatin1(GetParam().Kind))
+                      .arg(QString::fromLatin1(GetParam().Kind), BrowserPath)
                       .toUtf8());
         ini.close();
         auto store = Home.OpenStore();
@@ -271,6 +271,7 @@ protected:
     }
 
     FakeSite Site;
+    QString BrowserPath; // empty: the program's choice of the kind
     TempProgramFolder Home;
     QTemporaryDir Temporary;
     CliTool Tool;
@@ -429,6 +430,32 @@ TEST_P(FetchCommandTest, ABrowserKilledMidwayIsAFailedFetchAndLeavesNothing) {
     EXPECT_TRUE(FetchFolders().isEmpty());
     EXPECT_EQ(StoreContents(Home), before);
     EXPECT_EQ(FetchLogRows(), QStringList{QStringLiteral("failed|<null>")});
+}
+
+// A Firefox whose WebDriver BiDi has no download behaviour yet (a stand-in that answers
+// "unknown command"): the fetch ends before the login, so no password reaches any page.
+class FetchWithOlderFirefoxTest : public FetchCommandTest {};
+
+INSTANTIATE_TEST_SUITE_P(Stand_in, FetchWithOlderFirefoxTest, ::testing::Values(FetchBrowser{"firefox"}),
+                         BrowserName);
+
+TEST_P(FetchWithOlderFirefoxTest, IsRefusedBeforeTheLogin) {
+    QTemporaryDir programs;
+    BrowserPath = programs.filePath(QStringLiteral("firefox"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OLDER_FIREFOX), BrowserPath));
+    ASSERT_TRUE(QFile::setPermissions(BrowserPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner));
+    Arrange();
+    const QString before = StoreContents(Home);
+    const ToolRun run = Fetch();
+    EXPECT_EQ(run.ExitCode, 2) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("ログインせずに終わりました"))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("[Browser] Path"))) << run.Err.toStdString();
+    EXPECT_EQ(Site.RequestCount(QStringLiteral("/login")), 0);
+    EXPECT_EQ(StoreContents(Home), before);
+    EXPECT_EQ(FetchLogRows(), QStringList{QStringLiteral("failed|<null>")});
+    EXPECT_TRUE(FetchFolders().isEmpty());
+    EXPECT_TRUE(NoBrowserLeft());
 }
 
 #include "FetchCommandTest.moc"
