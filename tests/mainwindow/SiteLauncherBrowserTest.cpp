@@ -172,7 +172,6 @@ TEST_P(SiteLauncherBrowserTest, FillsAsSoonAsTheFieldsAreThereWithoutWaitingForT
 }
 
 TEST_P(SiteLauncherBrowserTest, NothingReachesAnotherSiteOrAFrameOfOne) {
-    TestSettings.PageTimeoutMs = 4000;
     AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
                QStringLiteral("a8-pw"));
     FakeSite other;
@@ -189,6 +188,9 @@ TEST_P(SiteLauncherBrowserTest, NothingReachesAnotherSiteOrAFrameOfOne) {
         const char* What;
         std::function<void(const QString& path)> Serve;
         PageProblem::Kind Problem;
+        // A move to the other site must have its time on a loaded machine; the frame's wait
+        // runs to the limit.
+        int LimitMs = LoadLimitMs;
     };
     const std::vector<Case> cases{
         {"a 302", [&](const QString& path) { Site.AddRedirect(path, otherLogin); },
@@ -202,7 +204,7 @@ TEST_P(SiteLauncherBrowserTest, NothingReachesAnotherSiteOrAFrameOfOne) {
          [&](const QString& path) {
              Site.AddPage(path, QStringLiteral("<iframe src=\"%1\"></iframe>").arg(otherLogin));
          },
-         PageProblem::Kind::FieldsNotFound},
+         PageProblem::Kind::FieldsNotFound, 4000},
     };
     LoginForm& a8 = TestSettings.LoginForms[0];
     ASSERT_EQ(a8.AFID, QStringLiteral("a8net"));
@@ -210,6 +212,7 @@ TEST_P(SiteLauncherBrowserTest, NothingReachesAnotherSiteOrAFrameOfOne) {
         SCOPED_TRACE(c.What);
         const QString path = QStringLiteral("/login/") + QString::fromLatin1(c.What).replace(u' ', u'-');
         a8.PageUrl = Site.Url(path);
+        TestSettings.PageTimeoutMs = c.LimitMs;
         c.Serve(path);
         const SiteLauncher::Result result = Launcher->Launch(QStringLiteral("a8net"));
         EXPECT_EQ(result.Kind, Outcome::Stopped);
