@@ -1,6 +1,7 @@
 #include "support/ChromiumTestFixture.h"
 #include "support/FirefoxTestFixture.h"
 
+#include "platform/browser/FirefoxLaunch.h"
 #include "platform/browser/FirefoxSession.h"
 #include "platform/browser/WebSocketChannel.h"
 
@@ -191,7 +192,7 @@ TEST_F(FirefoxSessionTest, FirefoxEndingDuringAWaitEndsItAndTheNextSessionStarts
     EXPECT_EQ(Factory().LaunchedProcessIds().size(), 2);
 }
 
-TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALeftFirefoxIsReported) {
+TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALaterRunReachesItsFirefox) {
     Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
     const auto session = OpenLoaded(QStringLiteral("/login"));
     ASSERT_TRUE(session);
@@ -218,12 +219,11 @@ TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALeftFirefoxIsReporte
     EXPECT_EQ(refused.Code, QStringLiteral("session not created"));
     EXPECT_EQ(session->CountByName(QStringLiteral("login")), 1);
 
-    // A later run finds the Firefox left on the profile and drives nothing.
+    // A later run reaches the same Firefox through its keeper and starts none.
     const qint64 pid = Factory().LaunchedProcessIds().at(0);
     EXPECT_EQ(FirefoxFactory::ProfileHolder(ProfileFolder()), pid);
     FirefoxFactory& later = NewFactory(HeadlessOptions());
-    EXPECT_FALSE(later.Create());
-    EXPECT_EQ(later.Error(), FirefoxFactory::ProfileInUseMessage(ProfileFolder(), pid));
+    EXPECT_TRUE(later.Create()) << later.Error().toStdString();
     EXPECT_TRUE(later.LaunchedProcessIds().isEmpty());
 }
 

@@ -1,5 +1,7 @@
 #include "support/FirefoxTestFixture.h"
 
+#include "support/CliTool.h"
+
 #include <QStandardPaths>
 #include <csignal>
 #include <sys/wait.h>
@@ -23,7 +25,7 @@ void FirefoxTest::SetUp() {
 
 void FirefoxTest::TearDown() {
     for (const auto& factory : Factories)
-        for (qint64 pid : factory->LaunchedProcessIds())
+        for (qint64 pid : factory->LaunchedProcessIds() + factory->KeeperProcessIds())
             StartedPids.insert(pid);
     Factories.clear();
     MainFactory = nullptr;
@@ -38,6 +40,7 @@ FirefoxOptions FirefoxTest::HeadlessOptions(const QString& profileName) const {
     FirefoxOptions options;
     options.BrowserPath = FirefoxProgram();
     options.ProfileFolder = ProfileFolder(profileName);
+    options.KeeperProgram = CliTool::ProgramPath();
     options.ExtraArguments = {QStringLiteral("--headless")};
     options.CommandTimeoutMs = 15000;
     options.LaunchTimeoutMs = 60000;

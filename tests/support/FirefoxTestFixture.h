@@ -10,9 +10,9 @@
 #include <set>
 #include <vector>
 
-// A real headless Firefox on a temporary profile against a FakeSite. Every Firefox the test's
-// factories started is ended by its process id when the test ends; without Firefox on the
-// machine the test is skipped.
+// A real headless Firefox on a temporary profile against a FakeSite, kept by the program's own
+// binary in its keeper mode. Every Firefox and keeper the test's factories started is ended by
+// its process id when the test ends; without Firefox on the machine the test is skipped.
 class FirefoxTest : public ::testing::Test {
 public:
     static constexpr int LoadLimitMs = 20000;
