@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,8 +66,12 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const QString& program, const 
         return nullptr;
     }
 
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // Asked for before anything else; a parent gone already would never send it.
+        if (descriptors.EndWithParent && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent))
+            ::_exit(127);
         const int status = ::fcntl(execStatus[1], F_DUPFD_CLOEXEC, scratch);
         const int devNull = ::fcntl(nullFd, F_DUPFD_CLOEXEC, scratch);
         const int standardError = descriptors.StandardError >= 0

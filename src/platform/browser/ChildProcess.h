@@ -22,6 +22,8 @@ public:
         std::vector<std::pair<int, int>> Passed;
         // The child's standard error; -1: /dev/null (its standard input and output always are).
         int StandardError = -1;
+        // The child is sent SIGTERM when this process ends, even when killed.
+        bool EndWithParent = false;
     };
 
     // Null, with the reason in error, when the program cannot be started (exec failed).

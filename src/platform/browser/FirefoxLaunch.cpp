@@ -80,7 +80,7 @@ std::unique_ptr<FirefoxLaunch> FirefoxLaunch::Start(const QString& program, cons
             QStringLiteral("cannot prepare Firefox's start: ") + QString::fromLocal8Bit(::strerror(errno));
         return nullptr;
     }
-    std::unique_ptr<ChildProcess> child = ChildProcess::Start(program, arguments, {{}, logFd}, error);
+    std::unique_ptr<ChildProcess> child = ChildProcess::Start(program, arguments, {{}, logFd, true}, error);
     ::close(logFd);
     if (!child)
         return nullptr;

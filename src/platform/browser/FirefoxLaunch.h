@@ -16,7 +16,8 @@
 //   auto launch = FirefoxLaunch::Start(program, FirefoxLaunch::Arguments(profile, {}), profile, &error);
 //   const quint16 port = launch->WaitForPort(15000, &error);   // 0: error says why
 //
-// Destroying it leaves Firefox running; End() or Stop() ends it.
+// Destroying it leaves Firefox running; End() or Stop() ends it, and it is sent SIGTERM when this
+// process ends in any way (no one else could drive it: its one session was this process's).
 class FirefoxLaunch : public QObject {
     Q_OBJECT
 public:
