@@ -312,11 +312,7 @@ TEST_F(FirefoxKeeperTest, AFirefoxOnTheProfileWithoutAKeeperIsReportedAndNotDriv
 }
 
 TEST_F(FirefoxKeeperTest, AnotherAccountGetsNoSessionOnThePortAndNoAnswerFromTheKeeper) {
-    if (::geteuid() != 0) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "under CI the tests run as root, so that a second user can be tried";
-        GTEST_SKIP() << "Run the tests as root to try another user (runuser -u nobody).";
-    }
+    REQUIRE_OTHER_ACCOUNT();
     Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
     const auto session = OpenLoaded(QStringLiteral("/login"));
     ASSERT_TRUE(session);

@@ -1,5 +1,6 @@
 #include "support/ChromiumTestFixture.h"
 #include "support/FirefoxTestFixture.h"
+#include "support/OtherAccount.h"
 
 #include "platform/browser/FirefoxLaunch.h"
 #include "platform/browser/FirefoxSession.h"
@@ -228,11 +229,7 @@ TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALaterRunReachesItsFi
 }
 
 TEST_F(FirefoxSessionTest, AnotherAccountGetsNoSessionWhileTheProgramHoldsIt) {
-    if (::geteuid() != 0) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "under CI the tests run as root, so that a second user can be tried";
-        GTEST_SKIP() << "Run the tests as root to try another user (runuser -u nobody).";
-    }
+    REQUIRE_OTHER_ACCOUNT();
     Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
     const auto session = OpenLoaded(QStringLiteral("/login"));
     ASSERT_TRUE(session);

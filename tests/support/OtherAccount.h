@@ -3,12 +3,25 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 // What another account of the machine can do, tried as "nobody" with runuser (the tests run as
 // root for it).
+// At the top of a test that tries another account: only root can become one, so the test is
+// skipped otherwise, except under CI=true, where the tests run as root and it must not be.
+#define REQUIRE_OTHER_ACCOUNT()                                                                              \
+    do {                                                                                                     \
+        if (::geteuid() != 0) {                                                                              \
+            if (qgetenv("CI") == "true")                                                                     \
+                FAIL() << "under CI the tests run as root, so that a second user can be tried";              \
+            GTEST_SKIP() << "Run the tests as root to try another user (runuser -u nobody).";                \
+        }                                                                                                    \
+    } while (false)
+
 namespace OtherAccount {
 
 // The runuser arguments that run the command as nobody.

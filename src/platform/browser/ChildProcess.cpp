@@ -2,14 +2,12 @@
 
 #include "platform/browser/ChildSetup.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <string>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -40,14 +38,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const QString& program, const 
     ::signal(SIGPIPE, SIG_IGN);
 
     // Everything the child needs is made before fork: after it only plain system calls run.
-    std::vector<std::string> strings;
-    strings.push_back(QFile::encodeName(program).toStdString());
-    for (const QString& argument : arguments)
-        strings.push_back(argument.toLocal8Bit().toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : strings)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    const ChildSetup::ExecArguments argv(program, arguments);
     const int openMax = static_cast<int>(::sysconf(_SC_OPEN_MAX));
     int highest = 2;
     for (const auto& [ours, theirs] : descriptors.Passed)
@@ -91,7 +82,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const QString& program, const 
         for (int fd = highest + 1; fd < keptStatus; ++fd)
             ::close(fd);
         ChildSetup::ResetSignals();
-        ::execve(argv[0], argv.data(), environ);
+        ::execve(argv.Program(), argv.Argv(), environ);
         const int failure = errno;
         [[maybe_unused]] const auto written = ::write(keptStatus, &failure, sizeof failure);
         ::_exit(127);

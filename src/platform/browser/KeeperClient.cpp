@@ -84,14 +84,9 @@ KeeperStart::~KeeperStart() {
 bool KeeperStart::Start() {
     // The keeper reports on its descriptor 3.
     constexpr int KeeperReportFd = 3;
-    std::vector<std::string> strings{QFile::encodeName(KeeperProgram).toStdString()};
-    for (const QString& argument : KeeperMode::Arguments(KeeperReportFd, Kind, BrowserProgram, ProfileFolder,
-                                                         TimeoutMs, ExtraArguments))
-        strings.push_back(argument.toLocal8Bit().toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : strings)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    const ChildSetup::ExecArguments argv(KeeperProgram,
+                                         KeeperMode::Arguments(KeeperReportFd, Kind, BrowserProgram,
+                                                               ProfileFolder, TimeoutMs, ExtraArguments));
     const int openMax = static_cast<int>(::sysconf(_SC_OPEN_MAX));
 
     int report[2];
@@ -115,7 +110,7 @@ bool KeeperStart::Start() {
             ::_exit(127);
         ChildSetup::CloseFrom(KeeperReportFd + 1, openMax);
         ChildSetup::ResetSignals();
-        ::execve(argv[0], argv.data(), environ);
+        ::execve(argv.Program(), argv.Argv(), environ);
         ::_exit(127);
     }
     ::close(report[1]);
