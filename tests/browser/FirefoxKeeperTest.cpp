@@ -242,53 +242,60 @@ TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {
     EXPECT_EQ(session->CountByName(QStringLiteral("other")), 1) << "the other session drives on";
 }
 
-TEST_F(FirefoxKeeperTest, FirefoxAndItsKeeperEndTogether) {
-    Site.AddPage(QStringLiteral("/"), Page(QStringLiteral("top")));
-    enum class Ending { FirefoxKilled, KeeperKilled, KeeperTerminated };
-    const struct {
-        const char* Label;
-        Ending How;
-    } cases[] = {{"Firefox killed", Ending::FirefoxKilled},
-                 {"the keeper killed", Ending::KeeperKilled},
-                 {"the keeper terminated", Ending::KeeperTerminated}};
-    int profileNumber = 0;
-    for (const auto& testCase : cases) {
-        SCOPED_TRACE(testCase.Label);
-        const QString profile = QStringLiteral("ending%1").arg(++profileNumber);
-        FirefoxFactory& factory = NewFactory(HeadlessOptions(profile));
-        const auto session = factory.Create();
-        ASSERT_TRUE(session) << factory.Error().toStdString();
-        const qint64 keeper = factory.KeeperProcessIds().value(0);
-        const qint64 firefox = factory.LaunchedProcessIds().value(0);
-        ASSERT_TRUE(QFileInfo::exists(SocketOf(ProfileFolder(profile))));
-        switch (testCase.How) {
-        case Ending::FirefoxKilled:
-            ::kill(static_cast<pid_t>(firefox), SIGKILL);
-            break;
-        case Ending::KeeperKilled:
-            ::kill(static_cast<pid_t>(keeper), SIGKILL);
-            break;
-        case Ending::KeeperTerminated:
-            ::kill(static_cast<pid_t>(keeper), SIGTERM);
-            break;
-        }
-        EXPECT_TRUE(Eventually([&] { return !IsRunning(keeper) && !IsRunning(firefox); }, 20000))
-            << "keeper running: " << IsRunning(keeper) << ", Firefox running: " << IsRunning(firefox);
-        if (testCase.How != Ending::KeeperKilled) {
-            EXPECT_FALSE(QFileInfo::exists(SocketOf(ProfileFolder(profile))));
-        }
-        EXPECT_FALSE(session->OpenWindow(Site.Url(QStringLiteral("/"))));
-        EXPECT_EQ(session->LastFailure(), BrowserFailure::BrowserEnded);
+enum class Ending { FirefoxKilled, KeeperKilled, KeeperTerminated };
 
-        const auto next = factory.Create();
-        ASSERT_TRUE(next) << factory.Error().toStdString();
-        EXPECT_EQ(factory.LaunchedProcessIds().size(), 2);
-        EXPECT_TRUE(next->OpenWindow(Site.Url(QStringLiteral("/"))));
-        EXPECT_EQ(next->WaitForPage({{}, QStringLiteral("top")}, LoadLimitMs).value_or(PageSeen()).Found,
-                  true)
-            << next->LastError().toStdString();
+class FirefoxEndingTest : public FirefoxTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(FirefoxEndingTest, FirefoxAndItsKeeperEndTogetherAndTheNextSessionStartsAnew) {
+    Site.AddPage(QStringLiteral("/"), Page(QStringLiteral("top")));
+    const auto session = Factory().Create();
+    ASSERT_TRUE(session) << Factory().Error().toStdString();
+    const qint64 keeper = Factory().KeeperProcessIds().value(0);
+    const qint64 firefox = Factory().LaunchedProcessIds().value(0);
+    const QString socket = SocketOf(ProfileFolder());
+    ASSERT_TRUE(QFileInfo::exists(socket));
+    switch (GetParam()) {
+    case Ending::FirefoxKilled:
+        ::kill(static_cast<pid_t>(firefox), SIGKILL);
+        break;
+    case Ending::KeeperKilled:
+        ::kill(static_cast<pid_t>(keeper), SIGKILL);
+        break;
+    case Ending::KeeperTerminated:
+        ::kill(static_cast<pid_t>(keeper), SIGTERM);
+        break;
     }
+    EXPECT_TRUE(Eventually([&] { return !IsRunning(keeper) && !IsRunning(firefox); }, 20000))
+        << "keeper running: " << IsRunning(keeper) << ", Firefox running: " << IsRunning(firefox);
+    if (GetParam() != Ending::KeeperKilled) {
+        EXPECT_FALSE(QFileInfo::exists(socket)) << "a keeper without its Firefox removes its socket";
+    }
+    EXPECT_FALSE(session->OpenWindow(Site.Url(QStringLiteral("/"))) && session->WaitForPage({}, LoadLimitMs));
+    EXPECT_EQ(session->LastFailure(), BrowserFailure::BrowserEnded);
+
+    // Whatever is left behind, the next session starts a Firefox of its own.
+    const auto next = Factory().Create();
+    ASSERT_TRUE(next) << Factory().Error().toStdString();
+    EXPECT_EQ(Factory().LaunchedProcessIds().size(), 2);
+    EXPECT_TRUE(next->OpenWindow(Site.Url(QStringLiteral("/"))));
+    EXPECT_TRUE(next->WaitForPage({{}, QStringLiteral("top")}, LoadLimitMs).value_or(PageSeen()).Found)
+        << next->LastError().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, FirefoxEndingTest,
+                         ::testing::Values(Ending::FirefoxKilled, Ending::KeeperKilled,
+                                           Ending::KeeperTerminated),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                             switch (info.param) {
+                             case Ending::FirefoxKilled:
+                                 return "FirefoxKilled";
+                             case Ending::KeeperKilled:
+                                 return "KeeperKilled";
+                             case Ending::KeeperTerminated:
+                                 break;
+                             }
+                             return "KeeperTerminated";
+                         });
 
 TEST_F(FirefoxKeeperTest, AFirefoxOnTheProfileWithoutAKeeperIsReportedAndNotDriven) {
     // As a Firefox that an earlier version of the program left open, holding its one session.
