@@ -41,11 +41,6 @@ bool IsRunning(qint64 pid) {
     return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
 }
 
-quint16 PortOf(const QString& profile) {
-    QFile log(FirefoxLaunch::StartLogPath(profile));
-    return log.open(QIODevice::ReadOnly) ? FirefoxLaunch::PortInStartLog(log.readAll()) : 0;
-}
-
 QString SocketOf(const QString& profile) {
     QString error;
     return KeeperEndpoint::ForProfile(profile, &error)->SocketPath;
@@ -318,23 +313,14 @@ TEST_F(FirefoxKeeperTest, AFirefoxOnTheProfileWithoutAKeeperIsReportedAndNotDriv
     EXPECT_TRUE(Factory().KeeperProcessIds().isEmpty());
 }
 
-TEST_F(FirefoxKeeperTest, AnotherAccountGetsNoSessionOnThePortAndNoAnswerFromTheKeeper) {
+// No session on Firefox's port for another account: FirefoxSessionTest.
+TEST_F(FirefoxKeeperTest, AnotherAccountGetsNoAnswerFromTheKeeper) {
     REQUIRE_OTHER_ACCOUNT();
     Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
     const auto session = OpenLoaded(QStringLiteral("/login"));
     ASSERT_TRUE(session);
     ASSERT_TRUE(session->SetValueByName(QStringLiteral("login"), QStringLiteral("secret")));
-    const quint16 port = PortOf(ProfileFolder());
-    ASSERT_NE(port, 0);
     const QString socket = SocketOf(ProfileFolder());
-
-    const NobodysProbe bidiProbe(QStringLiteral(BIDI_PROBE));
-    const QJsonObject reply =
-        QJsonDocument::fromJson(
-            OtherAccount::RunAsNobody({QStringLiteral("python3"), bidiProbe.Path(), QString::number(port)})
-                .toUtf8())
-            .object();
-    EXPECT_EQ(reply.value(QStringLiteral("error")).toString(), QStringLiteral("session not created"));
 
     const NobodysProbe keeperProbe(QStringLiteral(KEEPER_PROBE));
     EXPECT_TRUE(OtherAccount::RunAsNobody({keeperProbe.Path(), QStringLiteral("connect"), socket})
