@@ -4,6 +4,7 @@
 #include "import/MonthRule.h"
 #include "import/ReportCells.h"
 #include "import/ReportWriter.h"
+#include "store/KeptSums.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -72,6 +73,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
     const int count = static_cast<int>(records.size());
     try {
         StoreTransaction transaction(Store);
+        KeptSums sums(Store, reportDate, {periods.ReportMonth, periods.PreviousMonth, periods.MonthBefore});
         ReportWriter writer(Store, AppFolder, reportDate, periods);
         writer.AddPeriods();
         writer.ReadEarliestPeriod();
@@ -87,6 +89,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
             if (problem) {
                 writer.MakeFilesDurable();
                 writer.RememberIds();
+                sums.Finish();
                 if (OnCommit)
                     OnCommit(result.Imported);
                 transaction.Commit();
@@ -102,6 +105,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
         }
         writer.MakeFilesDurable();
         writer.RememberIds();
+        sums.Finish();
         if (OnCommit)
             OnCommit(result.Imported);
         transaction.Commit();

@@ -1,0 +1,83 @@
+#include "store/KeptSums.h"
+
+#include "store/StoreDb.h"
+
+KeptSums::KeptSums(StoreDb& store, QString date, QStringList periods)
+    : Store(store), Date(std::move(date)), Month(Date.left(7)), Periods(std::move(periods)) {
+    const QString own = Date.left(4) + Date.mid(5, 2);
+    Periods.removeAll(QString());
+    if (!Periods.contains(own))
+        Periods.append(own);
+    Store.Run(QStringLiteral("INSERT INTO TSumPause (Holder) VALUES ('KeptSums')"));
+    Store.Run(
+        QStringLiteral("UPDATE TActionMonthSum AS m SET YesUri = m.YesUri - d.YesUri, YesUriCnt = "
+                       "m.YesUriCnt - d.YesUriCnt, YesReadCnt = m.YesReadCnt - d.YesReadCnt, YesClickCnt = "
+                       "m.YesClickCnt - d.YesClickCnt, YesInpCnt = m.YesInpCnt - d.YesInpCnt, RowCount = "
+                       "m.RowCount - d.RowCount FROM (SELECT ProID, SUM(YesUri) AS YesUri, SUM(YesUriCnt) AS "
+                       "YesUriCnt, SUM(YesReadCnt) AS YesReadCnt, SUM(YesClickCnt) AS YesClickCnt, "
+                       "SUM(YesInpCnt) AS YesInpCnt, COUNT(*) AS RowCount FROM TActionMaster WHERE ActDate = "
+                       "? GROUP BY ProID) d WHERE m.ActYM = ? AND m.ProID = d.ProID"),
+        {Date, Month});
+    Store.Run(
+        QStringLiteral("UPDATE TRewardProgramSum AS s SET Total = s.Total - r.Total, RowCount = s.RowCount - "
+                       "r.RowCount FROM (SELECT ProID, SUM(Reward) AS Total, COUNT(*) AS RowCount FROM "
+                       "TRewardMaster WHERE YMID IN (%1) GROUP BY ProID) r WHERE s.ProID = r.ProID")
+            .arg(InPeriods()),
+        PeriodParams());
+}
+
+void KeptSums::Finish() {
+    Store.Run(QStringLiteral("DELETE FROM TActionDaySum WHERE ActDate = ?"), {Date});
+    Store.Run(QStringLiteral(
+                  "INSERT INTO TActionDaySum SELECT ActDate, SUM(Uriage), SUM(YesUri), SUM(MikakuteiUri), "
+                  "SUM(YesUriCnt), SUM(YesReadCnt), SUM(YesClickCnt), SUM(YesInpCnt), COUNT(*) FROM "
+                  "TActionMaster WHERE ActDate = ? GROUP BY ActDate"),
+              {Date});
+    // A month and program new to the sums takes its reward along; the periods' rewards follow below.
+    Store.Run(
+        QStringLiteral("INSERT INTO TActionMonthSum SELECT ?, a.ProID, SUM(a.YesUri), SUM(a.YesUriCnt), "
+                       "SUM(a.YesReadCnt), SUM(a.YesClickCnt), SUM(a.YesInpCnt), COUNT(*), (SELECT r.Reward "
+                       "FROM TRewardMaster r WHERE r.ProID = a.ProID AND r.YMID = ?) FROM TActionMaster a "
+                       "WHERE a.ActDate = ? GROUP BY a.ProID ON CONFLICT (ActYM, ProID) DO UPDATE SET YesUri "
+                       "= YesUri + excluded.YesUri, YesUriCnt = YesUriCnt + excluded.YesUriCnt, YesReadCnt = "
+                       "YesReadCnt + excluded.YesReadCnt, YesClickCnt = YesClickCnt + excluded.YesClickCnt, "
+                       "YesInpCnt = YesInpCnt + excluded.YesInpCnt, RowCount = RowCount + excluded.RowCount"),
+        {Month, Date.left(4) + Date.mid(5, 2), Date});
+    Store.Run(QStringLiteral("DELETE FROM TActionMonthSum WHERE ActYM = ? AND RowCount = 0"), {Month});
+
+    Store.Run(
+        QStringLiteral("INSERT INTO TRewardProgramSum SELECT ProID, SUM(Reward), COUNT(*) FROM TRewardMaster "
+                       "WHERE YMID IN (%1) GROUP BY ProID ON CONFLICT (ProID) DO UPDATE SET Total = Total + "
+                       "excluded.Total, RowCount = RowCount + excluded.RowCount")
+            .arg(InPeriods()),
+        PeriodParams());
+    Store.Run(QStringLiteral("DELETE FROM TRewardProgramSum WHERE RowCount = 0"));
+    Store.Run(QStringLiteral("DELETE FROM TRewardPeriodSum WHERE YMID IN (%1)").arg(InPeriods()),
+              PeriodParams());
+    Store.Run(
+        QStringLiteral("INSERT INTO TRewardPeriodSum SELECT YMID, SUM(Reward), COUNT(*) FROM TRewardMaster "
+                       "WHERE YMID IN (%1) GROUP BY YMID")
+            .arg(InPeriods()),
+        PeriodParams());
+    for (const QString& ymid : Periods) {
+        Store.Run(
+            QStringLiteral("UPDATE TActionMonthSum SET Reward = (SELECT r.Reward FROM TRewardMaster r WHERE "
+                           "r.ProID = TActionMonthSum.ProID AND r.YMID = ?) WHERE ActYM = ?"),
+            {ymid, ymid.left(4) + u'/' + ymid.mid(4, 2)});
+    }
+    Store.Run(QStringLiteral("DELETE FROM TSumPause"));
+}
+
+QString KeptSums::InPeriods() const {
+    QStringList marks;
+    for (qsizetype i = 0; i < Periods.size(); ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+QVariantList KeptSums::PeriodParams() const {
+    QVariantList params;
+    for (const QString& ymid : Periods)
+        params << ymid;
+    return params;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class StoreDb;
+
+// Brings the kept sums up to date once for a whole import or its undo, which change only one
+// date's daily rows and the rewards of a few periods: the triggers that would do it row by row
+// are paused meanwhile. Made inside the caller's transaction before the first change; Finish()
+// before the commit. A rollback undoes both.
+class KeptSums {
+public:
+    // Takes the date's daily rows and the periods' rewards (YMIDs; the date's own month is added)
+    // out of the sums they share with other rows.
+    KeptSums(StoreDb& store, QString date, QStringList periods);
+    // Puts the date's rows and the periods' rewards as they are now back in, and ends the pause.
+    void Finish();
+
+private:
+    QString InPeriods() const;
+    QVariantList PeriodParams() const;
+
+    StoreDb& Store;
+    QString Date;
+    QString Month; // the date's yyyy/MM
+    QStringList Periods;
+};
