@@ -106,8 +106,8 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
         // The import changed only its date's daily rows and its periods' rewards.
         const MonthRule::Periods periods =
             MonthRule::ForReportMonth(MonthRule::ReportMonth(entry.ReportDate));
-        KeptSums sums(Store, entry.ReportDate,
-                      {periods.ReportMonth, periods.PreviousMonth, periods.MonthBefore});
+        KeptSums sums(Store, entry.ReportDate, {periods.ReportMonth, periods.PreviousMonth},
+                      periods.MonthBefore);
         const Changeset::Conflict conflict = Changeset::Apply(Store, undoData);
         if (conflict.What != Changeset::Conflict::Kind::None)
             return {Outcome::Conflict, ConflictText(conflict)};

@@ -73,10 +73,10 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
     const int count = static_cast<int>(records.size());
     try {
         StoreTransaction transaction(Store);
-        KeptSums sums(Store, reportDate, {periods.ReportMonth, periods.PreviousMonth, periods.MonthBefore});
         ReportWriter writer(Store, AppFolder, reportDate, periods);
         writer.AddPeriods();
         writer.ReadEarliestPeriod();
+        KeptSums sums(Store, reportDate, {periods.ReportMonth, periods.PreviousMonth}, periods.MonthBefore);
         for (int i = 0; i < count; ++i) {
             const CsvReader::Row& row = records.at(i);
             const QStringList values = ReportCells::CleanRecord(row.Cells);

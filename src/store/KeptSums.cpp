@@ -2,12 +2,15 @@
 
 #include "store/StoreDb.h"
 
-KeptSums::KeptSums(StoreDb& store, QString date, QStringList periods)
+KeptSums::KeptSums(StoreDb& store, QString date, QStringList periods, const QString& earlierPeriod)
     : Store(store), Date(std::move(date)), Month(Date.left(7)), Periods(std::move(periods)) {
-    const QString own = Date.left(4) + Date.mid(5, 2);
+    QSqlQuery earliest = Store.Run(QStringLiteral("SELECT YMID FROM TYMMaster ORDER BY YMID LIMIT 1"));
+    if (earliest.next() && earliest.value(0).toString() == earlierPeriod)
+        Periods.append(earlierPeriod);
+    earliest.finish();
+    Periods.append(Date.left(4) + Date.mid(5, 2));
     Periods.removeAll(QString());
-    if (!Periods.contains(own))
-        Periods.append(own);
+    Periods.removeDuplicates();
     Store.Run(QStringLiteral("INSERT INTO TSumPause (Holder) VALUES ('KeptSums')"));
     Store.Run(
         QStringLiteral("UPDATE TActionMonthSum AS m SET YesUri = m.YesUri - d.YesUri, YesUriCnt = "

@@ -13,8 +13,9 @@ class StoreDb;
 class KeptSums {
 public:
     // Takes the date's daily rows and the periods' rewards (YMIDs; the date's own month is added)
-    // out of the sums they share with other rows.
-    KeptSums(StoreDb& store, QString date, QStringList periods);
+    // out of the sums they share with other rows. The earlier-months period counts only while it is
+    // the store's earliest, as only then does an import write its rewards.
+    KeptSums(StoreDb& store, QString date, QStringList periods, const QString& earlierPeriod);
     // Puts the date's rows and the periods' rewards as they are now back in, and ends the pause.
     void Finish();
 
