@@ -27,6 +27,13 @@ KeptSums::KeptSums(StoreDb& store, QString date, QStringList periods, const QStr
                        "TRewardMaster WHERE YMID IN (%1) GROUP BY ProID) r WHERE s.ProID = r.ProID")
             .arg(InPeriods()),
         PeriodParams());
+    // A month's reward is set again at the end from the rewards as they are then; one that is gone
+    // stays NULL.
+    for (const QString& ymid : Periods) {
+        Store.Run(QStringLiteral("UPDATE TActionMonthSum AS m SET Reward = NULL FROM (SELECT ProID FROM "
+                                 "TRewardMaster WHERE YMID = ?) r WHERE m.ActYM = ? AND m.ProID = r.ProID"),
+                  {ymid, MonthOf(ymid)});
+    }
 }
 
 void KeptSums::Finish() {
@@ -36,16 +43,15 @@ void KeptSums::Finish() {
                   "SUM(YesUriCnt), SUM(YesReadCnt), SUM(YesClickCnt), SUM(YesInpCnt), COUNT(*) FROM "
                   "TActionMaster WHERE ActDate = ? GROUP BY ActDate"),
               {Date});
-    // A month and program new to the sums takes its reward along; the periods' rewards follow below.
+    // A month and program new to the sums gets its reward below, with the date's own period.
     Store.Run(
-        QStringLiteral("INSERT INTO TActionMonthSum SELECT ?, a.ProID, SUM(a.YesUri), SUM(a.YesUriCnt), "
-                       "SUM(a.YesReadCnt), SUM(a.YesClickCnt), SUM(a.YesInpCnt), COUNT(*), (SELECT r.Reward "
-                       "FROM TRewardMaster r WHERE r.ProID = a.ProID AND r.YMID = ?) FROM TActionMaster a "
-                       "WHERE a.ActDate = ? GROUP BY a.ProID ON CONFLICT (ActYM, ProID) DO UPDATE SET YesUri "
-                       "= YesUri + excluded.YesUri, YesUriCnt = YesUriCnt + excluded.YesUriCnt, YesReadCnt = "
+        QStringLiteral("INSERT INTO TActionMonthSum SELECT ?, ProID, SUM(YesUri), SUM(YesUriCnt), "
+                       "SUM(YesReadCnt), SUM(YesClickCnt), SUM(YesInpCnt), COUNT(*), NULL FROM TActionMaster "
+                       "WHERE ActDate = ? GROUP BY ProID ON CONFLICT (ActYM, ProID) DO UPDATE SET YesUri = "
+                       "YesUri + excluded.YesUri, YesUriCnt = YesUriCnt + excluded.YesUriCnt, YesReadCnt = "
                        "YesReadCnt + excluded.YesReadCnt, YesClickCnt = YesClickCnt + excluded.YesClickCnt, "
                        "YesInpCnt = YesInpCnt + excluded.YesInpCnt, RowCount = RowCount + excluded.RowCount"),
-        {Month, Date.left(4) + Date.mid(5, 2), Date});
+        {Month, Date});
     Store.Run(QStringLiteral("DELETE FROM TActionMonthSum WHERE ActYM = ? AND RowCount = 0"), {Month});
 
     Store.Run(
@@ -63,12 +69,17 @@ void KeptSums::Finish() {
             .arg(InPeriods()),
         PeriodParams());
     for (const QString& ymid : Periods) {
-        Store.Run(
-            QStringLiteral("UPDATE TActionMonthSum SET Reward = (SELECT r.Reward FROM TRewardMaster r WHERE "
-                           "r.ProID = TActionMonthSum.ProID AND r.YMID = ?) WHERE ActYM = ?"),
-            {ymid, ymid.left(4) + u'/' + ymid.mid(4, 2)});
+        Store.Run(QStringLiteral(
+                      "UPDATE TActionMonthSum AS m SET Reward = r.Reward FROM (SELECT ProID, Reward FROM "
+                      "TRewardMaster WHERE YMID = ?) r WHERE m.ActYM = ? AND m.ProID = r.ProID AND "
+                      "m.Reward IS NOT r.Reward"),
+                  {ymid, MonthOf(ymid)});
     }
     Store.Run(QStringLiteral("DELETE FROM TSumPause"));
+}
+
+QString KeptSums::MonthOf(const QString& ymid) {
+    return ymid.left(4) + u'/' + ymid.mid(4, 2);
 }
 
 QString KeptSums::InPeriods() const {

@@ -20,6 +20,7 @@ public:
     void Finish();
 
 private:
+    static QString MonthOf(const QString& ymid); // yyyyMM as yyyy/MM
     QString InPeriods() const;
     QVariantList PeriodParams() const;
 

@@ -63,7 +63,8 @@ CREATE TABLE TRewardMaster (
     Reward INTEGER NOT NULL CHECK (Reward BETWEEN -2147483648 AND 2147483647),
     UNIQUE (ProID, YMID)
 );
-CREATE INDEX IX_TRewardMaster_Period ON TRewardMaster (YMID, Reward);
+-- A period's rewards with their programs, so that the sums of a period are read from the index alone.
+CREATE INDEX IX_TRewardMaster_Period ON TRewardMaster (YMID, ProID, Reward);
 
 CREATE TABLE TYMMaster (
     YMID TEXT NOT NULL PRIMARY KEY CHECK (length(YMID) = 6),
