@@ -1,6 +1,8 @@
 #include "store/KeptSums.h"
 
+#include "store/SqliteHandle.h"
 #include "store/StoreDb.h"
+#include "store/StoreError.h"
 
 KeptSums::KeptSums(StoreDb& store, QString date, QStringList periods, const QString& earlierPeriod)
     : Store(store), Date(std::move(date)), Month(Date.left(7)), Periods(std::move(periods)) {
@@ -11,7 +13,8 @@ KeptSums::KeptSums(StoreDb& store, QString date, QStringList periods, const QStr
     Periods.append(Date.left(4) + Date.mid(5, 2));
     Periods.removeAll(QString());
     Periods.removeDuplicates();
-    Store.Run(QStringLiteral("INSERT INTO TSumPause (Holder) VALUES ('KeptSums')"));
+    // Off for this connection only; the statements prepared with them are prepared again without.
+    SwitchTriggers(false);
     Store.Run(
         QStringLiteral("UPDATE TActionMonthSum AS m SET YesUri = m.YesUri - d.YesUri, YesUriCnt = "
                        "m.YesUriCnt - d.YesUriCnt, YesReadCnt = m.YesReadCnt - d.YesReadCnt, YesClickCnt = "
@@ -75,7 +78,26 @@ void KeptSums::Finish() {
                       "m.Reward IS NOT r.Reward"),
                   {ymid, MonthOf(ymid)});
     }
-    Store.Run(QStringLiteral("DELETE FROM TSumPause"));
+    SwitchTriggers(true);
+}
+
+KeptSums::~KeptSums() {
+    if (TriggersOff) {
+        try {
+            SwitchTriggers(true);
+        } catch (const StoreError&) {
+            // Nothing more can be done here; the transaction is rolled back by its owner.
+        }
+    }
+}
+
+void KeptSums::SwitchTriggers(bool on) {
+    sqlite3* db = SqliteHandle(Store);
+    int now = -1;
+    const int code = sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, on ? 1 : 0, &now);
+    if (code != SQLITE_OK || now != (on ? 1 : 0))
+        throw StoreError(SqliteError(db, code));
+    TriggersOff = !on;
 }
 
 QString KeptSums::MonthOf(const QString& ymid) {

@@ -8,8 +8,9 @@ class StoreDb;
 
 // Brings the kept sums up to date once for a whole import or its undo, which change only one
 // date's daily rows and the rewards of a few periods: the triggers that would do it row by row
-// are paused meanwhile. Made inside the caller's transaction before the first change; Finish()
-// before the commit. A rollback undoes both.
+// (and cost a 1,000-record import about a third more) are off on the connection meanwhile. Made
+// inside the caller's transaction before the first change; Finish() before the commit. A rollback
+// undoes the sums with the rest; the triggers are on again once this ends either way.
 class KeptSums {
 public:
     // Takes the date's daily rows and the periods' rewards (YMIDs; the date's own month is added)
@@ -18,9 +19,13 @@ public:
     KeptSums(StoreDb& store, QString date, QStringList periods, const QString& earlierPeriod);
     // Puts the date's rows and the periods' rewards as they are now back in, and ends the pause.
     void Finish();
+    ~KeptSums();
+    KeptSums(const KeptSums&) = delete;
+    KeptSums& operator=(const KeptSums&) = delete;
 
 private:
     static QString MonthOf(const QString& ymid); // yyyyMM as yyyy/MM
+    void SwitchTriggers(bool on);
     QString InPeriods() const;
     QVariantList PeriodParams() const;
 
@@ -28,4 +33,5 @@ private:
     QString Date;
     QString Month; // the date's yyyy/MM
     QStringList Periods;
+    bool TriggersOff = false;
 };

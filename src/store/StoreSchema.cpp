@@ -98,7 +98,7 @@ void RunSteps(const QSqlDatabase& db, int from) {
         // the totals views that read them.
         QSqlQuery query(db);
         for (const char* table : {"TRewardPeriodSum", "TRewardProgramSum", "TActionDaySum", "TActionMonthSum",
-                                  "TServiceMonthSum", "TSumPause"}) {
+                                  "TServiceMonthSum"}) {
             const QString name = QString::fromLatin1(table);
             CreateIfMissing(db, name);
             Exec(query, QStringLiteral("DELETE FROM ") + name);

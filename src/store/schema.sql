@@ -163,7 +163,7 @@ CREATE TABLE TChoiceMaster (
 );
 
 -- Sums that the triggers below keep in step with every change of their rows (an import and its
--- undo pause them and bring the sums up to date at once), so that the totals views read one row
+-- undo switch the connection's triggers off and bring the sums up to date at once, KeptSums), so that the totals views read one row
 -- per period, program, day or month instead of summing all the rows each time. RowCount counts the rows summed; a sum whose rows are all gone is deleted, so each table
 -- holds exactly the groups that its rows form.
 CREATE TABLE TRewardPeriodSum (
@@ -217,17 +217,9 @@ CREATE TABLE TServiceMonthSum (
     PRIMARY KEY (ResultYM, AFID, Currency, Status)
 ) WITHOUT ROWID;
 
--- Holds a row while an import or its undo brings the sums up to date itself, once for all its rows
--- (KeptSums), since a trigger per row would cost a 1,000-record import about a third more. Inside
--- that transaction only; a rollback takes the row away with everything else.
-CREATE TABLE TSumPause (
-    Holder TEXT NOT NULL
-);
-
 -- An update takes the old row out of its sums and puts the new one in; an update that changes
 -- nothing summed (as an import rewriting a reward with the same figure) leaves the sums alone.
-CREATE TRIGGER TRewardMaster_SumAdded AFTER INSERT ON TRewardMaster
-WHEN NOT EXISTS (SELECT 1 FROM TSumPause) BEGIN
+CREATE TRIGGER TRewardMaster_SumAdded AFTER INSERT ON TRewardMaster BEGIN
     INSERT INTO TRewardPeriodSum VALUES (new.YMID, new.Reward, 1)
         ON CONFLICT (YMID) DO UPDATE SET Total = Total + excluded.Total, RowCount = RowCount + 1;
     INSERT INTO TRewardProgramSum VALUES (new.ProID, new.Reward, 1)
@@ -235,8 +227,7 @@ WHEN NOT EXISTS (SELECT 1 FROM TSumPause) BEGIN
     UPDATE TActionMonthSum SET Reward = new.Reward
         WHERE ActYM = substr(new.YMID, 1, 4) || '/' || substr(new.YMID, 5, 2) AND ProID = new.ProID;
 END;
-CREATE TRIGGER TRewardMaster_SumRemoved AFTER DELETE ON TRewardMaster
-WHEN NOT EXISTS (SELECT 1 FROM TSumPause) BEGIN
+CREATE TRIGGER TRewardMaster_SumRemoved AFTER DELETE ON TRewardMaster BEGIN
     UPDATE TRewardPeriodSum SET Total = Total - old.Reward, RowCount = RowCount - 1 WHERE YMID = old.YMID;
     DELETE FROM TRewardPeriodSum WHERE YMID = old.YMID AND RowCount = 0;
     UPDATE TRewardProgramSum SET Total = Total - old.Reward, RowCount = RowCount - 1 WHERE ProID = old.ProID;
@@ -245,7 +236,7 @@ WHEN NOT EXISTS (SELECT 1 FROM TSumPause) BEGIN
         WHERE ActYM = substr(old.YMID, 1, 4) || '/' || substr(old.YMID, 5, 2) AND ProID = old.ProID;
 END;
 CREATE TRIGGER TRewardMaster_SumChanged AFTER UPDATE OF YMID, ProID, Reward ON TRewardMaster
-WHEN (old.YMID, old.ProID, old.Reward) IS NOT (new.YMID, new.ProID, new.Reward) AND NOT EXISTS (SELECT 1 FROM TSumPause) BEGIN
+WHEN (old.YMID, old.ProID, old.Reward) IS NOT (new.YMID, new.ProID, new.Reward) BEGIN
     UPDATE TRewardPeriodSum SET Total = Total - old.Reward, RowCount = RowCount - 1 WHERE YMID = old.YMID;
     DELETE FROM TRewardPeriodSum WHERE YMID = old.YMID AND RowCount = 0;
     UPDATE TRewardProgramSum SET Total = Total - old.Reward, RowCount = RowCount - 1 WHERE ProID = old.ProID;
@@ -260,8 +251,7 @@ WHEN (old.YMID, old.ProID, old.Reward) IS NOT (new.YMID, new.ProID, new.Reward) 
         WHERE ActYM = substr(new.YMID, 1, 4) || '/' || substr(new.YMID, 5, 2) AND ProID = new.ProID;
 END;
 
-CREATE TRIGGER TActionMaster_SumAdded AFTER INSERT ON TActionMaster
-WHEN NOT EXISTS (SELECT 1 FROM TSumPause) BEGIN
+CREATE TRIGGER TActionMaster_SumAdded AFTER INSERT ON TActionMaster BEGIN
     INSERT INTO TActionDaySum VALUES (new.ActDate, new.Uriage, new.YesUri, new.MikakuteiUri, new.YesUriCnt,
                                       new.YesReadCnt, new.YesClickCnt, new.YesInpCnt, 1)
         ON CONFLICT (ActDate) DO UPDATE SET Uriage = Uriage + excluded.Uriage, YesUri = YesUri + excluded.YesUri,
@@ -277,8 +267,7 @@ WHEN NOT EXISTS (SELECT 1 FROM TSumPause) BEGIN
             YesClickCnt = YesClickCnt + excluded.YesClickCnt, YesInpCnt = YesInpCnt + excluded.YesInpCnt,
             RowCount = RowCount + 1;
 END;
-CREATE TRIGGER TActionMaster_SumRemoved AFTER DELETE ON TActionMaster
-WHEN NOT EXISTS (SELECT 1 FROM TSumPause) BEGIN
+CREATE TRIGGER TActionMaster_SumRemoved AFTER DELETE ON TActionMaster BEGIN
     UPDATE TActionDaySum SET Uriage = Uriage - old.Uriage, YesUri = YesUri - old.YesUri,
         MikakuteiUri = MikakuteiUri - old.MikakuteiUri, YesUriCnt = YesUriCnt - old.YesUriCnt,
         YesReadCnt = YesReadCnt - old.YesReadCnt, YesClickCnt = YesClickCnt - old.YesClickCnt,
@@ -296,7 +285,7 @@ ON TActionMaster
 WHEN (old.ProID, old.ActDate, old.Uriage, old.YesUri, old.MikakuteiUri, old.YesUriCnt, old.YesReadCnt,
       old.YesClickCnt, old.YesInpCnt) IS NOT
      (new.ProID, new.ActDate, new.Uriage, new.YesUri, new.MikakuteiUri, new.YesUriCnt, new.YesReadCnt,
-      new.YesClickCnt, new.YesInpCnt) AND NOT EXISTS (SELECT 1 FROM TSumPause) BEGIN
+      new.YesClickCnt, new.YesInpCnt) BEGIN
     UPDATE TActionDaySum SET Uriage = Uriage - old.Uriage, YesUri = YesUri - old.YesUri,
         MikakuteiUri = MikakuteiUri - old.MikakuteiUri, YesUriCnt = YesUriCnt - old.YesUriCnt,
         YesReadCnt = YesReadCnt - old.YesReadCnt, YesClickCnt = YesClickCnt - old.YesClickCnt,
