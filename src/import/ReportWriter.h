@@ -3,12 +3,13 @@
 #include "import/A8ReportFormat.h"
 #include "import/MonthRule.h"
 #include "store/DescriptionFileBatch.h"
+#include "store/SqliteStatement.h"
 #include "store/modDecrear.h"
 
-#include <QSqlQuery>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -16,8 +17,8 @@
 class StoreDb;
 
 // The store writes of one import, inside the caller's transaction: each statement is
-// prepared once and each new ID comes from an allocator, so a record costs a few indexed
-// lookups and inserts however large the store has grown.
+// prepared once on the SQLite connection itself and each new ID comes from an allocator, so a
+// record costs a few indexed lookups and inserts however large the store has grown.
 class ReportWriter {
 public:
     // Columns 11 to 19 read as whole numbers.
@@ -46,7 +47,6 @@ public:
     void RememberIds();
 
 private:
-    static bool Found(QSqlQuery& lookup, const QVariantList& params);
     void AddAdvertiser(const QString& adId, const QString& adName);
     std::int32_t AddCategory(const QString& name);
     void AddProgram(const QStringList& values, std::int32_t cateId);
@@ -65,15 +65,21 @@ private:
     NewIdAllocator ActIds;
     NewIdAllocator RewardIds;
 
-    QSqlQuery FindAdvertiser;
-    QSqlQuery InsertAdvertiser;
-    QSqlQuery FindCategory;
-    QSqlQuery InsertCategory;
-    QSqlQuery FindProgram;
-    QSqlQuery InsertProgram;
-    QSqlQuery FindAction;
-    QSqlQuery InsertAction;
-    QSqlQuery FindReward;
-    QSqlQuery UpdateReward;
-    QSqlQuery InsertReward;
+    // A report names each advertiser and category many times; within the one transaction what
+    // was found or added stays so.
+    QSet<QString> KnownAdvertisers;
+    QHash<QString, std::int32_t> KnownCategories;
+
+    sqlite3* Db;
+    SqliteStatement FindAdvertiser;
+    SqliteStatement InsertAdvertiser;
+    SqliteStatement FindCategory;
+    SqliteStatement InsertCategory;
+    SqliteStatement FindProgram;
+    SqliteStatement InsertProgram;
+    SqliteStatement FindAction;
+    SqliteStatement InsertAction;
+    SqliteStatement FindReward;
+    SqliteStatement UpdateReward;
+    SqliteStatement InsertReward;
 };
