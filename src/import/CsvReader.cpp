@@ -60,38 +60,53 @@ private:
         return from;
     }
 
+    bool AtFieldEnd(qsizetype at) const {
+        const QChar c = Text.at(at);
+        return c == Separator || c == u'\r' || c == u'\n';
+    }
+
+    // The text from Pos to the next separator or line end, taken whole rather than by character.
+    void AppendRest(QString& cell) {
+        const qsizetype start = Pos;
+        while (Pos < Text.size() && !AtFieldEnd(Pos))
+            ++Pos;
+        if (Pos > start)
+            cell.append(Text.constData() + start, Pos - start);
+    }
+
     // Leaves Pos on the comma or line end after the field; false for a quote never closed.
     bool ReadField(QString& cell) {
         const qsizetype start = SkipSpaces(Pos);
         if (start < Text.size() && Text.at(start) == u'"')
             return ReadQuoted(start + 1, cell);
-        while (Pos < Text.size() && Text.at(Pos) != Separator && !AtLineEnd())
-            cell.append(Text.at(Pos++));
+        AppendRest(cell);
         return true;
     }
 
     bool ReadQuoted(qsizetype from, QString& cell) {
         Pos = from;
         for (;;) {
+            const qsizetype start = Pos;
+            while (Pos < Text.size() && Text.at(Pos) != u'"') {
+                const QChar c = Text.at(Pos++);
+                if (c == u'\n' || (c == u'\r' && (Pos >= Text.size() || Text.at(Pos) != u'\n')))
+                    ++Line;
+            }
+            if (Pos > start)
+                cell.append(Text.constData() + start, Pos - start);
             if (Pos >= Text.size())
                 return false;
-            const QChar c = Text.at(Pos++);
-            if (c == u'"') {
-                if (Pos < Text.size() && Text.at(Pos) == u'"') {
-                    cell.append(u'"');
-                    ++Pos;
-                    continue;
-                }
-                break;
+            ++Pos; // the quote
+            if (Pos < Text.size() && Text.at(Pos) == u'"') {
+                cell.append(u'"');
+                ++Pos;
+                continue;
             }
-            if (c == u'\n' || (c == u'\r' && (Pos >= Text.size() || Text.at(Pos) != u'\n')))
-                ++Line;
-            cell.append(c);
+            break;
         }
         // Text between the closing quote and the next comma is kept, as lenient readers do.
         Pos = SkipSpaces(Pos);
-        while (Pos < Text.size() && Text.at(Pos) != Separator && !AtLineEnd())
-            cell.append(Text.at(Pos++));
+        AppendRest(cell);
         return true;
     }
 
