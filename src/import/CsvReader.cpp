@@ -18,6 +18,8 @@ public:
             }
             Row row;
             row.Line = rowLine;
+            // Rows mostly have as many cells as the one before.
+            row.Cells.reserve(LastWidth);
             for (;;) {
                 // Empty, not null: Qt's SQL would bind a null string as NULL.
                 QString cell = QStringLiteral("");
@@ -25,7 +27,7 @@ public:
                     table.Error = QStringLiteral("%1行目の引用符が閉じられていません。").arg(rowLine);
                     return table;
                 }
-                row.Cells.append(cell);
+                row.Cells.append(std::move(cell));
                 if (Pos < Text.size() && Text.at(Pos) == Separator) {
                     ++Pos;
                     continue;
@@ -33,7 +35,8 @@ public:
                 break;
             }
             SkipLineEnd();
-            table.Rows.append(row);
+            LastWidth = row.Cells.size();
+            table.Rows.append(std::move(row));
         }
         return table;
     }
@@ -114,6 +117,7 @@ private:
     const QChar Separator;
     qsizetype Pos = 0;
     int Line = 1;
+    qsizetype LastWidth = 0;
 };
 
 } // namespace
