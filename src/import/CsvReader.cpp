@@ -73,7 +73,12 @@ private:
         const qsizetype start = Pos;
         while (Pos < Text.size() && !AtFieldEnd(Pos))
             ++Pos;
-        if (Pos > start)
+        if (Pos == start)
+            return;
+        // Most cells are this one run: made at its size rather than grown.
+        if (cell.isEmpty())
+            cell = QString(Text.constData() + start, Pos - start);
+        else
             cell.append(Text.constData() + start, Pos - start);
     }
 
