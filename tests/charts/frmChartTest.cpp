@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 #include "reports/ReportGridView.h"
 #include "reports/frmTotal.h"
+#include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -77,20 +78,16 @@ TEST_F(ChartWindow, TheNewButtonsSitInTheFreeTopRowAndShowTheirWholeCaptions) {
     report->showNormal();
     report->resize(Twips::ToPixels(10035), Twips::ToPixels(7305));
     QApplication::processEvents();
-    const QList<QWidget*> designed{report->cmdUnload, report->cmdPrint, report->Label1, report->lblEx,
-                                   report->cboYM,     report->lstDay,   report->msgList};
+    // The design's label of the figures reaches past the window's edge.
+    DesignedWindow::ExpectControlsApart(*report, {{"lblEx", "frmTotal"}});
     for (QPushButton* button : {report->cmdChart, report->cmdExport}) {
         SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_TRUE(report->rect().contains(button->geometry())) << "inside the designed window";
+        EXPECT_TRUE(button->isVisible());
         EXPECT_EQ(button->y(), report->cmdPrint->y());
-        for (const QWidget* control : designed)
-            EXPECT_FALSE(button->geometry().intersects(control->geometry()))
-                << control->objectName().toStdString();
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8);
     }
     EXPECT_EQ(report->cmdChart->text(), "グラフ");
     EXPECT_EQ(report->cmdExport->text(), "ファイルに保存");
-    EXPECT_FALSE(report->cmdChart->geometry().intersects(report->cmdExport->geometry()));
 }
 
 TEST_F(ChartWindow, FollowsTheReportWindowAndClosesWithIt) {
@@ -102,6 +99,7 @@ TEST_F(ChartWindow, FollowsTheReportWindowAndClosesWithIt) {
     EXPECT_TRUE(chart->isWindow());
     EXPECT_FALSE(chart->isModal());
     EXPECT_EQ(chart->objectName(), "frmChart");
+    DesignedWindow::ExpectControlsApart(*chart);
     EXPECT_EQ(chart->picChart->chart()->title(), "月ごとの合計");
     EXPECT_EQ(Bars(*chart), (QList<double>{500000, 7 * 276, 1000 * 276}));
 

@@ -35,13 +35,23 @@ void InportWindowTest::StoreCredentials(const QString& loginId, const QString& p
         {QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10, scrambled(loginId), scrambled(password)});
 }
 
+std::shared_ptr<ScriptedWindow> InportWindowTest::A8LoginSite() {
+    auto site = std::make_shared<ScriptedWindow>();
+    site->Login.Fields = {{QStringLiteral("login"), QString()}, {QStringLiteral("passwd"), QString()}};
+    site->Login.Text = QStringLiteral("ログイン");
+    return site;
+}
+
 void InportWindowTest::ServeReportDate(const QString& afterLabel) {
-    Site.ResultText =
+    A8Site->AfterLogin.Text =
         QStringLiteral("ようこそ\nレポート最終更新日：") + afterLabel + QStringLiteral("\nメニュー");
 }
 
 void InportWindowTest::ClickOpenA8() {
+    if (A8Site)
+        Browsers.Windows.push_back(A8Site);
     QTest::mouseClick(Window().cmdOpenA8, Qt::LeftButton);
+    Browsers.Windows.clear();
 }
 
 bool InportWindowTest::DragAndDrop(const QStringList& paths) {
