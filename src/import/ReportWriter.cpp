@@ -57,27 +57,37 @@ void ReportWriter::ReadEarliestPeriod() {
     MonthBeforeIsEarliest = oldest.next() && oldest.value(0).toString() == Periods.MonthBefore;
 }
 
-std::optional<QString> ReportWriter::AddRecord(const QStringList& values, const Figures& figures) {
+std::optional<QString> ReportWriter::AddDescription(const QStringList& values) {
+    const QString proId = Cell(values, Column::ProgramId);
+    // A program named again later in the report has its file already.
+    if (NewPrograms.contains(proId) || FindProgram.Bind(1, proId).Exists())
+        return std::nullopt;
+    const QString adId = Cell(values, Column::AdId);
+    if (const std::optional<QString> error =
+            Files.Write(adId, proId, Cell(values, Column::Url), Cell(values, Column::Description))) {
+        const QString path = DescriptionFiles::FilePath(AppFolder, adId, proId).value_or(QString());
+        return QStringLiteral("説明文のファイル %1 を書き込めません。\r\n%2")
+            .arg(QDir::toNativeSeparators(path), *error);
+    }
+    NewPrograms.insert(proId);
+    return std::nullopt;
+}
+
+void ReportWriter::StartMakingFilesDurable() {
+    Files.StartMakingDurable();
+}
+
+void ReportWriter::AddRecord(const QStringList& values, const Figures& figures) {
     const QString adId = Cell(values, Column::AdId);
     const QString proId = Cell(values, Column::ProgramId);
-    const bool newProgram = !FindProgram.Bind(1, proId).Exists();
-    // The file goes first so that a failure leaves nothing of the record.
-    if (newProgram) {
-        const std::optional<QString> error =
-            Files.Write(adId, proId, Cell(values, Column::Url), Cell(values, Column::Description));
-        if (error) {
-            const QString path = DescriptionFiles::FilePath(AppFolder, adId, proId).value_or(QString());
-            return QStringLiteral("説明文のファイル %1 を書き込めません。\r\n%2")
-                .arg(QDir::toNativeSeparators(path), *error);
-        }
-    }
+    // Only the first record of a new program adds it.
+    const bool newProgram = NewPrograms.remove(proId);
     AddAdvertiser(adId, Cell(values, Column::AdName));
     const std::int32_t cateId = AddCategory(Cell(values, Column::Category));
     if (newProgram)
         AddProgram(values, cateId);
     AddAction(proId, figures);
     SaveRewards(proId, figures);
-    return std::nullopt;
 }
 
 void ReportWriter::AddProgram(const QStringList& values, std::int32_t cateId) {

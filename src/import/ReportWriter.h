@@ -37,11 +37,16 @@ public:
     // Whether the earliest-months period of this import is the oldest in the store. The
     // records add no periods, so it is read once for all of them.
     void ReadEarliestPeriod();
-    // Writes one cleaned record. Returns a problem text, with nothing of the record written,
-    // when a new program's description file cannot be written; nullopt when written. Throws
+    // First, for each cleaned record in turn: notes whether it brings a new program and writes
+    // that program's description file. Returns a problem text when the file cannot be written,
+    // nullopt when written or not needed. Throws StoreError.
+    std::optional<QString> AddDescription(const QStringList& values);
+    // Once the records' files are written: begins putting them on the disk while the rows go in.
+    void StartMakingFilesDurable();
+    // Then writes the rows of each record whose description was added. Throws StoreError.
+    void AddRecord(const QStringList& values, const Figures& figures);
+    // Before the commit: waits until the new programs' description files are on the disk. Throws
     // StoreError.
-    std::optional<QString> AddRecord(const QStringList& values, const Figures& figures);
-    // Before the commit: puts the new programs' description files on the disk. Throws StoreError.
     void MakeFilesDurable();
     // Before the commit: lets the next import take its first IDs without counting the tables.
     void RememberIds();
@@ -69,6 +74,8 @@ private:
     // was found or added stays so.
     QSet<QString> KnownAdvertisers;
     QHash<QString, std::int32_t> KnownCategories;
+    // The programs not yet in the store whose files are written, until their row is added.
+    QSet<QString> NewPrograms;
 
     sqlite3* Db;
     SqliteStatement FindAdvertiser;
