@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "support/CliTool.h"
+#include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
 
 #include <QCryptographicHash>
@@ -30,11 +31,6 @@ QString Fixture(const QString& name) {
     return QStringLiteral(PERUKION_TEST_DATA "/") + name;
 }
 
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // What an import can change, table by table.
 QString StoreContents(const TempProgramFolder& home) {
     auto store = home.OpenStore();
@@ -57,8 +53,8 @@ TEST(ImportCommand, ImportsTheFixtureReport) {
         RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))));
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Out, Completion);
-    EXPECT_EQ(Bytes(ProgramFolder::ReportCopyPath(home.Path())),
-              Bytes(Fixture(QStringLiteral("REPORT.CSV"))));
+    EXPECT_EQ(FileBytes(ProgramFolder::ReportCopyPath(home.Path())),
+              FileBytes(Fixture(QStringLiteral("REPORT.CSV"))));
     auto store = home.OpenStore();
     EXPECT_EQ(Query(*store,
                     QStringLiteral("SELECT ProID, ProName, CateID, ADID, EndDate, State FROM TProgramMaster "
@@ -149,7 +145,7 @@ TEST(ImportCommand, ASecondImportIsToldThatAnImportRuns) {
     const QString lockPath = home.File(QStringLiteral("perukion.lock"));
     QElapsedTimer waited;
     waited.start();
-    while (Bytes(lockPath) != "perukion-cli\n" && process.state() == QProcess::Running &&
+    while (FileBytes(lockPath) != "perukion-cli\n" && process.state() == QProcess::Running &&
            waited.elapsed() < 30000)
         QThread::msleep(1);
     ::kill(static_cast<pid_t>(process.processId()), SIGSTOP);
@@ -263,7 +259,7 @@ TEST(ImportCommand, RefusesTheSameFileOrAnOlderReportUnlessForced) {
     EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("2\t2005/01/16\treport-2005-01-17.csv\t")));
     EXPECT_TRUE(lines.at(2).startsWith(
         QStringLiteral("1\t2005/01/17\tREPORT.CSV\t") +
-        QString::fromLatin1(QCryptographicHash::hash(Bytes(report), QCryptographicHash::Sha256).toHex()) +
+        QString::fromLatin1(QCryptographicHash::hash(FileBytes(report), QCryptographicHash::Sha256).toHex()) +
         QStringLiteral("\t3\t3\t1\t3\t")));
     EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("\t0\t1\timport")));
 }
