@@ -45,6 +45,19 @@ QString StoreContents(const TempProgramFolder& home) {
 const QString Completion =
     QStringLiteral("読込みが完了しました。\nこの画面を閉じて【売上表を表示】を確認ください。\n");
 
+// A report of that many programs in the folder; program IDs that name no description file keep
+// its import quick.
+QString WriteBigReport(const TempProgramFolder& home, int programs) {
+    QList<QStringList> records;
+    for (int i = 0; i < programs; ++i)
+        records.append(ReportSamples::Record({{ProgramId, QStringLiteral("big.%1").arg(i)},
+                                              {AdId, QStringLiteral("ad%1").arg(i % 500)},
+                                              {RewardThisMonth, QStringLiteral("%1").arg(i + 1)}}));
+    const QString path = home.File(QStringLiteral("big.csv"));
+    EXPECT_FALSE(Cp932Text::WriteFile(path, ReportSamples::FileText(records)));
+    return path;
+}
+
 } // namespace
 
 TEST(ImportCommand, ImportsTheFixtureReport) {
@@ -130,13 +143,7 @@ TEST(ImportCommand, RefusesWhileTheProgramRuns) {
 
 TEST(ImportCommand, ASecondImportIsToldThatAnImportRuns) {
     TempProgramFolder home;
-    QList<QStringList> records;
-    for (int i = 0; i < 20000; ++i)
-        records.append(ReportSamples::Record({{ProgramId, QStringLiteral("big.%1").arg(i)},
-                                              {AdId, QStringLiteral("ad%1").arg(i % 500)},
-                                              {RewardThisMonth, QStringLiteral("%1").arg(i + 1)}}));
-    const QString bigReport = home.File(QStringLiteral("big.csv"));
-    ASSERT_FALSE(Cp932Text::WriteFile(bigReport, ReportSamples::FileText(records)));
+    const QString bigReport = WriteBigReport(home, 20000);
 
     // The first import is stopped once it holds the lock, so the second surely meets it.
     CliTool first;
@@ -167,15 +174,8 @@ TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
         0);
     const QString before = StoreContents(home);
 
-    // Large enough that the import spills pages into the write-ahead log long before it commits;
-    // program IDs that name no description file keep it quick.
-    QList<QStringList> records;
-    for (int i = 0; i < 30000; ++i)
-        records.append(ReportSamples::Record({{ProgramId, QStringLiteral("big.%1").arg(i)},
-                                              {AdId, QStringLiteral("ad%1").arg(i % 500)},
-                                              {RewardThisMonth, QStringLiteral("%1").arg(i + 1)}}));
-    const QString bigReport = home.File(QStringLiteral("big.csv"));
-    ASSERT_FALSE(Cp932Text::WriteFile(bigReport, ReportSamples::FileText(records)));
+    // Large enough that the import spills pages into the write-ahead log long before it commits.
+    const QString bigReport = WriteBigReport(home, 30000);
 
     CliTool tool;
     QProcess& process = tool.Start(ImportArguments(home, QStringLiteral("2005/01/17"), bigReport));

@@ -54,6 +54,13 @@ void InportWindowTest::ClickOpenA8() {
     Browsers.Windows.clear();
 }
 
+void InportWindowTest::LogInForTheReportDate() {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    ClickOpenA8();
+    EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
+}
+
 bool InportWindowTest::DragAndDrop(const QStringList& paths) {
     QMimeData data;
     QList<QUrl> urls;
