@@ -4,7 +4,7 @@
 #include <csignal>
 #include <sys/wait.h>
 
-QString FirefoxTest::FirefoxProgram() {
+QString FirefoxBrowsers::FirefoxProgram() {
     for (const char* name : {"firefox-esr", "firefox"}) {
         const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!found.isEmpty())
@@ -13,15 +13,14 @@ QString FirefoxTest::FirefoxProgram() {
     return QString();
 }
 
-void FirefoxTest::SetUp() {
-    if (FirefoxProgram().isEmpty())
-        GTEST_SKIP() << "No Firefox (firefox-esr, firefox) on PATH; install Debian's firefox-esr package "
-                        "to run the Firefox tests.";
-    ASSERT_TRUE(Root.isValid());
-    ASSERT_TRUE(Site.IsListening());
+QString FirefoxBrowsers::Missing() const {
+    if (!FirefoxProgram().isEmpty())
+        return QString();
+    return QStringLiteral("No Firefox (firefox-esr, firefox) on PATH; install Debian's firefox-esr package "
+                          "to run the Firefox tests.");
 }
 
-void FirefoxTest::TearDown() {
+void FirefoxBrowsers::EndBrowsers() {
     for (const auto& factory : Factories)
         for (qint64 pid : factory->LaunchedProcessIds())
             StartedPids.insert(pid);
@@ -34,7 +33,7 @@ void FirefoxTest::TearDown() {
     StartedPids.clear();
 }
 
-FirefoxOptions FirefoxTest::HeadlessOptions(const QString& profileName) const {
+FirefoxOptions FirefoxBrowsers::HeadlessOptions(const QString& profileName) const {
     FirefoxOptions options;
     options.BrowserPath = FirefoxProgram();
     options.ProfileFolder = ProfileFolder(profileName);
@@ -44,28 +43,17 @@ FirefoxOptions FirefoxTest::HeadlessOptions(const QString& profileName) const {
     return options;
 }
 
-QString FirefoxTest::ProfileFolder(const QString& profileName) const {
+QString FirefoxBrowsers::ProfileFolder(const QString& profileName) const {
     return Root.filePath(profileName);
 }
 
-FirefoxFactory& FirefoxTest::NewFactory(const FirefoxOptions& options) {
+FirefoxFactory& FirefoxBrowsers::NewFactory(const FirefoxOptions& options) {
     Factories.push_back(std::make_unique<FirefoxFactory>(options));
     return *Factories.back();
 }
 
-FirefoxFactory& FirefoxTest::Factory() {
+FirefoxFactory& FirefoxBrowsers::Factory() {
     if (!MainFactory)
         MainFactory = &NewFactory(HeadlessOptions());
     return *MainFactory;
-}
-
-std::unique_ptr<BrowserSession> FirefoxTest::OpenLoaded(const QString& path) {
-    std::unique_ptr<BrowserSession> session = Factory().Create();
-    EXPECT_TRUE(session) << Factory().Error().toStdString();
-    if (!session)
-        return nullptr;
-    EXPECT_TRUE(session->OpenWindow(Site.Url(path))) << session->LastError().toStdString();
-    const std::optional<PageSeen> seen = session->WaitForPage({}, LoadLimitMs);
-    EXPECT_TRUE(seen && seen->Found) << session->LastError().toStdString();
-    return session;
 }

@@ -2,13 +2,11 @@
 
 #include "platform/browser/FirefoxDownloadWatch.h"
 #include "platform/browser/FirefoxSession.h"
-#include "platform/browser/WebSocketChannel.h"
+#include "platform/browser/FirefoxSessionStart.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QStandardPaths>
 #include <cerrno>
 #include <csignal>
@@ -123,55 +121,21 @@ bool FirefoxFactory::Start() {
     }
     if (!FirefoxLaunch::WritePreferences(Config.ProfileFolder, &ErrorText))
         return false;
-    QElapsedTimer clock;
-    clock.start();
     Launch =
         FirefoxLaunch::Start(program, FirefoxLaunch::Arguments(Config.ProfileFolder, Config.ExtraArguments),
                              Config.ProfileFolder, &ErrorText);
     if (!Launch)
         return false;
     Launched.append(Launch->ProcessId());
-    const auto giveUp = [this](const QString& why) {
+    std::optional<FirefoxSessionStart::Started> started =
+        FirefoxSessionStart::Open(*Launch, Config.LaunchTimeoutMs, Config.CommandTimeoutMs, &ErrorText);
+    if (!started) {
         // A Firefox whose session is not ours is of no use and may be someone else's to drive.
-        ErrorText = why;
         Launch->End();
         Launch.reset();
-        Connection.reset();
         return false;
-    };
-    const auto remaining = [&] { return std::max<qint64>(1, Config.LaunchTimeoutMs - clock.elapsed()); };
-    QString error;
-    const quint16 port = Launch->WaitForPort(static_cast<int>(remaining()), &error);
-    if (port == 0)
-        return giveUp(error);
-    std::unique_ptr<WebSocketChannel> channel = WebSocketChannel::Open(
-        QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), static_cast<int>(remaining()), &error);
-    if (!channel)
-        return giveUp(error);
-    Connection = std::make_shared<BidiConnection>(std::move(channel));
-    const BidiReply session =
-        Connection->Call(QStringLiteral("session.new"), {{QStringLiteral("capabilities"), QJsonObject()}},
-                         static_cast<int>(remaining()));
-    if (!session.Ok)
-        return giveUp(
-            QStringLiteral("Firefox gave no WebDriver BiDi session to the program (%1); it was ended")
-                .arg(session.Code.isEmpty() ? session.Error : session.Code));
-    const QJsonArray events{QStringLiteral("browsingContext.contextDestroyed"),
-                            QStringLiteral("browsingContext.domContentLoaded"),
-                            QStringLiteral("browsingContext.navigationStarted"),
-                            QStringLiteral("browsingContext.navigationFailed"),
-                            QStringLiteral("script.realmCreated"),
-                            QStringLiteral("script.realmDestroyed")};
-    const BidiReply subscribed = Connection->Call(
-        QStringLiteral("session.subscribe"), {{QStringLiteral("events"), events}}, Config.CommandTimeoutMs);
-    if (!subscribed.Ok)
-        return giveUp(subscribed.Error);
-    const BidiReply tree = Connection->Call(QStringLiteral("browsingContext.getTree"),
-                                            {{QStringLiteral("maxDepth"), 0}}, Config.CommandTimeoutMs);
-    if (!tree.Ok)
-        return giveUp(tree.Error);
-    const QJsonArray contexts = tree.Result.value(QStringLiteral("contexts")).toArray();
-    if (!contexts.isEmpty())
-        FirstWindow = contexts.at(0).toObject().value(QStringLiteral("context")).toString();
+    }
+    Connection = std::move(started->Connection);
+    FirstWindow = started->FirstWindow;
     return true;
 }

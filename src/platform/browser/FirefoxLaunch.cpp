@@ -38,10 +38,13 @@ QString SystemError() {
 
 } // namespace
 
-QStringList FirefoxLaunch::Arguments(const QString& profileFolder, const QStringList& extraArguments) {
+QStringList FirefoxLaunch::Arguments(const QString& profileFolder, const QStringList& extraArguments,
+                                     Display display) {
     // -no-remote: never hand the address to another Firefox of the user, nor take theirs.
     QStringList arguments{QStringLiteral("--remote-debugging-port=0"), QStringLiteral("-profile"),
                           profileFolder, QStringLiteral("-no-remote"), QStringLiteral("-new-instance")};
+    if (display == Display::Headless && !extraArguments.contains(QStringLiteral("--headless")))
+        arguments << QStringLiteral("--headless");
     arguments << extraArguments;
     arguments << QStringLiteral("about:blank");
     return arguments;

@@ -19,8 +19,12 @@
 class FirefoxLaunch : public QObject {
     Q_OBJECT
 public:
+    // Windows on the screen, or none at all (a run without a desktop, such as a scheduled one).
+    enum class Display { Windows, Headless };
+
     // Our arguments for Firefox on this profile, then the extra ones, then its first page.
-    static QStringList Arguments(const QString& profileFolder, const QStringList& extraArguments);
+    static QStringList Arguments(const QString& profileFolder, const QStringList& extraArguments,
+                                 Display display = Display::Windows);
     // Writes the profile's user.js: no first-run or welcome pages, no default-browser question,
     // no offer to save passwords.
     static bool WritePreferences(const QString& profileFolder, QString* error);

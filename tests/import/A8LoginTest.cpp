@@ -1,4 +1,4 @@
-#include "support/ChromiumTestFixture.h"
+#include "support/TestBrowsers.h"
 
 #include "import/A8Login.h"
 #include "platform/browser/PageScripts.h"
@@ -39,21 +39,22 @@ const QString LeakScript = QStringLiteral(
 
 } // namespace
 
-class A8LoginChromiumTest : public ChromiumTest {
+// The A8 login over each browser driver.
+class A8LoginTest : public BrowserTest {
 protected:
     A8Login::Result LogIn(int limitMs = LoadLimitMs, const QStringList& reportOrigins = {}) {
         LoginForm form{QStringLiteral("a8net"), Site.Url(QStringLiteral("/login")), QStringLiteral("login"),
                        QStringLiteral("passwd")};
         A8Login login(Factory(), form, limitMs, 0, reportOrigins);
         Statuses.clear();
-        return login.Run(QStringLiteral("user01"), QStringLiteral("pa\"ss'ワード"),
+        return login.Run(QStringLiteral("user01"), QStringLiteral("pa\"ss'ワード\\"),
                          [this](const QString& text) { Statuses.append(text); });
     }
 
     QStringList Statuses;
 };
 
-TEST_F(A8LoginChromiumTest, LogsInThroughTheFormOfTheFieldsAndReadsTheReportDate) {
+TEST_P(A8LoginTest, LogsInThroughTheFormOfTheFieldsAndReadsTheReportDate) {
     Site.AddPage(QStringLiteral("/login"), LoginPage(BothFields));
     Site.AddFormTarget(
         QStringLiteral("/report"),
@@ -67,10 +68,10 @@ TEST_F(A8LoginChromiumTest, LogsInThroughTheFormOfTheFieldsAndReadsTheReportDate
     ASSERT_EQ(Site.Posts().size(), 1);
     EXPECT_EQ(Site.Posts().at(0).Path, QStringLiteral("/report"));
     EXPECT_EQ(Site.Posts().at(0).Value(QStringLiteral("login")), QStringLiteral("user01"));
-    EXPECT_EQ(Site.Posts().at(0).Value(QStringLiteral("passwd")), QStringLiteral("pa\"ss'ワード"));
+    EXPECT_EQ(Site.Posts().at(0).Value(QStringLiteral("passwd")), QStringLiteral("pa\"ss'ワード\\"));
 }
 
-TEST_F(A8LoginChromiumTest, APageWithoutPasswordFieldIsSubmittedWithTheIdOnly) {
+TEST_P(A8LoginTest, APageWithoutPasswordFieldIsSubmittedWithTheIdOnly) {
     Site.AddPage(QStringLiteral("/login"), LoginPage({QStringLiteral("login")}));
     Site.AddFormTarget(QStringLiteral("/report"), Page(QStringLiteral("レポート最終更新日：2005/02/03")));
     const A8Login::Result result = LogIn();
@@ -81,7 +82,7 @@ TEST_F(A8LoginChromiumTest, APageWithoutPasswordFieldIsSubmittedWithTheIdOnly) {
     EXPECT_TRUE(Site.Posts().at(0).Value(QStringLiteral("passwd")).isNull());
 }
 
-TEST_F(A8LoginChromiumTest, SignedInAlreadyTheDateIsTakenAndNothingSent) {
+TEST_P(A8LoginTest, SignedInAlreadyTheDateIsTakenAndNothingSent) {
     Site.AddPage(QStringLiteral("/login"),
                  Page(QStringLiteral("<form method=\"post\" action=\"/logout\"><input type=\"submit\" "
                                      "value=\"ログアウト\"></form><p>レポート最終更新日：2005/03/04</p>")));
@@ -94,7 +95,7 @@ TEST_F(A8LoginChromiumTest, SignedInAlreadyTheDateIsTakenAndNothingSent) {
     EXPECT_TRUE(Site.Posts().isEmpty());
 }
 
-TEST_F(A8LoginChromiumTest, SlowAndScriptDrawnPagesGoOnWithoutWaitingForTheirLoad) {
+TEST_P(A8LoginTest, SlowAndScriptDrawnPagesGoOnWithoutWaitingForTheirLoad) {
     const QString afterLoad =
         QStringLiteral("<script>addEventListener('load', () => setTimeout(() =>"
                        " document.body.insertAdjacentHTML('beforeend', %1), 1000))</script>");
@@ -136,7 +137,7 @@ TEST_F(A8LoginChromiumTest, SlowAndScriptDrawnPagesGoOnWithoutWaitingForTheirLoa
     EXPECT_EQ(Site.Posts().size(), 3);
 }
 
-TEST_F(A8LoginChromiumTest, NothingIsFilledOrSentOnAPageThatMovedToAnotherSite) {
+TEST_P(A8LoginTest, NothingIsFilledOrSentOnAPageThatMovedToAnotherSite) {
     FakeSite other;
     ASSERT_TRUE(other.IsListening());
     other.AddPage(QStringLiteral("/login"), LoginPage(BothFields) + LeakScript);
@@ -162,7 +163,7 @@ TEST_F(A8LoginChromiumTest, NothingIsFilledOrSentOnAPageThatMovedToAnotherSite) 
     EXPECT_TRUE(Site.Posts().isEmpty());
 }
 
-TEST_F(A8LoginChromiumTest, TheDateIsReadOnlyOnTheLoginPagesSiteOrOneListed) {
+TEST_P(A8LoginTest, TheDateIsReadOnlyOnTheLoginPagesSiteOrOneListed) {
     FakeSite console;
     ASSERT_TRUE(console.IsListening());
     console.AddFormTarget(QStringLiteral("/report"), Page(QStringLiteral("レポート最終更新日：2005/01/17")));
@@ -180,7 +181,7 @@ TEST_F(A8LoginChromiumTest, TheDateIsReadOnlyOnTheLoginPagesSiteOrOneListed) {
     EXPECT_EQ(listed.ReportDate, QStringLiteral("2005/01/17"));
 }
 
-TEST_F(A8LoginChromiumTest, EachDeadEndEndsWithItsReason) {
+TEST_P(A8LoginTest, EachDeadEndEndsWithItsReason) {
     using Kind = A8Login::Outcome;
     FakeSite other;
     ASSERT_TRUE(other.IsListening());
@@ -220,7 +221,7 @@ TEST_F(A8LoginChromiumTest, EachDeadEndEndsWithItsReason) {
     EXPECT_EQ(other.RequestCount(QStringLiteral("/leak")), 0);
 }
 
-TEST_F(A8LoginChromiumTest, ABrowserThatEndsDuringTheWaitSaysSo) {
+TEST_P(A8LoginTest, ABrowserThatEndsDuringTheWaitSaysSo) {
     Site.AddNeverLoadingPage(QStringLiteral("/login"), Page(QStringLiteral("読み込み中")));
     // Ended once the browser has asked for the page, so it ends during the wait, not its start.
     QTimer killer;
@@ -228,7 +229,7 @@ TEST_F(A8LoginChromiumTest, ABrowserThatEndsDuringTheWaitSaysSo) {
         if (Site.RequestCount(QStringLiteral("/login")) == 0)
             return;
         killer.stop();
-        for (qint64 pid : Factory().LaunchedProcessIds())
+        for (qint64 pid : LaunchedProcessIds())
             ::kill(static_cast<pid_t>(pid), SIGKILL);
     });
     killer.start(50);
@@ -236,3 +237,5 @@ TEST_F(A8LoginChromiumTest, ABrowserThatEndsDuringTheWaitSaysSo) {
     EXPECT_EQ(result.Kind, A8Login::Outcome::Stopped);
     EXPECT_EQ(result.Problem.What, PageProblem::Kind::BrowserEnded) << result.Problem.Message.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, A8LoginTest, AllBrowsers(), BrowserName);
