@@ -1,5 +1,7 @@
 #include "support/FirefoxTestFixture.h"
+#include "support/OtherAccount.h"
 
+#include "platform/browser/FirefoxLaunch.h"
 #include "platform/browser/FirefoxSession.h"
 #include "platform/browser/WebSocketChannel.h"
 
@@ -26,7 +28,7 @@ QString Page(const QString& body) {
 // The Firefox driver's own cases; what both drivers do alike is in BrowserSessionTest.
 using FirefoxSessionTest = FirefoxTest;
 
-TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALeftFirefoxIsReported) {
+TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALaterRunReachesItsFirefox) {
     Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
     const auto session = OpenLoaded(QStringLiteral("/login"));
     ASSERT_TRUE(session);
@@ -53,21 +55,16 @@ TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALeftFirefoxIsReporte
     EXPECT_EQ(refused.Code, QStringLiteral("session not created"));
     EXPECT_EQ(session->CountByName(QStringLiteral("login")), 1);
 
-    // A later run finds the Firefox left on the profile and drives nothing.
+    // A later run reaches the same Firefox through its keeper and starts none.
     const qint64 pid = Factory().LaunchedProcessIds().at(0);
     EXPECT_EQ(FirefoxFactory::ProfileHolder(ProfileFolder()), pid);
     FirefoxFactory& later = NewFactory(HeadlessOptions());
-    EXPECT_FALSE(later.Create());
-    EXPECT_EQ(later.Error(), FirefoxFactory::ProfileInUseMessage(ProfileFolder(), pid));
+    EXPECT_TRUE(later.Create()) << later.Error().toStdString();
     EXPECT_TRUE(later.LaunchedProcessIds().isEmpty());
 }
 
 TEST_F(FirefoxSessionTest, AnotherAccountGetsNoSessionWhileTheProgramHoldsIt) {
-    if (::geteuid() != 0) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "under CI the tests run as root, so that a second user can be tried";
-        GTEST_SKIP() << "Run the tests as root to try another user (runuser -u nobody).";
-    }
+    REQUIRE_OTHER_ACCOUNT();
     Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
     const auto session = OpenLoaded(QStringLiteral("/login"));
     ASSERT_TRUE(session);

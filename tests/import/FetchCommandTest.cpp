@@ -3,11 +3,11 @@
 #include "credentials/ServiceLogins.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
-#include "platform/browser/BrowserChoice.h"
 #include "support/CliTool.h"
 #include "support/FakeSite.h"
 #include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
+#include "support/TestBrowsers.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -79,19 +79,6 @@ public slots:
     }
 };
 
-// A browser kind as perukion.ini's [Browser] Kind names it.
-struct FetchBrowser {
-    const char* Kind;
-};
-
-void PrintTo(const FetchBrowser& browser, std::ostream* out) {
-    *out << browser.Kind;
-}
-
-std::string BrowserName(const ::testing::TestParamInfo<FetchBrowser>& info) {
-    return info.param.Kind;
-}
-
 // The state of a process from /proc, 0 when it is gone; its parent, and its command line.
 struct ProcessEntry {
     char State = 0;
@@ -115,16 +102,15 @@ ProcessEntry ReadProcess(const QString& pid) {
 
 // The fetch through perukion-cli, with each kind of browser the program drives: a real headless
 // Chromium and a real headless Firefox against the fake A8 site.
-class FetchCommandTest : public ::testing::TestWithParam<FetchBrowser> {
+class FetchCommandTest : public ::testing::TestWithParam<BrowserKind> {
 public:
     static constexpr int LoadLimitMs = 20000;
 
 protected:
     void SetUp() override {
-        const QString kind = QString::fromLatin1(GetParam().Kind);
-        if (!BrowserChoice::Choose(QString(), kind, BrowserChoice::System::Real()))
-            GTEST_SKIP() << "No browser of the kind " << GetParam().Kind
-                         << " on PATH; install Debian's chromium and firefox-esr packages to run the tests.";
+        const QString missing = MakeTestBrowsers(GetParam())->Missing();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
         ASSERT_TRUE(Site.IsListening());
         ASSERT_TRUE(Temporary.isValid());
         Arrange();
@@ -147,7 +133,7 @@ protected:
         ini.write(QStringLiteral("[Login_a8net]\nPage=%1\n[Browser]\nPageTimeoutMs=%2\nKind=%3\nPath=%4\n")
                       .arg(Site.Url(QStringLiteral("/login")))
                       .arg(LoadLimitMs)
-                      .arg(QString::fromLatin1(GetParam().Kind), BrowserPath)
+                      .arg(KindSetting(), BrowserPath)
                       .toUtf8());
         ini.close();
         auto store = Home.OpenStore();
@@ -173,6 +159,11 @@ protected:
                                            "パスワードが違います"));
             return Page(QStringLiteral("<div>レポート最終更新日：2005/01/17 05:00</div>") + links);
         });
+    }
+
+    // The browser kind as perukion.ini's [Browser] Kind names it.
+    QString KindSetting() const {
+        return GetParam() == BrowserKind::Firefox ? QStringLiteral("firefox") : QStringLiteral("chromium");
     }
 
     ToolRun Fetch() {
@@ -277,8 +268,7 @@ protected:
     CliTool Tool;
 };
 
-INSTANTIATE_TEST_SUITE_P(EachBrowser, FetchCommandTest,
-                         ::testing::Values(FetchBrowser{"chromium"}, FetchBrowser{"firefox"}), BrowserName);
+INSTANTIATE_TEST_SUITE_P(EachBrowser, FetchCommandTest, AllBrowsers(), BrowserName);
 
 TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
     QProcess bus;
@@ -419,7 +409,7 @@ TEST_P(FetchCommandTest, ABrowserKilledMidwayIsAFailedFetchAndLeavesNothing) {
     ASSERT_EQ(Site.RequestCount(QStringLiteral("/login")), 1);
     const qint64 browser = BrowserOf(process.processId());
     ASSERT_NE(browser, 0);
-    EXPECT_TRUE(ReadProcess(QString::number(browser)).CommandLine.contains(GetParam().Kind));
+    EXPECT_TRUE(ReadProcess(QString::number(browser)).CommandLine.contains(KindSetting().toUtf8()));
     ::kill(static_cast<pid_t>(browser), SIGKILL);
     ASSERT_TRUE(WaitForEnd(process));
     const QString err = QString::fromUtf8(process.readAllStandardError());
@@ -436,7 +426,7 @@ TEST_P(FetchCommandTest, ABrowserKilledMidwayIsAFailedFetchAndLeavesNothing) {
 // "unknown command"): the fetch ends before the login, so no password reaches any page.
 class FetchWithOlderFirefoxTest : public FetchCommandTest {};
 
-INSTANTIATE_TEST_SUITE_P(Stand_in, FetchWithOlderFirefoxTest, ::testing::Values(FetchBrowser{"firefox"}),
+INSTANTIATE_TEST_SUITE_P(Stand_in, FetchWithOlderFirefoxTest, ::testing::Values(BrowserKind::Firefox),
                          BrowserName);
 
 TEST_P(FetchWithOlderFirefoxTest, IsRefusedBeforeTheLogin) {

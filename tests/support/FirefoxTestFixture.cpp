@@ -1,5 +1,7 @@
 #include "support/FirefoxTestFixture.h"
 
+#include "support/CliTool.h"
+
 #include <QStandardPaths>
 #include <csignal>
 #include <sys/wait.h>
@@ -22,7 +24,7 @@ QString FirefoxBrowsers::Missing() const {
 
 void FirefoxBrowsers::EndBrowsers() {
     for (const auto& factory : Factories)
-        for (qint64 pid : factory->LaunchedProcessIds())
+        for (qint64 pid : factory->LaunchedProcessIds() + factory->KeeperProcessIds())
             StartedPids.insert(pid);
     Factories.clear();
     MainFactory = nullptr;
@@ -37,6 +39,7 @@ FirefoxOptions FirefoxBrowsers::HeadlessOptions(const QString& profileName) cons
     FirefoxOptions options;
     options.BrowserPath = FirefoxProgram();
     options.ProfileFolder = ProfileFolder(profileName);
+    options.KeeperProgram = CliTool::ProgramPath();
     options.ExtraArguments = {QStringLiteral("--headless")};
     options.CommandTimeoutMs = 15000;
     options.LaunchTimeoutMs = 60000;

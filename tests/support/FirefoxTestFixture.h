@@ -11,8 +11,8 @@
 #include <set>
 #include <vector>
 
-// Real headless Firefox on temporary profiles. Every Firefox the factories started is ended by
-// its process id in EndBrowsers.
+// Real headless Firefox on temporary profiles, kept by the program's own binary in its keeper
+// mode. Every Firefox and keeper the factories started is ended by its process id in EndBrowsers.
 class FirefoxBrowsers : public TestBrowsers {
 public:
     static constexpr int LoadLimitMs = 20000;
@@ -23,7 +23,7 @@ public:
     QString Missing() const override;
     FirefoxFactory& Factory() override;
     QList<qint64> LaunchedProcessIds() override { return Factory().LaunchedProcessIds(); }
-    // The program's connection is the only one Firefox lets drive it: nothing of the test's own.
+    // A connection of the test's own through the keeper would see none of the program's windows.
     std::optional<int> WindowCount() override { return std::nullopt; }
     void EndBrowsers() override;
     int LoadLimit() const override { return LoadLimitMs; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/browser/BrowserChoice.h"
 #include "platform/browser/BrowserSession.h"
 #include "support/FakeSite.h"
 
@@ -10,8 +11,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-
-enum class BrowserKind { Chromium, Firefox };
 
 // Real headless browsers of one kind on temporary profiles of a test, and every one of them
 // ended by its process id when the test is done with them.
