@@ -192,6 +192,9 @@ TEST_P(A8LoginTest, EachDeadEndEndsWithItsReason) {
         QString ReportPage;
         Kind Outcome;
         std::optional<PageProblem::Kind> Problem;
+        // A wait that runs to its limit has a short one; the others must have their time on a
+        // loaded machine.
+        int LimitMs = 4000;
     };
     const std::vector<Case> cases{
         {"the fields are in a frame of another site",
@@ -200,10 +203,10 @@ TEST_P(A8LoginTest, EachDeadEndEndsWithItsReason) {
         {"no fields at all", Page(QStringLiteral("メンテナンス中です")), QString(), Kind::Stopped,
          PageProblem::Kind::FieldsNotFound},
         {"the fields are in no form", Page(QStringLiteral("<input name=\"login\"><input name=\"passwd\">")),
-         QString(), Kind::Stopped, PageProblem::Kind::FieldsNotFound},
+         QString(), Kind::Stopped, PageProblem::Kind::FieldsNotFound, LoadLimitMs},
         {"the login form comes back", LoginPage(BothFields),
          Page(QStringLiteral("IDまたはパスワードが違います") + FormOf(BothFields)), Kind::LoginRefused,
-         std::nullopt},
+         std::nullopt, LoadLimitMs},
         {"no label after the login", LoginPage(BothFields), Page(QStringLiteral("ようこそ")),
          Kind::NoReportDate, std::nullopt},
     };
@@ -211,7 +214,7 @@ TEST_P(A8LoginTest, EachDeadEndEndsWithItsReason) {
         SCOPED_TRACE(c.What);
         Site.AddPage(QStringLiteral("/login"), c.LoginPage);
         Site.AddFormTarget(QStringLiteral("/report"), c.ReportPage);
-        const A8Login::Result result = LogIn(4000);
+        const A8Login::Result result = LogIn(c.LimitMs);
         EXPECT_EQ(result.Kind, c.Outcome) << result.Problem.Message.toStdString();
         if (c.Problem) {
             EXPECT_EQ(result.Problem.What, *c.Problem) << result.Problem.Message.toStdString();
