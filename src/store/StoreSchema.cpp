@@ -182,8 +182,20 @@ QString StoreSchema::CreateStatement(const QString& name) {
 }
 
 int StoreSchema::VersionOf(const QSqlDatabase& db) {
-    for (const char* table : DesignedTables) {
-        if (!Exists(db, QString::fromLatin1(table)))
+    {
+        // One look at the schema for all of the designed tables, as every start makes it.
+        QStringList marks;
+        for ([[maybe_unused]] const char* table : DesignedTables)
+            marks << QStringLiteral("?");
+        QSqlQuery found(db);
+        if (!found.prepare(QStringLiteral("SELECT COUNT(DISTINCT name) FROM sqlite_schema WHERE name IN (%1)")
+                               .arg(marks.join(u','))))
+            throw StoreError::FromSql(found.lastError());
+        for (const char* table : DesignedTables)
+            found.addBindValue(QString::fromLatin1(table));
+        if (!found.exec() || !found.next())
+            throw StoreError::FromSql(found.lastError());
+        if (found.value(0).toLongLong() != marks.size())
             return -1;
     }
     QSqlQuery query(db);

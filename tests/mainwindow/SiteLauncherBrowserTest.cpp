@@ -234,10 +234,6 @@ TEST_P(SiteLauncherBrowserTest, NothingReachesAnotherSiteOrAFrameOfOne) {
 }
 
 TEST_P(SiteLauncherBrowserTest, ASecondLaunchWhileTheFirstWaitsGetsItsOwnWindowAndBothComplete) {
-    if (!OnChromium())
-        GTEST_SKIP() << "FirefoxFactory starts Firefox in one run of nested calls, so a second Create() "
-                        "meanwhile finds the profile held and gets no session; it needs a start that a "
-                        "nested Create() can wait for, as ChromiumFactory has.";
     AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
                QStringLiteral("a8-pw"));
     AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-id"),

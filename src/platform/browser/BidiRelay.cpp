@@ -58,7 +58,11 @@ bool IsDownloadEvent(const QString& method) {
 
 } // namespace
 
-BidiRelay::BidiRelay(MessageChannel& browser, QObject* parent) : QObject(parent), Browser(browser) {
+BidiRelay::BidiRelay(MessageChannel& browser, QObject* parent)
+    : QObject(parent), Browser(browser),
+      Clients(
+          this, [this](int number, const QByteArray& message) { OnClientMessage(number, message); },
+          [this](int number) { RemoveClient(number); }) {
     connect(&Browser, &MessageChannel::MessageReceived, this, &BidiRelay::OnBrowserMessage);
     connect(&Browser, &MessageChannel::Closed, this, [this] {
         // First, so that the holder stops offering the browser before a client hears of it.
@@ -69,19 +73,12 @@ BidiRelay::BidiRelay(MessageChannel& browser, QObject* parent) : QObject(parent)
                 it->OnReply(ErrorReply(it.key(), QStringLiteral("unknown error"),
                                        QStringLiteral("the browser has ended")));
         }
-        std::vector<Client> leaving = std::move(Clients);
-        Clients.clear();
-        for (Client& client : leaving) {
-            client.Channel->disconnect(this);
-            client.Channel->Close(QStringLiteral("the browser has ended"));
-        }
+        Clients.CloseAll(QStringLiteral("the browser has ended"));
     });
 }
 
 BidiRelay::~BidiRelay() {
     Browser.disconnect(this);
-    for (Client& client : Clients)
-        client.Channel->disconnect(this);
 }
 
 QJsonArray BidiRelay::RelayedEvents() {
@@ -89,16 +86,9 @@ QJsonArray BidiRelay::RelayedEvents() {
 }
 
 int BidiRelay::AddClient(std::unique_ptr<MessageChannel> channel) {
-    const int number = NextClient++;
-    MessageChannel* raw = channel.get();
-    Clients.push_back({number, std::move(channel), {}, false, 0});
+    const int number = Clients.Add(std::move(channel));
     for (const QString& context : std::exchange(Unclaimed, {}))
         ContextOwners.insert(context, number);
-    connect(raw, &MessageChannel::MessageReceived, this,
-            [this, number](const QByteArray& message) { OnClientMessage(number, message); });
-    // Removed from the event loop: the channel emits Closed from its own code.
-    connect(
-        raw, &MessageChannel::Closed, this, [this, number] { RemoveClient(number); }, Qt::QueuedConnection);
     return number;
 }
 
@@ -115,20 +105,12 @@ void BidiRelay::Command(const QString& method, const QJsonObject& params, ReplyH
                          {QStringLiteral("params"), params}}));
 }
 
-BidiRelay::Client* BidiRelay::Find(int number) {
-    for (Client& client : Clients) {
-        if (client.Number == number)
-            return &client;
-    }
-    return nullptr;
-}
-
 bool BidiRelay::Owns(int client, const QJsonValue& context) const {
     return context.isString() && ContextOwners.value(context.toString()) == client;
 }
 
 void BidiRelay::OnClientMessage(int number, const QByteArray& bytes) {
-    Client* client = Find(number);
+    Client* client = Clients.Find(number);
     if (!client)
         return;
     QJsonObject message = QJsonDocument::fromJson(bytes).object();
@@ -156,16 +138,16 @@ void BidiRelay::OnClientMessage(int number, const QByteArray& bytes) {
                               QStringLiteral("no such context"));
         }
         for (const QJsonValue& event : events)
-            client->Subscribed.insert(event.toString());
+            client->Kept.Subscribed.insert(event.toString());
         return Answer(*client, id,
                       {{QStringLiteral("subscription"),
-                        QStringLiteral("keeper-%1-%2").arg(number).arg(++client->Subscriptions)}});
+                        QStringLiteral("keeper-%1-%2").arg(number).arg(++client->Kept.Subscriptions)}});
     }
     if (method == QLatin1String("session.unsubscribe")) {
         if (params.contains(QStringLiteral("subscriptions")))
-            client->Subscribed.clear();
+            client->Kept.Subscribed.clear();
         for (const QJsonValue& event : params.value(QStringLiteral("events")).toArray())
-            client->Subscribed.remove(event.toString());
+            client->Kept.Subscribed.remove(event.toString());
         return Answer(*client, id, {});
     }
     QString why;
@@ -174,7 +156,7 @@ void BidiRelay::OnClientMessage(int number, const QByteArray& bytes) {
         return Refuse(*client, id, refused, why);
 
     if (method == QLatin1String("browser.setDownloadBehavior"))
-        client->HoldsDownloads = params.value(QStringLiteral("downloadBehavior")).isObject();
+        client->Kept.HoldsDownloads = params.value(QStringLiteral("downloadBehavior")).isObject();
     if (method == QLatin1String("browsingContext.create"))
         ++CreatesInFlight;
     const bool filter =
@@ -264,7 +246,7 @@ void BidiRelay::OnReply(QJsonObject message) {
         --CreatesInFlight;
         // A client that left before its answer came leaves the window to the user.
         const QString context = Text(message.value(QStringLiteral("result")).toObject(), "context");
-        if (success && !context.isEmpty() && Find(pending.Client))
+        if (success && !context.isEmpty() && Clients.Find(pending.Client))
             Claim(pending.Client, context);
         if (CreatesInFlight == 0) {
             // What is still waiting belongs to windows no client made (the user's, or a page's).
@@ -272,7 +254,7 @@ void BidiRelay::OnReply(QJsonObject message) {
             WaitingRoot.clear();
         }
     }
-    Client* client = Find(pending.Client);
+    Client* client = Clients.Find(pending.Client);
     if (!client)
         return;
     if (success && pending.FilterAnswer) {
@@ -343,8 +325,8 @@ void BidiRelay::OnEvent(const QByteArray& bytes, const QJsonObject& message) {
         QList<int> receivers;
         if (owner != 0)
             receivers << owner;
-        for (const Client& client : Clients) {
-            if (client.HoldsDownloads && client.Number != owner)
+        for (const Client& client : Clients.All()) {
+            if (client.Kept.HoldsDownloads && client.Number != owner)
                 receivers << client.Number;
         }
         Deliver(receivers, method, bytes);
@@ -395,8 +377,9 @@ void BidiRelay::Forget(const QJsonObject& contextInfo) {
 
 void BidiRelay::Deliver(const QList<int>& clients, const QString& method, const QByteArray& bytes) {
     for (int number : clients) {
-        Client* client = Find(number);
-        if (client && (client->Subscribed.contains(method) || client->Subscribed.contains(ModuleOf(method))))
+        Client* client = Clients.Find(number);
+        if (client &&
+            (client->Kept.Subscribed.contains(method) || client->Kept.Subscribed.contains(ModuleOf(method))))
             client->Channel->Send(bytes);
     }
 }
@@ -424,20 +407,17 @@ QJsonObject BidiRelay::OwnRealms(int client, QJsonObject result) const {
 }
 
 void BidiRelay::RemoveClient(int number) {
-    const auto found = std::find_if(Clients.begin(), Clients.end(),
-                                    [number](const Client& c) { return c.Number == number; });
-    if (found == Clients.end())
+    const std::optional<ClientState> kept = Clients.Remove(number);
+    if (!kept)
         return;
-    const bool heldDownloads = found->HoldsDownloads;
-    found->Channel->disconnect(this);
-    Clients.erase(found);
+    const bool heldDownloads = kept->HoldsDownloads;
     // Its windows stay open for the user; only the driving of them ends.
     for (QHash<QString, int>* owners : {&ContextOwners, &RealmOwners})
         owners->removeIf([number](const QHash<QString, int>::iterator it) { return it.value() == number; });
     // A program that sent the downloads to a folder of its own and went without undoing it
     // (killed, or its import window closed hard) must not leave the user's downloads there.
-    const bool othersHold =
-        std::any_of(Clients.begin(), Clients.end(), [](const Client& c) { return c.HoldsDownloads; });
+    const bool othersHold = std::any_of(Clients.All().begin(), Clients.All().end(),
+                                        [](const Client& c) { return c.Kept.HoldsDownloads; });
     if (heldDownloads && !othersHold)
         Command(QStringLiteral("browser.setDownloadBehavior"),
                 {{QStringLiteral("downloadBehavior"), QJsonValue::Null}});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/browser/MessageChannel.h"
+#include "platform/browser/RelayClients.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -38,7 +39,7 @@ public:
 
     // Returns the client's number, unique for the relay's life.
     int AddClient(std::unique_ptr<MessageChannel> client);
-    int ClientCount() const { return static_cast<int>(Clients.size()); }
+    int ClientCount() const { return Clients.Count(); }
     // Contexts open before any client came (the first window of a fresh Firefox): the next
     // client to come owns them.
     void GiveToNextClient(const QStringList& contexts) { Unclaimed = contexts; }
@@ -51,14 +52,13 @@ signals:
     void BrowserGone();
 
 private:
-    struct Client {
-        int Number = 0;
-        std::unique_ptr<MessageChannel> Channel;
+    struct ClientState {
         // Event names and module names the client subscribed to.
         QSet<QString> Subscribed;
         bool HoldsDownloads = false;
         int Subscriptions = 0;
     };
+    using Client = RelayClients<ClientState>::Client;
     struct Pending {
         int Client = 0; // 0: the relay's own command
         qint64 ClientId = 0;
@@ -68,7 +68,6 @@ private:
         ReplyHandler OnReply;
     };
 
-    Client* Find(int number);
     void OnClientMessage(int number, const QByteArray& message);
     // Empty when the command may go to Firefox; else the error code, with its text in why.
     QString Refusal(const Client& client, const QString& method, const QJsonObject& params,
@@ -89,8 +88,7 @@ private:
     void RemoveClient(int number);
 
     MessageChannel& Browser;
-    std::vector<Client> Clients;
-    int NextClient = 1;
+    RelayClients<ClientState> Clients;
     qint64 NextId = 1;
     QHash<qint64, Pending> InFlight;
     // Browsing context (top-level or frame) -> the client that created it.

@@ -2,6 +2,7 @@
 
 #include "platform/browser/FirefoxDownloadWatch.h"
 #include "platform/browser/FirefoxSession.h"
+#include "platform/browser/FirefoxSessionStart.h"
 #include "platform/browser/ProfileLock.h"
 
 #include <QDir>
@@ -61,11 +62,7 @@ std::unique_ptr<BrowserSession> FirefoxFactory::Create() {
         return nullptr;
     const bool fresh = link.Fresh;
     const std::shared_ptr<BidiConnection> connection =
-        Subscribed(link, {QStringLiteral("browsingContext.contextDestroyed"),
-                          QStringLiteral("browsingContext.domContentLoaded"),
-                          QStringLiteral("browsingContext.navigationStarted"),
-                          QStringLiteral("browsingContext.navigationFailed"),
-                          QStringLiteral("script.realmCreated"), QStringLiteral("script.realmDestroyed")});
+        Subscribed(link, FirefoxSessionStart::FollowedEvents());
     if (!connection)
         return nullptr;
     FirefoxSession::Options options;
@@ -83,11 +80,10 @@ std::unique_ptr<BrowserSession> FirefoxFactory::Create() {
     return std::make_unique<FirefoxSession>(connection, options);
 }
 
-std::shared_ptr<BidiConnection> FirefoxFactory::Subscribed(KeeperLink& link, const QStringList& events) {
+std::shared_ptr<BidiConnection> FirefoxFactory::Subscribed(KeeperLink& link, const QJsonArray& events) {
     auto connection = std::make_shared<BidiConnection>(std::move(link.Channel));
     const BidiReply subscribed = connection->Call(
-        QStringLiteral("session.subscribe"), {{QStringLiteral("events"), QJsonArray::fromStringList(events)}},
-        Config.CommandTimeoutMs);
+        QStringLiteral("session.subscribe"), {{QStringLiteral("events"), events}}, Config.CommandTimeoutMs);
     if (!subscribed.Ok) {
         ErrorText = subscribed.Error;
         return nullptr;

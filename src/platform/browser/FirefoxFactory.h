@@ -4,6 +4,7 @@
 #include "platform/browser/BrowserSession.h"
 #include "platform/browser/KeeperAttach.h"
 
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,7 +61,7 @@ private:
     bool PrepareProfileFolder();
     KeeperAttach::Target KeeperTarget(const QString& program) const;
     // The keeper's connection as a BiDi connection, subscribed to what the sessions follow.
-    std::shared_ptr<BidiConnection> Subscribed(KeeperLink& link, const QStringList& events);
+    std::shared_ptr<BidiConnection> Subscribed(KeeperLink& link, const QJsonArray& events);
 
     FirefoxOptions Config;
     QString ErrorText;

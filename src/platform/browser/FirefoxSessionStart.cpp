@@ -9,6 +9,15 @@
 
 namespace FirefoxSessionStart {
 
+QJsonArray FollowedEvents() {
+    return {QStringLiteral("browsingContext.contextDestroyed"),
+            QStringLiteral("browsingContext.domContentLoaded"),
+            QStringLiteral("browsingContext.navigationStarted"),
+            QStringLiteral("browsingContext.navigationFailed"),
+            QStringLiteral("script.realmCreated"),
+            QStringLiteral("script.realmDestroyed")};
+}
+
 std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTimeoutMs, QString* error) {
     QElapsedTimer clock;
     clock.start();
@@ -28,14 +37,9 @@ std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTim
                      .arg(session.Code.isEmpty() ? session.Error : session.Code);
         return std::nullopt;
     }
-    const QJsonArray events{QStringLiteral("browsingContext.contextDestroyed"),
-                            QStringLiteral("browsingContext.domContentLoaded"),
-                            QStringLiteral("browsingContext.navigationStarted"),
-                            QStringLiteral("browsingContext.navigationFailed"),
-                            QStringLiteral("script.realmCreated"),
-                            QStringLiteral("script.realmDestroyed")};
-    const BidiReply subscribed = started.Connection->Call(
-        QStringLiteral("session.subscribe"), {{QStringLiteral("events"), events}}, commandTimeoutMs);
+    const BidiReply subscribed =
+        started.Connection->Call(QStringLiteral("session.subscribe"),
+                                 {{QStringLiteral("events"), FollowedEvents()}}, commandTimeoutMs);
     if (!subscribed.Ok) {
         *error = subscribed.Error;
         return std::nullopt;

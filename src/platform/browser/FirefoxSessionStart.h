@@ -2,6 +2,7 @@
 
 #include "platform/browser/BidiConnection.h"
 
+#include <QJsonArray>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -22,6 +23,9 @@ struct Started {
     std::shared_ptr<BidiConnection> Connection;
     QString FirstWindow; // the context of Firefox's first window, empty when it has none
 };
+
+// The events FirefoxSession follows its windows by, for session.subscribe.
+QJsonArray FollowedEvents();
 
 // timeoutMs: for the port, the connection and the session together; commandTimeoutMs: for each
 // command after. Nullopt, with the reason in error, when any step fails; the caller ends Firefox.
