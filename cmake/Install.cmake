@@ -5,7 +5,7 @@ set(PERUKION_APP_ID jp.perukion.Perukion)
 set(PERUKION_SHARE ${CMAKE_SOURCE_DIR}/share)
 
 install(TARGETS perukion perukion-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS perukion-keyring LIBRARY DESTINATION ${PERUKION_MODULE_DIR})
+install(TARGETS perukion-keyring perukion-xlsx LIBRARY DESTINATION ${PERUKION_MODULE_DIR})
 # The tool's painting half, which perukion-cli hands print and chart to.
 install(TARGETS perukion-cli-full RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/perukion)
 install(FILES ${PERUKION_SHARE}/${PERUKION_APP_ID}.desktop

@@ -1,5 +1,5 @@
-// What driving Firefox costs: starting it with its BiDi session, a further session on the
-// running one, opening a page until its DOM content has loaded, and one script call.
+// What driving Firefox costs: starting its keeper, Firefox and its BiDi session, attaching to the
+// kept one, opening a page until its DOM content has loaded, and one script call.
 #include "platform/browser/FirefoxFactory.h"
 
 #include <QElapsedTimer>
@@ -46,6 +46,7 @@ FirefoxOptions Headless(const QString& profile) {
     if (options.BrowserPath.isEmpty())
         options.BrowserPath = QStandardPaths::findExecutable(QStringLiteral("firefox"));
     options.ProfileFolder = profile;
+    options.KeeperProgram = QStringLiteral(PERUKION_PROGRAM);
     options.ExtraArguments = {QStringLiteral("--headless")};
     options.CommandTimeoutMs = 15000;
     options.LaunchTimeoutMs = 60000;
@@ -53,7 +54,7 @@ FirefoxOptions Headless(const QString& profile) {
 }
 
 void End(const FirefoxFactory& factory) {
-    for (qint64 pid : factory.LaunchedProcessIds()) {
+    for (qint64 pid : factory.LaunchedProcessIds() + factory.KeeperProcessIds()) {
         ::kill(static_cast<pid_t>(pid), SIGKILL);
         ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
     }
@@ -87,8 +88,9 @@ void BM_FirefoxLaunch(benchmark::State& state) {
 }
 BENCHMARK(BM_FirefoxLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// With Firefox running: a further session (it shares the one BiDi session), then a new window
-// opened on the page until its fields are there, then one script call.
+// With Firefox running: a further session (a new client of the keeper, which holds the one BiDi
+// session), then a new window opened on the page until its fields are there, then one script
+// call through the keeper.
 void BM_FirefoxOnARunningOne(benchmark::State& state) {
     OnePageSite site;
     QTemporaryDir root;

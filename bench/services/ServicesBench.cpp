@@ -107,6 +107,8 @@ StoreDb& TenYearsOfSixServices() {
                                       ym.left(4) + u'/' + ym.right(2) + "/01", ym, 100 + i, currency,
                                       i % 4 == 0 ? QStringLiteral("pending") : QStringLiteral("confirmed")});
             }
+            // Written past the import, so summed as the import would.
+            ServiceResultImport::SumAgain(*opened, service.AFID);
         }
         transaction.Commit();
         return opened;

@@ -7,13 +7,11 @@
 #include "platform/DesktopNotification.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
-#include "platform/browser/ChromiumOptions.h"
-#include "platform/browser/HeadlessChromium.h"
+#include "platform/browser/HeadlessBrowser.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLocale>
 #include <QSocketNotifier>
 #include <atomic>
@@ -117,17 +115,18 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
     if (!opened.Store)
         return Refused(context, StoreDb::DescribeOpenFailure(opened));
 
-    ChromiumOptions options = ChromiumOptions::ForProgram(context.AppSettings, context.ProgramFolder);
-    // Beside the window's profile, so that a browser the user has open is never touched.
-    options.ProfileFolder = QDir(context.ProgramFolder).filePath(QStringLiteral("browser-profile-fetch"));
     ReportFetch::Result result;
     {
-        HeadlessChromium browser(options);
-        browser.SetStartedHandler([](qint64 pid) { BrowserPid = static_cast<pid_t>(pid); });
+        const std::unique_ptr<HeadlessBrowser> browser =
+            HeadlessBrowser::ForProgram(context.AppSettings, context.ProgramFolder);
+        browser->SetStartedHandler([](qint64 pid) { BrowserPid = static_cast<pid_t>(pid); });
         KeyringModule keyring(KeyringModule::PathFor(QCoreApplication::applicationDirPath()));
-        ReportFetch fetch(*opened.Store, keyring, context.ProgramFolder, context.AppSettings, browser, force);
+        ReportFetch fetch(*opened.Store, keyring, context.ProgramFolder, context.AppSettings, *browser,
+                          force);
         TerminationWatch termination(fetch);
         result = fetch.Run();
+        // Ended by its process id before the log is written, so no signed-in browser outlives the run.
+        browser->End();
         BrowserPid = 0;
     }
     try {

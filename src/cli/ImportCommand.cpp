@@ -72,7 +72,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
         ReportFile::FromDecoded(dropped.ReportText, ProgramFolder::ReportCopyPath(context.ProgramFolder));
     if (report.Error)
         return Refuse(context, *report.Error);
-    const QString fileHash = RecordedImport::FileHash(ProgramFolder::ReportCopyPath(context.ProgramFolder));
+    const QString& fileHash = dropped.FileHash;
     if (!force) {
         try {
             for (const ImportWarnings::Warning& warning :

@@ -4,9 +4,11 @@
 #include "reports/PeriodList.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportGridTsv.h"
+#include "reports/WorkbookModule.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <optional>
 
@@ -103,7 +105,9 @@ ReportExport::Encoded ViewBytes(StoreDb& store, const ViewRequest& request) {
     if (kind == QStringLiteral("dates"))
         return {Lines(PeriodList::MonthDates(store, PeriodList::MonthPattern(view.at(1)))).toUtf8(),
                 QString()};
-    return ReportExport::Encode(CliViews::BuildGrid(store, view), request.FileFormat, CliViews::Title(view));
+    return ReportExport::Encode(
+        CliViews::BuildGrid(store, view), request.FileFormat, CliViews::Title(view),
+        WorkbookModule::Writer(WorkbookModule::PathFor(QCoreApplication::applicationDirPath())));
 }
 
 // Whether the file may be written, once the error stream says why not.

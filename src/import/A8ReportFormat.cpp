@@ -43,10 +43,18 @@ QString HeaderText() {
 }
 
 bool BeginsWithHeader(const QString& fileText) {
-    QString joined = fileText;
-    joined.remove(u'\r');
-    joined.remove(u'\n');
-    return joined.startsWith(HeaderText());
+    // As if every line break were taken out of the text, but only as far as the header reaches.
+    const QString header = HeaderText();
+    qsizetype matched = 0;
+    for (qsizetype i = 0; i < fileText.size() && matched < header.size(); ++i) {
+        const QChar c = fileText.at(i);
+        if (c == u'\r' || c == u'\n')
+            continue;
+        if (c != header.at(matched))
+            return false;
+        ++matched;
+    }
+    return matched == header.size();
 }
 
 } // namespace A8ReportFormat

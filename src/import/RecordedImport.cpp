@@ -1,11 +1,11 @@
 #include "import/RecordedImport.h"
 
 #include "import/ImportLog.h"
+#include "platform/Sha256.h"
 #include "store/ChangeRecorder.h"
 #include "store/Changeset.h"
 #include "store/StoreError.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 RecordedImport::RecordedImport(StoreDb& store, QString programFolder, int keptUndoData, Clock clock)
@@ -16,10 +16,10 @@ QString RecordedImport::FileHash(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
         return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    return Sha256::Hex(bytes);
 }
 
 QString RecordedImport::TimeText(const QDateTime& time) {

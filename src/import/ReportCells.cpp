@@ -9,10 +9,13 @@ namespace ReportCells {
 
 QString CleanValue(const QString& raw, int column) {
     QString value = HalfWidthSpaces::Trim(raw);
-    value.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
-    value.remove(QStringLiteral("<b>"));
-    value.remove(QStringLiteral("</b>"));
-    value = HalfWidthSpaces::Trim(value);
+    // Most cells hold no tag at all; only those are searched and trimmed again.
+    if (value.contains(u'<')) {
+        value.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
+        value.remove(QStringLiteral("<b>"));
+        value.remove(QStringLiteral("</b>"));
+        value = HalfWidthSpaces::Trim(value);
+    }
     if (column >= A8ReportFormat::FirstFigureColumn && value.isEmpty())
         value = QStringLiteral("0");
     // Qt's SQL binds a null string as NULL: an empty cell is empty text, as one space is.

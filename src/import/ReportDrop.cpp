@@ -4,6 +4,7 @@
 #include "platform/Cp932Text.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegularFile.h"
+#include "platform/Sha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,7 @@ Result Accept(const QStringList& droppedPaths, const QString& programFolder) {
     accepted.Kind = Outcome::Accepted;
     accepted.Path = path;
     accepted.ReportText = decoded.Text;
+    accepted.FileHash = Sha256::Hex(bytes);
     return accepted;
 }
 

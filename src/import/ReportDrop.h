@@ -19,6 +19,7 @@ struct Result {
     Outcome Kind = Outcome::NoFile;
     QString Path;       // the accepted path, trimmed
     QString ReportText; // the accepted file, decoded, as dl.csv now holds it
+    QString FileHash;   // SHA-256 of the accepted file's bytes, in hex
     QString Text;       // the refusal message
     QString Title;
 };

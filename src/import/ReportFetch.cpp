@@ -13,8 +13,7 @@
 #include "platform/AffiliateServices.h"
 #include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
-#include "platform/browser/ChromiumSession.h"
-#include "platform/browser/HeadlessChromium.h"
+#include "platform/browser/HeadlessBrowser.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -49,7 +48,7 @@ int ReportFetch::Result::ExitCode() const {
 }
 
 ReportFetch::ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder, const Settings& settings,
-                         HeadlessChromium& browser, bool force, Clock clock)
+                         HeadlessBrowser& browser, bool force, Clock clock)
     : Store(store), Secrets(keyring), AppFolder(std::move(programFolder)), AppSettings(settings),
       Browser(browser), Force(force),
       Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
@@ -92,6 +91,35 @@ ReportFetch::Result ReportFetch::Run() {
             QStringLiteral("ID・パスワードが設定されていません。\r\n"
                            "【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
 
+    QTemporaryDir received(QDir(QDir::tempPath()).filePath(QStringLiteral("perukion-fetch-XXXXXX")));
+    if (!received.isValid() ||
+        !QFile::setPermissions(received.path(),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return Failed(QStringLiteral("速報を受け取る一時フォルダを作れません。"));
+    // The browser hands its downloads over before anything is sent: one that cannot gets no login.
+    if (!Browser.Create()) {
+        A8Login::Result none;
+        none.Kind = A8Login::Outcome::NoBrowser;
+        none.Error = Browser.Error();
+        return Failed(A8LoginMessage::Text(none, AppSettings));
+    }
+    bool linkClicked = false;
+    std::optional<FinishedDownload> finished;
+    const std::unique_ptr<DownloadWatch> watch =
+        Browser.WatchDownloads(received.path(), [&](const FinishedDownload& download) {
+            if (finished || !linkClicked)
+                return;
+            finished = download;
+            if (DownloadLoop)
+                DownloadLoop->quit();
+        });
+    if (!watch)
+        return Failed(QStringLiteral("ブラウザがダウンロードしたファイルをこのプログラムに渡せないため、"
+                                     "ログインせずに終わりました。\r\n"
+                                     "Firefox が古い場合は新しい版にするか、perukion.ini の [Browser] Path に"
+                                     " Chromium 系のブラウザを指定してください。\r\n%1")
+                          .arg(Browser.Error()));
+
     A8Login login(Browser, A8Form(AppSettings), AppSettings.PageTimeoutMs, AppSettings.PageSettleMs,
                   AppSettings.A8ReportOrigins);
     Login = &login;
@@ -102,26 +130,7 @@ ReportFetch::Result ReportFetch::Run() {
     if (loggedIn.Kind != A8Login::Outcome::DateFound)
         return Failed(A8LoginMessage::Text(loggedIn, AppSettings));
 
-    QString path;
-    QString suggestedName;
-    QTemporaryDir received(QDir(QDir::tempPath()).filePath(QStringLiteral("perukion-fetch-XXXXXX")));
-    if (!received.isValid() ||
-        !QFile::setPermissions(received.path(),
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        return Failed(QStringLiteral("速報を受け取る一時フォルダを作れません。"), loggedIn.ReportDate);
-    std::optional<FinishedDownload> finished;
-    const std::unique_ptr<DownloadWatch> watch =
-        Browser.WatchDownloads(received.path(), [&](const FinishedDownload& download) {
-            if (finished)
-                return;
-            finished = download;
-            if (DownloadLoop)
-                DownloadLoop->quit();
-        });
-    if (!watch)
-        return Failed(QStringLiteral("ブラウザのダウンロードを受け取れません。\r\n%1").arg(Browser.Error()),
-                      loggedIn.ReportDate);
-    ChromiumSession* window = Browser.Window();
+    PageFlowSession* window = Browser.Window();
     // The link is followed only on the page the date was read from: the login's site or a listed one.
     if (window && window->Origin() != loggedIn.ShownOrigin)
         return Failed(
@@ -129,6 +138,7 @@ ReportFetch::Result ReportFetch::Run() {
                            "ダウンロードしませんでした。")
                 .arg(loggedIn.ShownOrigin, window->Origin()),
             loggedIn.ReportDate);
+    linkClicked = true;
     const std::optional<bool> clicked =
         window ? window->ClickLinkByText(AppSettings.A8DownloadLink) : std::optional<bool>();
     if (!clicked)

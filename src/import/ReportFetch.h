@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class HeadlessChromium;
+class HeadlessBrowser;
 class Keyring;
 class QEventLoop;
 class StoreDb;
@@ -38,7 +38,7 @@ public:
 
     // force imports a report older than the newest imported one, as the import's --force does.
     ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder, const Settings& settings,
-                HeadlessChromium& browser, bool force, Clock clock = {});
+                HeadlessBrowser& browser, bool force, Clock clock = {});
     ~ReportFetch();
 
     Result Run();
@@ -55,7 +55,7 @@ private:
     Keyring& Secrets;
     QString AppFolder;
     const Settings& AppSettings;
-    HeadlessChromium& Browser;
+    HeadlessBrowser& Browser;
     bool Force;
     Clock Now;
     class A8Login* Login = nullptr;

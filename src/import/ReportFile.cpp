@@ -24,8 +24,11 @@ ReportRows FromText(const QString& text, std::optional<QString>* error) {
     ReportRows rows;
     if (!table.Rows.isEmpty()) {
         rows.Header = table.Rows.takeFirst().Cells;
-        std::copy_if(table.Rows.cbegin(), table.Rows.cend(), std::back_inserter(rows.Records),
-                     [](const CsvReader::Row& row) { return !IsBlank(row); });
+        rows.Records.reserve(table.Rows.size());
+        for (CsvReader::Row& row : table.Rows) {
+            if (!IsBlank(row))
+                rows.Records.append(std::move(row));
+        }
     }
     return rows;
 }

@@ -8,6 +8,7 @@
 #include "store/StoreError.h"
 
 #include <QDate>
+#include <vector>
 
 using A8ReportFormat::Column;
 
@@ -75,29 +76,30 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
         ReportWriter writer(Store, AppFolder, reportDate, periods);
         writer.AddPeriods();
         writer.ReadEarliestPeriod();
-        for (int i = 0; i < count; ++i) {
-            const CsvReader::Row& row = records.at(i);
-            const QStringList values = ReportCells::CleanRecord(row.Cells);
-            if (progress)
-                progress(StatusText(i + 1, count, Cell(values, Column::ProgramName)));
-            ReportWriter::Figures figures;
-            std::optional<QString> problem = FindBadCell(values, figures);
+        // The new programs' description files first, up to the first record that cannot be
+        // imported, so that their sync runs while the rows are written.
+        std::vector<QStringList> cleaned;
+        std::vector<ReportWriter::Figures> figures;
+        cleaned.reserve(static_cast<size_t>(count));
+        figures.reserve(static_cast<size_t>(count));
+        std::optional<QString> problem;
+        for (int i = 0; i < count && !problem; ++i) {
+            QStringList values = ReportCells::CleanRecord(records.at(i).Cells);
+            ReportWriter::Figures recordFigures;
+            problem = FindBadCell(values, recordFigures);
             if (!problem)
-                problem = writer.AddRecord(values, figures);
-            if (problem) {
-                writer.MakeFilesDurable();
-                writer.RememberIds();
-                if (OnCommit)
-                    OnCommit(result.Imported);
-                transaction.Commit();
-                result.Kind = Outcome::Stopped;
-                result.Message =
-                    QStringLiteral("%1のデータを読み込めないため、読込みを中止しました。\r\n"
-                                   "プログラム：%2（%3）\r\n%4\r\n%5")
-                        .arg(RecordPlace(row, i + 1), Cell(values, Column::ProgramName),
-                             Cell(values, Column::ProgramId), *problem, KeptText(result.Imported));
-                return result;
-            }
+                problem = writer.AddDescription(values);
+            cleaned.push_back(std::move(values));
+            figures.push_back(recordFigures);
+        }
+        writer.StartMakingFilesDurable();
+        const int writable = static_cast<int>(cleaned.size()) - (problem ? 1 : 0);
+        for (int i = 0; i < static_cast<int>(cleaned.size()); ++i) {
+            if (progress)
+                progress(StatusText(i + 1, count, Cell(cleaned.at(i), Column::ProgramName)));
+            if (i == writable)
+                break;
+            writer.AddRecord(cleaned.at(i), figures.at(i));
             ++result.Imported;
         }
         writer.MakeFilesDurable();
@@ -105,6 +107,15 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
         if (OnCommit)
             OnCommit(result.Imported);
         transaction.Commit();
+        if (problem) {
+            const QStringList& values = cleaned.back();
+            result.Kind = Outcome::Stopped;
+            result.Message =
+                QStringLiteral("%1のデータを読み込めないため、読込みを中止しました。\r\n"
+                               "プログラム：%2（%3）\r\n%4\r\n%5")
+                    .arg(RecordPlace(records.at(writable), writable + 1), Cell(values, Column::ProgramName),
+                         Cell(values, Column::ProgramId), *problem, KeptText(result.Imported));
+        }
     } catch (const StoreError& error) {
         result.Kind = Outcome::Failed;
         result.Imported = 0;

@@ -25,42 +25,30 @@ ReportWriter::ReportWriter(StoreDb& store, QString programFolder, QString report
       Periods(std::move(periods)), Files(AppFolder),
       CateIds(store, QStringLiteral("TCategoryMaster"), QStringLiteral("CateID")),
       ActIds(store, QStringLiteral("TActionMaster"), QStringLiteral("ActID")),
-      RewardIds(store, QStringLiteral("TRewardMaster"), QStringLiteral("RewardID")),
-      FindAdvertiser(store.Prepare(QStringLiteral("SELECT 1 FROM TADMaster WHERE ADID = ?"))),
-      InsertAdvertiser(store.Prepare(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES (?, ?)"))),
-      FindCategory(store.Prepare(QStringLiteral("SELECT CateID FROM TCategoryMaster WHERE CateName = ?"))),
-      InsertCategory(
-          store.Prepare(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"))),
-      FindProgram(store.Prepare(QStringLiteral("SELECT 1 FROM TProgramMaster WHERE ProID = ?"))),
-      InsertProgram(store.Prepare(
-          QStringLiteral("INSERT INTO TProgramMaster (ProID, ProName, CateID, ADID, StartDate, EndDate, "
-                         "ContractDate, State) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))),
-      FindAction(
-          store.Prepare(QStringLiteral("SELECT 1 FROM TActionMaster WHERE ProID = ? AND ActDate = ?"))),
-      InsertAction(store.Prepare(QStringLiteral(
-          "INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, MikakuteiUri, YesUriCnt, "
-          "YesReadCnt, YesClickCnt, YesInpCnt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))),
-      FindReward(
-          store.Prepare(QStringLiteral("SELECT RewardID FROM TRewardMaster WHERE ProID = ? AND YMID = ?"))),
-      UpdateReward(store.Prepare(QStringLiteral("UPDATE TRewardMaster SET Reward = ? WHERE RewardID = ?"))),
-      InsertReward(store.Prepare(
-          QStringLiteral("INSERT INTO TRewardMaster (RewardID, YMID, ProID, Reward) VALUES (?, ?, ?, ?)"))) {}
-
-bool ReportWriter::Found(QSqlQuery& lookup, const QVariantList& params) {
-    StoreDb::Execute(lookup, params);
-    const bool found = lookup.next();
-    lookup.finish();
-    return found;
-}
+      RewardIds(store, QStringLiteral("TRewardMaster"), QStringLiteral("RewardID")), Db(SqliteHandle(store)),
+      FindAdvertiser(Db, "SELECT 1 FROM TADMaster WHERE ADID = ?"),
+      InsertAdvertiser(Db, "INSERT INTO TADMaster (ADID, ADName) VALUES (?, ?)"),
+      FindCategory(Db, "SELECT CateID FROM TCategoryMaster WHERE CateName = ?"),
+      InsertCategory(Db, "INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"),
+      FindProgram(Db, "SELECT 1 FROM TProgramMaster WHERE ProID = ?"),
+      InsertProgram(Db, "INSERT INTO TProgramMaster (ProID, ProName, CateID, ADID, StartDate, EndDate, "
+                        "ContractDate, State) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+      FindAction(Db, "SELECT 1 FROM TActionMaster WHERE ProID = ? AND ActDate = ?"),
+      InsertAction(Db,
+                   "INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, MikakuteiUri, "
+                   "YesUriCnt, YesReadCnt, YesClickCnt, YesInpCnt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      FindReward(Db, "SELECT RewardID FROM TRewardMaster WHERE ProID = ? AND YMID = ?"),
+      UpdateReward(Db, "UPDATE TRewardMaster SET Reward = ? WHERE RewardID = ?"),
+      InsertReward(Db, "INSERT INTO TRewardMaster (RewardID, YMID, ProID, Reward) VALUES (?, ?, ?, ?)") {}
 
 void ReportWriter::AddPeriods() {
-    QSqlQuery find = Store.Prepare(QStringLiteral("SELECT 1 FROM TYMMaster WHERE YMID = ?"));
-    QSqlQuery insert = Store.Prepare(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"));
+    SqliteStatement find(Db, "SELECT 1 FROM TYMMaster WHERE YMID = ?");
+    SqliteStatement insert(Db, "INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)");
     for (const auto& [ymid, earlier] :
          {std::pair{Periods.ReportMonth, false}, std::pair{Periods.PreviousMonth, false},
           std::pair{Periods.MonthBefore, true}}) {
-        if (!Found(find, {ymid}))
-            StoreDb::Execute(insert, {ymid, MonthRule::PeriodName(ymid, earlier)});
+        if (!find.Bind(1, ymid).Exists())
+            insert.Bind(1, ymid).Bind(2, MonthRule::PeriodName(ymid, earlier)).Execute();
     }
 }
 
@@ -69,37 +57,53 @@ void ReportWriter::ReadEarliestPeriod() {
     MonthBeforeIsEarliest = oldest.next() && oldest.value(0).toString() == Periods.MonthBefore;
 }
 
-std::optional<QString> ReportWriter::AddRecord(const QStringList& values, const Figures& figures) {
+std::optional<QString> ReportWriter::AddDescription(const QStringList& values) {
+    const QString proId = Cell(values, Column::ProgramId);
+    // A program named again later in the report has its file already.
+    if (NewPrograms.contains(proId) || FindProgram.Bind(1, proId).Exists())
+        return std::nullopt;
+    const QString adId = Cell(values, Column::AdId);
+    if (const std::optional<QString> error =
+            Files.Write(adId, proId, Cell(values, Column::Url), Cell(values, Column::Description))) {
+        const QString path = DescriptionFiles::FilePath(AppFolder, adId, proId).value_or(QString());
+        return QStringLiteral("説明文のファイル %1 を書き込めません。\r\n%2")
+            .arg(QDir::toNativeSeparators(path), *error);
+    }
+    NewPrograms.insert(proId);
+    return std::nullopt;
+}
+
+void ReportWriter::StartMakingFilesDurable() {
+    Files.StartMakingDurable();
+}
+
+void ReportWriter::AddRecord(const QStringList& values, const Figures& figures) {
     const QString adId = Cell(values, Column::AdId);
     const QString proId = Cell(values, Column::ProgramId);
-    const bool newProgram = !Found(FindProgram, {proId});
-    // The file goes first so that a failure leaves nothing of the record.
-    if (newProgram) {
-        const std::optional<QString> error =
-            Files.Write(adId, proId, Cell(values, Column::Url), Cell(values, Column::Description));
-        if (error) {
-            const QString path = DescriptionFiles::FilePath(AppFolder, adId, proId).value_or(QString());
-            return QStringLiteral("説明文のファイル %1 を書き込めません。\r\n%2")
-                .arg(QDir::toNativeSeparators(path), *error);
-        }
-    }
+    // Only the first record of a new program adds it.
+    const bool newProgram = NewPrograms.remove(proId);
     AddAdvertiser(adId, Cell(values, Column::AdName));
     const std::int32_t cateId = AddCategory(Cell(values, Column::Category));
     if (newProgram)
         AddProgram(values, cateId);
     AddAction(proId, figures);
     SaveRewards(proId, figures);
-    return std::nullopt;
 }
 
 void ReportWriter::AddProgram(const QStringList& values, std::int32_t cateId) {
     const QString endDate = Cell(values, Column::EndDate);
-    StoreDb::Execute(InsertProgram,
-                     {Cell(values, Column::ProgramId),
-                      Cell(values, Column::ProgramName).left(ImportedNameLength), cateId,
-                      Cell(values, Column::AdId), Cell(values, Column::StartDate),
-                      endDate.isEmpty() ? QVariant() : QVariant(endDate), Cell(values, Column::ContractDate),
-                      Cell(values, Column::State) == QStringLiteral("契約中") ? 1 : 0});
+    InsertProgram.Bind(1, Cell(values, Column::ProgramId))
+        .Bind(2, Cell(values, Column::ProgramName).left(ImportedNameLength))
+        .Bind(3, cateId)
+        .Bind(4, Cell(values, Column::AdId))
+        .Bind(5, Cell(values, Column::StartDate));
+    if (endDate.isEmpty())
+        InsertProgram.BindNull(6);
+    else
+        InsertProgram.Bind(6, endDate);
+    InsertProgram.Bind(7, Cell(values, Column::ContractDate))
+        .Bind(8, Cell(values, Column::State) == QStringLiteral("契約中") ? 1 : 0)
+        .Execute();
 }
 
 // A reward of 0 or less is never written, so a stored reward stays when a later report shows 0.
@@ -113,20 +117,24 @@ void ReportWriter::SaveRewards(const QString& proId, const Figures& figures) {
 }
 
 void ReportWriter::AddAdvertiser(const QString& adId, const QString& adName) {
-    if (!Found(FindAdvertiser, {adId}))
-        StoreDb::Execute(InsertAdvertiser, {adId, adName});
+    if (KnownAdvertisers.contains(adId))
+        return;
+    if (!FindAdvertiser.Bind(1, adId).Exists())
+        InsertAdvertiser.Bind(1, adId).Bind(2, adName).Execute();
+    KnownAdvertisers.insert(adId);
 }
 
 std::int32_t ReportWriter::AddCategory(const QString& name) {
-    StoreDb::Execute(FindCategory, {name});
-    if (FindCategory.next()) {
-        const auto id = static_cast<std::int32_t>(FindCategory.value(0).toLongLong());
-        FindCategory.finish();
-        return id;
+    if (const auto known = KnownCategories.constFind(name); known != KnownCategories.cend())
+        return *known;
+    std::int32_t id = 0;
+    if (const std::optional<std::int64_t> found = FindCategory.Bind(1, name).FirstInteger()) {
+        id = static_cast<std::int32_t>(*found);
+    } else {
+        id = CateIds.Next();
+        InsertCategory.Bind(1, id).Bind(2, name).Execute();
     }
-    FindCategory.finish();
-    const std::int32_t id = CateIds.Next();
-    StoreDb::Execute(InsertCategory, {id, name});
+    KnownCategories.insert(name, id);
     return id;
 }
 
@@ -137,26 +145,25 @@ void ReportWriter::AddAction(const QString& proId, const Figures& figures) {
          {Column::SalesYesterday, Column::Unconfirmed, Column::SalesCount, Column::LeadCount,
           Column::RewardThisMonth, Column::ClickCount, Column::ImpressionCount})
         activity += figures.At(column);
-    if (activity <= 0 || Found(FindAction, {proId, ReportDate}))
+    if (activity <= 0 || FindAction.Bind(1, proId).Bind(2, ReportDate).Exists())
         return;
-    StoreDb::Execute(InsertAction, {ActIds.Next(), proId, ReportDate, figures.At(Column::RewardThisMonth),
-                                    figures.At(Column::SalesYesterday), figures.At(Column::Unconfirmed),
-                                    figures.At(Column::SalesCount), figures.At(Column::LeadCount),
-                                    figures.At(Column::ClickCount), figures.At(Column::ImpressionCount)});
+    InsertAction.Bind(1, ActIds.Next()).Bind(2, proId).Bind(3, ReportDate);
+    int index = 4;
+    for (const Column column :
+         {Column::RewardThisMonth, Column::SalesYesterday, Column::Unconfirmed, Column::SalesCount,
+          Column::LeadCount, Column::ClickCount, Column::ImpressionCount})
+        InsertAction.Bind(index++, figures.At(column));
+    InsertAction.Execute();
 }
 
 void ReportWriter::SaveReward(const QString& proId, const QString& ymid, std::int32_t reward,
                               bool overwrite) {
-    StoreDb::Execute(FindReward, {proId, ymid});
-    if (FindReward.next()) {
-        const qlonglong rewardId = FindReward.value(0).toLongLong();
-        FindReward.finish();
+    if (const std::optional<std::int64_t> rewardId = FindReward.Bind(1, proId).Bind(2, ymid).FirstInteger()) {
         if (overwrite)
-            StoreDb::Execute(UpdateReward, {reward, rewardId});
+            UpdateReward.Bind(1, reward).Bind(2, *rewardId).Execute();
         return;
     }
-    FindReward.finish();
-    StoreDb::Execute(InsertReward, {RewardIds.Next(), ymid, proId, reward});
+    InsertReward.Bind(1, RewardIds.Next()).Bind(2, ymid).Bind(3, proId).Bind(4, reward).Execute();
 }
 
 void ReportWriter::MakeFilesDurable() {

@@ -3,12 +3,13 @@
 #include "import/A8ReportFormat.h"
 #include "import/MonthRule.h"
 #include "store/DescriptionFileBatch.h"
+#include "store/SqliteStatement.h"
 #include "store/modDecrear.h"
 
-#include <QSqlQuery>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -16,8 +17,8 @@
 class StoreDb;
 
 // The store writes of one import, inside the caller's transaction: each statement is
-// prepared once and each new ID comes from an allocator, so a record costs a few indexed
-// lookups and inserts however large the store has grown.
+// prepared once on the SQLite connection itself and each new ID comes from an allocator, so a
+// record costs a few indexed lookups and inserts however large the store has grown.
 class ReportWriter {
 public:
     // Columns 11 to 19 read as whole numbers.
@@ -36,17 +37,21 @@ public:
     // Whether the earliest-months period of this import is the oldest in the store. The
     // records add no periods, so it is read once for all of them.
     void ReadEarliestPeriod();
-    // Writes one cleaned record. Returns a problem text, with nothing of the record written,
-    // when a new program's description file cannot be written; nullopt when written. Throws
+    // First, for each cleaned record in turn: notes whether it brings a new program and writes
+    // that program's description file. Returns a problem text when the file cannot be written,
+    // nullopt when written or not needed. Throws StoreError.
+    std::optional<QString> AddDescription(const QStringList& values);
+    // Once the records' files are written: begins putting them on the disk while the rows go in.
+    void StartMakingFilesDurable();
+    // Then writes the rows of each record whose description was added. Throws StoreError.
+    void AddRecord(const QStringList& values, const Figures& figures);
+    // Before the commit: waits until the new programs' description files are on the disk. Throws
     // StoreError.
-    std::optional<QString> AddRecord(const QStringList& values, const Figures& figures);
-    // Before the commit: puts the new programs' description files on the disk. Throws StoreError.
     void MakeFilesDurable();
     // Before the commit: lets the next import take its first IDs without counting the tables.
     void RememberIds();
 
 private:
-    static bool Found(QSqlQuery& lookup, const QVariantList& params);
     void AddAdvertiser(const QString& adId, const QString& adName);
     std::int32_t AddCategory(const QString& name);
     void AddProgram(const QStringList& values, std::int32_t cateId);
@@ -65,15 +70,23 @@ private:
     NewIdAllocator ActIds;
     NewIdAllocator RewardIds;
 
-    QSqlQuery FindAdvertiser;
-    QSqlQuery InsertAdvertiser;
-    QSqlQuery FindCategory;
-    QSqlQuery InsertCategory;
-    QSqlQuery FindProgram;
-    QSqlQuery InsertProgram;
-    QSqlQuery FindAction;
-    QSqlQuery InsertAction;
-    QSqlQuery FindReward;
-    QSqlQuery UpdateReward;
-    QSqlQuery InsertReward;
+    // A report names each advertiser and category many times; within the one transaction what
+    // was found or added stays so.
+    QSet<QString> KnownAdvertisers;
+    QHash<QString, std::int32_t> KnownCategories;
+    // The programs not yet in the store whose files are written, until their row is added.
+    QSet<QString> NewPrograms;
+
+    sqlite3* Db;
+    SqliteStatement FindAdvertiser;
+    SqliteStatement InsertAdvertiser;
+    SqliteStatement FindCategory;
+    SqliteStatement InsertCategory;
+    SqliteStatement FindProgram;
+    SqliteStatement InsertProgram;
+    SqliteStatement FindAction;
+    SqliteStatement InsertAction;
+    SqliteStatement FindReward;
+    SqliteStatement UpdateReward;
+    SqliteStatement InsertReward;
 };

@@ -52,8 +52,11 @@ bool SingleCopyLock::TryAcquire() {
     if (::fcntl(Descriptor, F_OFD_SETLK, &range) == 0) {
         Held = true;
         // The holder's name, for a copy that finds the lock taken; a failed write costs nothing.
+        // Written over the old name and cut to its length, so the file keeps its block: freeing it
+        // and taking a new one costs the disk more than the whole name.
         const QByteArray name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n';
-        if (::ftruncate(Descriptor, 0) == 0 && ::pwrite(Descriptor, name.constData(), name.size(), 0) < 0)
+        if (::pwrite(Descriptor, name.constData(), name.size(), 0) != name.size() ||
+            ::ftruncate(Descriptor, name.size()) != 0)
             ::ftruncate(Descriptor, 0);
         return true;
     }

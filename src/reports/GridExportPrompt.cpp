@@ -5,7 +5,9 @@
 #include "reports/ExportCells.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportGrid.h"
+#include "reports/WorkbookModule.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 namespace GridExportPrompt {
@@ -37,7 +39,9 @@ void Run(UserDialogs& dialogs, const QString& programFolder, const ReportGrid& g
     else if (format == Format::Xlsx && target->Path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         format = Format::CsvUtf8;
     dialogs.SetWaitCursor(true);
-    const ReportExport::Encoded encoded = ReportExport::Encode(grid, format, viewTitle);
+    const ReportExport::Encoded encoded = ReportExport::Encode(
+        grid, format, viewTitle,
+        WorkbookModule::Writer(WorkbookModule::PathFor(QCoreApplication::applicationDirPath())));
     const QString failure =
         encoded.Error.isEmpty() ? ReportExport::WriteFile(target->Path, encoded.Bytes) : encoded.Error;
     dialogs.SetWaitCursor(false);

@@ -3,11 +3,10 @@
 #include "platform/SafeFileWriter.h"
 #include "reports/ReportGridCsv.h"
 #include "reports/ReportGridTsv.h"
-#include "reports/ReportGridXlsx.h"
 
 namespace ReportExport {
 
-Encoded Encode(const ReportGrid& grid, Format format, const QString& title) {
+Encoded Encode(const ReportGrid& grid, Format format, const QString& title, const WorkbookWriter& workbook) {
     switch (format) {
     case Format::Tsv:
         return {ReportGridTsv::Write(grid).toUtf8(), QString()};
@@ -19,7 +18,9 @@ Encoded Encode(const ReportGrid& grid, Format format, const QString& title) {
         return {csv.Bytes, csv.Error};
     }
     case Format::Xlsx: {
-        const auto xlsx = ReportGridXlsx::Write(grid, title);
+        if (!workbook)
+            return {QByteArray(), QStringLiteral("Excel ファイルを書き出せません。")};
+        const auto xlsx = workbook(grid, title);
         return {xlsx.Bytes, xlsx.Error};
     }
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "reports/ReportGrid.h"
+#include "reports/ReportGridXlsx.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // A view saved as a file: the formats the report window and the command-line tool offer, and the
@@ -17,8 +19,13 @@ struct Encoded {
     QString Error; // in Japanese, empty when encoded
 };
 
-// The title names the sheet of a workbook.
-Encoded Encode(const ReportGrid& grid, Format format, const QString& title);
+// Writes a workbook. It comes from its caller, so that only the runs that save one load the xlsx
+// library (see WorkbookModule).
+using WorkbookWriter = std::function<ReportGridXlsx::Result(const ReportGrid& grid, const QString& title)>;
+
+// The title names the sheet of a workbook, which the workbook writer writes.
+Encoded Encode(const ReportGrid& grid, Format format, const QString& title,
+               const WorkbookWriter& workbook = {});
 
 // The file's usual suffix, without the dot.
 QString Suffix(Format format);

@@ -2,7 +2,6 @@
 
 #include "platform/AffiliateServices.h"
 #include "reports/MonthViews.h"
-#include "reports/PeriodList.h"
 #include "reports/ReportFormats.h"
 #include "services/ServiceAmount.h"
 #include "store/StoreDb.h"
@@ -61,11 +60,15 @@ struct Figures {
 
 void ReadA8(StoreDb& store, Figures& figures) {
     const Source a8{AffiliateServices::A8(), Yen};
-    QSqlQuery periods = store.Run(QStringLiteral("SELECT YMID, YMName, Total FROM QRYMTotal"));
-    QSqlQuery newest = store.Prepare(
-        QStringLiteral("SELECT MAX(ActDate) FROM TActionMaster WHERE ActDate >= ? AND ActDate < ?"));
-    QSqlQuery pending = store.Prepare(
-        QStringLiteral("SELECT COALESCE(SUM(MikakuteiUri), 0) FROM TActionMaster WHERE ActDate = ?"));
+    // The pending figure of a month is what its newest report said was not yet confirmed: the day
+    // total of the newest date that begins with the month's "yyyy/MM" (up to the same text with its
+    // last character one higher), one key lookup per period.
+    QSqlQuery periods = store.Run(
+        QStringLiteral("SELECT y.YMID, y.YMName, y.Total, (SELECT d.MikakuteiUri FROM QADateMaster d "
+                       "WHERE d.ActDate >= substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 2) "
+                       "AND d.ActDate < substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 1) || "
+                       "char(unicode(substr(y.YMID, 6, "
+                       "1)) + 1) ORDER BY d.ActDate DESC LIMIT 1) FROM QRYMTotal y"));
     while (periods.next()) {
         figures.Sources.insert(a8);
         const QString ymid = StoreValue::TextOrEmpty(periods.value(0));
@@ -79,24 +82,14 @@ void ReadA8(StoreDb& store, Figures& figures) {
         }
         Sums& sums = figures.ByMonth[ymid][a8];
         sums.Confirmed = total;
-        // The pending figure of a month is what its newest report said was not yet confirmed.
-        const PeriodList::TextRange month = PeriodList::PrefixRange(ymid.left(4) + u'/' + ymid.right(2));
-        StoreDb::Execute(newest, {month.Low, month.High});
-        const QString date = newest.next() ? StoreValue::TextOrEmpty(newest.value(0)) : QString();
-        newest.finish();
-        if (date.isEmpty())
-            continue;
-        StoreDb::Execute(pending, {date});
-        if (pending.next())
-            sums.Pending = StoreValue::WholeOrZero(pending.value(0));
-        pending.finish();
+        sums.Pending = StoreValue::WholeOrZero(periods.value(3));
     }
 }
 
 void ReadOthers(StoreDb& store, Figures& figures) {
-    QSqlQuery results = store.Run(
-        QStringLiteral("SELECT ResultYM, AFID, Currency, Status, SUM(Reward) FROM TServiceResult "
-                       "WHERE Status IN ('confirmed', 'pending') GROUP BY ResultYM, AFID, Currency, Status"));
+    QSqlQuery results =
+        store.Run(QStringLiteral("SELECT ResultYM, AFID, Currency, Status, Total FROM TServiceMonthSum "
+                                 "WHERE Status IN ('confirmed', 'pending')"));
     while (results.next()) {
         const Source source{results.value(1).toString(), results.value(2).toString()};
         figures.Sources.insert(source);

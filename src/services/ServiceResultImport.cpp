@@ -273,6 +273,8 @@ ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceRepor
         else
             ++outcome.Updated;
     }
+    if (outcome.Added + outcome.Updated > 0)
+        SumAgain(store, afid);
     // Only a file read to its end counts as imported, so a stopped one is not asked about again.
     if (!outcome.Error) {
         store.Run(
@@ -284,6 +286,16 @@ ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceRepor
     }
     transaction.Commit();
     return outcome;
+}
+
+// Summed whole from the index of the service's results rather than by the change of each row, which
+// would need each updated row's old month and status.
+void SumAgain(StoreDb& store, const QString& afid) {
+    store.Run(QStringLiteral("DELETE FROM TServiceMonthSum WHERE AFID = ?"), {afid});
+    store.Run(
+        QStringLiteral("INSERT INTO TServiceMonthSum SELECT ResultYM, AFID, Currency, Status, SUM(Reward), "
+                       "COUNT(*) FROM TServiceResult WHERE AFID = ? GROUP BY ResultYM, Currency, Status"),
+        {afid});
 }
 
 } // namespace ServiceResultImport

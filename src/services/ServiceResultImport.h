@@ -27,5 +27,9 @@ std::optional<QDateTime> ImportedBefore(StoreDb& store, const QString& afid, con
 // Throws StoreError when the store fails; the whole import is then rolled back.
 ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceReportFile& file,
                          const ServiceMapping& mapping, const QDateTime& now);
+// Sums the service's results per month, currency and status again into TServiceMonthSum, which the
+// grid of every service reads; Run does it before its commit, and whatever else writes the results
+// must do it too.
+void SumAgain(StoreDb& store, const QString& afid);
 
 } // namespace ServiceResultImport

@@ -4,6 +4,7 @@
 #include "store/StoreError.h"
 
 #include <functional>
+#include <optional>
 
 namespace Changeset {
 
@@ -120,9 +121,92 @@ int OnConflict(void* context, int kind, sqlite3_changeset_iter* iter) {
     return SQLITE_CHANGESET_ABORT;
 }
 
+// Counts by reading the changeset's own layout (a table header, then each change's kind and its
+// records of typed values) without making a value of any column: SQLite's iterator makes one of
+// every column of every row. Nullopt for anything but a changeset read to its last byte.
+std::optional<QMap<QString, TableCounts>> CountLayout(const QByteArray& changeset) {
+    const auto* data = reinterpret_cast<const unsigned char*>(changeset.constData());
+    const qsizetype size = changeset.size();
+    qsizetype at = 0;
+    const auto varint = [&](qsizetype& value) {
+        value = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (at >= size)
+                return false;
+            const unsigned char byte = data[at++];
+            value = (value << 7) | (byte & 0x7f);
+            if (!(byte & 0x80))
+                return true;
+        }
+        return false;
+    };
+    const auto skipRecord = [&](qsizetype columns) {
+        for (qsizetype column = 0; column < columns; ++column) {
+            if (at >= size)
+                return false;
+            switch (data[at++]) {
+            case 0x00: // undefined
+            case 0x05: // null
+                break;
+            case 0x01: // integer
+            case 0x02: // real
+                at += 8;
+                break;
+            case 0x03:   // text
+            case 0x04: { // blob
+                qsizetype length = 0;
+                if (!varint(length))
+                    return false;
+                at += length;
+                break;
+            }
+            default:
+                return false;
+            }
+            if (at > size)
+                return false;
+        }
+        return true;
+    };
+    QMap<QString, TableCounts> counts;
+    TableCounts* table = nullptr;
+    qsizetype columns = 0;
+    while (at < size) {
+        const unsigned char kind = data[at++];
+        if (kind == 'T') {
+            if (!varint(columns) || columns <= 0 || at + columns > size)
+                return std::nullopt;
+            at += columns; // which columns are the primary key
+            const qsizetype nameStart = at;
+            while (at < size && data[at] != 0)
+                ++at;
+            if (at >= size)
+                return std::nullopt;
+            table = &counts[QString::fromUtf8(changeset.constData() + nameStart, at - nameStart)];
+            ++at;
+            continue;
+        }
+        if (!table || at >= size)
+            return std::nullopt;
+        ++at; // indirect
+        if (kind == SQLITE_INSERT && skipRecord(columns))
+            ++table->Inserted;
+        else if (kind == SQLITE_DELETE && skipRecord(columns))
+            ++table->Deleted;
+        else if (kind == SQLITE_UPDATE && skipRecord(columns) && skipRecord(columns))
+            ++table->Updated;
+        else
+            return std::nullopt;
+    }
+    return counts;
+}
+
 } // namespace
 
 QMap<QString, TableCounts> Count(const QByteArray& changeset) {
+    if (std::optional<QMap<QString, TableCounts>> counts = CountLayout(changeset))
+        return *std::move(counts);
+    // Anything else is read by SQLite itself, which names what is wrong with it.
     QMap<QString, TableCounts> counts;
     // A changeset keeps each table's rows together, so a name becomes text once per table.
     QByteArray lastName;

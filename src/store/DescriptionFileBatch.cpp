@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,10 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 } // namespace
 
 DescriptionFileBatch::DescriptionFileBatch(QString programFolder) : AppFolder(std::move(programFolder)) {}
+
+DescriptionFileBatch::~DescriptionFileBatch() {
+    FinishStartedSync();
+}
 
 bool DescriptionFileBatch::EnsureFolder(const QString& path) {
     if (KnownFolders.contains(path))
@@ -73,12 +78,10 @@ std::optional<QString> DescriptionFileBatch::Write(const QString& adId, const QS
     return std::nullopt;
 }
 
-std::optional<QString> DescriptionFileBatch::MakeDurable() {
-    if (!Pending)
-        return std::nullopt;
+std::optional<QString> DescriptionFileBatch::SyncFileSystem(const QString& folder) {
     // A sync of the file system writes every file's contents and the new names in the new folders;
     // a sync of each folder alone would make the names durable but not the contents.
-    const int fd = ::open(QFile::encodeName(AppFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return SystemText(errno);
     const bool synced = ::syncfs(fd) == 0;
@@ -86,6 +89,32 @@ std::optional<QString> DescriptionFileBatch::MakeDurable() {
     ::close(fd);
     if (!synced)
         return SystemText(syncError);
+    return std::nullopt;
+}
+
+void DescriptionFileBatch::StartMakingDurable() {
+    if (!Pending || StartedSync.joinable())
+        return;
+    Pending = false;
+    StartedSync = std::thread([this, folder = AppFolder] { StartedSyncError = SyncFileSystem(folder); });
+}
+
+std::optional<QString> DescriptionFileBatch::FinishStartedSync() {
+    if (!StartedSync.joinable())
+        return std::nullopt;
+    StartedSync.join();
+    return std::exchange(StartedSyncError, std::nullopt);
+}
+
+std::optional<QString> DescriptionFileBatch::MakeDurable() {
+    if (const std::optional<QString> error = FinishStartedSync()) {
+        Pending = true;
+        return error;
+    }
+    if (!Pending)
+        return std::nullopt;
+    if (const std::optional<QString> error = SyncFileSystem(AppFolder))
+        return error;
     Pending = false;
     return std::nullopt;
 }

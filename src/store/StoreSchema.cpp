@@ -78,7 +78,7 @@ void RunSteps(const QSqlDatabase& db, int from) {
     if (from < 4) {
         // The other services' results, their saved column mappings and the files read.
         for (const char* name :
-             {"TServiceResult", "IX_TServiceResult_Month", "TServiceMapping", "TServiceFileMaster"})
+             {"TServiceResult", "IX_TServiceResult_Sums", "TServiceMapping", "TServiceFileMaster"})
             CreateIfMissing(db, QString::fromLatin1(name));
     }
     if (from < 5)
@@ -92,6 +92,52 @@ void RunSteps(const QSqlDatabase& db, int from) {
                                        "'window' CHECK (Source IN ('window', 'import', 'fetch'))"));
         }
         CreateIfMissing(db, QStringLiteral("TFetchLog"));
+    }
+    if (from < 7) {
+        // Sums kept by triggers (the services' by their import), filled from the rows as they are, and
+        // the totals views that read them.
+        QSqlQuery query(db);
+        for (const char* table : {"TRewardPeriodSum", "TRewardProgramSum", "TActionDaySum", "TActionMonthSum",
+                                  "TServiceMonthSum"}) {
+            const QString name = QString::fromLatin1(table);
+            CreateIfMissing(db, name);
+            Exec(query, QStringLiteral("DELETE FROM ") + name);
+        }
+        Exec(query, QStringLiteral("INSERT INTO TRewardPeriodSum SELECT YMID, SUM(Reward), COUNT(*) FROM "
+                                   "TRewardMaster GROUP BY YMID"));
+        Exec(query, QStringLiteral("INSERT INTO TRewardProgramSum SELECT ProID, SUM(Reward), COUNT(*) FROM "
+                                   "TRewardMaster GROUP BY ProID"));
+        Exec(query,
+             QStringLiteral(
+                 "INSERT INTO TActionDaySum SELECT ActDate, SUM(Uriage), SUM(YesUri), SUM(MikakuteiUri), "
+                 "SUM(YesUriCnt), SUM(YesReadCnt), SUM(YesClickCnt), SUM(YesInpCnt), COUNT(*) FROM "
+                 "TActionMaster GROUP BY ActDate"));
+        Exec(query,
+             QStringLiteral(
+                 "INSERT INTO TActionMonthSum SELECT m.ActYM, m.ProID, m.YesUri, m.YesUriCnt, m.YesReadCnt, "
+                 "m.YesClickCnt, m.YesInpCnt, m.RowCount, r.Reward FROM (SELECT substr(ActDate, 1, 7) AS "
+                 "ActYM, ProID, SUM(YesUri) AS YesUri, SUM(YesUriCnt) AS YesUriCnt, SUM(YesReadCnt) AS "
+                 "YesReadCnt, SUM(YesClickCnt) AS YesClickCnt, SUM(YesInpCnt) AS YesInpCnt, COUNT(*) AS "
+                 "RowCount FROM TActionMaster GROUP BY substr(ActDate, 1, 7), ProID) m LEFT JOIN "
+                 "TRewardMaster r ON r.ProID = m.ProID AND r.YMID = substr(m.ActYM, 1, 4) || "
+                 "substr(m.ActYM, 6, 2)"));
+        Exec(query,
+             QStringLiteral("INSERT INTO TServiceMonthSum SELECT ResultYM, AFID, Currency, Status, "
+                            "SUM(Reward), COUNT(*) FROM TServiceResult GROUP BY ResultYM, AFID, Currency, "
+                            "Status"));
+        // The indexes that only served the views' summing go once the sums are made (the month's
+        // index orders the month sums' reading): each cost every import a write per row.
+        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TActionMaster_Month"));
+        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TRewardMaster_Program"));
+        // A service's results first, so that its import sums them again from the index alone.
+        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TServiceResult_Month"));
+        CreateIfMissing(db, QStringLiteral("IX_TServiceResult_Sums"));
+        for (const char* table : {"TRewardMaster", "TActionMaster"}) {
+            for (const char* change : {"_SumAdded", "_SumRemoved", "_SumChanged"})
+                CreateIfMissing(db, QString::fromLatin1(table) + QString::fromLatin1(change));
+        }
+        for (const char* view : {"QRYMTotal", "QRADTotal", "QADateMaster", "QAADTotal"})
+            ReplaceView(db, QString::fromLatin1(view));
     }
 }
 
@@ -109,7 +155,10 @@ QStringList StoreSchema::Statements() {
         if (line.trimmed().startsWith(QStringLiteral("--")))
             continue;
         current += line + u'\n';
-        if (line.trimmed().endsWith(u';')) {
+        // A trigger's body holds statements of its own; the trigger ends at its END.
+        const bool inTrigger = current.trimmed().startsWith(QStringLiteral("CREATE TRIGGER"));
+        const QString end = line.trimmed();
+        if (inTrigger ? end.endsWith(QStringLiteral("END;")) : end.endsWith(u';')) {
             statements.append(current.trimmed());
             current.clear();
         }
@@ -130,8 +179,20 @@ QString StoreSchema::CreateStatement(const QString& name) {
 }
 
 int StoreSchema::VersionOf(const QSqlDatabase& db) {
-    for (const char* table : DesignedTables) {
-        if (!Exists(db, QString::fromLatin1(table)))
+    {
+        // One look at the schema for all of the designed tables, as every start makes it.
+        QStringList marks;
+        for ([[maybe_unused]] const char* table : DesignedTables)
+            marks << QStringLiteral("?");
+        QSqlQuery found(db);
+        if (!found.prepare(QStringLiteral("SELECT COUNT(DISTINCT name) FROM sqlite_schema WHERE name IN (%1)")
+                               .arg(marks.join(u','))))
+            throw StoreError::FromSql(found.lastError());
+        for (const char* table : DesignedTables)
+            found.addBindValue(QString::fromLatin1(table));
+        if (!found.exec() || !found.next())
+            throw StoreError::FromSql(found.lastError());
+        if (found.value(0).toLongLong() != marks.size())
             return -1;
     }
     QSqlQuery query(db);

@@ -1,6 +1,6 @@
 -- The store of one user. Keys spelled INTEGER PRIMARY KEY are rowid aliases.
 -- Money and counts are whole numbers within the 32-bit range the windows show.
--- This is schema 6 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
+-- This is schema 7 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
 -- the upgrade step of older stores in StoreSchema.cpp.
 
 CREATE TABLE TStoreKeyMaster (
@@ -55,8 +55,6 @@ CREATE TABLE TActionMaster (
     UNIQUE (ProID, ActDate)
 );
 CREATE INDEX IX_TActionMaster_ActDate ON TActionMaster (ActDate);
--- The month of a daily row, as QAADTotal groups and filters by it.
-CREATE INDEX IX_TActionMaster_Month ON TActionMaster (substr(ActDate, 1, 7), ProID);
 
 CREATE TABLE TRewardMaster (
     RewardID INTEGER PRIMARY KEY,
@@ -66,7 +64,6 @@ CREATE TABLE TRewardMaster (
     UNIQUE (ProID, YMID)
 );
 CREATE INDEX IX_TRewardMaster_Period ON TRewardMaster (YMID, Reward);
-CREATE INDEX IX_TRewardMaster_Program ON TRewardMaster (ProID, Reward);
 
 CREATE TABLE TYMMaster (
     YMID TEXT NOT NULL PRIMARY KEY CHECK (length(YMID) = 6),
@@ -134,7 +131,8 @@ CREATE TABLE TServiceResult (
     ImportedAt TEXT NOT NULL,
     UNIQUE (AFID, ResultKey)
 );
-CREATE INDEX IX_TServiceResult_Month ON TServiceResult (ResultYM, AFID, Currency, Status, Reward);
+-- A service's results by month, with what their sums need, so that they are summed from the index.
+CREATE INDEX IX_TServiceResult_Sums ON TServiceResult (AFID, ResultYM, Currency, Status, Reward);
 
 -- The column mapping the user saved for a service's report, found again by its header line.
 CREATE TABLE TServiceMapping (
@@ -163,64 +161,201 @@ CREATE TABLE TChoiceMaster (
     Value TEXT NOT NULL
 );
 
+-- Sums that the triggers below keep in step with every change of their rows, so that the totals
+-- views read one row per period, program, day or month instead of summing all the rows each
+-- time. RowCount counts the rows summed; a sum whose rows are all gone is deleted, so each table
+-- holds exactly the groups that its rows form.
+CREATE TABLE TRewardPeriodSum (
+    YMID TEXT NOT NULL PRIMARY KEY,
+    Total INTEGER NOT NULL,
+    RowCount INTEGER NOT NULL
+) WITHOUT ROWID;
+
+CREATE TABLE TRewardProgramSum (
+    ProID TEXT NOT NULL PRIMARY KEY,
+    Total INTEGER NOT NULL,
+    RowCount INTEGER NOT NULL
+) WITHOUT ROWID;
+
+CREATE TABLE TActionDaySum (
+    ActDate TEXT NOT NULL PRIMARY KEY,
+    Uriage INTEGER NOT NULL,
+    YesUri INTEGER NOT NULL,
+    MikakuteiUri INTEGER NOT NULL,
+    YesUriCnt INTEGER NOT NULL,
+    YesReadCnt INTEGER NOT NULL,
+    YesClickCnt INTEGER NOT NULL,
+    YesInpCnt INTEGER NOT NULL,
+    RowCount INTEGER NOT NULL
+) WITHOUT ROWID;
+
+-- ActYM is substr(ActDate, 1, 7); Reward is the program's reward of that month (TRewardMaster's
+-- YMID written without the slash), or NULL while it has none.
+CREATE TABLE TActionMonthSum (
+    ActYM TEXT NOT NULL,
+    ProID TEXT NOT NULL,
+    YesUri INTEGER NOT NULL,
+    YesUriCnt INTEGER NOT NULL,
+    YesReadCnt INTEGER NOT NULL,
+    YesClickCnt INTEGER NOT NULL,
+    YesInpCnt INTEGER NOT NULL,
+    RowCount INTEGER NOT NULL,
+    Reward INTEGER,
+    PRIMARY KEY (ActYM, ProID)
+) WITHOUT ROWID;
+
+-- Unlike the sums above, kept by ServiceResultImport, the only writer of TServiceResult: a trigger per
+-- result would cost a 10,000-row import about a third more.
+CREATE TABLE TServiceMonthSum (
+    ResultYM TEXT NOT NULL,
+    AFID TEXT NOT NULL,
+    Currency TEXT NOT NULL,
+    Status TEXT NOT NULL,
+    Total INTEGER NOT NULL,
+    RowCount INTEGER NOT NULL,
+    PRIMARY KEY (ResultYM, AFID, Currency, Status)
+) WITHOUT ROWID;
+
+-- An update takes the old row out of its sums and puts the new one in; an update that changes
+-- nothing summed (as an import rewriting a reward with the same figure) leaves the sums alone.
+CREATE TRIGGER TRewardMaster_SumAdded AFTER INSERT ON TRewardMaster BEGIN
+    INSERT INTO TRewardPeriodSum VALUES (new.YMID, new.Reward, 1)
+        ON CONFLICT (YMID) DO UPDATE SET Total = Total + excluded.Total, RowCount = RowCount + 1;
+    INSERT INTO TRewardProgramSum VALUES (new.ProID, new.Reward, 1)
+        ON CONFLICT (ProID) DO UPDATE SET Total = Total + excluded.Total, RowCount = RowCount + 1;
+    UPDATE TActionMonthSum SET Reward = new.Reward
+        WHERE ActYM = substr(new.YMID, 1, 4) || '/' || substr(new.YMID, 5, 2) AND ProID = new.ProID;
+END;
+CREATE TRIGGER TRewardMaster_SumRemoved AFTER DELETE ON TRewardMaster BEGIN
+    UPDATE TRewardPeriodSum SET Total = Total - old.Reward, RowCount = RowCount - 1 WHERE YMID = old.YMID;
+    DELETE FROM TRewardPeriodSum WHERE YMID = old.YMID AND RowCount = 0;
+    UPDATE TRewardProgramSum SET Total = Total - old.Reward, RowCount = RowCount - 1 WHERE ProID = old.ProID;
+    DELETE FROM TRewardProgramSum WHERE ProID = old.ProID AND RowCount = 0;
+    UPDATE TActionMonthSum SET Reward = NULL
+        WHERE ActYM = substr(old.YMID, 1, 4) || '/' || substr(old.YMID, 5, 2) AND ProID = old.ProID;
+END;
+CREATE TRIGGER TRewardMaster_SumChanged AFTER UPDATE OF YMID, ProID, Reward ON TRewardMaster
+WHEN (old.YMID, old.ProID, old.Reward) IS NOT (new.YMID, new.ProID, new.Reward) BEGIN
+    UPDATE TRewardPeriodSum SET Total = Total - old.Reward, RowCount = RowCount - 1 WHERE YMID = old.YMID;
+    DELETE FROM TRewardPeriodSum WHERE YMID = old.YMID AND RowCount = 0;
+    UPDATE TRewardProgramSum SET Total = Total - old.Reward, RowCount = RowCount - 1 WHERE ProID = old.ProID;
+    DELETE FROM TRewardProgramSum WHERE ProID = old.ProID AND RowCount = 0;
+    UPDATE TActionMonthSum SET Reward = NULL
+        WHERE ActYM = substr(old.YMID, 1, 4) || '/' || substr(old.YMID, 5, 2) AND ProID = old.ProID;
+    INSERT INTO TRewardPeriodSum VALUES (new.YMID, new.Reward, 1)
+        ON CONFLICT (YMID) DO UPDATE SET Total = Total + excluded.Total, RowCount = RowCount + 1;
+    INSERT INTO TRewardProgramSum VALUES (new.ProID, new.Reward, 1)
+        ON CONFLICT (ProID) DO UPDATE SET Total = Total + excluded.Total, RowCount = RowCount + 1;
+    UPDATE TActionMonthSum SET Reward = new.Reward
+        WHERE ActYM = substr(new.YMID, 1, 4) || '/' || substr(new.YMID, 5, 2) AND ProID = new.ProID;
+END;
+
+CREATE TRIGGER TActionMaster_SumAdded AFTER INSERT ON TActionMaster BEGIN
+    INSERT INTO TActionDaySum VALUES (new.ActDate, new.Uriage, new.YesUri, new.MikakuteiUri, new.YesUriCnt,
+                                      new.YesReadCnt, new.YesClickCnt, new.YesInpCnt, 1)
+        ON CONFLICT (ActDate) DO UPDATE SET Uriage = Uriage + excluded.Uriage, YesUri = YesUri + excluded.YesUri,
+            MikakuteiUri = MikakuteiUri + excluded.MikakuteiUri, YesUriCnt = YesUriCnt + excluded.YesUriCnt,
+            YesReadCnt = YesReadCnt + excluded.YesReadCnt, YesClickCnt = YesClickCnt + excluded.YesClickCnt,
+            YesInpCnt = YesInpCnt + excluded.YesInpCnt, RowCount = RowCount + 1;
+    INSERT INTO TActionMonthSum VALUES (substr(new.ActDate, 1, 7), new.ProID, new.YesUri, new.YesUriCnt,
+                                        new.YesReadCnt, new.YesClickCnt, new.YesInpCnt, 1,
+                                        (SELECT r.Reward FROM TRewardMaster r WHERE r.ProID = new.ProID
+                                         AND r.YMID = substr(new.ActDate, 1, 4) || substr(new.ActDate, 6, 2)))
+        ON CONFLICT (ActYM, ProID) DO UPDATE SET YesUri = YesUri + excluded.YesUri,
+            YesUriCnt = YesUriCnt + excluded.YesUriCnt, YesReadCnt = YesReadCnt + excluded.YesReadCnt,
+            YesClickCnt = YesClickCnt + excluded.YesClickCnt, YesInpCnt = YesInpCnt + excluded.YesInpCnt,
+            RowCount = RowCount + 1;
+END;
+CREATE TRIGGER TActionMaster_SumRemoved AFTER DELETE ON TActionMaster BEGIN
+    UPDATE TActionDaySum SET Uriage = Uriage - old.Uriage, YesUri = YesUri - old.YesUri,
+        MikakuteiUri = MikakuteiUri - old.MikakuteiUri, YesUriCnt = YesUriCnt - old.YesUriCnt,
+        YesReadCnt = YesReadCnt - old.YesReadCnt, YesClickCnt = YesClickCnt - old.YesClickCnt,
+        YesInpCnt = YesInpCnt - old.YesInpCnt, RowCount = RowCount - 1 WHERE ActDate = old.ActDate;
+    DELETE FROM TActionDaySum WHERE ActDate = old.ActDate AND RowCount = 0;
+    UPDATE TActionMonthSum SET YesUri = YesUri - old.YesUri, YesUriCnt = YesUriCnt - old.YesUriCnt,
+        YesReadCnt = YesReadCnt - old.YesReadCnt, YesClickCnt = YesClickCnt - old.YesClickCnt,
+        YesInpCnt = YesInpCnt - old.YesInpCnt, RowCount = RowCount - 1
+        WHERE ActYM = substr(old.ActDate, 1, 7) AND ProID = old.ProID;
+    DELETE FROM TActionMonthSum WHERE ActYM = substr(old.ActDate, 1, 7) AND ProID = old.ProID AND RowCount = 0;
+END;
+CREATE TRIGGER TActionMaster_SumChanged
+AFTER UPDATE OF ProID, ActDate, Uriage, YesUri, MikakuteiUri, YesUriCnt, YesReadCnt, YesClickCnt, YesInpCnt
+ON TActionMaster
+WHEN (old.ProID, old.ActDate, old.Uriage, old.YesUri, old.MikakuteiUri, old.YesUriCnt, old.YesReadCnt,
+      old.YesClickCnt, old.YesInpCnt) IS NOT
+     (new.ProID, new.ActDate, new.Uriage, new.YesUri, new.MikakuteiUri, new.YesUriCnt, new.YesReadCnt,
+      new.YesClickCnt, new.YesInpCnt) BEGIN
+    UPDATE TActionDaySum SET Uriage = Uriage - old.Uriage, YesUri = YesUri - old.YesUri,
+        MikakuteiUri = MikakuteiUri - old.MikakuteiUri, YesUriCnt = YesUriCnt - old.YesUriCnt,
+        YesReadCnt = YesReadCnt - old.YesReadCnt, YesClickCnt = YesClickCnt - old.YesClickCnt,
+        YesInpCnt = YesInpCnt - old.YesInpCnt, RowCount = RowCount - 1 WHERE ActDate = old.ActDate;
+    DELETE FROM TActionDaySum WHERE ActDate = old.ActDate AND RowCount = 0;
+    UPDATE TActionMonthSum SET YesUri = YesUri - old.YesUri, YesUriCnt = YesUriCnt - old.YesUriCnt,
+        YesReadCnt = YesReadCnt - old.YesReadCnt, YesClickCnt = YesClickCnt - old.YesClickCnt,
+        YesInpCnt = YesInpCnt - old.YesInpCnt, RowCount = RowCount - 1
+        WHERE ActYM = substr(old.ActDate, 1, 7) AND ProID = old.ProID;
+    DELETE FROM TActionMonthSum WHERE ActYM = substr(old.ActDate, 1, 7) AND ProID = old.ProID AND RowCount = 0;
+    INSERT INTO TActionDaySum VALUES (new.ActDate, new.Uriage, new.YesUri, new.MikakuteiUri, new.YesUriCnt,
+                                      new.YesReadCnt, new.YesClickCnt, new.YesInpCnt, 1)
+        ON CONFLICT (ActDate) DO UPDATE SET Uriage = Uriage + excluded.Uriage, YesUri = YesUri + excluded.YesUri,
+            MikakuteiUri = MikakuteiUri + excluded.MikakuteiUri, YesUriCnt = YesUriCnt + excluded.YesUriCnt,
+            YesReadCnt = YesReadCnt + excluded.YesReadCnt, YesClickCnt = YesClickCnt + excluded.YesClickCnt,
+            YesInpCnt = YesInpCnt + excluded.YesInpCnt, RowCount = RowCount + 1;
+    INSERT INTO TActionMonthSum VALUES (substr(new.ActDate, 1, 7), new.ProID, new.YesUri, new.YesUriCnt,
+                                        new.YesReadCnt, new.YesClickCnt, new.YesInpCnt, 1,
+                                        (SELECT r.Reward FROM TRewardMaster r WHERE r.ProID = new.ProID
+                                         AND r.YMID = substr(new.ActDate, 1, 4) || substr(new.ActDate, 6, 2)))
+        ON CONFLICT (ActYM, ProID) DO UPDATE SET YesUri = YesUri + excluded.YesUri,
+            YesUriCnt = YesUriCnt + excluded.YesUriCnt, YesReadCnt = YesReadCnt + excluded.YesReadCnt,
+            YesClickCnt = YesClickCnt + excluded.YesClickCnt, YesInpCnt = YesInpCnt + excluded.YesInpCnt,
+            RowCount = RowCount + 1;
+END;
+
 -- Period totals, oldest period first.
 CREATE VIEW QRYMTotal AS
 SELECT y.YMID AS YMID,
        y.YMName AS YMName,
-       COALESCE((SELECT SUM(r.Reward) FROM TRewardMaster r WHERE r.YMID = y.YMID), 0) AS Total
+       COALESCE(s.Total, 0) AS Total
 FROM TYMMaster y
+LEFT JOIN TRewardPeriodSum s ON s.YMID = y.YMID
 ORDER BY y.YMID;
 
--- Program totals over all periods, largest first. Grouped once, so the order by Total reuses the
--- sum instead of summing each program's rewards again.
+-- Program totals over all periods, largest first.
 CREATE VIEW QRADTotal AS
 SELECT p.ProName AS ProName,
-       COALESCE(SUM(r.Reward), 0) AS Total,
+       COALESCE(s.Total, 0) AS Total,
        p.ProID AS ProID
 FROM TProgramMaster p
-LEFT JOIN TRewardMaster r ON r.ProID = p.ProID
-GROUP BY p.ProID
+LEFT JOIN TRewardProgramSum s ON s.ProID = p.ProID
 ORDER BY Total DESC, p.ProID;
 
 -- Day totals over all programs.
 CREATE VIEW QADateMaster AS
-SELECT a.ActDate AS ActDate,
-       COALESCE(SUM(a.Uriage), 0) AS Uriage,
-       COALESCE(SUM(a.YesUri), 0) AS YesUri,
-       COALESCE(SUM(a.MikakuteiUri), 0) AS MikakuteiUri,
-       COALESCE(SUM(a.YesUriCnt), 0) AS YesUriCnt,
-       COALESCE(SUM(a.YesReadCnt), 0) AS YesReadCnt,
-       COALESCE(SUM(a.YesClickCnt), 0) AS YesClickCnt,
-       COALESCE(SUM(a.YesInpCnt), 0) AS YesInpCnt
-FROM TActionMaster a
-GROUP BY a.ActDate
-ORDER BY a.ActDate;
+SELECT d.ActDate AS ActDate,
+       d.Uriage AS Uriage,
+       d.YesUri AS YesUri,
+       d.MikakuteiUri AS MikakuteiUri,
+       d.YesUriCnt AS YesUriCnt,
+       d.YesReadCnt AS YesReadCnt,
+       d.YesClickCnt AS YesClickCnt,
+       d.YesInpCnt AS YesInpCnt
+FROM TActionDaySum d
+ORDER BY d.ActDate;
 
 -- Month and program: the month's daily figures summed and the month's confirmed reward,
--- largest reward first. ActYM is the expression of IX_TActionMaster_Month, so a filter on
--- it is a range on that index; names and rewards are looked up once per program, after
--- the month's rows are summed.
+-- largest reward first. A filter on ActYM is a range of TActionMonthSum's key.
 CREATE VIEW QAADTotal AS
 SELECT m.ActYM AS ActYM,
        p.ProName AS ProName,
-       COALESCE(r.Reward, 0) AS Reward,
+       COALESCE(m.Reward, 0) AS Reward,
        m.YesUri AS YesUri,
        m.YesUriCnt AS YesUriCnt,
        m.YesReadCnt AS YesReadCnt,
        m.YesClickCnt AS YesClickCnt,
        m.YesInpCnt AS YesInpCnt,
        m.ProID AS ProID
-FROM (SELECT substr(a.ActDate, 1, 7) AS ActYM,
-             a.ProID AS ProID,
-             COALESCE(SUM(a.YesUri), 0) AS YesUri,
-             COALESCE(SUM(a.YesUriCnt), 0) AS YesUriCnt,
-             COALESCE(SUM(a.YesReadCnt), 0) AS YesReadCnt,
-             COALESCE(SUM(a.YesClickCnt), 0) AS YesClickCnt,
-             COALESCE(SUM(a.YesInpCnt), 0) AS YesInpCnt
-      FROM TActionMaster a
-      GROUP BY substr(a.ActDate, 1, 7), a.ProID) m
+FROM TActionMonthSum m
 JOIN TProgramMaster p ON p.ProID = m.ProID
-LEFT JOIN TRewardMaster r ON r.ProID = m.ProID AND r.YMID = substr(m.ActYM, 1, 4) || substr(m.ActYM, 6, 2)
 ORDER BY ActYM, Reward DESC, YesUri DESC, ProID;
 
 -- One program's row of one report date, largest month-to-date reward first.

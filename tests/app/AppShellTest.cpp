@@ -1,12 +1,13 @@
 #include "app/AppShell.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
-#include "platform/browser/BrowserSession.h"
 #include "store/ProgramPassword.h"
 #include "support/CliTool.h"
+#include "support/CloseWhenShown.h"
 #include "support/DesignedWindow.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
+#include "support/ScriptedBrowser.h"
 #include "support/TempProgramFolder.h"
 
 #include <QApplication>
@@ -20,20 +21,12 @@
 
 namespace {
 
-class NoBrowser : public BrowserFactory {
-public:
-    std::unique_ptr<BrowserSession> Create() override { return nullptr; }
-    QString Error() const override { return QStringLiteral("no browser in this test"); }
-};
-
 // The info page is asked for at start-up; tests keep it on this machine.
 const QByteArray LocalSupportHost = "[Support]\nHost=http://127.0.0.1:9\n";
 
 QProcess& StartProgram(const TempProgramFolder& home, CliTool& program) {
-    QFile ini(home.File(QStringLiteral("perukion.ini")));
-    if (!ini.exists() && ini.open(QIODevice::WriteOnly))
-        ini.write(LocalSupportHost);
-    ini.close();
+    if (!QFile::exists(home.File(QStringLiteral("perukion.ini"))))
+        home.WriteIni(LocalSupportHost);
     program.SetEnvironment(QStringLiteral("PERUKION_HOME"), home.Path());
     program.SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return program.Start({});
@@ -57,7 +50,7 @@ TEST(AppShell, AMissingStoreIsReportedAndNothingIsCounted) {
         SCOPED_TRACE(folder.toStdString());
         RecordingDialogs dialogs;
         NoKeyring keyring;
-        NoBrowser browsers;
+        ScriptedBrowser browsers;
         EXPECT_EQ(AppShell(folder, dialogs, browsers, keyring).Run(), 1);
         ASSERT_EQ(dialogs.Messages.size(), 1);
         EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
@@ -69,13 +62,10 @@ TEST(AppShell, AMissingStoreIsReportedAndNothingIsCounted) {
 
 TEST(AppShell, AStoreThatCannotBeOpenedIsReportedAndNothingIsCounted) {
     TempProgramFolder home;
-    QFile ini(home.File(QStringLiteral("perukion.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Store]\nDatabasePassword=another0000000\n" + LocalSupportHost);
-    ini.close();
+    home.WriteIni("[Store]\nDatabasePassword=another0000000\n" + LocalSupportHost);
     RecordingDialogs dialogs;
     NoKeyring keyring;
-    NoBrowser browsers;
+    ScriptedBrowser browsers;
     EXPECT_EQ(AppShell(home.Path(), dialogs, browsers, keyring).Run(), 1);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("パスワードが一致しません")));
@@ -116,7 +106,7 @@ TEST(AppShell, AStartWhileTheEarlierCopyEndsWaitsForIt) {
         });
         RecordingDialogs dialogs;
         NoKeyring keyring;
-        NoBrowser browsers;
+        ScriptedBrowser browsers;
         const int exitCode =
             AppShell(home.Path(), dialogs, browsers, keyring, std::chrono::milliseconds(400)).Run();
         EXPECT_EQ(shownWhileWaiting, QStringLiteral("前回の終了処理（データの整理）を待っています…"));
@@ -174,10 +164,7 @@ TEST(AppShell, TheEndOfTheDesktopSessionStillCountsTheExit) {
 
 TEST(AppShell, AStoreInAReadOnlyFolderIsShownAndLeftAsItWas) {
     TempProgramFolder home;
-    QFile ini(home.File(QStringLiteral("perukion.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(LocalSupportHost);
-    ini.close();
+    home.WriteIni(LocalSupportHost);
     home.OpenStore().reset();
     // Root writes anywhere: for it the folder is mounted read-only over itself.
     const bool mounted = ::geteuid() == 0;
@@ -195,10 +182,11 @@ TEST(AppShell, AStoreInAReadOnlyFolderIsShownAndLeftAsItWas) {
     }
     RecordingDialogs dialogs;
     NoKeyring keyring;
-    NoBrowser browsers;
-    // The main window opens on the store; the test then ends its loop.
-    QTimer::singleShot(500, [] { QApplication::exit(0); });
+    ScriptedBrowser browsers;
+    // The main window opens on the store; closing it ends the program's loop.
+    CloseWhenShown close(QStringLiteral("frmMain"));
     const int exitCode = AppShell(home.Path(), dialogs, browsers, keyring).Run();
+    EXPECT_EQ(close.Closed(), 1);
     if (mounted)
         QProcess::execute(QStringLiteral("umount"), {home.Path()});
     else

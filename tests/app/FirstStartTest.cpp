@@ -1,9 +1,9 @@
 #include "app/AppShell.h"
 #include "platform/ProgramFolder.h"
-#include "platform/browser/BrowserSession.h"
 #include "support/CliTool.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
+#include "support/ScriptedBrowser.h"
 #include "support/TempProgramFolder.h"
 
 #include <QApplication>
@@ -13,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class NoBrowsers : public BrowserFactory {
-public:
-    std::unique_ptr<BrowserSession> Create() override { return nullptr; }
-    QString Error() const override { return QStringLiteral("no browser in this test"); }
-};
 
 const QString Question = QStringLiteral("データ保管用ファイルがありません。新しく作成しますか？");
 
@@ -34,7 +28,7 @@ TEST(FirstStart, NoLeavesNothingBehindEvenWithoutAFolder) {
     RecordingDialogs dialogs;
     NoKeyring keyring;
     dialogs.MessageAnswers = {UserDialogs::Answer::No};
-    NoBrowsers browsers;
+    ScriptedBrowser browsers;
     EXPECT_EQ(AppShell(Installed(folder), dialogs, browsers, keyring).Run(), 1);
     ASSERT_EQ(dialogs.Messages.size(), 2);
     EXPECT_EQ(dialogs.Messages[0].Text, Question);
@@ -57,7 +51,7 @@ TEST(FirstStart, YesMakesAPrivateStoreThatTheToolReadsAndStartsTheProgram) {
 
     NoKeyring keyring;
     dialogs.MessageAnswers = {UserDialogs::Answer::Yes};
-    NoBrowsers browsers;
+    ScriptedBrowser browsers;
     // The main window is up once the event loop runs: closing it ends the run as the user would.
     QTimer::singleShot(0, [] { QApplication::closeAllWindows(); });
     EXPECT_EQ(AppShell(Installed(folder), dialogs, browsers, keyring).Run(), 0);
@@ -79,7 +73,7 @@ TEST(FirstStart, AStoreMissingFromTheProgramFileFolderIsStillAFault) {
          {ProgramFolderLocation::Source::ProgramFileFolder, ProgramFolderLocation::Source::BuildOutput}) {
         RecordingDialogs dialogs;
         NoKeyring keyring;
-        NoBrowsers browsers;
+        ScriptedBrowser browsers;
         EXPECT_EQ(AppShell(ProgramFolderLocation{home.Path(), source}, dialogs, browsers, keyring).Run(), 1);
         ASSERT_EQ(dialogs.Messages.size(), 1);
         EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));

@@ -1,44 +1,28 @@
 #include "app/AppShell.h"
 #include "credentials/KeyringModule.h"
 #include "credentials/ServiceLogins.h"
-#include "platform/browser/BrowserSession.h"
 #include "store/StoreChoices.h"
+#include "support/CloseWhenShown.h"
 #include "support/NoKeyring.h"
 #include "support/PrivateKeyring.h"
 #include "support/RecordingDialogs.h"
+#include "support/ScriptedBrowser.h"
 #include "support/TempProgramFolder.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QSqlQuery>
-#include <QTimer>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString Question = QStringLiteral("ログインのパスワードをデスクトップのキーリングに移しますか？");
 
-class NoBrowser : public BrowserFactory {
-public:
-    std::unique_ptr<BrowserSession> Create() override { return nullptr; }
-    QString Error() const override { return QStringLiteral("no browser in this test"); }
-};
-
 // One start of the program to its main window, which is then closed; gives what it showed.
 QList<RecordingDialogs::Message> StartOnce(const TempProgramFolder& home, Keyring& keyring,
                                            UserDialogs::Answer answer) {
-    QTimer close;
-    QObject::connect(&close, &QTimer::timeout, [] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->objectName() == QStringLiteral("frmMain") && window->isVisible())
-                window->close();
-        }
-    });
-    close.start(20);
+    CloseWhenShown close(QStringLiteral("frmMain"));
     RecordingDialogs dialogs;
     dialogs.MessageAnswers = {answer};
-    NoBrowser browsers;
+    ScriptedBrowser browsers;
     EXPECT_EQ(AppShell(home.Path(), dialogs, browsers, keyring).Run(), 0);
     return dialogs.Messages;
 }
@@ -58,10 +42,7 @@ TEST(KeyringQuestion, AStoreWithPasswordsAsksOnceAndMovesThemOnYes) {
         const bool yes = answer == UserDialogs::Answer::Yes;
         SCOPED_TRACE(yes ? "yes" : "no");
         TempProgramFolder home;
-        QFile ini(home.File(QStringLiteral("perukion.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Support]\nHost=http://127.0.0.1:9\n");
-        ini.close();
+        home.WriteIni("[Support]\nHost=http://127.0.0.1:9\n");
         {
             auto store = home.OpenStore();
             NoKeyring none;

@@ -1,9 +1,9 @@
 #include "app/WindowOpeners.h"
 #include "platform/Settings.h"
-#include "platform/browser/BrowserSession.h"
 #include "reports/ReportGrid.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
+#include "support/ScriptedBrowser.h"
 #include "support/TempProgramFolder.h"
 
 #include <QApplication>
@@ -13,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class NoBrowsers : public BrowserFactory {
-public:
-    std::unique_ptr<BrowserSession> Create() override { return nullptr; }
-    QString Error() const override { return QStringLiteral("none"); }
-};
 
 // Notes the modal window that opens and closes it again.
 QString OpenAndClose(const std::function<void()>& open) {
@@ -40,7 +34,7 @@ TEST(WindowOpeners, EachButtonOfTheMainWindowOpensItsWindow) {
     auto store = home.OpenStore();
     RecordingDialogs dialogs;
     NoKeyring keyring;
-    NoBrowsers browsers;
+    ScriptedBrowser browsers;
     WindowOpeners openers(*store, home.AppSettings(), dialogs, browsers, keyring, home.Path());
     QWidget parent;
     EXPECT_EQ(OpenAndClose([&] { openers.ShowInport(&parent); }), QStringLiteral("frmInport"));
@@ -60,7 +54,7 @@ TEST(WindowOpeners, TheImportWindowOpensTheLoginTable) {
     auto store = home.OpenStore();
     RecordingDialogs dialogs;
     NoKeyring keyring;
-    NoBrowsers browsers;
+    ScriptedBrowser browsers;
     WindowOpeners openers(*store, home.AppSettings(), dialogs, browsers, keyring, home.Path());
     QString inner;
     QTimer::singleShot(0, [&inner] {

@@ -1,40 +1,72 @@
 // One run of a program that drives the browser, ended by itself as the program would be:
-//   browser_run KEEPER PROFILE URL FIELD VALUE [BROWSER ARGUMENTS...]
+//   browser_run [--firefox=PROGRAM] KEEPER PROFILE URL FIELD VALUE [BROWSER ARGUMENTS...]
 // opens a window at URL, sets FIELD to VALUE and prints "launched=N keeper=PID browser=PID".
+// Chromium unless Firefox is named.
 #include "platform/browser/ChromiumFactory.h"
+#include "platform/browser/FirefoxFactory.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
-int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 6)
-        return 2;
+namespace {
+
+std::unique_ptr<BrowserFactory> NewFactory(const QString& firefox, const QStringList& arguments) {
+    if (!firefox.isEmpty()) {
+        FirefoxOptions options;
+        options.BrowserPath = firefox;
+        options.KeeperProgram = arguments.at(0);
+        options.ProfileFolder = arguments.at(1);
+        options.ExtraArguments = arguments.mid(5);
+        options.CommandTimeoutMs = 15000;
+        options.LaunchTimeoutMs = 60000;
+        return std::make_unique<FirefoxFactory>(options);
+    }
     ChromiumOptions options;
-    options.KeeperProgram = arguments.at(1);
-    options.ProfileFolder = arguments.at(2);
-    options.ExtraArguments = arguments.mid(6);
+    options.KeeperProgram = arguments.at(0);
+    options.ProfileFolder = arguments.at(1);
+    options.ExtraArguments = arguments.mid(5);
     options.CommandTimeoutMs = 10000;
     options.LaunchTimeoutMs = 15000;
-    ChromiumFactory factory(options);
-    const auto session = factory.Create();
+    return std::make_unique<ChromiumFactory>(options);
+}
+
+template <typename Factory> void PrintStarted(const BrowserFactory& factory) {
+    const auto& started = static_cast<const Factory&>(factory);
+    std::printf("launched=%d keeper=%lld browser=%lld\n",
+                static_cast<int>(started.LaunchedProcessIds().size()), started.KeeperProcessIds().value(0),
+                started.LaunchedProcessIds().value(0));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QString firefoxFlag = QStringLiteral("--firefox=");
+    const QString firefox = !arguments.isEmpty() && arguments.at(0).startsWith(firefoxFlag)
+                                ? arguments.takeFirst().mid(firefoxFlag.size())
+                                : QString();
+    if (arguments.size() < 5)
+        return 2;
+    const std::unique_ptr<BrowserFactory> factory = NewFactory(firefox, arguments);
+    const auto session = factory->Create();
     if (!session) {
-        std::fprintf(stderr, "%s\n", qPrintable(factory.Error()));
+        std::fprintf(stderr, "%s\n", qPrintable(factory->Error()));
         return 1;
     }
     const auto shown = [&session](const QString& url) {
         if (!session->OpenWindow(url))
             return false;
-        const std::optional<PageSeen> seen = session->WaitForPage({}, 15000);
+        const std::optional<PageSeen> seen = session->WaitForPage({}, 20000);
         return seen && seen->Found;
     };
-    if (!shown(arguments.at(3)) || !session->SetValueByName(arguments.at(4), arguments.at(5))) {
+    if (!shown(arguments.at(2)) || !session->SetValueByName(arguments.at(3), arguments.at(4))) {
         std::fprintf(stderr, "%s\n", qPrintable(session->LastError()));
         return 1;
     }
-    std::printf("launched=%d keeper=%lld browser=%lld\n",
-                static_cast<int>(factory.LaunchedProcessIds().size()), factory.KeeperProcessIds().value(0),
-                factory.LaunchedProcessIds().value(0));
+    if (firefox.isEmpty())
+        PrintStarted<ChromiumFactory>(*factory);
+    else
+        PrintStarted<FirefoxFactory>(*factory);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/browser/DevToolsRelay.h"
 #include "platform/browser/EventWait.h"
 #include "platform/browser/FdChannel.h"
+#include "support/SocketPeer.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -12,33 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// One end of a socket pair that keeps what it receives; the other end goes to the relay.
-class Peer {
-public:
-    Peer() {
-        int ends[2];
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
-        Mine = std::make_unique<FdChannel>(ends[0], ends[0]);
-        Theirs = std::make_unique<FdChannel>(ends[1], ends[1]);
-        QObject::connect(Mine.get(), &MessageChannel::MessageReceived, [this](const QByteArray& message) {
-            Received.push_back(QJsonDocument::fromJson(message).object());
-        });
-    }
-    void Send(const QJsonObject& message) {
-        Mine->Send(QJsonDocument(message).toJson(QJsonDocument::Compact));
-    }
-    // Waits until count messages have come.
-    bool Has(size_t count) {
-        WaitFor(
-            Mine.get(), &MessageChannel::Activity,
-            [&] { return Received.size() >= count || !Mine->IsOpen(); }, 3000);
-        return Received.size() >= count;
-    }
-    std::unique_ptr<FdChannel> Mine;
-    std::unique_ptr<FdChannel> Theirs;
-    std::vector<QJsonObject> Received;
-};
 
 QJsonObject Command(int id, const QString& method, const QJsonObject& params = {}) {
     return {
@@ -57,9 +31,9 @@ qint64 Id(const QJsonObject& message) {
 } // namespace
 
 TEST(DevToolsRelayTest, EachClientGetsItsOwnRepliesAndSessionsAndLeavesNoSessionBehind) {
-    Peer browser;
+    SocketPeer browser;
     DevToolsRelay relay(*browser.Theirs);
-    Peer first, second, silent;
+    SocketPeer first, second, silent;
     relay.AddClient(std::move(first.Theirs));
     relay.AddClient(std::move(second.Theirs));
     relay.AddClient(std::move(silent.Theirs));
@@ -119,9 +93,9 @@ TEST(DevToolsRelayTest, EachClientGetsItsOwnRepliesAndSessionsAndLeavesNoSession
 }
 
 TEST(DevToolsRelayTest, TheBrowserEndingClosesEveryClient) {
-    Peer browser;
+    SocketPeer browser;
     DevToolsRelay relay(*browser.Theirs);
-    Peer client;
+    SocketPeer client;
     relay.AddClient(std::move(client.Theirs));
     bool gone = false;
     QObject::connect(&relay, &DevToolsRelay::BrowserGone, [&] { gone = true; });

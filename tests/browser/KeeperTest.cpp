@@ -1,5 +1,7 @@
 #include "support/ChromiumTestFixture.h"
 #include "support/CliTool.h"
+#include "support/Eventually.h"
+#include "support/OtherAccount.h"
 
 #include "platform/browser/BrowserLocator.h"
 #include "platform/browser/ChromiumPipeLaunch.h"
@@ -50,19 +52,6 @@ private:
     QByteArray Saved;
     bool Had;
 };
-
-// Runs the event loop until the condition holds or the time is up.
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 struct Target {
     QString Id;
@@ -192,62 +181,6 @@ private:
     QString PortFile() const { return Profile + QStringLiteral("/DevToolsActivePort"); }
     QString Profile;
     QProcess Process;
-};
-
-// The command line a process of another user runs, or empty when this test cannot make one.
-QStringList AsNobody(const QStringList& command) {
-    return QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + command;
-}
-
-QString RunAsNobody(const QStringList& command) {
-    QProcess process;
-    process.start(QStringLiteral("runuser"), AsNobody(command));
-    process.waitForFinished(15000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The probe where another user can run it.
-class NobodysProbe {
-public:
-    NobodysProbe() {
-        QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                              QFileDevice::ExeOther | QFileDevice::WriteOther);
-        QFile::copy(QStringLiteral(KEEPER_PROBE), Path());
-        QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
-    }
-    QString Path() const { return Dir.filePath(QStringLiteral("keeper_probe")); }
-    QString Folder() const { return Dir.path(); }
-
-private:
-    QTemporaryDir Dir;
-};
-
-// Lets other users through every folder above the path for the test's span.
-class OpenedPath {
-public:
-    explicit OpenedPath(const QString& path) {
-        for (QString folder = QFileInfo(path).absolutePath(); folder != QStringLiteral("/");
-             folder = QFileInfo(folder).absolutePath()) {
-            struct stat info {};
-            if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & S_IXOTH) == 0) {
-                Saved.push_back({folder, info.st_mode & 07777});
-                ::chmod(QFile::encodeName(folder).constData(), (info.st_mode & 07777) | S_IXOTH);
-            }
-        }
-        struct stat info {};
-        ::stat(QFile::encodeName(path).constData(), &info);
-        Saved.push_back({path, info.st_mode & 07777});
-        ::chmod(QFile::encodeName(path).constData(), 0666);
-    }
-    ~OpenedPath() {
-        for (const auto& [path, mode] : Saved)
-            ::chmod(QFile::encodeName(path).constData(), mode);
-    }
-
-private:
-    std::vector<std::pair<QString, mode_t>> Saved;
 };
 
 } // namespace
@@ -406,13 +339,9 @@ TEST_F(KeeperTest, ABrowserOpenOnTheProfileWithoutAKeeperIsReportedAndNotDriven)
 }
 
 TEST_F(KeeperTest, AnotherUserReachesNeitherTheBrowserNorTheKeeper) {
-    if (::geteuid() != 0) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "under CI the tests run as root, so that a second user can be tried";
-        GTEST_SKIP() << "Run the tests as root to try another user (runuser -u nobody).";
-    }
+    REQUIRE_OTHER_ACCOUNT();
     Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
-    const NobodysProbe probe;
+    const NobodysProbe probe(QStringLiteral(KEEPER_PROBE));
     auto session = Factory().Create();
     ASSERT_TRUE(session) << Factory().Error().toStdString();
     ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/login"))) && ContentLoaded(*session));
@@ -425,13 +354,14 @@ TEST_F(KeeperTest, AnotherUserReachesNeitherTheBrowserNorTheKeeper) {
     for (const char* when : {"during the run", "after the run"}) {
         SCOPED_TRACE(when);
         EXPECT_TRUE(ListeningPorts(keeper).isEmpty());
-        EXPECT_TRUE(RunAsNobody({probe.Path(), QStringLiteral("connect"), endpoint.SocketPath})
+        EXPECT_TRUE(OtherAccount::RunAsNobody({probe.Path(), QStringLiteral("connect"), endpoint.SocketPath})
                         .startsWith("refused"));
         {
             // Even with every folder and the socket opened to all, the keeper greets no other user.
             const OpenedPath opened(endpoint.SocketPath);
-            EXPECT_EQ(RunAsNobody({probe.Path(), QStringLiteral("connect"), endpoint.SocketPath}),
-                      QStringLiteral("closed 0"));
+            EXPECT_EQ(
+                OtherAccount::RunAsNobody({probe.Path(), QStringLiteral("connect"), endpoint.SocketPath}),
+                QStringLiteral("closed 0"));
         }
         EXPECT_EQ(PageCount(), 1) << "another user's command reached the browser";
         session.reset();
@@ -444,7 +374,7 @@ TEST_F(KeeperTest, AnotherUserReachesNeitherTheBrowserNorTheKeeper) {
     const QString nobodysSocket = probe.Folder() + QStringLiteral("/s.sock");
     QProcess listener;
     listener.start(QStringLiteral("runuser"),
-                   AsNobody({probe.Path(), QStringLiteral("listen"), nobodysSocket}));
+                   OtherAccount::AsNobody({probe.Path(), QStringLiteral("listen"), nobodysSocket}));
     ASSERT_TRUE(listener.waitForReadyRead(10000));
     const KeeperEndpoint planted{mine.path(), nobodysSocket, QString()};
     KeeperLink link;

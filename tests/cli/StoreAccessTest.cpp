@@ -111,7 +111,7 @@ TEST(StoreAccess, AFullDiskIsSaidInJapanese) {
     QProcess mount;
     mount.start(QStringLiteral("mount"),
                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                 QStringLiteral("size=160k"), QStringLiteral("tmpfs"), mountPoint.path()});
+                 QStringLiteral("size=256k"), QStringLiteral("tmpfs"), mountPoint.path()});
     if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
         GTEST_SKIP() << "tmpfs cannot be mounted here";
     const QString folder = mountPoint.path() + u'/';

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 // perukion-cli starts as fast as a plain Qt Core program only while it needs no painting, window,
-// chart or keyring library; those subcommands run in perukion-cli-full.
+// chart, keyring or workbook library; those subcommands run in perukion-cli-full or load a module.
 TEST(ToolStart, TheToolNeedsNoPaintingOrWindowLibrary) {
     QProcess readelf;
     readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), CliTool::CliPath()});
@@ -18,8 +18,8 @@ TEST(ToolStart, TheToolNeedsNoPaintingOrWindowLibrary) {
         needed << match.next().captured(1);
     ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Core.so.6"))) << dynamic.toStdString();
     for (const QString& library : needed) {
-        for (const char* heavy :
-             {"Gui", "Widgets", "PrintSupport", "Charts", "DBus", "keychain", "X11", "EGL"})
+        for (const char* heavy : {"Gui", "Widgets", "PrintSupport", "Charts", "DBus", "keychain", "X11",
+                                  "EGL", "xlsxwriter", "crypto"})
             EXPECT_FALSE(library.contains(QString::fromLatin1(heavy))) << library.toStdString();
     }
 }

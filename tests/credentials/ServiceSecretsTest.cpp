@@ -6,12 +6,13 @@
 #include "store/StoreChoices.h"
 #include "store/modEncryption.h"
 #include "support/CliTool.h"
+#include "support/FileBytes.h"
 #include "support/NoKeyring.h"
 #include "support/PrivateKeyring.h"
 #include "support/TempProgramFolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -61,11 +62,6 @@ QString Dump(StoreDb& store) {
         }
     }
     return dump;
-}
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What the store's file, its write-ahead log and its rows still hold of the texts.
@@ -246,16 +242,22 @@ TEST_F(ServiceSecretsTest, AMoveKilledAtAnyPointLeavesEveryPasswordInTheStoreOrT
                                 QStringLiteral("move-to-keyring")};
     const QStringList toStore{QStringLiteral("--home"), home.Path(), QStringLiteral("secrets"),
                               QStringLiteral("move-to-store")};
-    QRandomGenerator random(17);
-    for (int round = 0; round < 6; ++round) {
-        for (const QStringList& move : {toKeyring, toStore}) {
-            QProcess& process = tool.Start(move);
-            ASSERT_TRUE(process.waitForStarted(5000));
-            QThread::usleep(random.bounded(250000));
-            ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
-            process.waitForFinished(5000);
-            passwordsAreSomewhere(move.last().toUtf8().constData());
-        }
+    // The kills are spread over the time that one whole move takes on this machine, so that each
+    // lands inside a move and at another point of it; the pauses wait for nothing.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(tool.Run(toKeyring).ExitCode, 0);
+    ASSERT_EQ(tool.Run(toStore).ExitCode, 0);
+    const qint64 wholeMoveUs = clock.nsecsElapsed() / 2000;
+    constexpr int Kills = 12;
+    for (int cut = 0; cut < Kills; ++cut) {
+        const QStringList& move = cut % 2 == 0 ? toKeyring : toStore;
+        QProcess& process = tool.Start(move);
+        ASSERT_TRUE(process.waitForStarted(5000));
+        QThread::usleep(static_cast<unsigned long>(wholeMoveUs * (cut + 1) / (Kills + 1)));
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        process.waitForFinished(5000);
+        passwordsAreSomewhere(move.last().toUtf8().constData());
     }
     const ToolRun finished = tool.Run(toStore);
     EXPECT_EQ(finished.ExitCode, 0) << finished.Err.toStdString();

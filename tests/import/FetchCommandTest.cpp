@@ -3,10 +3,11 @@
 #include "credentials/ServiceLogins.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
-#include "support/ChromiumTestFixture.h"
 #include "support/CliTool.h"
+#include "support/FakeSite.h"
 #include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
+#include "support/TestBrowsers.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -14,8 +15,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
+#include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sys/wait.h>
 
 using ReportSamples::Query;
 
@@ -72,26 +79,61 @@ public slots:
     }
 };
 
+// The state of a process from /proc, 0 when it is gone; its parent, and its command line.
+struct ProcessEntry {
+    char State = 0;
+    qint64 Parent = 0;
+    QByteArray CommandLine;
+};
+
+ProcessEntry ReadProcess(const QString& pid) {
+    ProcessEntry entry;
+    const QByteArray stat = Bytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 2)
+        return entry;
+    entry.State = fields.at(0).at(0);
+    entry.Parent = fields.at(1).toLongLong();
+    entry.CommandLine = Bytes(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return entry;
+}
+
 } // namespace
 
-class FetchCommandTest : public ChromiumTest {
+// The fetch through perukion-cli, with each kind of browser the program drives: a real headless
+// Chromium and a real headless Firefox against the fake A8 site.
+class FetchCommandTest : public ::testing::TestWithParam<BrowserKind> {
+public:
+    static constexpr int LoadLimitMs = 20000;
+
 protected:
     void SetUp() override {
-        ChromiumTest::SetUp();
-        if (IsSkipped())
-            return;
+        const QString missing = MakeTestBrowsers(GetParam())->Missing();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        ASSERT_TRUE(Site.IsListening());
+        ASSERT_TRUE(Temporary.isValid());
         Arrange();
         Tool.SetEnvironment(QStringLiteral("TMPDIR"), Temporary.path());
         Tool.SetEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString());
+    }
+
+    // Whatever browser a run left behind is ended by its process id.
+    void TearDown() override {
+        for (qint64 pid : BrowsersOfTheRuns()) {
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+            ::waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
+        }
     }
 
     // The fake A8 site with a right stored login, its console and its report.
     void Arrange() {
         QFile ini(Home.File(QStringLiteral("perukion.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Login_a8net]\nPage=%1\n[Browser]\nPageTimeoutMs=%2\n")
+        ini.write(QStringLiteral("[Login_a8net]\nPage=%1\n[Browser]\nPageTimeoutMs=%2\nKind=%3\nPath=%4\n")
                       .arg(Site.Url(QStringLiteral("/login")))
                       .arg(LoadLimitMs)
+                      .arg(KindSetting(), BrowserPath)
                       .toUtf8());
         ini.close();
         auto store = Home.OpenStore();
@@ -119,6 +161,11 @@ protected:
         });
     }
 
+    // The browser kind as perukion.ini's [Browser] Kind names it.
+    QString KindSetting() const {
+        return GetParam() == BrowserKind::Firefox ? QStringLiteral("firefox") : QStringLiteral("chromium");
+    }
+
     ToolRun Fetch() {
         return Tool.RunServing({QStringLiteral("--home"), Home.Path(), QStringLiteral("fetch")}, 90000);
     }
@@ -129,19 +176,82 @@ protected:
             .split(u';', Qt::SkipEmptyParts);
     }
 
-    // Browsers on the fetch's own profile that still run.
-    static int BrowsersOn(const QString& profile) {
-        int count = 0;
+    // The browsers of the test's fetches that still run: the ones on the fetch's profiles (the
+    // Chromium one beside the program's, Firefox's in the temporary folder) and their helpers.
+    QList<qint64> BrowsersOfTheRuns() const {
+        const QByteArray chromiumProfile = FetchProfile().toUtf8();
+        const QByteArray firefoxProfile =
+            QDir(Temporary.path()).filePath(QStringLiteral("perukion-fetch-")).toUtf8();
+        std::map<qint64, ProcessEntry> running;
         for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             bool numeric = false;
-            entry.toInt(&numeric);
+            const qint64 pid = entry.toLongLong(&numeric);
             if (!numeric)
                 continue;
-            const QByteArray commandLine = Bytes(QStringLiteral("/proc/%1/cmdline").arg(entry));
-            if (commandLine.contains(profile.toUtf8()))
-                ++count;
+            ProcessEntry process = ReadProcess(entry);
+            if (process.State != 0 && process.State != 'Z')
+                running.emplace(pid, std::move(process));
         }
-        return count;
+        std::set<qint64> browsers;
+        for (const auto& [pid, process] : running) {
+            if (process.CommandLine.contains(chromiumProfile) || process.CommandLine.contains(firefoxProfile))
+                browsers.insert(pid);
+        }
+        // Firefox's content processes name their parent instead of the profile.
+        for (const auto& [pid, process] : running) {
+            for (qint64 parent : std::set<qint64>(browsers)) {
+                if (process.Parent == parent ||
+                    process.CommandLine.contains(QByteArray("-parentPid", 10) + '\0' +
+                                                 QByteArray::number(parent) + '\0'))
+                    browsers.insert(pid);
+            }
+        }
+        return QList<qint64>(browsers.begin(), browsers.end());
+    }
+
+    // Waits a while for the browsers of the test's fetches to go: a helper ends soon after its
+    // browser was killed, not at once.
+    bool NoBrowserLeft() const {
+        for (int waited = 0; waited < 15000 && !BrowsersOfTheRuns().isEmpty(); waited += 50)
+            QThread::msleep(50);
+        return BrowsersOfTheRuns().isEmpty();
+    }
+
+    // The browser that the fetch started (its child), 0 while there is none.
+    static qint64 BrowserOf(qint64 fetchPid) {
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool numeric = false;
+            const qint64 pid = entry.toLongLong(&numeric);
+            const ProcessEntry process = numeric ? ReadProcess(entry) : ProcessEntry();
+            if (process.Parent == fetchPid && process.State != 'Z')
+                return pid;
+        }
+        return 0;
+    }
+
+    // Starts a fetch and returns once it has asked the site for the login page, or has ended.
+    QProcess& StartFetchUntilTheLoginPage() {
+        QProcess& process = Tool.Start({QStringLiteral("--home"), Home.Path(), QStringLiteral("fetch")});
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (Site.RequestCount(QStringLiteral("/login")) > 0 || process.state() == QProcess::NotRunning)
+                loop.quit();
+        });
+        poll.start(20);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return process;
+    }
+
+    // Waits for the fetch to end by itself; false when it has not ended after a while.
+    static bool WaitForEnd(QProcess& process) {
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        if (process.state() != QProcess::NotRunning)
+            loop.exec();
+        return process.state() == QProcess::NotRunning;
     }
 
     QString FetchProfile() const { return Home.File(QStringLiteral("browser-profile-fetch")); }
@@ -151,12 +261,16 @@ protected:
             .entryList({QStringLiteral("perukion-fetch-*")}, QDir::AllEntries | QDir::Hidden);
     }
 
+    FakeSite Site;
+    QString BrowserPath; // empty: the program's choice of the kind
     TempProgramFolder Home;
     QTemporaryDir Temporary;
     CliTool Tool;
 };
 
-TEST_F(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
+INSTANTIATE_TEST_SUITE_P(EachBrowser, FetchCommandTest, AllBrowsers(), BrowserName);
+
+TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
     QProcess bus;
     bus.start(QStringLiteral("dbus-daemon"),
               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -178,7 +292,7 @@ TEST_F(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
     EXPECT_EQ(first.Out, QStringLiteral("速報を取り込みました（2005/01/17）。\n"));
     EXPECT_EQ(Bytes(ProgramFolder::ReportCopyPath(Home.Path())),
               Bytes(Fixture(QStringLiteral("REPORT.CSV"))));
-    EXPECT_EQ(BrowsersOn(FetchProfile()), 0);
+    EXPECT_TRUE(NoBrowserLeft());
     EXPECT_TRUE(FetchFolders().isEmpty());
 
     // The same as importing the file with the tool's import.
@@ -221,7 +335,7 @@ TEST_F(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
     bus.waitForFinished(5000);
 }
 
-TEST_F(FetchCommandTest, SaysWhyWhenItCannotLogInOrFetch) {
+TEST_P(FetchCommandTest, SaysWhyWhenItCannotLogInOrFetch) {
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -260,11 +374,11 @@ TEST_F(FetchCommandTest, SaysWhyWhenItCannotLogInOrFetch) {
         EXPECT_TRUE(run.Out.isEmpty());
         EXPECT_EQ(StoreContents(Home), before);
         EXPECT_EQ(FetchLogRows().size(), logged + 1);
-        EXPECT_EQ(BrowsersOn(FetchProfile()), 0);
+        EXPECT_TRUE(NoBrowserLeft());
     }
 }
 
-TEST_F(FetchCommandTest, NeverRunsBesideTheProgramAndEndsItsBrowserOnSigterm) {
+TEST_P(FetchCommandTest, NeverRunsBesideTheProgramAndEndsItsBrowserOnSigterm) {
     {
         SingleCopyLock program(Home.Path());
         ASSERT_TRUE(program.TryAcquire());
@@ -277,35 +391,61 @@ TEST_F(FetchCommandTest, NeverRunsBesideTheProgramAndEndsItsBrowserOnSigterm) {
 
     // The login page never finishes: the run is ended while it waits.
     Site.AddNeverLoadingPage(QStringLiteral("/login"), Page(QStringLiteral("<p>しばらくお待ちください</p>")));
-    QProcess& process = Tool.Start({QStringLiteral("--home"), Home.Path(), QStringLiteral("fetch")});
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (Site.RequestCount(QStringLiteral("/login")) > 0 || process.state() == QProcess::NotRunning)
-            loop.quit();
-    });
-    poll.start(20);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(60000);
-    loop.exec();
-    limit.stop();
-    poll.stop();
+    QProcess& process = StartFetchUntilTheLoginPage();
     ASSERT_EQ(Site.RequestCount(QStringLiteral("/login")), 1);
-    EXPECT_GT(BrowsersOn(FetchProfile()), 0);
+    EXPECT_FALSE(BrowsersOfTheRuns().isEmpty());
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    deadline.start(30000);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    ASSERT_EQ(process.state(), QProcess::NotRunning) << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitForEnd(process)) << process.readAllStandardError().toStdString();
     EXPECT_EQ(process.exitCode(), 2) << process.readAllStandardError().toStdString();
-    EXPECT_EQ(BrowsersOn(FetchProfile()), 0);
+    EXPECT_TRUE(NoBrowserLeft());
+    EXPECT_TRUE(FetchFolders().isEmpty());
     EXPECT_EQ(FetchLogRows(), QStringList{QStringLiteral("failed|<null>")});
+}
+
+TEST_P(FetchCommandTest, ABrowserKilledMidwayIsAFailedFetchAndLeavesNothing) {
+    const QString before = StoreContents(Home);
+    Site.AddNeverLoadingPage(QStringLiteral("/login"), Page(QStringLiteral("<p>しばらくお待ちください</p>")));
+    QProcess& process = StartFetchUntilTheLoginPage();
+    ASSERT_EQ(Site.RequestCount(QStringLiteral("/login")), 1);
+    const qint64 browser = BrowserOf(process.processId());
+    ASSERT_NE(browser, 0);
+    EXPECT_TRUE(ReadProcess(QString::number(browser)).CommandLine.contains(KindSetting().toUtf8()));
+    ::kill(static_cast<pid_t>(browser), SIGKILL);
+    ASSERT_TRUE(WaitForEnd(process));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("ブラウザが終了したため"))) << err.toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(NoBrowserLeft());
+    EXPECT_TRUE(FetchFolders().isEmpty());
+    EXPECT_EQ(StoreContents(Home), before);
+    EXPECT_EQ(FetchLogRows(), QStringList{QStringLiteral("failed|<null>")});
+}
+
+// A Firefox whose WebDriver BiDi has no download behaviour yet (a stand-in that answers
+// "unknown command"): the fetch ends before the login, so no password reaches any page.
+class FetchWithOlderFirefoxTest : public FetchCommandTest {};
+
+INSTANTIATE_TEST_SUITE_P(Stand_in, FetchWithOlderFirefoxTest, ::testing::Values(BrowserKind::Firefox),
+                         BrowserName);
+
+TEST_P(FetchWithOlderFirefoxTest, IsRefusedBeforeTheLogin) {
+    QTemporaryDir programs;
+    BrowserPath = programs.filePath(QStringLiteral("firefox"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OLDER_FIREFOX), BrowserPath));
+    ASSERT_TRUE(QFile::setPermissions(BrowserPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner));
+    Arrange();
+    const QString before = StoreContents(Home);
+    const ToolRun run = Fetch();
+    EXPECT_EQ(run.ExitCode, 2) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("ログインせずに終わりました"))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("[Browser] Path"))) << run.Err.toStdString();
+    EXPECT_EQ(Site.RequestCount(QStringLiteral("/login")), 0);
+    EXPECT_EQ(StoreContents(Home), before);
+    EXPECT_EQ(FetchLogRows(), QStringList{QStringLiteral("failed|<null>")});
+    EXPECT_TRUE(FetchFolders().isEmpty());
+    EXPECT_TRUE(NoBrowserLeft());
 }
 
 #include "FetchCommandTest.moc"

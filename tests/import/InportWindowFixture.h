@@ -1,13 +1,12 @@
 #pragma once
 
-#include "ScriptedBrowser.h"
-
 #include "credentials/KeyringModule.h"
 #include "import/frmInport.h"
 #include "platform/Settings.h"
 #include "store/StoreDb.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
+#include "support/ScriptedBrowser.h"
 #include "support/TempProgramFolder.h"
 
 #include <QLabel>
@@ -22,9 +21,14 @@ protected:
     frmInport& Window();
     // Stores the A8 login of the login table; a null QString leaves that value Null.
     void StoreCredentials(const QString& loginId, const QString& password);
-    // A site whose page after the login shows the report date.
+    // The A8 login page as it is: the fields "login" and "passwd" in a form, no report date.
+    static std::shared_ptr<ScriptedWindow> A8LoginSite();
+    // The page after the login shows the report date.
     void ServeReportDate(const QString& afterLabel);
+    // Clicks the button with A8Site as the window a browser opens; with none, no browser starts.
     void ClickOpenA8();
+    // Logs in with a stored login and takes the report date 2005/01/17 from the page after it.
+    void LogInForTheReportDate();
     // Drags the files over the drop area and drops them; returns whether the area showed
     // that it takes them while they were over it.
     bool DragAndDrop(const QStringList& paths);
@@ -38,8 +42,8 @@ protected:
     NoKeyring NoSecrets;
     KeyringModule ProgramSecrets{KeyringModule::PathFor(QStringLiteral(PERUKION_BIN_DIR))};
     Keyring* Secrets = &NoSecrets;
-    ScriptedSite Site;
-    ScriptedFactory Browsers{Site};
+    ScriptedBrowser Browsers;
+    std::shared_ptr<ScriptedWindow> A8Site = A8LoginSite();
     int LoginTableOpenings = 0;
 
 private:

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -25,10 +24,10 @@ TEST_F(InportWindowTest, LogsInWithTheStoredLoginAndReadsTheReportDate) {
     ClickOpenA8();
 
     EXPECT_TRUE(Dialogs.Questions.isEmpty());
-    EXPECT_EQ(Site.OpenedUrls, QStringList{QStringLiteral("https://a8.example/login")});
-    EXPECT_EQ(Site.Values.value(QStringLiteral("login")), QStringLiteral("user01"));
-    EXPECT_EQ(Site.Values.value(QStringLiteral("passwd")), QStringLiteral("pass-ワード"));
-    EXPECT_EQ(Site.Submits, 1);
+    EXPECT_EQ(A8Site->OpenedUrls, QStringList{QStringLiteral("https://a8.example/login")});
+    EXPECT_EQ(A8Site->Written(QStringLiteral("login")), QStringLiteral("user01"));
+    EXPECT_EQ(A8Site->Written(QStringLiteral("passwd")), QStringLiteral("pass-ワード"));
+    EXPECT_EQ(A8Site->Submits, 1);
     EXPECT_EQ(Window().lblReportDay->text(), QStringLiteral("レポート最終更新日：2005/01/17 05:00 更"));
     EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
     EXPECT_EQ(Window().lblState->text(), Download);
@@ -80,7 +79,7 @@ TEST_F(InportWindowTest, AsksForWhatIsMissingAndStoresNothingTyped) {
         Dialogs.Questions.clear();
         Dialogs.Messages.clear();
         Dialogs.TextAnswers = test.Answers;
-        Site = ScriptedSite();
+        A8Site = A8LoginSite();
         ServeReportDate(QStringLiteral("2005/01/17"));
         const int openings = LoginTableOpenings;
         ClickOpenA8();
@@ -90,15 +89,15 @@ TEST_F(InportWindowTest, AsksForWhatIsMissingAndStoresNothingTyped) {
             titles.append(question.Title);
         EXPECT_EQ(titles, test.AskedTitles);
         if (test.LogsIn) {
-            EXPECT_EQ(Site.Values.value(QStringLiteral("login")), test.SentId);
-            EXPECT_EQ(Site.Values.value(QStringLiteral("passwd")), QStringLiteral("typed-pw"));
+            EXPECT_EQ(A8Site->Written(QStringLiteral("login")), test.SentId);
+            EXPECT_EQ(A8Site->Written(QStringLiteral("passwd")), QStringLiteral("typed-pw"));
             EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
             QSqlQuery row = Store->Run(QStringLiteral("SELECT ID, Password FROM TAfiliateIDPass"));
             ASSERT_TRUE(row.next());
             EXPECT_TRUE(row.isNull(0));
             EXPECT_EQ(row.isNull(1), test.StoredPassword.isNull());
         } else {
-            EXPECT_EQ(Site.Sessions, 0);
+            EXPECT_EQ(Browsers.Creates, 0);
             ASSERT_EQ(Dialogs.Messages.size(), 1);
             EXPECT_EQ(Dialogs.Messages[0].Text, QStringLiteral("ID・パスワードが設定されていません。"));
             EXPECT_EQ(Dialogs.Messages[0].Title, QStringLiteral("ログイン情報の未設定"));
@@ -126,11 +125,11 @@ TEST_F(InportWindowTest, InputBoxesShowTheirLines) {
 
 TEST_F(InportWindowTest, ALoginPageWithoutPasswordFieldStillSubmits) {
     StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
-    Site.LoginFields = {QStringLiteral("login")};
+    A8Site->Login.Fields.remove(QStringLiteral("passwd"));
     ServeReportDate(QStringLiteral("2005/01/17"));
     ClickOpenA8();
-    EXPECT_EQ(Site.Values.keys(), QStringList{QStringLiteral("login")});
-    EXPECT_EQ(Site.Submits, 1);
+    EXPECT_EQ(A8Site->Writes, QStringList{QStringLiteral("login=user01")});
+    EXPECT_EQ(A8Site->Submits, 1);
     EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
 }
 
@@ -149,7 +148,7 @@ TEST_F(InportWindowTest, AFailedLoginEmptiesAnEarlierReportDate) {
          QStringLiteral("ログインできません。\r\nレポート最終更新日「2005/02/30」を日付として読めません。")},
     };
     for (const auto& [page, state] : failures) {
-        Site.ResultText = page;
+        A8Site->AfterLogin.Text = page;
         ClickOpenA8();
         EXPECT_EQ(Window().lblState->text(), state);
         EXPECT_TRUE(Window().lblReportDay->text().isEmpty());
@@ -159,8 +158,8 @@ TEST_F(InportWindowTest, AFailedLoginEmptiesAnEarlierReportDate) {
 
     // The case the designed text was written for: the login fields are still there after sending.
     Dialogs.Messages.clear();
-    Site.ResultText = QStringLiteral("ログインIDまたはパスワードが違います");
-    Site.FieldsStayAfterSubmit = true;
+    A8Site->AfterLogin.Text = QStringLiteral("ログインIDまたはパスワードが違います");
+    A8Site->AfterLogin.Fields = A8Site->Login.Fields;
     ClickOpenA8();
     EXPECT_EQ(Window().lblState->text(), CannotLogIn);
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
@@ -171,42 +170,42 @@ TEST_F(InportWindowTest, EveryFailureSaysWhyAndHowToGoOn) {
     AppSettings.PageTimeoutMs = 50;
     struct Case {
         const char* What;
-        std::function<void(ScriptedSite&)> Breakage;
+        std::function<void(ScriptedWindow&)> Breakage;
         QStringList Said; // what the status and the message say
     };
     const QList<Case> cases{
         {"the window closes at once",
-         [](ScriptedSite& site) { site.OpenFails = true; },
+         [](ScriptedWindow& site) { site.OpenFails = BrowserFailure::WindowClosed; },
          {"ブラウザのウィンドウが閉じられたため、続けられませんでした。"}},
         {"the login page never comes",
-         [](ScriptedSite& site) { site.HangingWait = 0; },
+         [](ScriptedWindow& site) { site.Login.HasDocument = false; },
          {"ページが1秒以内に表示されませんでした。"}},
         {"the browser ends after the login",
-         [](ScriptedSite& site) { site.FailingWait = 1; },
+         [](ScriptedWindow& site) { site.AfterLogin.WaitFails = BrowserFailure::BrowserEnded; },
          {"ブラウザが終了したため、続けられませんでした。"}},
         {"no login fields",
-         [](ScriptedSite& site) { site.LoginFields.clear(); },
+         [](ScriptedWindow& site) { site.Login.Fields.clear(); },
          {"ページにログインの欄「login」「passwd」が見つかりません。", "[Login_a8net]", "IdField",
           "PasswordField"}},
         {"the fields are in no form",
-         [](ScriptedSite& site) { site.FieldsOutsideForm = true; },
+         [](ScriptedWindow& site) { site.Login.FieldsInForm = false; },
          {"「login」「passwd」が、送信できるフォームの中にありません。", "[Login_a8net]"}},
         {"the login page is on another site",
-         [](ScriptedSite& site) { site.LoginOrigin = QStringLiteral("https://phish.example"); },
+         [](ScriptedWindow& site) { site.Login.Origin = QStringLiteral("https://phish.example"); },
          {"設定されたサイト（https://a8.example）から別のサイト（https://phish.example）に移りました。"}},
         {"no label after the login",
-         [](ScriptedSite& site) { site.ResultText = QStringLiteral("ようこそ"); },
+         [](ScriptedWindow& site) { site.AfterLogin.Text = QStringLiteral("ようこそ"); },
          {"ログインの後のページに「レポート最終更新日：」が見つかりません。"}},
         {"the label on an unlisted site",
-         [](ScriptedSite& site) { site.ResultOrigin = QStringLiteral("https://console.example"); },
+         [](ScriptedWindow& site) { site.AfterLogin.Origin = QStringLiteral("https://console.example"); },
          {"ログインのページのサイト（https://a8.example）ではないサイト（https://console.example）",
           "[A8] ReportOrigins に https://console.example を書き加えて"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        Site = ScriptedSite();
+        A8Site = A8LoginSite();
         ServeReportDate(QStringLiteral("2005/01/17"));
-        c.Breakage(Site);
+        c.Breakage(*A8Site);
         Dialogs.Messages.clear();
         ClickOpenA8();
         const QString state =
@@ -226,16 +225,16 @@ TEST_F(InportWindowTest, EveryFailureSaysWhyAndHowToGoOn) {
 
 TEST_F(InportWindowTest, SignedInAlreadyTheDateIsTakenWithoutSendingAnything) {
     StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
-    Site.LoginText = QStringLiteral("ようこそ\nレポート最終更新日：2005/01/17\nログアウト");
+    A8Site->Login.Text = QStringLiteral("ようこそ\nレポート最終更新日：2005/01/17\nログアウト");
     ClickOpenA8();
-    EXPECT_EQ(Site.Submits, 0);
-    EXPECT_TRUE(Site.Values.isEmpty());
+    EXPECT_EQ(A8Site->Submits, 0);
+    EXPECT_TRUE(A8Site->Writes.isEmpty());
     EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
 }
 
 TEST_F(InportWindowTest, WithoutABrowserTheLoginPageOpensInTheDefaultOne) {
     StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
-    Browsers.NoBrowser = true;
+    A8Site = nullptr;
     ClickOpenA8();
     EXPECT_EQ(Dialogs.OpenedUrls, QStringList{QStringLiteral("https://a8.example/login")});
     ASSERT_EQ(Dialogs.Messages.size(), 1);
@@ -246,13 +245,13 @@ TEST_F(InportWindowTest, WithoutABrowserTheLoginPageOpensInTheDefaultOne) {
 TEST_F(InportWindowTest, ClosingTheWindowEndsAWaitCleanly) {
     StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
     ServeReportDate(QStringLiteral("2005/01/17"));
-    Site.HangingWait = 0;
-    QTimer::singleShot(200, &Window(), [this] { QTest::mouseClick(Window().cmdUnload, Qt::LeftButton); });
+    A8Site->Login.HasDocument = false;
+    A8Site->Login.WhileLoading = [this] { QTest::mouseClick(Window().cmdUnload, Qt::LeftButton); };
     QElapsedTimer waited;
     waited.start();
     ClickOpenA8();
     EXPECT_LT(waited.elapsed(), 10000);
-    EXPECT_EQ(Site.Cancels, 1);
+    EXPECT_EQ(A8Site->Cancels, 1);
     EXPECT_FALSE(Window().isVisible());
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
     EXPECT_TRUE(Window().ReportDate.isEmpty());
@@ -266,15 +265,15 @@ TEST_F(InportWindowTest, TheLoginTableOpensOverTheWindow) {
 
 // The passwords were moved into the keyring, which now cannot give them: the window says why and
 // asks for the password as when none is stored; the typed one serves this login alone.
-void ExpectTheFaultToldAndThePasswordAskedFor(RecordingDialogs& dialogs, ScriptedSite& site, StoreDb& store,
-                                              const QString& reason) {
+void ExpectTheFaultToldAndThePasswordAskedFor(RecordingDialogs& dialogs, const ScriptedWindow& site,
+                                              StoreDb& store, const QString& reason) {
     ASSERT_GE(dialogs.Messages.size(), 1);
     EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("キーリングを使えません"));
     EXPECT_TRUE(dialogs.Messages[0].Text.contains(reason)) << dialogs.Messages[0].Text.toStdString();
     ASSERT_EQ(dialogs.Questions.size(), 1);
     EXPECT_EQ(dialogs.Questions[0].Title, A8Credentials::PasswordTitle());
-    EXPECT_EQ(site.Values.value(QStringLiteral("login")), QStringLiteral("user01"));
-    EXPECT_EQ(site.Values.value(QStringLiteral("passwd")), QStringLiteral("typed-pw"));
+    EXPECT_EQ(site.Written(QStringLiteral("login")), QStringLiteral("user01"));
+    EXPECT_EQ(site.Written(QStringLiteral("passwd")), QStringLiteral("typed-pw"));
     QSqlQuery stored = store.Run(QStringLiteral("SELECT Password FROM TAfiliateIDPass WHERE AFID = 'a8net'"));
     ASSERT_TRUE(stored.next());
     EXPECT_TRUE(stored.value(0).isNull());
@@ -289,7 +288,7 @@ TEST_F(InportWindowTest, WithoutASessionBusTheLoginSaysWhyAndAsksForThePassword)
     ServeReportDate(QStringLiteral("2005/01/17 05:00 更新済みです"));
     Dialogs.TextAnswers = {QStringLiteral("typed-pw")};
     ClickOpenA8();
-    ExpectTheFaultToldAndThePasswordAskedFor(Dialogs, Site, *Store, QStringLiteral("Secret Service"));
+    ExpectTheFaultToldAndThePasswordAskedFor(Dialogs, *A8Site, *Store, QStringLiteral("Secret Service"));
 }
 
 TEST_F(InportWindowTest, WithALockedKeyringTheLoginSaysWhyAndAsksForThePassword) {
@@ -303,5 +302,5 @@ TEST_F(InportWindowTest, WithALockedKeyringTheLoginSaysWhyAndAsksForThePassword)
     ServeReportDate(QStringLiteral("2005/01/17 05:00 更新済みです"));
     Dialogs.TextAnswers = {QStringLiteral("typed-pw")};
     ClickOpenA8();
-    ExpectTheFaultToldAndThePasswordAskedFor(Dialogs, Site, *Store, QStringLiteral("ロック"));
+    ExpectTheFaultToldAndThePasswordAskedFor(Dialogs, *A8Site, *Store, QStringLiteral("ロック"));
 }

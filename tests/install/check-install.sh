@@ -42,4 +42,7 @@ where="$("${cli[@]}" where)"
 # The installed tool finds its keyring module; without a session bus it says so instead.
 secrets="$(DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus "${cli[@]}" secrets move-to-keyring 2>&1 || true)"
 grep -q 'Secret Service' <<< "$secrets" && ! grep -q 'モジュール' <<< "$secrets" || { echo "secrets: $secrets"; exit 1; }
+# ... and its workbook module: an empty store's month list saved as a workbook is a zip file.
+"${cli[@]}" view months --format xlsx --out "$root/months.xlsx"
+[ "$(head -c 2 "$root/months.xlsx")" = PK ] || { echo "the installed tool wrote no workbook"; exit 1; }
 echo "installed and working"

@@ -1,8 +1,8 @@
 #include "app/SiteLauncher.h"
-#include "mainwindow/ScriptedBrowser.h"
-#include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
 #include "support/NoKeyring.h"
+#include "support/ScriptedBrowser.h"
+#include "support/StoredLogins.h"
 #include "support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
@@ -49,23 +49,23 @@ TEST_F(SiteLauncherTest, WritesOnlyTheFieldsThatDiffer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        std::shared_ptr<ScriptedPage> page = Browser.AddPage(c.Fields);
+        std::shared_ptr<ScriptedWindow> window = Browser.AddWindow(c.Fields);
         const SiteLauncher::Result result = Launcher.Launch(c.Key);
         EXPECT_EQ(result.Kind, Outcome::Filled);
-        EXPECT_EQ(page->OpenedUrl, TestSettings.FindLoginForm(c.Key)->PageUrl);
-        EXPECT_EQ(page->Writes, c.Writes);
+        EXPECT_EQ(window->OpenedUrls, QStringList{TestSettings.FindLoginForm(c.Key)->PageUrl});
+        EXPECT_EQ(window->Writes, c.Writes);
     }
 }
 
 TEST_F(SiteLauncherTest, AKeyWithoutARowWritesEmptyValuesWhereTheyDiffer) {
     Store->Run(QStringLiteral("DELETE FROM TAfiliateIDPass WHERE AFID = 'a8net'"));
-    std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", "left over"}, {"passwd", ""}});
+    std::shared_ptr<ScriptedWindow> window = Browser.AddWindow({{"login", "left over"}, {"passwd", ""}});
     EXPECT_EQ(Launcher.Launch(QStringLiteral("a8net")).Kind, Outcome::Filled);
-    EXPECT_EQ(page->Writes, QStringList{QStringLiteral("login=")});
+    EXPECT_EQ(window->Writes, QStringList{QStringLiteral("login=")});
 }
 
 TEST_F(SiteLauncherTest, AnUnknownKeyStopsBeforeABrowserIsStarted) {
-    Browser.AddPage({{"login", ""}});
+    Browser.AddWindow({{"login", ""}});
     EXPECT_EQ(Launcher.Launch(QStringLiteral("shopx")).Kind, Outcome::UnknownService);
     EXPECT_EQ(Browser.Creates, 0);
 }
@@ -106,8 +106,8 @@ TEST_F(SiteLauncherTest, SaysWhyEachWayThePageFailsAndWritesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}, {"passwd", ""}});
-        c.Script(*page);
+        std::shared_ptr<ScriptedWindow> window = Browser.AddWindow({{"login", ""}, {"passwd", ""}});
+        c.Script(window->Login);
         const SiteLauncher::Result result = Launcher.Launch(QStringLiteral("a8net"));
         EXPECT_EQ(result.Kind, Outcome::Stopped);
         EXPECT_EQ(result.Problem.What, c.Problem);
@@ -115,11 +115,11 @@ TEST_F(SiteLauncherTest, SaysWhyEachWayThePageFailsAndWritesNothing) {
             EXPECT_TRUE(result.Problem.Message.contains(named)) << result.Problem.Message.toStdString();
         EXPECT_EQ(result.PageUrl, TestSettings.FindLoginForm(QStringLiteral("a8net"))->PageUrl);
         EXPECT_FALSE(result.Detail.contains(QStringLiteral("田中")));
-        EXPECT_TRUE(page->Writes.isEmpty());
+        EXPECT_TRUE(window->Writes.isEmpty());
     }
 
-    std::shared_ptr<ScriptedPage> unopened = Browser.AddPage({{"login", ""}});
-    unopened->Opens = false;
+    std::shared_ptr<ScriptedWindow> unopened = Browser.AddWindow({{"login", ""}});
+    unopened->OpenFails = BrowserFailure::Other;
     EXPECT_EQ(Launcher.Launch(QStringLiteral("a8net")).Kind, Outcome::NoBrowser);
     const SiteLauncher::Result none = Launcher.Launch(QStringLiteral("a8net"));
     EXPECT_EQ(none.Kind, Outcome::NoBrowser);
@@ -133,16 +133,16 @@ TEST_F(SiteLauncherTest, CancellingEndsAWaitAtOnceAndWritesNothing) {
     TestSettings.PageSettleMs = 60000;
     for (const bool duringSettle : {false, true}) {
         SCOPED_TRACE(duringSettle ? "during the pause after the load" : "during the load");
-        std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}});
-        page->Loads = duringSettle;
-        page->WhileLoading = [this, duringSettle] {
+        std::shared_ptr<ScriptedWindow> window = Browser.AddWindow({{"login", ""}});
+        window->Login.Loads = duringSettle;
+        window->Login.WhileLoading = [this, duringSettle] {
             QTimer::singleShot(0, [this] { Launcher.CancelAll(); });
         };
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(Launcher.Launch(QStringLiteral("a8net")).Kind, Outcome::Cancelled);
         EXPECT_LT(clock.elapsed(), TestSettings.PageSettleMs);
-        EXPECT_TRUE(page->Writes.isEmpty());
+        EXPECT_TRUE(window->Writes.isEmpty());
         EXPECT_EQ(Launcher.Waiting(), 0);
     }
 }

@@ -2,16 +2,15 @@
 #include "app/InfoPagePanel.h"
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
-#include "mainwindow/ScriptedBrowser.h"
 #include "store/ProgramPassword.h"
 #include "support/FakeSite.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
+#include "support/ScriptedBrowser.h"
 #include "support/TempProgramFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -23,10 +22,7 @@ const QString InfoPath = QStringLiteral("/zolvey/virezazir.html");
 // Runs the program's start-up with its info page on a local site and calls the step with each
 // top-level window shown, until it returns true.
 void RunStartUp(const TempProgramFolder& home, const FakeSite& site, std::function<bool(QWidget*)> step) {
-    QFile ini(home.File(QStringLiteral("perukion.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Support]\nHost=" + site.Url(QString()).toUtf8() + "\n");
-    ini.close();
+    home.WriteIni("[Support]\nHost=" + site.Url(QString()).toUtf8() + "\n");
 
     QElapsedTimer clock;
     clock.start();

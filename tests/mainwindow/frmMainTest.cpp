@@ -3,14 +3,14 @@
 #include "app/ServiceList.h"
 #include "credentials/KeyringModule.h"
 #include "import/FetchLog.h"
-#include "mainwindow/ScriptedBrowser.h"
-#include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "store/StoreChoices.h"
 #include "support/DesignedWindow.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
+#include "support/ScriptedBrowser.h"
+#include "support/StoredLogins.h"
 #include "support/TempProgramFolder.h"
 
 #include <QAbstractItemView>
@@ -281,10 +281,10 @@ TEST_F(frmMainTest, ASecondClickWhileTheFirstPageLoadsOpensItsOwnWindowAndBothCo
     auto window = MakeWindow();
     QSignalSpy finished(window.get(), &frmMain::SiteLaunchFinished);
 
-    std::shared_ptr<ScriptedPage> first = Browser.AddPage({{"login", ""}, {"passwd", ""}});
-    std::shared_ptr<ScriptedPage> second = Browser.AddPage({{"id", ""}, {"pass", ""}});
-    first->LoadMs = 200;
-    first->WhileLoading = [&window] {
+    std::shared_ptr<ScriptedWindow> first = Browser.AddWindow({{"login", ""}, {"passwd", ""}});
+    std::shared_ptr<ScriptedWindow> second = Browser.AddWindow({{"id", ""}, {"pass", ""}});
+    first->Login.LoadMs = 200;
+    first->Login.WhileLoading = [&window] {
         window->cboAF->setCurrentIndex(1);
         QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
     };
@@ -305,9 +305,9 @@ TEST_F(frmMainTest, ClosingTheWindowEndsALaunchThatStillWaits) {
     auto window = MakeWindow();
     window->show();
     QSignalSpy finished(window.get(), &frmMain::SiteLaunchFinished);
-    std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}});
-    page->Loads = false;
-    page->WhileLoading = [&window] { window->close(); };
+    std::shared_ptr<ScriptedWindow> page = Browser.AddWindow({{"login", ""}});
+    page->Login.Loads = false;
+    page->Login.WhileLoading = [&window] { window->close(); };
     QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][0].value<SiteLauncher::Result>().Kind, SiteLauncher::Outcome::Cancelled);
@@ -317,8 +317,8 @@ TEST_F(frmMainTest, ClosingTheWindowEndsALaunchThatStillWaits) {
 TEST_F(frmMainTest, ALaunchThatStopsSaysWhy) {
     AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
     auto window = MakeWindow();
-    std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}});
-    page->Origin = QStringLiteral("http://127.0.0.1:9");
+    std::shared_ptr<ScriptedWindow> page = Browser.AddWindow({{"login", ""}});
+    page->Login.Origin = QStringLiteral("http://127.0.0.1:9");
     QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
     ASSERT_EQ(Dialogs.Messages.size(), 1);
     EXPECT_EQ(
@@ -351,7 +351,7 @@ TEST_F(frmMainTest, APasswordTheKeyringCannotGiveIsToldAfterOnlyTheIdWasFilled) 
     StoreChoices(*Store).StoreId();
     AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
     auto window = MakeWindow();
-    std::shared_ptr<ScriptedPage> page = Browser.AddPage({{"login", ""}, {"passwd", ""}});
+    std::shared_ptr<ScriptedWindow> page = Browser.AddWindow({{"login", ""}, {"passwd", ""}});
     QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
 
     EXPECT_EQ(page->Writes, QStringList{QStringLiteral("login=a8-id")});

@@ -68,6 +68,26 @@ QString Rows(StoreDb& store, const QString& afid) {
     return rows.join(u';');
 }
 
+// The monthly sums the store keeps for the grid, beside the same sums worked out from the results.
+void ExpectKeptSumsOfTheResults(StoreDb& store) {
+    const auto rows = [&](const QString& sql) {
+        QSqlQuery query = store.Run(sql);
+        QStringList all;
+        while (query.next()) {
+            QStringList cells;
+            for (int i = 0; i < 6; ++i)
+                cells << query.value(i).toString();
+            all << cells.join(u'|');
+        }
+        return all;
+    };
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT * FROM TServiceMonthSum ORDER BY ResultYM, AFID, Currency, Status")),
+        rows(QStringLiteral("SELECT ResultYM, AFID, Currency, Status, SUM(Reward), COUNT(*) FROM "
+                            "TServiceResult GROUP BY ResultYM, AFID, Currency, Status ORDER BY ResultYM, "
+                            "AFID, Currency, Status")));
+}
+
 ServiceReportFile Lines(const QStringList& lines) {
     return ServiceReportFile::FromBytes(
         (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(), QStringLiteral("part.csv"));
@@ -134,6 +154,13 @@ TEST(ServiceImport, AResultIdUpdatesTheResultAndAnOverlappingFileAddsOnlyItsNewR
     EXPECT_EQ(Rows(*store, QStringLiteral("valuecom")).count(u';'), 4);
     EXPECT_TRUE(Rows(*store, QStringLiteral("valuecom"))
                     .contains(QStringLiteral("英会話, 体験|0|500|JPY|confirmed")));
+    ExpectKeptSumsOfTheResults(*store);
+    // The same result moved to another month, its status and reward changed again.
+    ServiceResultImport::Run(*store, QStringLiteral("valuecom"),
+                             Lines({QStringLiteral("成果ID,発生日時,プログラム名,売上金額,報酬額,ステータス"),
+                                    QStringLiteral("R-1002,2024/03/02,\"英会話, 体験\",0,450,未確定")}),
+                             Utf8Mapping(), Now);
+    ExpectKeptSumsOfTheResults(*store);
 
     // Without IDs: the first three rows, then the whole file downloaded again with more rows.
     const QStringList lines = {QStringLiteral("日付,広告名,報酬,状態"),
@@ -145,6 +172,7 @@ TEST(ServiceImport, AResultIdUpdatesTheResultAndAnOverlappingFileAddsOnlyItsNewR
     EXPECT_EQ(overlap.Unchanged, 2);
     EXPECT_EQ(overlap.Added, 1);
     EXPECT_EQ(Rows(*store, QStringLiteral("janet")).count(QStringLiteral("|A|")), 2);
+    ExpectKeptSumsOfTheResults(*store);
 }
 
 TEST(ServiceImport, AnUnreadableRecordStopsThereAndKeepsTheRecordsBefore) {

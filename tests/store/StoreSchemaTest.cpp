@@ -12,8 +12,8 @@
 namespace {
 
 // One store made by each earlier version of the program, named by its schema.
-const char* const KeptStores[] = {"store_v1.mdb", "store_v2.mdb", "store_v3.mdb", "store_v4.mdb",
-                                  "store_v5.mdb"};
+const char* const KeptStores[] = {"store_v1.mdb", "store_v2.mdb", "store_v3.mdb",
+                                  "store_v4.mdb", "store_v5.mdb", "store_v6.mdb"};
 
 // A plain connection that neither checks nor upgrades, to look at a file as it is.
 class RawFile {
@@ -68,7 +68,13 @@ TEST(StoreSchema, EveryKeptStoreUpgradesToWhatInitMakes) {
         initSchema = made.Schema();
         EXPECT_EQ(made.Version(), StoreSchema::CurrentVersion);
     }
-    const QString programTotals = QStringLiteral("SELECT * FROM QRADTotal");
+    // The totals views read kept sums since schema 7; the upgrade fills them from the rows.
+    const auto totals = [](const RawFile& file) {
+        QStringList rows;
+        for (const char* view : {"QRYMTotal", "QRADTotal", "QADateMaster", "QAADTotal"})
+            rows << file.Rows(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(view));
+        return rows;
+    };
     for (const char* kept : KeptStores) {
         SCOPED_TRACE(kept);
         TempProgramFolder home(false);
@@ -76,7 +82,7 @@ TEST(StoreSchema, EveryKeptStoreUpgradesToWhatInitMakes) {
         QStringList totalsBefore;
         {
             RawFile before(path);
-            totalsBefore = before.Rows(programTotals);
+            totalsBefore = totals(before);
             ASSERT_FALSE(totalsBefore.isEmpty());
             ASSERT_LT(std::max(before.Version(), 1), StoreSchema::CurrentVersion);
         }
@@ -85,7 +91,7 @@ TEST(StoreSchema, EveryKeptStoreUpgradesToWhatInitMakes) {
         RawFile after(path);
         EXPECT_EQ(after.Version(), StoreSchema::CurrentVersion);
         EXPECT_EQ(after.Schema(), initSchema);
-        EXPECT_EQ(after.Rows(programTotals), totalsBefore);
+        EXPECT_EQ(totals(after), totalsBefore);
 
         // Every step again over its own result changes nothing.
         StoreSchema::Upgrade(after.Db(), 1);

@@ -14,20 +14,15 @@
 #include <optional>
 #include <unistd.h>
 
-void ChromiumTest::SetUp() {
-    if (BrowserLocator::Find(QString()).isEmpty())
-        GTEST_SKIP() << "No Chromium-family browser ("
-                     << BrowserLocator::KnownBrowserNames().join(", ").toStdString()
-                     << ") on PATH; install Debian's chromium package to run the browser tests.";
-    ASSERT_TRUE(Root.isValid());
-    ASSERT_TRUE(Site.IsListening());
+QString ChromiumBrowsers::Missing() const {
+    if (!BrowserLocator::Find(QString()).isEmpty())
+        return QString();
+    return QStringLiteral("No Chromium-family browser (%1) on PATH; install Debian's chromium package to run "
+                          "the browser tests.")
+        .arg(BrowserLocator::KnownBrowserNames().join(QStringLiteral(", ")));
 }
 
-void ChromiumTest::TearDown() {
-    EndBrowsers();
-}
-
-ChromiumOptions ChromiumTest::HeadlessOptions(const QString& profileName) const {
+ChromiumOptions ChromiumBrowsers::HeadlessOptions(const QString& profileName) const {
     ChromiumOptions options;
     options.ProfileFolder = ProfileFolder(profileName);
     options.ExtraArguments = {QStringLiteral("--headless=new"),
@@ -43,16 +38,16 @@ ChromiumOptions ChromiumTest::HeadlessOptions(const QString& profileName) const 
     return options;
 }
 
-QString ChromiumTest::ProfileFolder(const QString& profileName) const {
+QString ChromiumBrowsers::ProfileFolder(const QString& profileName) const {
     return Root.filePath(profileName);
 }
 
-ChromiumFactory& ChromiumTest::NewFactory(const ChromiumOptions& options) {
+ChromiumFactory& ChromiumBrowsers::NewFactory(const ChromiumOptions& options) {
     Factories.push_back(std::make_unique<ChromiumFactory>(options));
     return *Factories.back();
 }
 
-void ChromiumTest::DropFactory(ChromiumFactory& factory) {
+void ChromiumBrowsers::DropFactory(ChromiumFactory& factory) {
     for (auto it = Factories.begin(); it != Factories.end(); ++it) {
         if (it->get() != &factory)
             continue;
@@ -65,29 +60,18 @@ void ChromiumTest::DropFactory(ChromiumFactory& factory) {
     }
 }
 
-ChromiumFactory& ChromiumTest::Factory() {
+ChromiumFactory& ChromiumBrowsers::Factory() {
     if (!MainFactory)
         MainFactory = &NewFactory(HeadlessOptions());
     return *MainFactory;
 }
 
-bool ChromiumTest::ContentLoaded(BrowserSession& session) {
+bool ChromiumBrowsers::ContentLoaded(BrowserSession& session) {
     const std::optional<PageSeen> seen = session.WaitForPage({}, LoadLimitMs);
     return seen && seen->Found;
 }
 
-std::unique_ptr<BrowserSession> ChromiumTest::OpenLoaded(const QString& path) {
-    std::unique_ptr<BrowserSession> session = Factory().Create();
-    EXPECT_TRUE(session) << Factory().Error().toStdString();
-    if (!session)
-        return nullptr;
-    EXPECT_TRUE(session->OpenWindow(Site.Url(path))) << session->LastError().toStdString();
-    const std::optional<PageSeen> seen = session->WaitForPage({}, LoadLimitMs);
-    EXPECT_TRUE(seen && seen->Found) << session->LastError().toStdString();
-    return session;
-}
-
-std::unique_ptr<DevToolsConnection> ChromiumTest::Connect(const QString& profileName) {
+std::unique_ptr<DevToolsConnection> ChromiumBrowsers::Connect(const QString& profileName) {
     QString error;
     const std::optional<KeeperEndpoint> endpoint =
         KeeperEndpoint::ForProfile(ProfileFolder(profileName), &error);
@@ -99,7 +83,7 @@ std::unique_ptr<DevToolsConnection> ChromiumTest::Connect(const QString& profile
     return std::make_unique<DevToolsConnection>(std::move(link.Channel));
 }
 
-int ChromiumTest::PageCount() {
+int ChromiumBrowsers::PageCount() {
     const std::unique_ptr<DevToolsConnection> connection = Connect();
     if (!connection)
         return -1;
@@ -112,18 +96,8 @@ int ChromiumTest::PageCount() {
     return reply.Ok ? pages : -1;
 }
 
-QString FieldEventRecorder() {
-    return QStringLiteral("<output name=\"events\"></output>"
-                          "<script>"
-                          "const counts = {};"
-                          "for (const type of ['input', 'change'])"
-                          "  document.addEventListener(type, event => {"
-                          "    const key = type + ':' + event.target.name;"
-                          "    counts[key] = (counts[key] || 0) + 1;"
-                          "    document.getElementsByName('events')[0].value ="
-                          "      Object.keys(counts).map(k => k + '=' + counts[k]).join(' ');"
-                          "  }, true);"
-                          "</script>");
+std::optional<int> ChromiumBrowsers::WindowCount() {
+    return PageCount();
 }
 
 namespace {
@@ -161,11 +135,11 @@ bool GroupIsAlive(qint64 group) {
 
 } // namespace
 
-bool ChromiumTest::IsRunning(qint64 pid) {
+bool ChromiumBrowsers::IsRunning(qint64 pid) {
     return pid > 0 && IsAlive(ReadProcessState(QString::number(pid)));
 }
 
-void ChromiumTest::EndBrowsers() {
+void ChromiumBrowsers::EndBrowsers() {
     for (const auto& factory : Factories) {
         for (qint64 pid : factory->LaunchedProcessIds() + factory->KeeperProcessIds())
             StartedPids.insert(pid);

@@ -32,12 +32,15 @@ void CliTool::SetEnvironment(const QString& name, const QString& value) {
     Environment.insert(name, value);
 }
 
-ToolRun CliTool::Run(const QStringList& arguments, int timeoutMs) {
-    QProcess& process = Start(arguments);
+namespace {
+
+// What the run gave; one that did not end fails the test and is killed.
+ToolRun Collect(QProcess& process, const QString& program, const QStringList& arguments, int timeoutMs,
+                bool finished) {
     ToolRun run;
-    run.Finished = process.waitForFinished(timeoutMs);
+    run.Finished = finished;
     if (!run.Finished) {
-        ADD_FAILURE() << Program.toStdString() << " " << arguments.join(u' ').toStdString()
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString()
                       << " did not end within " << timeoutMs << " ms";
         process.kill();
         process.waitForFinished(5000);
@@ -49,6 +52,14 @@ ToolRun CliTool::Run(const QStringList& arguments, int timeoutMs) {
     return run;
 }
 
+} // namespace
+
+ToolRun CliTool::Run(const QStringList& arguments, int timeoutMs) {
+    QProcess& process = Start(arguments);
+    const bool finished = process.waitForFinished(timeoutMs);
+    return Collect(process, Program, arguments, timeoutMs, finished);
+}
+
 ToolRun CliTool::RunServing(const QStringList& arguments, int timeoutMs) {
     QProcess& process = Start(arguments);
     QEventLoop loop;
@@ -56,19 +67,7 @@ ToolRun CliTool::RunServing(const QStringList& arguments, int timeoutMs) {
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     if (process.state() != QProcess::NotRunning)
         loop.exec();
-    ToolRun run;
-    run.Finished = process.state() == QProcess::NotRunning;
-    if (!run.Finished) {
-        ADD_FAILURE() << Program.toStdString() << " " << arguments.join(u' ').toStdString()
-                      << " did not end within " << timeoutMs << " ms";
-        process.kill();
-        process.waitForFinished(5000);
-    } else if (process.exitStatus() == QProcess::NormalExit) {
-        run.ExitCode = process.exitCode();
-    }
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return Collect(process, Program, arguments, timeoutMs, process.state() == QProcess::NotRunning);
 }
 
 QProcess& CliTool::Start(const QStringList& arguments) {

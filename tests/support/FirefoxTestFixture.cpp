@@ -1,10 +1,12 @@
 #include "support/FirefoxTestFixture.h"
 
+#include "support/CliTool.h"
+
 #include <QStandardPaths>
 #include <csignal>
 #include <sys/wait.h>
 
-QString FirefoxTest::FirefoxProgram() {
+QString FirefoxBrowsers::FirefoxProgram() {
     for (const char* name : {"firefox-esr", "firefox"}) {
         const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!found.isEmpty())
@@ -13,17 +15,16 @@ QString FirefoxTest::FirefoxProgram() {
     return QString();
 }
 
-void FirefoxTest::SetUp() {
-    if (FirefoxProgram().isEmpty())
-        GTEST_SKIP() << "No Firefox (firefox-esr, firefox) on PATH; install Debian's firefox-esr package "
-                        "to run the Firefox tests.";
-    ASSERT_TRUE(Root.isValid());
-    ASSERT_TRUE(Site.IsListening());
+QString FirefoxBrowsers::Missing() const {
+    if (!FirefoxProgram().isEmpty())
+        return QString();
+    return QStringLiteral("No Firefox (firefox-esr, firefox) on PATH; install Debian's firefox-esr package "
+                          "to run the Firefox tests.");
 }
 
-void FirefoxTest::TearDown() {
+void FirefoxBrowsers::EndBrowsers() {
     for (const auto& factory : Factories)
-        for (qint64 pid : factory->LaunchedProcessIds())
+        for (qint64 pid : factory->LaunchedProcessIds() + factory->KeeperProcessIds())
             StartedPids.insert(pid);
     Factories.clear();
     MainFactory = nullptr;
@@ -34,38 +35,28 @@ void FirefoxTest::TearDown() {
     StartedPids.clear();
 }
 
-FirefoxOptions FirefoxTest::HeadlessOptions(const QString& profileName) const {
+FirefoxOptions FirefoxBrowsers::HeadlessOptions(const QString& profileName) const {
     FirefoxOptions options;
     options.BrowserPath = FirefoxProgram();
     options.ProfileFolder = ProfileFolder(profileName);
+    options.KeeperProgram = CliTool::ProgramPath();
     options.ExtraArguments = {QStringLiteral("--headless")};
     options.CommandTimeoutMs = 15000;
     options.LaunchTimeoutMs = 60000;
     return options;
 }
 
-QString FirefoxTest::ProfileFolder(const QString& profileName) const {
+QString FirefoxBrowsers::ProfileFolder(const QString& profileName) const {
     return Root.filePath(profileName);
 }
 
-FirefoxFactory& FirefoxTest::NewFactory(const FirefoxOptions& options) {
+FirefoxFactory& FirefoxBrowsers::NewFactory(const FirefoxOptions& options) {
     Factories.push_back(std::make_unique<FirefoxFactory>(options));
     return *Factories.back();
 }
 
-FirefoxFactory& FirefoxTest::Factory() {
+FirefoxFactory& FirefoxBrowsers::Factory() {
     if (!MainFactory)
         MainFactory = &NewFactory(HeadlessOptions());
     return *MainFactory;
-}
-
-std::unique_ptr<BrowserSession> FirefoxTest::OpenLoaded(const QString& path) {
-    std::unique_ptr<BrowserSession> session = Factory().Create();
-    EXPECT_TRUE(session) << Factory().Error().toStdString();
-    if (!session)
-        return nullptr;
-    EXPECT_TRUE(session->OpenWindow(Site.Url(path))) << session->LastError().toStdString();
-    const std::optional<PageSeen> seen = session->WaitForPage({}, LoadLimitMs);
-    EXPECT_TRUE(seen && seen->Found) << session->LastError().toStdString();
-    return session;
 }

@@ -3,6 +3,7 @@
 #include "platform/browser/BrowserSession.h"
 #include "platform/browser/FirefoxFactory.h"
 #include "support/FakeSite.h"
+#include "support/TestBrowsers.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,27 +11,28 @@
 #include <set>
 #include <vector>
 
-// A real headless Firefox on a temporary profile against a FakeSite. Every Firefox the test's
-// factories started is ended by its process id when the test ends; without Firefox on the
-// machine the test is skipped.
-class FirefoxTest : public ::testing::Test {
+// Real headless Firefox on temporary profiles, kept by the program's own binary in its keeper
+// mode. Every Firefox and keeper the factories started is ended by its process id in EndBrowsers.
+class FirefoxBrowsers : public TestBrowsers {
 public:
     static constexpr int LoadLimitMs = 20000;
 
-protected:
-    void SetUp() override;
-    void TearDown() override;
+    FirefoxBrowsers() = default;
+    ~FirefoxBrowsers() override { EndBrowsers(); }
+
+    QString Missing() const override;
+    FirefoxFactory& Factory() override;
+    QList<qint64> LaunchedProcessIds() override { return Factory().LaunchedProcessIds(); }
+    // A connection of the test's own through the keeper would see none of the program's windows.
+    std::optional<int> WindowCount() override { return std::nullopt; }
+    void EndBrowsers() override;
+    int LoadLimit() const override { return LoadLimitMs; }
 
     static QString FirefoxProgram();
     FirefoxOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const;
     QString ProfileFolder(const QString& profileName = QStringLiteral("main")) const;
     FirefoxFactory& NewFactory(const FirefoxOptions& options);
-    FirefoxFactory& Factory();
-    // A new session with a window at the site's path, its DOM content loaded.
-    std::unique_ptr<BrowserSession> OpenLoaded(const QString& path);
     void WillEnd(qint64 pid) { StartedPids.insert(pid); }
-
-    FakeSite Site;
 
 private:
     QTemporaryDir Root;
@@ -38,3 +40,5 @@ private:
     FirefoxFactory* MainFactory = nullptr;
     std::set<qint64> StartedPids;
 };
+
+using FirefoxTest = OneBrowserTest<FirefoxBrowsers>;

@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 TempProgramFolder::TempProgramFolder(bool withStore) {
@@ -18,6 +19,12 @@ QString TempProgramFolder::Path() const {
 
 QString TempProgramFolder::File(const QString& name) const {
     return Path() + name;
+}
+
+void TempProgramFolder::WriteIni(const QByteArray& text) const {
+    QFile ini(File(QStringLiteral("perukion.ini")));
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size())
+        << ini.errorString().toStdString();
 }
 
 std::unique_ptr<StoreDb> TempProgramFolder::OpenStore() const {

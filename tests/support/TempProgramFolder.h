@@ -14,6 +14,8 @@ public:
     // Ends in "/", as the program's own folder does.
     QString Path() const;
     QString File(const QString& name) const;
+    // Writes the folder's perukion.ini; fails the test when it cannot.
+    void WriteIni(const QByteArray& text) const;
     const Settings& AppSettings() const { return TestSettings; }
     // Opens the folder's store; fails the test when it cannot.
     std::unique_ptr<StoreDb> OpenStore() const;

@@ -161,4 +161,11 @@ std::optional<ChosenBrowser> Choose(const QString& configuredPath, const QString
     return std::nullopt;
 }
 
+QString NoneFoundReason(const QString& configuredPath) {
+    return QStringLiteral("no browser was found (looked for %1, the desktop's default browser, %2, "
+                          "firefox-esr and firefox on PATH)")
+        .arg(configuredPath.isEmpty() ? QStringLiteral("no configured path") : configuredPath,
+             BrowserLocator::KnownBrowserNames().join(QStringLiteral(", ")));
+}
+
 } // namespace BrowserChoice

@@ -40,5 +40,7 @@ QString ExecProgram(const QString& desktopFile);
 
 std::optional<ChosenBrowser> Choose(const QString& configuredPath, const QString& configuredKind,
                                     const System& system);
+// Why Choose found none, for the detail after a Japanese sentence.
+QString NoneFoundReason(const QString& configuredPath);
 
 } // namespace BrowserChoice

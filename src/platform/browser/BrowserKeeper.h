@@ -1,34 +1,33 @@
 #pragma once
 
-#include "platform/browser/ChromiumPipeLaunch.h"
-#include "platform/browser/DevToolsRelay.h"
 #include "platform/browser/KeeperEndpoint.h"
+#include "platform/browser/KeptBrowser.h"
 
 #include <QObject>
-#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
-// The keeper: a small process of its own that starts the browser with the DevTools pipe, holds
-// the pipe for as long as the browser runs (the browser would end with a closed pipe, and its
-// windows must outlive the program), and offers the connection to programs of the same user
-// over its Unix socket. Each connection first gets a hello line (the keeper's and the
-// browser's process ids, and whether it is the first client of a fresh browser), then speaks
-// the DevTools protocol through the relay. It ends, removing its socket, when the browser ends.
+// The keeper: a small process of its own that starts the browser, holds the one connection to
+// it for as long as the browser runs (Chromium's pipe, which would end it when closed; Firefox's
+// one BiDi session, which cannot be taken up again), so that its windows outlive the program, and
+// offers the connection to programs of the same user over its Unix socket. Each connection first
+// gets a hello line (the protocol, the keeper's and the browser's process ids, and whether it is
+// the first client of a fresh browser), then speaks the browser's protocol through the relay.
+// It ends, removing its socket, when the browser ends; the browser ends with it.
 class BrowserKeeper : public QObject {
     Q_OBJECT
 public:
     enum class State { Starting, Ready, Failed, Ended };
 
-    BrowserKeeper(QString browserProgram, QString profileFolder, QStringList extraArguments,
-                  int launchTimeoutMs);
+    BrowserKeeper(std::unique_ptr<KeptBrowser> browser, QString profileFolder, int launchTimeoutMs);
     ~BrowserKeeper() override;
 
     void Start();
     State CurrentState() const { return Current; }
     QString Error() const { return ErrorText; }
-    qint64 BrowserProcessId() const { return Launch ? Launch->ProcessId() : 0; }
+    qint64 BrowserProcessId() const { return Browser->ProcessId(); }
 
     // The hello a client gets first: {"keeper": {...}}.
     static constexpr const char* HelloKey = "keeper";
@@ -38,14 +37,13 @@ signals:
 
 private:
     void Fail(const QString& error);
-    void OnBrowserAnswered(const QJsonObject& reply);
+    void OnBrowserReady();
     void OnConnection();
     void End();
     void ReleaseSocket();
 
-    QString BrowserProgram;
+    std::unique_ptr<KeptBrowser> Browser;
     QString ProfileFolder;
-    QStringList ExtraArguments;
     int LaunchTimeoutMs;
     State Current = State::Starting;
     QString ErrorText;
@@ -55,9 +53,5 @@ private:
     bool SocketMade = false;
     bool FirstClientServed = false;
     QTimer Deadline;
-    std::unique_ptr<ChromiumPipeLaunch> Launch;
-    std::unique_ptr<DevToolsRelay> Relay;
-    // The clients that sent the browser's downloads elsewhere and have not given them back.
-    QSet<int> DownloadsRedirectedBy;
     std::unique_ptr<QSocketNotifier> ListenNotifier;
 };

@@ -1,7 +1,6 @@
 #include "platform/browser/ChosenBrowserFactory.h"
 
 #include "platform/Settings.h"
-#include "platform/browser/BrowserLocator.h"
 #include "platform/browser/ChromiumFactory.h"
 
 #include <QDir>
@@ -28,11 +27,7 @@ BrowserFactory* ChosenBrowserFactory::ChooseOnce() {
         return Factory.get();
     Choice = BrowserChoice::Choose(Chromium.BrowserPath, ConfiguredKind, System);
     if (!Choice) {
-        ErrorText = QStringLiteral("no browser was found (looked for %1, the desktop's default browser, %2, "
-                                   "firefox-esr and firefox on PATH)")
-                        .arg(Chromium.BrowserPath.isEmpty() ? QStringLiteral("no configured path")
-                                                            : Chromium.BrowserPath,
-                             BrowserLocator::KnownBrowserNames().join(QStringLiteral(", ")));
+        ErrorText = BrowserChoice::NoneFoundReason(Chromium.BrowserPath);
         return nullptr;
     }
     if (Choice->Kind == BrowserKind::Firefox) {

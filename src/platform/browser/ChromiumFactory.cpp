@@ -4,26 +4,11 @@
 #include "platform/browser/ChromiumDownloadWatch.h"
 #include "platform/browser/ChromiumSession.h"
 #include "platform/browser/DevToolsConnection.h"
-#include "platform/browser/EventWait.h"
 #include "platform/browser/ProfileLock.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-// The keeper answers at once: it runs on this machine and greets before anything else.
-constexpr int HelloTimeoutMs = 3000;
-
-void WaitForStart(KeeperStart& start, int timeoutMs) {
-    WaitFor(
-        &start, &KeeperStart::StateChanged,
-        [&start] { return start.CurrentState() != KeeperStart::State::Starting; }, timeoutMs);
-}
-
-} // namespace
 
 ChromiumFactory::ChromiumFactory(ChromiumOptions options) : Config(std::move(options)) {}
 
@@ -49,62 +34,28 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
     if (!PrepareProfileFolder())
         return Fail(
             QStringLiteral("the browser profile folder %1 cannot be made private").arg(Config.ProfileFolder));
-    QString error;
-    const std::optional<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(Config.ProfileFolder, &error);
-    if (!endpoint)
-        return Fail(error);
-
-    // A Create from an event handler while another one starts the browser: wait for that start.
-    if (const std::shared_ptr<KeeperStart> running = CurrentStart)
-        WaitForStart(*running, Config.LaunchTimeoutMs + 1000);
     KeeperLink link;
-    switch (KeeperClient::Connect(*endpoint, HelloTimeoutMs, &link, &error)) {
-    case KeeperClient::Result::Connected:
-        return NewSession(std::move(link));
-    case KeeperClient::Result::Refused:
-        return Fail(error);
-    case KeeperClient::Result::NoKeeper:
-        break;
-    }
-    if (CurrentStart) {
-        const QString startError = CurrentStart->Error();
-        return Fail(startError.isEmpty() ? QStringLiteral("the browser being started does not answer")
-                                         : startError);
-    }
     // An earlier version's browser, started with a TCP port that anyone on the machine can use.
-    if (const qint64 holder = ProfileLock::Holder(Config.ProfileFolder))
-        return Fail(ProfileInUseMessage(Config.ProfileFolder, holder));
-
-    const QString keeperProgram =
-        Config.KeeperProgram.isEmpty() ? QCoreApplication::applicationFilePath() : Config.KeeperProgram;
-    // The keeper works from the root folder, so that it holds no folder of ours open.
-    const auto start = std::make_shared<KeeperStart>(
-        QFileInfo(keeperProgram).absoluteFilePath(), QFileInfo(program).absoluteFilePath(),
-        QFileInfo(Config.ProfileFolder).absoluteFilePath(), Config.ExtraArguments, Config.LaunchTimeoutMs);
-    CurrentStart = start;
-    if (start->Start())
-        WaitForStart(*start, Config.LaunchTimeoutMs + 1000);
-    if (CurrentStart == start)
-        CurrentStart.reset();
-    if (start->CurrentState() != KeeperStart::State::Ready)
-        return Fail(start->Error().isEmpty() ? QStringLiteral("the browser's keeper did not start")
-                                             : start->Error());
-    Keepers.append(start->KeeperPid());
-    Launched.append(start->BrowserPid());
-    if (KeeperClient::Connect(*endpoint, HelloTimeoutMs, &link, &error) != KeeperClient::Result::Connected)
-        return Fail(error.isEmpty() ? QStringLiteral("the browser's keeper started but does not answer")
-                                    : error);
+    const auto heldWithoutKeeper = [this] {
+        const qint64 holder = ProfileLock::Holder(Config.ProfileFolder);
+        return holder ? ProfileInUseMessage(Config.ProfileFolder, holder) : QString();
+    };
+    if (!Keeper.Attach(KeeperTarget(program), heldWithoutKeeper, &link, &ErrorText))
+        return nullptr;
     return NewSession(std::move(link));
+}
+
+KeeperAttach::Target ChromiumFactory::KeeperTarget(const QString& program) const {
+    return {KeeperMode::Browser::Chromium, Config.KeeperProgram,  program,
+            Config.ProfileFolder,          Config.ExtraArguments, Config.LaunchTimeoutMs};
 }
 
 std::unique_ptr<DownloadWatch> ChromiumFactory::WatchDownloads(const QString& folder,
                                                                DownloadHandler onFinished) {
     QString error;
-    const std::optional<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(Config.ProfileFolder, &error);
     KeeperLink link;
-    if (!endpoint ||
-        KeeperClient::Connect(*endpoint, HelloTimeoutMs, &link, &error) != KeeperClient::Result::Connected) {
-        ErrorText = error.isEmpty() ? QStringLiteral("no browser of the program runs") : error;
+    if (!KeeperAttach::Reach(KeeperTarget(QString()), &link, &error)) {
+        ErrorText = error;
         return nullptr;
     }
     std::unique_ptr<ChromiumDownloadWatch> watch =

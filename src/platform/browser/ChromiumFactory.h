@@ -2,7 +2,7 @@
 
 #include "platform/browser/BrowserSession.h"
 #include "platform/browser/ChromiumOptions.h"
-#include "platform/browser/KeeperClient.h"
+#include "platform/browser/KeeperAttach.h"
 
 #include <QList>
 #include <memory>
@@ -29,8 +29,8 @@ public:
     std::unique_ptr<DownloadWatch> WatchDownloads(const QString& folder, DownloadHandler onFinished) override;
 
     // The browsers and keepers this factory started, by process id (tests end them).
-    QList<qint64> LaunchedProcessIds() const { return Launched; }
-    QList<qint64> KeeperProcessIds() const { return Keepers; }
+    QList<qint64> LaunchedProcessIds() const { return Keeper.Launched(); }
+    QList<qint64> KeeperProcessIds() const { return Keeper.Keepers(); }
     const ChromiumOptions& Options() const { return Config; }
 
     // What Error() says when a browser holds the profile without a keeper.
@@ -40,11 +40,9 @@ private:
     std::unique_ptr<BrowserSession> Fail(const QString& error);
     bool PrepareProfileFolder();
     std::unique_ptr<BrowserSession> NewSession(KeeperLink link);
+    KeeperAttach::Target KeeperTarget(const QString& program) const;
 
     ChromiumOptions Config;
     QString ErrorText;
-    QList<qint64> Launched;
-    QList<qint64> Keepers;
-    // The start in progress, shared with a Create() that waits for it from a nested event loop.
-    std::shared_ptr<KeeperStart> CurrentStart;
+    KeeperAttach Keeper;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/browser/ChildProcess.h"
 #include "platform/browser/FdChannel.h"
 
 #include <QObject>
-#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -29,8 +29,8 @@ public:
     // Closes the pipe and waits briefly for the browser to end, then ends it.
     ~ChromiumPipeLaunch() override;
 
-    qint64 ProcessId() const { return Pid; }
-    bool HasEnded() const { return EndSeen; }
+    qint64 ProcessId() const { return Child->ProcessId(); }
+    bool HasEnded() const { return Child->HasEnded(); }
     // The pipe, until taken; whoever takes it decides when the browser ends.
     std::unique_ptr<FdChannel> TakeChannel() { return std::move(Pipe); }
     FdChannel* Channel() const { return Pipe.get(); }
@@ -39,12 +39,8 @@ signals:
     void Ended();
 
 private:
-    ChromiumPipeLaunch(qint64 pid, int processFd, std::unique_ptr<FdChannel> pipe);
-    void Reap();
+    ChromiumPipeLaunch(std::unique_ptr<ChildProcess> child, std::unique_ptr<FdChannel> pipe);
 
-    qint64 Pid = 0;
-    int ProcessFd = -1;
-    bool EndSeen = false;
+    std::unique_ptr<ChildProcess> Child;
     std::unique_ptr<FdChannel> Pipe;
-    std::unique_ptr<QSocketNotifier> EndNotifier;
 };

@@ -1,10 +1,7 @@
 #include "platform/browser/ChromiumSession.h"
 
-#include "platform/browser/EventWait.h"
-#include "platform/browser/PageScripts.h"
-#include "platform/browser/WebOrigin.h"
-
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -16,6 +13,14 @@ bool IsMainFrame(const QJsonObject& frame) {
 
 QString Text(const QJsonObject& object, const char* key) {
     return object.value(QLatin1String(key)).toString();
+}
+
+// The call as one expression, each argument a JSON literal (which is also a JavaScript one).
+QString Expression(const PageCall& call) {
+    const QByteArray arguments = QJsonDocument(call.Arguments).toJson(QJsonDocument::Compact);
+    // [a, b] without its brackets.
+    return QStringLiteral("(%1)(%2)")
+        .arg(call.Function, QString::fromUtf8(arguments.mid(1, arguments.size() - 2)));
 }
 
 } // namespace
@@ -35,233 +40,68 @@ ChromiumSession::~ChromiumSession() {
     QObject::disconnect(Connection.get(), nullptr, Connection.get(), nullptr);
 }
 
-bool ChromiumSession::OpenWindow(const QString& url) {
-    if (!CheckUsable())
-        return false;
-    OwnOrigin = WebOrigin::Of(url);
-    AwaitingFirstDocument = true;
-    if (Target.isEmpty()) {
-        QString targetId;
-        if (Config.TakeFirstBlankPage) {
-            Config.TakeFirstBlankPage = false;
-            targetId = TakeFirstBlankPage();
-            if (!CheckUsable())
-                return false;
-        }
-        if (targetId.isEmpty()) {
-            const auto created =
-                BrowserCommand(QStringLiteral("Target.createTarget"),
-                               {{QStringLiteral("url"), BlankPage}, {QStringLiteral("newWindow"), true}});
-            if (!created)
-                return false;
-            targetId = Text(created->Result, "targetId");
-        }
-        if (!AttachTo(targetId))
+bool ChromiumSession::CreateWindow() {
+    QString targetId;
+    if (Config.TakeFirstBlankPage) {
+        Config.TakeFirstBlankPage = false;
+        targetId = TakeFirstBlankPage();
+        if (!CheckUsable())
             return false;
     }
-    NavigationError.clear();
+    if (targetId.isEmpty()) {
+        const auto created =
+            BrowserCommand(QStringLiteral("Target.createTarget"),
+                           {{QStringLiteral("url"), BlankPage}, {QStringLiteral("newWindow"), true}});
+        if (!created)
+            return false;
+        targetId = Text(created->Result, "targetId");
+    }
+    return AttachTo(targetId);
+}
+
+void ChromiumSession::Navigate(const QString& url) {
     NavigateCommand =
         Connection->Post(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), url}}, SessionId);
     Connection->Post(QStringLiteral("Page.bringToFront"), {}, SessionId, false);
-    return true;
 }
 
-std::optional<PageSeen> ChromiumSession::WaitForPage(const PageMarks& marks, int timeoutMs) {
-    if (!CheckUsable())
-        return std::nullopt;
-    if (Target.isEmpty()) {
-        Failed(BrowserFailure::Other, QStringLiteral("no browser window is open"));
-        return std::nullopt;
-    }
-    WaitMarks = &marks;
-    WaitTimeoutMs = std::max(0, timeoutMs);
-    CurrentWatch = {};
-    const WaitOutcome outcome = WaitFor(
-        Connection.get(), &DevToolsConnection::Activity,
-        [this] {
-            DriveWatch();
-            return Cancelled || WindowClosed || !Connection->IsOpen() || !NavigationError.isEmpty() ||
-                   CurrentWatch.Seen.has_value();
-        },
-        WaitTimeoutMs);
-    if (outcome == WaitOutcome::SourceGone)
-        return std::nullopt;
-    WaitMarks = nullptr;
-    if (CurrentWatch.Command != 0)
-        StaleCommands.append(CurrentWatch.Command);
-    const std::optional<PageSeen> seen = CurrentWatch.Seen;
-    CurrentWatch = {};
-    if (!CheckUsable())
-        return std::nullopt;
-    if (!NavigationError.isEmpty()) {
-        Failed(BrowserFailure::PageFailed, NavigationError);
-        return std::nullopt;
-    }
-    if (seen)
-        return seen;
-    PageSeen timedOut;
-    timedOut.ContentLoaded = !AwaitingFirstDocument && Current.ContentLoaded;
-    return timedOut;
+WaitOutcome ChromiumSession::WaitForActivity(const std::function<bool()>& done, int timeoutMs) {
+    return WaitFor(Connection.get(), &DevToolsConnection::Activity, done, timeoutMs);
 }
 
-void ChromiumSession::DriveWatch() {
-    if (CurrentWatch.Seen || !WaitMarks)
-        return;
-    if (CurrentWatch.Command != 0) {
-        if (CurrentWatch.DocumentNumber != Current.Number ||
-            CurrentWatch.ContextUniqueId != Current.ContextUniqueId) {
-            // The document it watched has gone; its answer, if any, is of no use.
-            StaleCommands.append(CurrentWatch.Command);
-            CurrentWatch.Command = 0;
-        } else if (const std::optional<DevToolsReply> reply = Connection->TakeReply(CurrentWatch.Command)) {
-            // A failed watch is not started again in the same document; the wait runs to its limit.
-            CurrentWatch.Command = 0;
-            const std::optional<QJsonValue> value = reply->Ok ? Result(*reply) : std::nullopt;
-            if (value && value->isObject()) {
-                const QJsonObject found = value->toObject();
-                PageSeen seen;
-                seen.Found = true;
-                seen.ContentLoaded = true;
-                for (const QJsonValue& name : found.value(QStringLiteral("names")).toArray())
-                    seen.Names.append(name.toString());
-                seen.HasText = found.value(QStringLiteral("text")).toBool();
-                CurrentWatch.Seen = seen;
-            }
-            return;
-        }
-    }
-    if (CurrentWatch.Command != 0 || AwaitingFirstDocument || Current.ContextUniqueId.isEmpty() ||
-        Current.ContextUniqueId == CurrentWatch.ContextUniqueId)
-        return;
-    const PageMarks& marks = *WaitMarks;
-    const bool namesCount = !marks.NamesAfterSubmit || Current.Number > SubmittedDocument;
-    const QStringList names = namesCount ? marks.Names : QStringList();
-    // The page that sent the form, watched for names only: nothing to look for there.
-    if (names.isEmpty() && marks.Text.isEmpty() && !marks.Names.isEmpty())
-        return;
-    CurrentWatch.Command = Connection->Post(
-        QStringLiteral("Runtime.evaluate"),
-        {{QStringLiteral("expression"), PageScripts::WatchForMarks(names, marks.Text, WaitTimeoutMs)},
-         {QStringLiteral("uniqueContextId"), Current.ContextUniqueId},
-         {QStringLiteral("awaitPromise"), true},
-         {QStringLiteral("returnByValue"), true}},
-        SessionId);
-    CurrentWatch.DocumentNumber = Current.Number;
-    CurrentWatch.ContextUniqueId = Current.ContextUniqueId;
-}
-
-std::optional<int> ChromiumSession::CountByName(const QString& name) {
-    const std::optional<QJsonValue> count = Evaluate(PageScripts::CountByName(name));
-    if (!count)
-        return std::nullopt;
-    if (!count->isDouble()) {
-        Failed(BrowserFailure::Other,
-               QStringLiteral("the page gave no count of the elements named %1").arg(name));
-        return std::nullopt;
-    }
-    return count->toInt();
-}
-
-std::optional<QString> ChromiumSession::ValueByName(const QString& name) {
-    const std::optional<QJsonValue> value = Evaluate(PageScripts::ValueByName(name));
-    if (!value)
-        return std::nullopt;
-    if (!value->isString()) {
-        Failed(BrowserFailure::NotFound, QStringLiteral("the page has no element named %1").arg(name));
-        return std::nullopt;
-    }
-    return value->toString();
-}
-
-bool ChromiumSession::SetValueByName(const QString& name, const QString& value) {
-    if (!CheckUsable() || !CheckOwnSite())
-        return false;
-    const std::optional<QJsonValue> done = Evaluate(PageScripts::SetValueByName(name, value, OwnOrigin));
-    if (!done)
-        return false;
-    if (done->toString() == u"done")
-        return true;
-    if (done->toString() == u"other-site")
-        return Failed(BrowserFailure::OtherSite, QStringLiteral("the page left %1").arg(OwnOrigin));
-    return Failed(BrowserFailure::NotFound, QStringLiteral("the page has no element named %1").arg(name));
-}
-
-bool ChromiumSession::SubmitLoginForm(const QStringList& fieldNames) {
-    if (!CheckUsable() || !CheckOwnSite())
-        return false;
-    // Noted before the script runs: the next page's events may come ahead of its answer.
-    const int submittedBefore = SubmittedDocument;
-    SubmittedDocument = Current.Number;
-    const std::optional<QJsonValue> sent = Evaluate(PageScripts::SubmitLoginForm(fieldNames, OwnOrigin));
-    if (sent && sent->toString() == u"sent")
-        return true;
-    SubmittedDocument = submittedBefore;
-    if (!sent)
-        return false;
-    if (sent->toString() == u"other-site")
-        return Failed(BrowserFailure::OtherSite, QStringLiteral("the page left %1").arg(OwnOrigin));
-    return Failed(
-        BrowserFailure::NotFound,
-        QStringLiteral("no form holds a field named %1").arg(fieldNames.join(QStringLiteral(", "))));
-}
-
-std::optional<QString> ChromiumSession::PageText() {
-    const std::optional<QJsonValue> text = Evaluate(PageScripts::PageText());
-    if (!text)
-        return std::nullopt;
-    if (!text->isString()) {
-        Failed(BrowserFailure::Other, QStringLiteral("the page has no document"));
-        return std::nullopt;
-    }
-    return text->toString();
-}
-
-QString ChromiumSession::Origin() const {
-    if (AwaitingFirstDocument)
-        return QString();
-    const QString origin = WebOrigin::Of(Current.Origin);
-    return origin.isEmpty() ? QStringLiteral("null") : origin;
-}
-
-std::optional<bool> ChromiumSession::ClickLinkByText(const QString& text) {
-    const std::optional<QJsonValue> clicked = Evaluate(PageScripts::ClickLinkByText(text));
-    if (!clicked)
-        return std::nullopt;
-    return clicked->toBool();
-}
-
-void ChromiumSession::Cancel() {
-    if (Cancelled)
-        return;
-    Cancelled = true;
+void ChromiumSession::WakeForCancel() {
     // Fails the command in flight and wakes the wait that runs.
     Connection->Abort(QStringLiteral("cancelled"));
 }
 
-bool ChromiumSession::Failed(BrowserFailure kind, const QString& error) {
-    Failure = kind;
-    Error = error;
-    return false;
+QJsonObject ChromiumSession::EvaluateParams(const PageCall& call) const {
+    QJsonObject params{{QStringLiteral("expression"), Expression(call)},
+                       {QStringLiteral("returnByValue"), true}};
+    if (call.AwaitPromise)
+        params.insert(QStringLiteral("awaitPromise"), true);
+    // In the document whose origin was checked: a page that has moved on fails the command.
+    if (!AwaitingFirstDocument && !Current.Context.isEmpty())
+        params.insert(QStringLiteral("uniqueContextId"), Current.Context);
+    return params;
 }
 
-bool ChromiumSession::CheckUsable() {
-    if (Cancelled)
-        return Failed(BrowserFailure::Cancelled, QStringLiteral("cancelled"));
-    if (WindowClosed)
-        return Failed(BrowserFailure::WindowClosed, QStringLiteral("the browser window was closed"));
-    if (!Connection->IsOpen())
-        return Failed(BrowserFailure::BrowserEnded, Connection->Error());
+int ChromiumSession::PostCall(const PageCall& call) {
+    return Connection->Post(QStringLiteral("Runtime.evaluate"), EvaluateParams(call), SessionId);
+}
+
+bool ChromiumSession::TakeCallAnswer(int command, std::optional<QJsonValue>* value) {
+    const std::optional<DevToolsReply> reply = Connection->TakeReply(command);
+    if (!reply)
+        return false;
+    *value = reply->Ok ? Result(*reply) : std::nullopt;
     return true;
 }
 
-bool ChromiumSession::CheckOwnSite() {
-    if (Target.isEmpty())
-        return Failed(BrowserFailure::Other, QStringLiteral("no browser window is open"));
-    if (OwnOrigin.isEmpty() || AwaitingFirstDocument || Current.ContextUniqueId.isEmpty() ||
-        WebOrigin::Of(Current.Origin) != OwnOrigin || WebOrigin::Of(Current.ContextOrigin) != OwnOrigin)
-        return Failed(BrowserFailure::OtherSite,
-                      QStringLiteral("the page is on %1, not on %2").arg(Origin(), OwnOrigin));
-    return true;
+std::optional<QJsonValue> ChromiumSession::RunCall(const PageCall& call) {
+    const auto reply = PageCommand(QStringLiteral("Runtime.evaluate"), EvaluateParams(call));
+    if (!reply)
+        return std::nullopt;
+    return Result(*reply);
 }
 
 std::optional<DevToolsReply> ChromiumSession::BrowserCommand(const QString& method,
@@ -280,23 +120,6 @@ std::optional<DevToolsReply> ChromiumSession::Checked(const DevToolsReply& reply
     if (CheckUsable())
         Failed(BrowserFailure::Other, reply.Error);
     return std::nullopt;
-}
-
-std::optional<QJsonValue> ChromiumSession::Evaluate(const QString& expression) {
-    if (!CheckUsable())
-        return std::nullopt;
-    if (Target.isEmpty()) {
-        Failed(BrowserFailure::Other, QStringLiteral("no browser window is open"));
-        return std::nullopt;
-    }
-    QJsonObject params{{QStringLiteral("expression"), expression}, {QStringLiteral("returnByValue"), true}};
-    // In the document whose origin was checked: a page that has moved on fails the command.
-    if (!AwaitingFirstDocument && !Current.ContextUniqueId.isEmpty())
-        params.insert(QStringLiteral("uniqueContextId"), Current.ContextUniqueId);
-    const auto reply = PageCommand(QStringLiteral("Runtime.evaluate"), params);
-    if (!reply)
-        return std::nullopt;
-    return Result(*reply);
 }
 
 std::optional<QJsonValue> ChromiumSession::Result(const DevToolsReply& reply) {
@@ -320,8 +143,7 @@ QString ChromiumSession::TakeFirstBlankPage() {
     // seen whether or not the browser has shown it yet.
     if (!BrowserCommand(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}}))
         return QString();
-    const WaitOutcome outcome = WaitFor(
-        Connection.get(), &DevToolsConnection::Activity,
+    const WaitOutcome outcome = WaitForActivity(
         [this] { return !BlankPageCandidate.isEmpty() || Cancelled || !Connection->IsOpen(); },
         Config.FirstPageTimeoutMs);
     if (outcome == WaitOutcome::SourceGone)
@@ -394,25 +216,22 @@ void ChromiumSession::OnPageEvent(const QString& method, const QJsonObject& para
         const QJsonObject data = context.value(QStringLiteral("auxData")).toObject();
         if (!AwaitingFirstDocument && data.value(QStringLiteral("isDefault")).toBool() &&
             Text(data, "frameId") == MainFrameId) {
-            Current.ContextUniqueId = Text(context, "uniqueId");
+            Current.Context = Text(context, "uniqueId");
             Current.ContextOrigin = Text(context, "origin");
         }
     } else if (method == QLatin1String("Runtime.executionContextDestroyed")) {
-        if (Text(params, "executionContextUniqueId") == Current.ContextUniqueId) {
-            Current.ContextUniqueId.clear();
+        if (Text(params, "executionContextUniqueId") == Current.Context) {
+            Current.Context.clear();
             Current.ContextOrigin.clear();
         }
     } else if (method == QLatin1String("Runtime.executionContextsCleared")) {
-        Current.ContextUniqueId.clear();
+        Current.Context.clear();
         Current.ContextOrigin.clear();
     }
 }
 
 void ChromiumSession::OnActivity() {
-    for (qsizetype i = StaleCommands.size() - 1; i >= 0; --i) {
-        if (Connection->TakeReply(StaleCommands.at(i)))
-            StaleCommands.removeAt(i);
-    }
+    DropStaleReplies();
     if (NavigateCommand == 0)
         return;
     const std::optional<DevToolsReply> reply = Connection->TakeReply(NavigateCommand);

@@ -17,7 +17,11 @@ QJsonObject ErrorReply(qint64 id, const QString& text) {
 
 } // namespace
 
-DevToolsRelay::DevToolsRelay(MessageChannel& browser, QObject* parent) : QObject(parent), Browser(browser) {
+DevToolsRelay::DevToolsRelay(MessageChannel& browser, QObject* parent)
+    : QObject(parent), Browser(browser),
+      Clients(
+          this, [this](int number, const QByteArray& message) { OnClientMessage(number, message); },
+          [this](int number) { RemoveClient(number); }) {
     connect(&Browser, &MessageChannel::MessageReceived, this, &DevToolsRelay::OnBrowserMessage);
     connect(&Browser, &MessageChannel::Closed, this, [this] {
         // First, so that the holder stops offering the browser before a client hears of it.
@@ -28,31 +32,16 @@ DevToolsRelay::DevToolsRelay(MessageChannel& browser, QObject* parent) : QObject
             if (it->Client == 0 && it->OnReply)
                 it->OnReply(ErrorReply(it.key(), QStringLiteral("the browser has ended")));
         }
-        std::vector<Client> leaving = std::move(Clients);
-        Clients.clear();
-        for (Client& client : leaving) {
-            client.Channel->disconnect(this);
-            client.Channel->Close(QStringLiteral("the browser has ended"));
-        }
+        Clients.CloseAll(QStringLiteral("the browser has ended"));
     });
 }
 
 DevToolsRelay::~DevToolsRelay() {
     Browser.disconnect(this);
-    for (Client& client : Clients)
-        client.Channel->disconnect(this);
 }
 
 int DevToolsRelay::AddClient(std::unique_ptr<MessageChannel> channel) {
-    const int number = NextClient++;
-    MessageChannel* raw = channel.get();
-    Clients.push_back({number, std::move(channel), false});
-    connect(raw, &MessageChannel::MessageReceived, this,
-            [this, number](const QByteArray& message) { OnClientMessage(number, message); });
-    // Removed from the event loop: the channel emits Closed from its own code.
-    connect(
-        raw, &MessageChannel::Closed, this, [this, number] { RemoveClient(number); }, Qt::QueuedConnection);
-    return number;
+    return Clients.Add(std::move(channel));
 }
 
 void DevToolsRelay::Command(const QString& method, const QJsonObject& params, ReplyHandler onReply) {
@@ -69,16 +58,8 @@ void DevToolsRelay::Command(const QString& method, const QJsonObject& params, Re
     Browser.Send(Encode(message));
 }
 
-DevToolsRelay::Client* DevToolsRelay::Find(int number) {
-    for (Client& client : Clients) {
-        if (client.Number == number)
-            return &client;
-    }
-    return nullptr;
-}
-
 void DevToolsRelay::OnClientMessage(int number, const QByteArray& bytes) {
-    Client* client = Find(number);
+    Client* client = Clients.Find(number);
     if (!client)
         return;
     QJsonObject message = QJsonDocument::fromJson(bytes).object();
@@ -89,7 +70,7 @@ void DevToolsRelay::OnClientMessage(int number, const QByteArray& bytes) {
         client->Channel->Close(QStringLiteral("not a DevTools command"));
         return;
     }
-    client->Talking = true;
+    client->Kept.Talking = true;
     const qint64 browserId = NextId++;
     InFlight.insert(browserId, {number, id.toInteger(), method, {}});
     message.insert(QStringLiteral("id"), browserId);
@@ -111,7 +92,7 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
                 pending.OnReply(message);
             return;
         }
-        Client* client = Find(pending.Client);
+        Client* client = Clients.Find(pending.Client);
         if (pending.Method == QLatin1String("Target.attachToTarget") ||
             pending.Method == QLatin1String("Target.attachToBrowserTarget")) {
             const QString session = message.value(QStringLiteral("result"))
@@ -137,7 +118,7 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
     const QString subject = params.value(QStringLiteral("sessionId")).toString();
     if (!session.isEmpty()) {
         // A page session's event, or a session attached under it (auto-attach).
-        Client* owner = Find(SessionOwners.value(session));
+        Client* owner = Clients.Find(SessionOwners.value(session));
         if (!owner)
             return;
         if (method == QLatin1String("Target.attachedToTarget") && !subject.isEmpty())
@@ -154,13 +135,13 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
             const int number = owner.value();
             if (method == QLatin1String("Target.detachedFromTarget"))
                 SessionOwners.remove(subject);
-            if (Client* client = Find(number))
+            if (Client* client = Clients.Find(number))
                 client->Channel->Send(bytes);
             return;
         }
     }
-    for (const Client& client : Clients) {
-        if (client.Talking)
+    for (const Client& client : Clients.All()) {
+        if (client.Kept.Talking)
             client.Channel->Send(bytes);
     }
 }
@@ -170,12 +151,8 @@ void DevToolsRelay::SendTo(Client& client, const QJsonObject& message) {
 }
 
 void DevToolsRelay::RemoveClient(int number) {
-    const auto found = std::find_if(Clients.begin(), Clients.end(),
-                                    [number](const Client& c) { return c.Number == number; });
-    if (found == Clients.end())
+    if (!Clients.Remove(number))
         return;
-    found->Channel->disconnect(this);
-    Clients.erase(found);
     // Its windows stay open for the user; only the driving of them ends.
     for (auto it = SessionOwners.begin(); it != SessionOwners.end();) {
         if (it.value() == number) {

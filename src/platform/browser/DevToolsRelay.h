@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/browser/MessageChannel.h"
+#include "platform/browser/RelayClients.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -29,7 +30,7 @@ public:
 
     // Returns the client's number, unique for the relay's life.
     int AddClient(std::unique_ptr<MessageChannel> client);
-    int ClientCount() const { return static_cast<int>(Clients.size()); }
+    int ClientCount() const { return Clients.Count(); }
     // A command of the relay's own holder; its reply (or an error message when the browser
     // goes away) reaches only the handler.
     void Command(const QString& method, const QJsonObject& params, ReplyHandler onReply = {});
@@ -40,12 +41,11 @@ signals:
     void BrowserGone();
 
 private:
-    struct Client {
-        int Number = 0;
-        std::unique_ptr<MessageChannel> Channel;
+    struct ClientState {
         // Broadcast events are for clients that have started to talk.
         bool Talking = false;
     };
+    using Client = RelayClients<ClientState>::Client;
     struct Pending {
         int Client = 0; // 0: the relay's own command
         qint64 ClientId = 0;
@@ -53,15 +53,13 @@ private:
         ReplyHandler OnReply;
     };
 
-    Client* Find(int number);
     void OnClientMessage(int number, const QByteArray& message);
     void OnBrowserMessage(const QByteArray& message);
     void RemoveClient(int number);
     void SendTo(Client& client, const QJsonObject& message);
 
     MessageChannel& Browser;
-    std::vector<Client> Clients;
-    int NextClient = 1;
+    RelayClients<ClientState> Clients;
     qint64 NextId = 1;
     QHash<qint64, Pending> InFlight;
     // Page session id -> the client that attached it.

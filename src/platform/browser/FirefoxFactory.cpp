@@ -2,18 +2,15 @@
 
 #include "platform/browser/FirefoxDownloadWatch.h"
 #include "platform/browser/FirefoxSession.h"
-#include "platform/browser/WebSocketChannel.h"
+#include "platform/browser/FirefoxSessionStart.h"
+#include "platform/browser/ProfileLock.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QStandardPaths>
-#include <cerrno>
-#include <csignal>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,18 +20,6 @@ QString ResolveProgram(const QString& path) {
     return QStandardPaths::findExecutable(path);
 }
 
-bool IsLive(qint64 pid) {
-    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
-        return false;
-    // A zombie holds nothing.
-    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = status.readAll();
-    const qsizetype end = text.lastIndexOf(')');
-    return end < 0 || text.mid(end + 2, 1) != "Z";
-}
-
 } // namespace
 
 FirefoxFactory::FirefoxFactory(FirefoxOptions options) : Config(std::move(options)) {}
@@ -42,50 +27,78 @@ FirefoxFactory::FirefoxFactory(FirefoxOptions options) : Config(std::move(option
 FirefoxFactory::~FirefoxFactory() = default;
 
 qint64 FirefoxFactory::ProfileHolder(const QString& profileFolder) {
-    // Firefox's lock is a symbolic link to "address:+pid" while it runs on the profile; the link
-    // of a Firefox that crashed stays behind, so the process must be alive as well.
-    const QByteArray link = QFile::encodeName(QDir(profileFolder).filePath(QStringLiteral("lock")));
-    char target[256];
-    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
-    if (length <= 0)
-        return 0;
-    const QByteArray text(target, length);
-    const qsizetype plus = text.lastIndexOf('+');
-    bool ok = false;
-    const qint64 pid = plus < 0 ? 0 : text.mid(plus + 1).toLongLong(&ok);
-    return ok && IsLive(pid) ? pid : 0;
+    return ProfileLock::FirefoxHolder(profileFolder);
 }
 
 QString FirefoxFactory::ProfileInUseMessage(const QString& profileFolder, qint64 pid) {
     return QStringLiteral(
-               "このプログラム用の Firefox（プロセス番号 %1）が、前回の終了の後も開いたままです。\r\n"
+               "このプログラム用の Firefox（プロセス番号 %1）が、ペルキオンからは操作できない状態で"
+               "開いたままです（ペルキオンのブラウザ管理のプロセスが異常終了したときなど）。\r\n"
                "その Firefox のウィンドウをすべて閉じてから、もう一度実行して下さい。\r\n"
                "（プロファイルのフォルダー：%2）")
         .arg(pid)
         .arg(QDir::toNativeSeparators(profileFolder));
 }
 
+KeeperAttach::Target FirefoxFactory::KeeperTarget(const QString& program) const {
+    return {KeeperMode::Browser::Firefox, Config.KeeperProgram,  program,
+            Config.ProfileFolder,         Config.ExtraArguments, Config.LaunchTimeoutMs};
+}
+
 std::unique_ptr<BrowserSession> FirefoxFactory::Create() {
     ErrorText.clear();
-    if ((!Connection || !Connection->IsOpen()) && !Start())
+    const QString program = ResolveProgram(Config.BrowserPath);
+    if (program.isEmpty())
+        return Fail(QStringLiteral("Firefox was not found (%1)").arg(Config.BrowserPath));
+    if (!PrepareProfileFolder())
+        return nullptr;
+    // A Firefox left without its keeper holds the one session, which no one can take up again.
+    const auto heldWithoutKeeper = [this] {
+        const qint64 holder = ProfileHolder(Config.ProfileFolder);
+        return holder ? ProfileInUseMessage(Config.ProfileFolder, holder) : QString();
+    };
+    KeeperLink link;
+    if (!Keeper.Attach(KeeperTarget(program), heldWithoutKeeper, &link, &ErrorText))
+        return nullptr;
+    const bool fresh = link.Fresh;
+    const std::shared_ptr<BidiConnection> connection =
+        Subscribed(link, FirefoxSessionStart::FollowedEvents());
+    if (!connection)
         return nullptr;
     FirefoxSession::Options options;
     options.CommandTimeoutMs = Config.CommandTimeoutMs;
-    options.FirstWindow = FirstWindow;
-    FirstWindow.clear();
-    return std::make_unique<FirefoxSession>(Connection, options);
+    // The blank window a Firefox just started opens with goes to the first session.
+    if (fresh) {
+        const BidiReply tree = connection->Call(QStringLiteral("browsingContext.getTree"),
+                                                {{QStringLiteral("maxDepth"), 0}}, Config.CommandTimeoutMs);
+        if (!tree.Ok)
+            return Fail(tree.Error);
+        const QJsonArray contexts = tree.Result.value(QStringLiteral("contexts")).toArray();
+        if (!contexts.isEmpty())
+            options.FirstWindow = contexts.at(0).toObject().value(QStringLiteral("context")).toString();
+    }
+    return std::make_unique<FirefoxSession>(connection, options);
+}
+
+std::shared_ptr<BidiConnection> FirefoxFactory::Subscribed(KeeperLink& link, const QJsonArray& events) {
+    auto connection = std::make_shared<BidiConnection>(std::move(link.Channel));
+    const BidiReply subscribed = connection->Call(
+        QStringLiteral("session.subscribe"), {{QStringLiteral("events"), events}}, Config.CommandTimeoutMs);
+    if (!subscribed.Ok) {
+        ErrorText = subscribed.Error;
+        return nullptr;
+    }
+    return connection;
 }
 
 std::unique_ptr<DownloadWatch> FirefoxFactory::WatchDownloads(const QString& folder,
                                                               DownloadHandler onFinished) {
     ErrorText.clear();
-    if (!Connection || !Connection->IsOpen()) {
-        ErrorText = QStringLiteral("no Firefox of the program runs");
+    KeeperLink link;
+    if (!KeeperAttach::Reach(KeeperTarget(QString()), &link, &ErrorText))
         return nullptr;
-    }
-    std::unique_ptr<DownloadWatch> watch = FirefoxDownloadWatch::Start(
-        Connection, folder, std::move(onFinished), Config.CommandTimeoutMs, &ErrorText);
-    return watch;
+    return FirefoxDownloadWatch::Start(std::make_shared<BidiConnection>(std::move(link.Channel)), folder,
+                                       std::move(onFinished), Config.CommandTimeoutMs, &ErrorText);
 }
 
 std::unique_ptr<BrowserSession> FirefoxFactory::Fail(const QString& error) {
@@ -104,74 +117,5 @@ bool FirefoxFactory::PrepareProfileFolder() {
         ErrorText = QStringLiteral("cannot prepare the Firefox profile folder %1").arg(Config.ProfileFolder);
         return false;
     }
-    return true;
-}
-
-bool FirefoxFactory::Start() {
-    Connection.reset();
-    FirstWindow.clear();
-    const QString program = ResolveProgram(Config.BrowserPath);
-    if (program.isEmpty()) {
-        ErrorText = QStringLiteral("Firefox was not found (%1)").arg(Config.BrowserPath);
-        return false;
-    }
-    if (!PrepareProfileFolder())
-        return false;
-    if (const qint64 holder = ProfileHolder(Config.ProfileFolder); holder != 0) {
-        ErrorText = ProfileInUseMessage(Config.ProfileFolder, holder);
-        return false;
-    }
-    if (!FirefoxLaunch::WritePreferences(Config.ProfileFolder, &ErrorText))
-        return false;
-    QElapsedTimer clock;
-    clock.start();
-    Launch =
-        FirefoxLaunch::Start(program, FirefoxLaunch::Arguments(Config.ProfileFolder, Config.ExtraArguments),
-                             Config.ProfileFolder, &ErrorText);
-    if (!Launch)
-        return false;
-    Launched.append(Launch->ProcessId());
-    const auto giveUp = [this](const QString& why) {
-        // A Firefox whose session is not ours is of no use and may be someone else's to drive.
-        ErrorText = why;
-        Launch->End();
-        Launch.reset();
-        Connection.reset();
-        return false;
-    };
-    const auto remaining = [&] { return std::max<qint64>(1, Config.LaunchTimeoutMs - clock.elapsed()); };
-    QString error;
-    const quint16 port = Launch->WaitForPort(static_cast<int>(remaining()), &error);
-    if (port == 0)
-        return giveUp(error);
-    std::unique_ptr<WebSocketChannel> channel = WebSocketChannel::Open(
-        QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), static_cast<int>(remaining()), &error);
-    if (!channel)
-        return giveUp(error);
-    Connection = std::make_shared<BidiConnection>(std::move(channel));
-    const BidiReply session =
-        Connection->Call(QStringLiteral("session.new"), {{QStringLiteral("capabilities"), QJsonObject()}},
-                         static_cast<int>(remaining()));
-    if (!session.Ok)
-        return giveUp(
-            QStringLiteral("Firefox gave no WebDriver BiDi session to the program (%1); it was ended")
-                .arg(session.Code.isEmpty() ? session.Error : session.Code));
-    const QJsonArray events{QStringLiteral("browsingContext.contextDestroyed"),
-                            QStringLiteral("browsingContext.domContentLoaded"),
-                            QStringLiteral("browsingContext.navigationStarted"),
-                            QStringLiteral("browsingContext.navigationFailed"),
-                            QStringLiteral("script.realmCreated"),
-                            QStringLiteral("script.realmDestroyed")};
-    const BidiReply subscribed = Connection->Call(
-        QStringLiteral("session.subscribe"), {{QStringLiteral("events"), events}}, Config.CommandTimeoutMs);
-    if (!subscribed.Ok)
-        return giveUp(subscribed.Error);
-    const BidiReply tree = Connection->Call(QStringLiteral("browsingContext.getTree"),
-                                            {{QStringLiteral("maxDepth"), 0}}, Config.CommandTimeoutMs);
-    if (!tree.Ok)
-        return giveUp(tree.Error);
-    const QJsonArray contexts = tree.Result.value(QStringLiteral("contexts")).toArray();
-    if (!contexts.isEmpty())
-        FirstWindow = contexts.at(0).toObject().value(QStringLiteral("context")).toString();
     return true;
 }

@@ -1,6 +1,5 @@
 #include "platform/browser/FirefoxLaunch.h"
 
-#include "platform/browser/ChildSetup.h"
 #include "platform/browser/EventWait.h"
 
 #include <QDir>
@@ -12,36 +11,15 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
-extern char** environ;
-
-namespace {
-
-int PidFd(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
-}
-
-QString SystemError() {
-    return QString::fromLocal8Bit(::strerror(errno));
-}
-
-} // namespace
-
-QStringList FirefoxLaunch::Arguments(const QString& profileFolder, const QStringList& extraArguments) {
+QStringList FirefoxLaunch::Arguments(const QString& profileFolder, const QStringList& extraArguments,
+                                     Display display) {
     // -no-remote: never hand the address to another Firefox of the user, nor take theirs.
     QStringList arguments{QStringLiteral("--remote-debugging-port=0"), QStringLiteral("-profile"),
                           profileFolder, QStringLiteral("-no-remote"), QStringLiteral("-new-instance")};
+    if (display == Display::Headless && !extraArguments.contains(QStringLiteral("--headless")))
+        arguments << QStringLiteral("--headless");
     arguments << extraArguments;
     arguments << QStringLiteral("about:blank");
     return arguments;
@@ -95,85 +73,32 @@ quint16 FirefoxLaunch::PortInStartLog(const QByteArray& text) {
 
 std::unique_ptr<FirefoxLaunch> FirefoxLaunch::Start(const QString& program, const QStringList& arguments,
                                                     const QString& profileFolder, QString* error) {
-    std::vector<std::string> strings;
-    strings.push_back(QFile::encodeName(program).toStdString());
-    for (const QString& argument : arguments)
-        strings.push_back(argument.toLocal8Bit().toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : strings)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    const int openMax = static_cast<int>(::sysconf(_SC_OPEN_MAX));
-
     // A new file each start: a start line of an earlier Firefox must not be taken for this one's.
     const QString logPath = StartLogPath(profileFolder);
     const QByteArray logName = QFile::encodeName(logPath);
     ::unlink(logName.constData());
     const int logFd = ::open(logName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    int execStatus[2] = {-1, -1};
-    if (logFd < 0 || nullFd < 0 || ::pipe2(execStatus, O_CLOEXEC) != 0) {
-        *error = QStringLiteral("cannot prepare Firefox's start: ") + SystemError();
-        for (int fd : {logFd, nullFd, execStatus[0], execStatus[1]})
-            if (fd >= 0)
-                ::close(fd);
+    if (logFd < 0) {
+        *error =
+            QStringLiteral("cannot prepare Firefox's start: ") + QString::fromLocal8Bit(::strerror(errno));
         return nullptr;
     }
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int status = ::fcntl(execStatus[1], F_DUPFD_CLOEXEC, 10);
-        const int log = ::fcntl(logFd, F_DUPFD_CLOEXEC, 10);
-        const int devNull = ::fcntl(nullFd, F_DUPFD_CLOEXEC, 10);
-        if (status < 0 || log < 0 || devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(devNull, 1) < 0 ||
-            ::dup2(log, 2) < 0)
-            ::_exit(127);
-        const int keptStatus = ::fcntl(status, F_DUPFD_CLOEXEC, 3);
-        ChildSetup::CloseFrom(keptStatus + 1, openMax);
-        for (int fd = 3; fd < keptStatus; ++fd)
-            ::close(fd);
-        ChildSetup::ResetSignals();
-        ::execve(argv[0], argv.data(), environ);
-        const int failure = errno;
-        [[maybe_unused]] const auto written = ::write(keptStatus, &failure, sizeof failure);
-        ::_exit(127);
-    }
+    std::unique_ptr<ChildProcess> child = ChildProcess::Start(program, arguments, {{}, logFd, true}, error);
     ::close(logFd);
-    ::close(nullFd);
-    ::close(execStatus[1]);
-    if (pid < 0) {
-        *error = QStringLiteral("Firefox could not be started: ") + SystemError();
-        ::close(execStatus[0]);
+    if (!child)
         return nullptr;
-    }
-    int execFailure = 0;
-    ssize_t got;
-    do {
-        got = ::read(execStatus[0], &execFailure, sizeof execFailure);
-    } while (got < 0 && errno == EINTR);
-    ::close(execStatus[0]);
-    if (got > 0) {
-        ::waitpid(pid, nullptr, 0);
-        *error = QStringLiteral("the browser %1 could not be started: %2")
-                     .arg(program, QString::fromLocal8Bit(::strerror(execFailure)));
-        return nullptr;
-    }
-    return std::unique_ptr<FirefoxLaunch>(new FirefoxLaunch(pid, PidFd(pid), logPath));
+    return std::unique_ptr<FirefoxLaunch>(new FirefoxLaunch(std::move(child), logPath));
 }
 
-FirefoxLaunch::FirefoxLaunch(qint64 pid, int processFd, QString logPath)
-    : Pid(pid), ProcessFd(processFd), LogPath(std::move(logPath)) {
-    if (ProcessFd >= 0) {
-        EndNotifier = std::make_unique<QSocketNotifier>(ProcessFd, QSocketNotifier::Read);
-        connect(EndNotifier.get(), &QSocketNotifier::activated, this, &FirefoxLaunch::Reap);
-    }
+FirefoxLaunch::FirefoxLaunch(std::unique_ptr<ChildProcess> child, QString logPath)
+    : Child(std::move(child)), LogPath(std::move(logPath)) {
+    connect(Child.get(), &ChildProcess::Ended, this, [this] {
+        emit Ended();
+        emit Activity();
+    });
 }
 
-FirefoxLaunch::~FirefoxLaunch() {
-    EndNotifier.reset();
-    if (ProcessFd >= 0)
-        ::close(ProcessFd);
-}
+FirefoxLaunch::~FirefoxLaunch() = default;
 
 quint16 FirefoxLaunch::WaitForPort(int timeoutMs, QString* error) {
     quint16 port = 0;
@@ -183,32 +108,19 @@ quint16 FirefoxLaunch::WaitForPort(int timeoutMs, QString* error) {
         QFile log(LogPath);
         if (log.open(QIODevice::ReadOnly))
             port = PortInStartLog(log.read(1 << 20));
-        return port != 0 || EndSeen;
+        return port != 0 || HasEnded();
     };
     WaitFor(this, &FirefoxLaunch::Activity, look, timeoutMs);
     if (port == 0)
-        *error = EndSeen ? QStringLiteral("Firefox ended before it opened its WebDriver BiDi port")
-                         : QStringLiteral("Firefox did not open its WebDriver BiDi port in time");
+        *error = HasEnded() ? QStringLiteral("Firefox ended before it opened its WebDriver BiDi port")
+                            : QStringLiteral("Firefox did not open its WebDriver BiDi port in time");
     return port;
 }
 
 void FirefoxLaunch::End() {
-    if (EndSeen)
-        return;
-    ::kill(static_cast<pid_t>(Pid), SIGKILL);
-    ::waitpid(static_cast<pid_t>(Pid), nullptr, 0);
-    EndSeen = true;
-    if (EndNotifier)
-        EndNotifier->setEnabled(false);
-    emit Ended();
-    emit Activity();
+    Child->Kill();
 }
 
-void FirefoxLaunch::Reap() {
-    if (::waitpid(static_cast<pid_t>(Pid), nullptr, WNOHANG) == 0)
-        return;
-    EndSeen = true;
-    EndNotifier->setEnabled(false);
-    emit Ended();
-    emit Activity();
+void FirefoxLaunch::Stop(int graceMs) {
+    Child->EndWithin(SIGTERM, graceMs);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/browser/ChildProcess.h"
+
 #include <QObject>
-#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,12 +16,17 @@
 //   auto launch = FirefoxLaunch::Start(program, FirefoxLaunch::Arguments(profile, {}), profile, &error);
 //   const quint16 port = launch->WaitForPort(15000, &error);   // 0: error says why
 //
-// Destroying it leaves Firefox running (its windows stay open); End() ends it.
+// Destroying it leaves Firefox running; End() or Stop() ends it, and it is sent SIGTERM when this
+// process ends in any way (no one else could drive it: its one session was this process's).
 class FirefoxLaunch : public QObject {
     Q_OBJECT
 public:
+    // Windows on the screen, or none at all (a run without a desktop, such as a scheduled one).
+    enum class Display { Windows, Headless };
+
     // Our arguments for Firefox on this profile, then the extra ones, then its first page.
-    static QStringList Arguments(const QString& profileFolder, const QStringList& extraArguments);
+    static QStringList Arguments(const QString& profileFolder, const QStringList& extraArguments,
+                                 Display display = Display::Windows);
     // Writes the profile's user.js: no first-run or welcome pages, no default-browser question,
     // no offer to save passwords.
     static bool WritePreferences(const QString& profileFolder, QString* error);
@@ -34,25 +40,23 @@ public:
                                                 const QString& profileFolder, QString* error);
     ~FirefoxLaunch() override;
 
-    qint64 ProcessId() const { return Pid; }
-    bool HasEnded() const { return EndSeen; }
+    qint64 ProcessId() const { return Child->ProcessId(); }
+    bool HasEnded() const { return Child->HasEnded(); }
     // Waits in a local event loop for the start line; 0, with the reason, when Firefox ends or
     // the time runs out first.
     quint16 WaitForPort(int timeoutMs, QString* error);
     // Kills Firefox by its process id and reaps it.
     void End();
+    // Asks Firefox to end (SIGTERM), so that it closes its profile properly; kills it after graceMs.
+    void Stop(int graceMs);
 
 signals:
     void Ended();
     void Activity();
 
 private:
-    FirefoxLaunch(qint64 pid, int processFd, QString logPath);
-    void Reap();
+    FirefoxLaunch(std::unique_ptr<ChildProcess> child, QString logPath);
 
-    qint64 Pid = 0;
-    int ProcessFd = -1;
-    bool EndSeen = false;
+    std::unique_ptr<ChildProcess> Child;
     QString LogPath;
-    std::unique_ptr<QSocketNotifier> EndNotifier;
 };

@@ -1,15 +1,38 @@
 #include "platform/browser/FirefoxSession.h"
 
-#include "platform/browser/EventWait.h"
-#include "platform/browser/FirefoxScripts.h"
-#include "platform/browser/WebOrigin.h"
-
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
 
 QString Text(const QJsonObject& object, const char* key) {
     return object.value(QLatin1String(key)).toString();
+}
+
+// A plain JSON value as a WebDriver BiDi local value.
+QJsonObject LocalValue(const QJsonValue& value) {
+    if (value.isArray()) {
+        QJsonArray items;
+        for (const QJsonValue& item : value.toArray())
+            items.append(LocalValue(item));
+        return {{QStringLiteral("type"), QStringLiteral("array")}, {QStringLiteral("value"), items}};
+    }
+    if (value.isDouble())
+        return {{QStringLiteral("type"), QStringLiteral("number")}, {QStringLiteral("value"), value}};
+    return {{QStringLiteral("type"), QStringLiteral("string")}, {QStringLiteral("value"), value.toString()}};
+}
+
+// The call's function inside one that gives its answer as a JSON text: BiDi hands objects back
+// in a shape of its own, a JSON text comes back whole.
+QString JsonAnswering(const PageCall& call) {
+    QStringList parameters;
+    for (qsizetype i = 0; i < call.Arguments.size(); ++i)
+        parameters.append(QStringLiteral("a%1").arg(i));
+    const QString list = parameters.join(QStringLiteral(", "));
+    const QString answer = call.AwaitPromise
+                               ? QStringLiteral("(%1)(%2).then(answer => JSON.stringify(answer))")
+                               : QStringLiteral("JSON.stringify((%1)(%2))");
+    return QStringLiteral("function (%1) { return %2; }").arg(list, answer.arg(call.Function, list));
 }
 
 } // namespace
@@ -29,24 +52,21 @@ FirefoxSession::~FirefoxSession() {
         QObject::disconnect(link);
 }
 
-bool FirefoxSession::OpenWindow(const QString& url) {
-    if (!CheckUsable())
-        return false;
-    OwnOrigin = WebOrigin::Of(url);
-    AwaitingFirstDocument = true;
-    if (WindowContext.isEmpty()) {
-        QString context = Config.FirstWindow;
-        Config.FirstWindow.clear();
-        if (context.isEmpty()) {
-            const auto created = Command(QStringLiteral("browsingContext.create"),
-                                         {{QStringLiteral("type"), QStringLiteral("window")}});
-            if (!created)
-                return false;
-            context = Text(created->Result, "context");
-        }
-        WindowContext = context;
+bool FirefoxSession::CreateWindow() {
+    QString context = Config.FirstWindow;
+    Config.FirstWindow.clear();
+    if (context.isEmpty()) {
+        const auto created = Command(QStringLiteral("browsingContext.create"),
+                                     {{QStringLiteral("type"), QStringLiteral("window")}});
+        if (!created)
+            return false;
+        context = Text(created->Result, "context");
     }
-    NavigationError.clear();
+    WindowContext = context;
+    return true;
+}
+
+void FirefoxSession::Navigate(const QString& url) {
     LatestNavigation.clear();
     NavigateCommand = Connection->Post(QStringLiteral("browsingContext.navigate"),
                                        {{QStringLiteral("context"), WindowContext},
@@ -54,209 +74,40 @@ bool FirefoxSession::OpenWindow(const QString& url) {
                                         {QStringLiteral("wait"), QStringLiteral("none")}});
     Connection->Post(QStringLiteral("browsingContext.activate"), {{QStringLiteral("context"), WindowContext}},
                      false);
-    return true;
 }
 
-std::optional<PageSeen> FirefoxSession::WaitForPage(const PageMarks& marks, int timeoutMs) {
-    if (!CheckUsable())
-        return std::nullopt;
-    if (WindowContext.isEmpty()) {
-        Failed(BrowserFailure::Other, QStringLiteral("no browser window is open"));
-        return std::nullopt;
-    }
-    WaitMarks = &marks;
-    WaitTimeoutMs = std::max(0, timeoutMs);
-    CurrentWatch = {};
-    const WaitOutcome outcome = WaitFor(
-        Connection.get(), &BidiConnection::Activity,
-        [this] {
-            DriveWatch();
-            return Cancelled || WindowClosed || !Connection->IsOpen() || !NavigationError.isEmpty() ||
-                   CurrentWatch.Seen.has_value();
-        },
-        WaitTimeoutMs);
-    if (outcome == WaitOutcome::SourceGone)
-        return std::nullopt;
-    WaitMarks = nullptr;
-    if (CurrentWatch.Command != 0)
-        StaleCommands.append(CurrentWatch.Command);
-    const std::optional<PageSeen> seen = CurrentWatch.Seen;
-    CurrentWatch = {};
-    if (!CheckUsable())
-        return std::nullopt;
-    if (!NavigationError.isEmpty()) {
-        Failed(BrowserFailure::PageFailed, NavigationError);
-        return std::nullopt;
-    }
-    if (seen)
-        return seen;
-    PageSeen timedOut;
-    timedOut.ContentLoaded = !AwaitingFirstDocument && Current.ContentLoaded;
-    return timedOut;
+WaitOutcome FirefoxSession::WaitForActivity(const std::function<bool()>& done, int timeoutMs) {
+    return WaitFor(Connection.get(), &BidiConnection::Activity, done, timeoutMs);
 }
 
-void FirefoxSession::DriveWatch() {
-    if (CurrentWatch.Seen || !WaitMarks)
-        return;
-    if (CurrentWatch.Command != 0) {
-        if (CurrentWatch.DocumentNumber != Current.Number || CurrentWatch.Realm != Current.Realm) {
-            // The document it watched has gone; its answer, if any, is of no use.
-            StaleCommands.append(CurrentWatch.Command);
-            CurrentWatch.Command = 0;
-        } else if (const std::optional<BidiReply> reply = Connection->TakeReply(CurrentWatch.Command)) {
-            // A failed watch is not started again in the same document; the wait runs to its limit.
-            CurrentWatch.Command = 0;
-            const std::optional<QJsonValue> value = reply->Ok ? Result(*reply) : std::nullopt;
-            if (value && value->isObject()) {
-                const QJsonObject found = value->toObject();
-                PageSeen seen;
-                seen.Found = true;
-                seen.ContentLoaded = true;
-                for (const QJsonValue& name : found.value(QStringLiteral("names")).toArray())
-                    seen.Names.append(name.toString());
-                seen.HasText = found.value(QStringLiteral("text")).toBool();
-                CurrentWatch.Seen = seen;
-            }
-            return;
-        }
-    }
-    if (CurrentWatch.Command != 0 || AwaitingFirstDocument || Current.Realm.isEmpty() ||
-        Current.Realm == CurrentWatch.Realm)
-        return;
-    const PageMarks& marks = *WaitMarks;
-    const bool namesCount = !marks.NamesAfterSubmit || Current.Number > SubmittedDocument;
-    const QStringList names = namesCount ? marks.Names : QStringList();
-    // The page that sent the form, watched for names only: nothing to look for there.
-    if (names.isEmpty() && marks.Text.isEmpty() && !marks.Names.isEmpty())
-        return;
-    CurrentWatch.Command =
-        Connection->Post(QStringLiteral("script.callFunction"),
-                         CallParams(FirefoxScripts::WatchForMarks(),
-                                    {FirefoxScripts::Argument(names), FirefoxScripts::Argument(marks.Text),
-                                     FirefoxScripts::Argument(WaitTimeoutMs)},
-                                    true));
-    CurrentWatch.DocumentNumber = Current.Number;
-    CurrentWatch.Realm = Current.Realm;
-}
-
-std::optional<int> FirefoxSession::CountByName(const QString& name) {
-    const std::optional<QJsonValue> count =
-        Call(FirefoxScripts::CountByName(), {FirefoxScripts::Argument(name)});
-    if (!count)
-        return std::nullopt;
-    if (!count->isDouble()) {
-        Failed(BrowserFailure::Other,
-               QStringLiteral("the page gave no count of the elements named %1").arg(name));
-        return std::nullopt;
-    }
-    return count->toInt();
-}
-
-std::optional<QString> FirefoxSession::ValueByName(const QString& name) {
-    const std::optional<QJsonValue> value =
-        Call(FirefoxScripts::ValueByName(), {FirefoxScripts::Argument(name)});
-    if (!value)
-        return std::nullopt;
-    if (!value->isString()) {
-        Failed(BrowserFailure::NotFound, QStringLiteral("the page has no element named %1").arg(name));
-        return std::nullopt;
-    }
-    return value->toString();
-}
-
-bool FirefoxSession::SetValueByName(const QString& name, const QString& value) {
-    if (!CheckUsable() || !CheckOwnSite())
-        return false;
-    const std::optional<QJsonValue> done = Call(
-        FirefoxScripts::SetValueByName(), {FirefoxScripts::Argument(name), FirefoxScripts::Argument(value),
-                                           FirefoxScripts::Argument(OwnOrigin)});
-    if (!done)
-        return false;
-    if (done->toString() == u"done")
-        return true;
-    if (done->toString() == u"other-site")
-        return Failed(BrowserFailure::OtherSite, QStringLiteral("the page left %1").arg(OwnOrigin));
-    return Failed(BrowserFailure::NotFound, QStringLiteral("the page has no element named %1").arg(name));
-}
-
-bool FirefoxSession::SubmitLoginForm(const QStringList& fieldNames) {
-    if (!CheckUsable() || !CheckOwnSite())
-        return false;
-    // Noted before the call: the next page's events may come ahead of its answer.
-    const int submittedBefore = SubmittedDocument;
-    SubmittedDocument = Current.Number;
-    const std::optional<QJsonValue> sent =
-        Call(FirefoxScripts::SubmitLoginForm(),
-             {FirefoxScripts::Argument(fieldNames), FirefoxScripts::Argument(OwnOrigin)});
-    if (sent && sent->toString() == u"sent")
-        return true;
-    SubmittedDocument = submittedBefore;
-    if (!sent)
-        return false;
-    if (sent->toString() == u"other-site")
-        return Failed(BrowserFailure::OtherSite, QStringLiteral("the page left %1").arg(OwnOrigin));
-    return Failed(
-        BrowserFailure::NotFound,
-        QStringLiteral("no form holds a field named %1").arg(fieldNames.join(QStringLiteral(", "))));
-}
-
-std::optional<QString> FirefoxSession::PageText() {
-    const std::optional<QJsonValue> text = Call(FirefoxScripts::PageText(), {});
-    if (!text)
-        return std::nullopt;
-    if (!text->isString()) {
-        Failed(BrowserFailure::Other, QStringLiteral("the page has no document"));
-        return std::nullopt;
-    }
-    return text->toString();
-}
-
-QString FirefoxSession::Origin() const {
-    if (AwaitingFirstDocument)
-        return QString();
-    const QString origin = WebOrigin::Of(Current.Origin);
-    return origin.isEmpty() ? QStringLiteral("null") : origin;
-}
-
-void FirefoxSession::Cancel() {
-    if (Cancelled)
-        return;
-    Cancelled = true;
-    // Wakes the wait that runs; the connection, shared with other windows, stays open.
+void FirefoxSession::WakeForCancel() {
+    // The connection, shared with other windows, stays open.
     emit Connection->Activity();
 }
 
-bool FirefoxSession::Failed(BrowserFailure kind, const QString& error) {
-    Failure = kind;
-    Error = error;
-    return false;
+int FirefoxSession::PostCall(const PageCall& call) {
+    return Connection->Post(QStringLiteral("script.callFunction"), CallParams(call));
 }
 
-bool FirefoxSession::CheckUsable() {
-    if (Cancelled)
-        return Failed(BrowserFailure::Cancelled, QStringLiteral("cancelled"));
-    if (WindowClosed)
-        return Failed(BrowserFailure::WindowClosed, QStringLiteral("the browser window was closed"));
-    if (!Connection->IsOpen())
-        return Failed(BrowserFailure::BrowserEnded, Connection->Error());
+bool FirefoxSession::TakeCallAnswer(int command, std::optional<QJsonValue>* value) {
+    const std::optional<BidiReply> reply = Connection->TakeReply(command);
+    if (!reply)
+        return false;
+    *value = reply->Ok ? Result(*reply) : std::nullopt;
     return true;
 }
 
-bool FirefoxSession::CheckOwnSite() {
-    if (WindowContext.isEmpty())
-        return Failed(BrowserFailure::Other, QStringLiteral("no browser window is open"));
-    if (OwnOrigin.isEmpty() || AwaitingFirstDocument || Current.Realm.isEmpty() ||
-        WebOrigin::Of(Current.Origin) != OwnOrigin)
-        return Failed(BrowserFailure::OtherSite,
-                      QStringLiteral("the page is on %1, not on %2").arg(Origin(), OwnOrigin));
-    return true;
+std::optional<QJsonValue> FirefoxSession::RunCall(const PageCall& call) {
+    const auto reply = Command(QStringLiteral("script.callFunction"), CallParams(call));
+    if (!reply)
+        return std::nullopt;
+    return Result(*reply);
 }
 
 std::optional<BidiReply> FirefoxSession::Command(const QString& method, const QJsonObject& params) {
     const int id = Connection->Post(method, params);
     // Ends early when the session is cancelled or its window goes, not only on the answer.
-    const WaitOutcome outcome = WaitFor(
-        Connection.get(), &BidiConnection::Activity,
+    const WaitOutcome outcome = WaitForActivity(
         [this, id] {
             OnActivity();
             return Cancelled || WindowClosed || Connection->HasReply(id);
@@ -266,7 +117,7 @@ std::optional<BidiReply> FirefoxSession::Command(const QString& method, const QJ
         return std::nullopt;
     const std::optional<BidiReply> reply = Connection->TakeReply(id);
     if (!reply) {
-        StaleCommands.append(id);
+        Forget(id);
         if (CheckUsable())
             Failed(BrowserFailure::Other,
                    QStringLiteral("the browser did not answer %1 in time").arg(method));
@@ -284,30 +135,19 @@ std::optional<BidiReply> FirefoxSession::Command(const QString& method, const QJ
     return std::nullopt;
 }
 
-QJsonObject FirefoxSession::CallParams(const QString& function, const QJsonArray& arguments,
-                                       bool awaitPromise) const {
+QJsonObject FirefoxSession::CallParams(const PageCall& call) const {
     // In the document whose origin was checked: a page that has moved on fails the call.
-    const QJsonObject target = !AwaitingFirstDocument && !Current.Realm.isEmpty()
-                                   ? QJsonObject{{QStringLiteral("realm"), Current.Realm}}
+    const QJsonObject target = !AwaitingFirstDocument && !Current.Context.isEmpty()
+                                   ? QJsonObject{{QStringLiteral("realm"), Current.Context}}
                                    : QJsonObject{{QStringLiteral("context"), WindowContext}};
-    return {{QStringLiteral("functionDeclaration"), function},
+    QJsonArray arguments;
+    for (const QJsonValue& argument : call.Arguments)
+        arguments.append(LocalValue(argument));
+    return {{QStringLiteral("functionDeclaration"), JsonAnswering(call)},
             {QStringLiteral("arguments"), arguments},
-            {QStringLiteral("awaitPromise"), awaitPromise},
+            {QStringLiteral("awaitPromise"), call.AwaitPromise},
             {QStringLiteral("target"), target},
             {QStringLiteral("resultOwnership"), QStringLiteral("none")}};
-}
-
-std::optional<QJsonValue> FirefoxSession::Call(const QString& function, const QJsonArray& arguments) {
-    if (!CheckUsable())
-        return std::nullopt;
-    if (WindowContext.isEmpty()) {
-        Failed(BrowserFailure::Other, QStringLiteral("no browser window is open"));
-        return std::nullopt;
-    }
-    const auto reply = Command(QStringLiteral("script.callFunction"), CallParams(function, arguments, false));
-    if (!reply)
-        return std::nullopt;
-    return Result(*reply);
 }
 
 std::optional<QJsonValue> FirefoxSession::Result(const BidiReply& reply) {
@@ -327,7 +167,7 @@ std::optional<QJsonValue> FirefoxSession::Result(const BidiReply& reply) {
         Failed(BrowserFailure::Other, QStringLiteral("the page script gave no answer"));
         return std::nullopt;
     }
-    // The functions answer in JSON; wrapped, so a plain string or number parses too.
+    // Wrapped, so a plain string or number parses too.
     const QJsonDocument parsed =
         QJsonDocument::fromJson(QByteArray("[") + Text(value, "value").toUtf8() + QByteArray("]"));
     if (!parsed.isArray() || parsed.array().size() != 1) {
@@ -341,8 +181,10 @@ void FirefoxSession::OnEvent(const QString& method, const QJsonObject& params) {
     if (WindowContext.isEmpty())
         return;
     if (method == QLatin1String("script.realmDestroyed")) {
-        if (!Current.Realm.isEmpty() && Text(params, "realm") == Current.Realm)
-            Current.Realm.clear();
+        if (!Current.Context.isEmpty() && Text(params, "realm") == Current.Context) {
+            Current.Context.clear();
+            Current.ContextOrigin.clear();
+        }
         return;
     }
     if (Text(params, "context") != WindowContext)
@@ -357,9 +199,11 @@ void FirefoxSession::OnEvent(const QString& method, const QJsonObject& params) {
         if (AwaitingFirstDocument && (origin.isEmpty() || origin == u"null"))
             return;
         AwaitingFirstDocument = false;
+        // A realm is its document's: the document and its context come together.
         ++Current.Number;
         Current.Origin = origin;
-        Current.Realm = Text(params, "realm");
+        Current.Context = Text(params, "realm");
+        Current.ContextOrigin = origin;
         Current.ContentLoaded = false;
         NavigationCommitted = true;
     } else if (method == QLatin1String("browsingContext.domContentLoaded")) {
@@ -377,10 +221,7 @@ void FirefoxSession::OnEvent(const QString& method, const QJsonObject& params) {
 }
 
 void FirefoxSession::OnActivity() {
-    for (qsizetype i = StaleCommands.size() - 1; i >= 0; --i) {
-        if (Connection->TakeReply(StaleCommands.at(i)))
-            StaleCommands.removeAt(i);
-    }
+    DropStaleReplies();
     if (NavigateCommand == 0)
         return;
     const std::optional<BidiReply> reply = Connection->TakeReply(NavigateCommand);

@@ -6,6 +6,7 @@
 #include "platform/browser/ChromiumSession.h"
 #include "platform/browser/DevToolsConnection.h"
 #include "platform/browser/DevToolsRelay.h"
+#include "platform/browser/SharedWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,40 +18,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-
-// The sessions get a shared window and must not close it or the browser when they go.
-class SharedWindow : public BrowserSession {
-public:
-    explicit SharedWindow(ChromiumSession& window) : Window(window) {}
-    bool OpenWindow(const QString& url) override { return Window.OpenWindow(url); }
-    std::optional<PageSeen> WaitForPage(const PageMarks& marks, int timeoutMs) override {
-        return Window.WaitForPage(marks, timeoutMs);
-    }
-    std::optional<int> CountByName(const QString& name) override { return Window.CountByName(name); }
-    std::optional<QString> ValueByName(const QString& name) override { return Window.ValueByName(name); }
-    bool SetValueByName(const QString& name, const QString& value) override {
-        return Window.SetValueByName(name, value);
-    }
-    bool SubmitLoginForm(const QStringList& fieldNames) override {
-        return Window.SubmitLoginForm(fieldNames);
-    }
-    std::optional<QString> PageText() override { return Window.PageText(); }
-    QString Origin() const override { return Window.Origin(); }
-    void Cancel() override { Window.Cancel(); }
-    BrowserFailure LastFailure() const override { return Window.LastFailure(); }
-    QString LastError() const override { return Window.LastError(); }
-
-private:
-    ChromiumSession& Window;
-};
-
-} // namespace
-
 HeadlessChromium::HeadlessChromium(ChromiumOptions options) : Config(std::move(options)) {}
 
 HeadlessChromium::~HeadlessChromium() {
     End();
+}
+
+PageFlowSession* HeadlessChromium::Window() const {
+    return Page.get();
 }
 
 qint64 HeadlessChromium::ProcessId() const {
@@ -100,8 +75,7 @@ bool HeadlessChromium::Start() {
         ChromiumPipeLaunch::Arguments(QFileInfo(Config.ProfileFolder).absoluteFilePath(), extra), &ErrorText);
     if (!Launch)
         return false;
-    if (OnStarted)
-        OnStarted(Launch->ProcessId());
+    TellStarted(Launch->ProcessId());
     Relay = std::make_unique<DevToolsRelay>(*Launch->Channel());
     return true;
 }

@@ -56,6 +56,7 @@ Result Connect(const KeeperEndpoint& endpoint, int timeoutMs, KeeperLink* link, 
         return closed ? Result::NoKeeper : Result::Refused;
     }
     link->Channel = std::move(channel);
+    link->Protocol = hello.value(QStringLiteral("protocol")).toString();
     link->KeeperPid = hello.value(QStringLiteral("keeperPid")).toInteger();
     link->BrowserPid = hello.value(QStringLiteral("browserPid")).toInteger();
     link->Fresh = hello.value(QStringLiteral("fresh")).toBool();
@@ -64,9 +65,9 @@ Result Connect(const KeeperEndpoint& endpoint, int timeoutMs, KeeperLink* link, 
 
 } // namespace KeeperClient
 
-KeeperStart::KeeperStart(QString keeperProgram, QString browserProgram, QString profileFolder,
-                         QStringList extraArguments, int timeoutMs)
-    : KeeperProgram(std::move(keeperProgram)), BrowserProgram(std::move(browserProgram)),
+KeeperStart::KeeperStart(QString keeperProgram, KeeperMode::Browser kind, QString browserProgram,
+                         QString profileFolder, QStringList extraArguments, int timeoutMs)
+    : KeeperProgram(std::move(keeperProgram)), Kind(kind), BrowserProgram(std::move(browserProgram)),
       ProfileFolder(std::move(profileFolder)), ExtraArguments(std::move(extraArguments)),
       TimeoutMs(timeoutMs) {
     Deadline.setSingleShot(true);
@@ -83,14 +84,9 @@ KeeperStart::~KeeperStart() {
 bool KeeperStart::Start() {
     // The keeper reports on its descriptor 3.
     constexpr int KeeperReportFd = 3;
-    std::vector<std::string> strings{QFile::encodeName(KeeperProgram).toStdString()};
-    for (const QString& argument :
-         KeeperMode::Arguments(KeeperReportFd, BrowserProgram, ProfileFolder, TimeoutMs, ExtraArguments))
-        strings.push_back(argument.toLocal8Bit().toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : strings)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
+    const ChildSetup::ExecArguments argv(KeeperProgram,
+                                         KeeperMode::Arguments(KeeperReportFd, Kind, BrowserProgram,
+                                                               ProfileFolder, TimeoutMs, ExtraArguments));
     const int openMax = static_cast<int>(::sysconf(_SC_OPEN_MAX));
 
     int report[2];
@@ -114,7 +110,7 @@ bool KeeperStart::Start() {
             ::_exit(127);
         ChildSetup::CloseFrom(KeeperReportFd + 1, openMax);
         ChildSetup::ResetSignals();
-        ::execve(argv[0], argv.data(), environ);
+        ::execve(argv.Program(), argv.Argv(), environ);
         ::_exit(127);
     }
     ::close(report[1]);
@@ -130,7 +126,8 @@ bool KeeperStart::Start() {
     ::fcntl(ReportFd, F_SETFL, ::fcntl(ReportFd, F_GETFL) | O_NONBLOCK);
     ReportNotifier = std::make_unique<QSocketNotifier>(ReportFd, QSocketNotifier::Read);
     connect(ReportNotifier.get(), &QSocketNotifier::activated, this, &KeeperStart::OnReport);
-    Deadline.start(TimeoutMs);
+    // Longer than the keeper's own limit, so that its reason comes first.
+    Deadline.start(TimeoutMs + ReportGraceMs);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/browser/FdChannel.h"
 #include "platform/browser/KeeperEndpoint.h"
+#include "platform/browser/KeeperMode.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -11,9 +12,10 @@
 #include <memory>
 
 // A connection to the keeper of a profile, checked and greeted: the channel then carries the
-// DevTools protocol.
+// protocol the hello names (DevTools "cdp", WebDriver BiDi "bidi").
 struct KeeperLink {
     std::unique_ptr<FdChannel> Channel;
+    QString Protocol;
     qint64 KeeperPid = 0;
     qint64 BrowserPid = 0;
     // The first connection to a browser just started: its blank first page is free to take.
@@ -34,10 +36,11 @@ class KeeperStart : public QObject {
     Q_OBJECT
 public:
     enum class State { Starting, Ready, Failed };
+    // How much longer than the browser's start the keeper's report may take.
+    static constexpr int ReportGraceMs = 2000;
 
-    // keeperArguments come after the keeper program (KeeperMode::Arguments without the fd).
-    KeeperStart(QString keeperProgram, QString browserProgram, QString profileFolder,
-                QStringList extraArguments, int timeoutMs);
+    KeeperStart(QString keeperProgram, KeeperMode::Browser kind, QString browserProgram,
+                QString profileFolder, QStringList extraArguments, int timeoutMs);
     ~KeeperStart() override;
 
     // False when it cannot even start; Error() says why.
@@ -55,6 +58,7 @@ private:
     void Finish(State state, const QString& error = QString());
 
     QString KeeperProgram;
+    KeeperMode::Browser Kind;
     QString BrowserProgram;
     QString ProfileFolder;
     QStringList ExtraArguments;

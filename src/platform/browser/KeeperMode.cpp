@@ -2,6 +2,8 @@
 
 #include "platform/QuitOnTermination.h"
 #include "platform/browser/BrowserKeeper.h"
+#include "platform/browser/KeptChromium.h"
+#include "platform/browser/KeptFirefox.h"
 
 #include <QCoreApplication>
 #include <cstring>
@@ -29,9 +31,13 @@ bool Requested(int argc, char** argv) {
     return argc > 1 && std::strcmp(argv[1], Flag) == 0;
 }
 
-QStringList Arguments(int readyFd, const QString& browserProgram, const QString& profileFolder,
+QStringList Arguments(int readyFd, Browser kind, const QString& browserProgram, const QString& profileFolder,
                       int launchTimeoutMs, const QStringList& extraArguments) {
-    return QStringList{QString::fromLatin1(Flag), QString::number(readyFd), browserProgram, profileFolder,
+    return QStringList{QString::fromLatin1(Flag),
+                       QString::number(readyFd),
+                       kind == Browser::Firefox ? QStringLiteral("firefox") : QStringLiteral("chromium"),
+                       browserProgram,
+                       profileFolder,
                        QString::number(launchTimeoutMs)} +
            extraArguments;
 }
@@ -43,10 +49,10 @@ int Run(int argc, char** argv) {
     // Nor may it keep the folder it was started in busy (its paths are absolute).
     [[maybe_unused]] const int changed = ::chdir("/");
     QCoreApplication application(argc, argv);
-    // Ended by a signal, it still removes its socket; the browser ends with the pipe.
+    // Ended by a signal, it still removes its socket; the browser ends with it.
     QuitOnTermination quitOnTermination;
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 6)
+    if (arguments.size() < 7)
         return 2;
     bool isNumber = false;
     int readyFd = arguments.at(2).toInt(&isNumber);
@@ -54,10 +60,16 @@ int Run(int argc, char** argv) {
         readyFd = -1;
     else
         ::fcntl(readyFd, F_SETFD, FD_CLOEXEC);
-    const int timeoutMs = arguments.at(5).toInt();
-
-    BrowserKeeper keeper(arguments.at(3), arguments.at(4), arguments.mid(6),
-                         timeoutMs > 0 ? timeoutMs : 30000);
+    const QString& program = arguments.at(4);
+    const QString& profile = arguments.at(5);
+    const int givenMs = arguments.at(6).toInt();
+    const int timeoutMs = givenMs > 0 ? givenMs : 30000;
+    std::unique_ptr<KeptBrowser> browser;
+    if (arguments.at(3) == QLatin1String("firefox"))
+        browser = std::make_unique<KeptFirefox>(program, profile, arguments.mid(7), timeoutMs);
+    else
+        browser = std::make_unique<KeptChromium>(program, profile, arguments.mid(7));
+    BrowserKeeper keeper(std::move(browser), profile, timeoutMs);
     QObject::connect(&keeper, &BrowserKeeper::StateChanged, &application, [&] {
         switch (keeper.CurrentState()) {
         case BrowserKeeper::State::Ready:

@@ -1,4 +1,4 @@
-#include "support/ChromiumTestFixture.h"
+#include "support/TestBrowsers.h"
 
 #include "import/A8Login.h"
 #include "platform/browser/PageScripts.h"
@@ -7,11 +7,6 @@
 #include <csignal>
 
 namespace {
-
-QString Page(const QString& body) {
-    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
-        .arg(body);
-}
 
 QString FormOf(const QStringList& fields, const QString& action = QStringLiteral("/report")) {
     QString inputs;
@@ -25,9 +20,9 @@ QString FormOf(const QStringList& fields, const QString& action = QStringLiteral
 
 // A search form comes first; the login form leads to the page the test serves at /report.
 QString LoginPage(const QStringList& fields) {
-    return Page(QStringLiteral("<h1>A8.net ログイン</h1>"
-                               "<form method=\"post\" action=\"/elsewhere\"><input name=\"q\"></form>") +
-                FormOf(fields));
+    return HtmlPage(QStringLiteral("<h1>A8.net ログイン</h1>"
+                                   "<form method=\"post\" action=\"/elsewhere\"><input name=\"q\"></form>") +
+                    FormOf(fields));
 }
 
 const QStringList BothFields{QStringLiteral("login"), QStringLiteral("passwd")};
@@ -39,25 +34,26 @@ const QString LeakScript = QStringLiteral(
 
 } // namespace
 
-class A8LoginChromiumTest : public ChromiumTest {
+// The A8 login over each browser driver.
+class A8LoginTest : public BrowserTest {
 protected:
     A8Login::Result LogIn(int limitMs = LoadLimitMs, const QStringList& reportOrigins = {}) {
         LoginForm form{QStringLiteral("a8net"), Site.Url(QStringLiteral("/login")), QStringLiteral("login"),
                        QStringLiteral("passwd")};
         A8Login login(Factory(), form, limitMs, 0, reportOrigins);
         Statuses.clear();
-        return login.Run(QStringLiteral("user01"), QStringLiteral("pa\"ss'ワード"),
+        return login.Run(QStringLiteral("user01"), QStringLiteral("pa\"ss'ワード\\"),
                          [this](const QString& text) { Statuses.append(text); });
     }
 
     QStringList Statuses;
 };
 
-TEST_F(A8LoginChromiumTest, LogsInThroughTheFormOfTheFieldsAndReadsTheReportDate) {
+TEST_P(A8LoginTest, LogsInThroughTheFormOfTheFieldsAndReadsTheReportDate) {
     Site.AddPage(QStringLiteral("/login"), LoginPage(BothFields));
     Site.AddFormTarget(
         QStringLiteral("/report"),
-        Page(QStringLiteral("<p>ようこそ</p><div>レポート最終更新日：2005/01/17 05:00 更新</div>")));
+        HtmlPage(QStringLiteral("<p>ようこそ</p><div>レポート最終更新日：2005/01/17 05:00 更新</div>")));
     const A8Login::Result result = LogIn();
     ASSERT_EQ(result.Kind, A8Login::Outcome::DateFound) << result.Problem.Message.toStdString();
     EXPECT_EQ(result.ReportDate, QStringLiteral("2005/01/17"));
@@ -67,12 +63,12 @@ TEST_F(A8LoginChromiumTest, LogsInThroughTheFormOfTheFieldsAndReadsTheReportDate
     ASSERT_EQ(Site.Posts().size(), 1);
     EXPECT_EQ(Site.Posts().at(0).Path, QStringLiteral("/report"));
     EXPECT_EQ(Site.Posts().at(0).Value(QStringLiteral("login")), QStringLiteral("user01"));
-    EXPECT_EQ(Site.Posts().at(0).Value(QStringLiteral("passwd")), QStringLiteral("pa\"ss'ワード"));
+    EXPECT_EQ(Site.Posts().at(0).Value(QStringLiteral("passwd")), QStringLiteral("pa\"ss'ワード\\"));
 }
 
-TEST_F(A8LoginChromiumTest, APageWithoutPasswordFieldIsSubmittedWithTheIdOnly) {
+TEST_P(A8LoginTest, APageWithoutPasswordFieldIsSubmittedWithTheIdOnly) {
     Site.AddPage(QStringLiteral("/login"), LoginPage({QStringLiteral("login")}));
-    Site.AddFormTarget(QStringLiteral("/report"), Page(QStringLiteral("レポート最終更新日：2005/02/03")));
+    Site.AddFormTarget(QStringLiteral("/report"), HtmlPage(QStringLiteral("レポート最終更新日：2005/02/03")));
     const A8Login::Result result = LogIn();
     EXPECT_EQ(result.Kind, A8Login::Outcome::DateFound) << result.Problem.Message.toStdString();
     EXPECT_EQ(result.ReportDate, QStringLiteral("2005/02/03"));
@@ -81,10 +77,11 @@ TEST_F(A8LoginChromiumTest, APageWithoutPasswordFieldIsSubmittedWithTheIdOnly) {
     EXPECT_TRUE(Site.Posts().at(0).Value(QStringLiteral("passwd")).isNull());
 }
 
-TEST_F(A8LoginChromiumTest, SignedInAlreadyTheDateIsTakenAndNothingSent) {
-    Site.AddPage(QStringLiteral("/login"),
-                 Page(QStringLiteral("<form method=\"post\" action=\"/logout\"><input type=\"submit\" "
-                                     "value=\"ログアウト\"></form><p>レポート最終更新日：2005/03/04</p>")));
+TEST_P(A8LoginTest, SignedInAlreadyTheDateIsTakenAndNothingSent) {
+    Site.AddPage(
+        QStringLiteral("/login"),
+        HtmlPage(QStringLiteral("<form method=\"post\" action=\"/logout\"><input type=\"submit\" "
+                                "value=\"ログアウト\"></form><p>レポート最終更新日：2005/03/04</p>")));
     const A8Login::Result result = LogIn();
     ASSERT_EQ(result.Kind, A8Login::Outcome::DateFound) << result.Problem.Message.toStdString();
     EXPECT_EQ(result.ReportDate, QStringLiteral("2005/03/04"));
@@ -94,12 +91,12 @@ TEST_F(A8LoginChromiumTest, SignedInAlreadyTheDateIsTakenAndNothingSent) {
     EXPECT_TRUE(Site.Posts().isEmpty());
 }
 
-TEST_F(A8LoginChromiumTest, SlowAndScriptDrawnPagesGoOnWithoutWaitingForTheirLoad) {
+TEST_P(A8LoginTest, SlowAndScriptDrawnPagesGoOnWithoutWaitingForTheirLoad) {
     const QString afterLoad =
         QStringLiteral("<script>addEventListener('load', () => setTimeout(() =>"
                        " document.body.insertAdjacentHTML('beforeend', %1), 1000))</script>");
     const QString reportPage =
-        Page(QStringLiteral("<p>ようこそ</p><div>レポート最終更新日：2005/01/17</div>"));
+        HtmlPage(QStringLiteral("<p>ようこそ</p><div>レポート最終更新日：2005/01/17</div>"));
     struct Case {
         const char* What;
         std::function<void()> Serve;
@@ -113,7 +110,7 @@ TEST_F(A8LoginChromiumTest, SlowAndScriptDrawnPagesGoOnWithoutWaitingForTheirLoa
         {"the login form is drawn a second after the load",
          [&] {
              Site.AddPage(QStringLiteral("/login"),
-                          Page(afterLoad.arg(PageScripts::Literal(FormOf(BothFields)))));
+                          HtmlPage(afterLoad.arg(PageScripts::Literal(FormOf(BothFields)))));
              Site.AddFormTarget(QStringLiteral("/report"), reportPage);
          }},
         {"the date is written a second after the load",
@@ -121,8 +118,8 @@ TEST_F(A8LoginChromiumTest, SlowAndScriptDrawnPagesGoOnWithoutWaitingForTheirLoa
              Site.AddPage(QStringLiteral("/login"), LoginPage(BothFields));
              Site.AddFormTarget(
                  QStringLiteral("/report"),
-                 Page(QStringLiteral("<p>ようこそ</p>") +
-                      afterLoad.arg(QStringLiteral("'<div>レポート最終更新日：2005/01/17</div>'"))));
+                 HtmlPage(QStringLiteral("<p>ようこそ</p>") +
+                          afterLoad.arg(QStringLiteral("'<div>レポート最終更新日：2005/01/17</div>'"))));
          }},
     };
     for (const Case& c : cases) {
@@ -136,18 +133,19 @@ TEST_F(A8LoginChromiumTest, SlowAndScriptDrawnPagesGoOnWithoutWaitingForTheirLoa
     EXPECT_EQ(Site.Posts().size(), 3);
 }
 
-TEST_F(A8LoginChromiumTest, NothingIsFilledOrSentOnAPageThatMovedToAnotherSite) {
+TEST_P(A8LoginTest, NothingIsFilledOrSentOnAPageThatMovedToAnotherSite) {
     FakeSite other;
     ASSERT_TRUE(other.IsListening());
     other.AddPage(QStringLiteral("/login"), LoginPage(BothFields) + LeakScript);
-    other.AddFormTarget(QStringLiteral("/report"), Page(QStringLiteral("レポート最終更新日：2005/01/17")));
+    other.AddFormTarget(QStringLiteral("/report"),
+                        HtmlPage(QStringLiteral("レポート最終更新日：2005/01/17")));
     const QString otherOrigin = QStringLiteral("http://127.0.0.1:%1").arg(other.Port());
     for (const bool byScript : {false, true}) {
         SCOPED_TRACE(byScript ? "a script" : "a 302");
         if (byScript)
             Site.AddPage(QStringLiteral("/login"),
-                         Page(QStringLiteral("<script>location.href = '%1'</script>")
-                                  .arg(other.Url(QStringLiteral("/login")))));
+                         HtmlPage(QStringLiteral("<script>location.href = '%1'</script>")
+                                      .arg(other.Url(QStringLiteral("/login")))));
         else
             Site.AddRedirect(QStringLiteral("/login"), other.Url(QStringLiteral("/login")));
         const A8Login::Result result = LogIn();
@@ -162,12 +160,14 @@ TEST_F(A8LoginChromiumTest, NothingIsFilledOrSentOnAPageThatMovedToAnotherSite) 
     EXPECT_TRUE(Site.Posts().isEmpty());
 }
 
-TEST_F(A8LoginChromiumTest, TheDateIsReadOnlyOnTheLoginPagesSiteOrOneListed) {
+TEST_P(A8LoginTest, TheDateIsReadOnlyOnTheLoginPagesSiteOrOneListed) {
     FakeSite console;
     ASSERT_TRUE(console.IsListening());
-    console.AddFormTarget(QStringLiteral("/report"), Page(QStringLiteral("レポート最終更新日：2005/01/17")));
+    console.AddFormTarget(QStringLiteral("/report"),
+                          HtmlPage(QStringLiteral("レポート最終更新日：2005/01/17")));
     const QString consoleOrigin = QStringLiteral("http://127.0.0.1:%1").arg(console.Port());
-    Site.AddPage(QStringLiteral("/login"), Page(FormOf(BothFields, console.Url(QStringLiteral("/report")))));
+    Site.AddPage(QStringLiteral("/login"),
+                 HtmlPage(FormOf(BothFields, console.Url(QStringLiteral("/report")))));
 
     const A8Login::Result unlisted = LogIn();
     EXPECT_EQ(unlisted.Kind, A8Login::Outcome::UnlistedOrigin);
@@ -180,7 +180,7 @@ TEST_F(A8LoginChromiumTest, TheDateIsReadOnlyOnTheLoginPagesSiteOrOneListed) {
     EXPECT_EQ(listed.ReportDate, QStringLiteral("2005/01/17"));
 }
 
-TEST_F(A8LoginChromiumTest, EachDeadEndEndsWithItsReason) {
+TEST_P(A8LoginTest, EachDeadEndEndsWithItsReason) {
     using Kind = A8Login::Outcome;
     FakeSite other;
     ASSERT_TRUE(other.IsListening());
@@ -191,26 +191,30 @@ TEST_F(A8LoginChromiumTest, EachDeadEndEndsWithItsReason) {
         QString ReportPage;
         Kind Outcome;
         std::optional<PageProblem::Kind> Problem;
+        // A wait that runs to its limit has a short one; the others must have their time on a
+        // loaded machine.
+        int LimitMs = 4000;
     };
     const std::vector<Case> cases{
         {"the fields are in a frame of another site",
-         Page(QStringLiteral("<iframe src=\"%1\"></iframe>").arg(other.Url(QStringLiteral("/frame")))),
+         HtmlPage(QStringLiteral("<iframe src=\"%1\"></iframe>").arg(other.Url(QStringLiteral("/frame")))),
          QString(), Kind::Stopped, PageProblem::Kind::FieldsNotFound},
-        {"no fields at all", Page(QStringLiteral("メンテナンス中です")), QString(), Kind::Stopped,
+        {"no fields at all", HtmlPage(QStringLiteral("メンテナンス中です")), QString(), Kind::Stopped,
          PageProblem::Kind::FieldsNotFound},
-        {"the fields are in no form", Page(QStringLiteral("<input name=\"login\"><input name=\"passwd\">")),
-         QString(), Kind::Stopped, PageProblem::Kind::FieldsNotFound},
+        {"the fields are in no form",
+         HtmlPage(QStringLiteral("<input name=\"login\"><input name=\"passwd\">")), QString(), Kind::Stopped,
+         PageProblem::Kind::FieldsNotFound, LoadLimitMs},
         {"the login form comes back", LoginPage(BothFields),
-         Page(QStringLiteral("IDまたはパスワードが違います") + FormOf(BothFields)), Kind::LoginRefused,
-         std::nullopt},
-        {"no label after the login", LoginPage(BothFields), Page(QStringLiteral("ようこそ")),
+         HtmlPage(QStringLiteral("IDまたはパスワードが違います") + FormOf(BothFields)), Kind::LoginRefused,
+         std::nullopt, LoadLimitMs},
+        {"no label after the login", LoginPage(BothFields), HtmlPage(QStringLiteral("ようこそ")),
          Kind::NoReportDate, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         Site.AddPage(QStringLiteral("/login"), c.LoginPage);
         Site.AddFormTarget(QStringLiteral("/report"), c.ReportPage);
-        const A8Login::Result result = LogIn(4000);
+        const A8Login::Result result = LogIn(c.LimitMs);
         EXPECT_EQ(result.Kind, c.Outcome) << result.Problem.Message.toStdString();
         if (c.Problem) {
             EXPECT_EQ(result.Problem.What, *c.Problem) << result.Problem.Message.toStdString();
@@ -220,15 +224,15 @@ TEST_F(A8LoginChromiumTest, EachDeadEndEndsWithItsReason) {
     EXPECT_EQ(other.RequestCount(QStringLiteral("/leak")), 0);
 }
 
-TEST_F(A8LoginChromiumTest, ABrowserThatEndsDuringTheWaitSaysSo) {
-    Site.AddNeverLoadingPage(QStringLiteral("/login"), Page(QStringLiteral("読み込み中")));
+TEST_P(A8LoginTest, ABrowserThatEndsDuringTheWaitSaysSo) {
+    Site.AddNeverLoadingPage(QStringLiteral("/login"), HtmlPage(QStringLiteral("読み込み中")));
     // Ended once the browser has asked for the page, so it ends during the wait, not its start.
     QTimer killer;
     QObject::connect(&killer, &QTimer::timeout, [this, &killer] {
         if (Site.RequestCount(QStringLiteral("/login")) == 0)
             return;
         killer.stop();
-        for (qint64 pid : Factory().LaunchedProcessIds())
+        for (qint64 pid : LaunchedProcessIds())
             ::kill(static_cast<pid_t>(pid), SIGKILL);
     });
     killer.start(50);
@@ -236,3 +240,5 @@ TEST_F(A8LoginChromiumTest, ABrowserThatEndsDuringTheWaitSaysSo) {
     EXPECT_EQ(result.Kind, A8Login::Outcome::Stopped);
     EXPECT_EQ(result.Problem.What, PageProblem::Kind::BrowserEnded) << result.Problem.Message.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, A8LoginTest, AllBrowsers(), BrowserName);

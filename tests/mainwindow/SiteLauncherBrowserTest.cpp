@@ -4,9 +4,9 @@
 #include "platform/Settings.h"
 #include "platform/browser/PageProblem.h"
 #include "store/StoreChoices.h"
-#include "support/ChromiumTestFixture.h"
 #include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
+#include "support/TestBrowsers.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -78,10 +78,11 @@ QString Events(const QString& field) {
     return QStringLiteral("input:%1=1 change:%1=1").arg(field);
 }
 
-class SiteLauncherChromiumTest : public ChromiumTest {
+// The site launcher over each browser driver.
+class SiteLauncherBrowserTest : public BrowserTest {
 protected:
     void SetUp() override {
-        ChromiumTest::SetUp();
+        BrowserTest::SetUp();
         if (IsSkipped())
             return;
         TestSettings.PageTimeoutMs = LoadLimitMs;
@@ -105,7 +106,7 @@ protected:
     std::unique_ptr<SiteLauncher> Launcher;
 };
 
-TEST_F(SiteLauncherChromiumTest, FillsEachServicesFormByNameWithTheValuesExactlyAndSendsNothing) {
+TEST_P(SiteLauncherBrowserTest, FillsEachServicesFormByNameWithTheValuesExactlyAndSendsNothing) {
     int sort = 0;
     for (const LoginForm& form : TestSettings.LoginForms) {
         SCOPED_TRACE(form.AFID.toStdString());
@@ -121,10 +122,12 @@ TEST_F(SiteLauncherChromiumTest, FillsEachServicesFormByNameWithTheValuesExactly
                   Events(form.IdField) + u' ' + Events(form.PasswordField));
     }
     EXPECT_EQ(Site.RequestCount(QStringLiteral("/sent")), 0);
-    EXPECT_EQ(PageCount(), 6);
+    if (const std::optional<int> windows = WindowCount()) {
+        EXPECT_EQ(*windows, 6);
+    }
 }
 
-TEST_F(SiteLauncherChromiumTest, LeavesAFieldThatHoldsTheValueOrIsMissingAlone) {
+TEST_P(SiteLauncherBrowserTest, LeavesAFieldThatHoldsTheValueOrIsMissingAlone) {
     AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
                LoginId(QStringLiteral("a8net")), Password(QStringLiteral("a8net")));
     struct Case {
@@ -144,7 +147,7 @@ TEST_F(SiteLauncherChromiumTest, LeavesAFieldThatHoldsTheValueOrIsMissingAlone) 
     }
 }
 
-TEST_F(SiteLauncherChromiumTest, FillsAsSoonAsTheFieldsAreThereWithoutWaitingForTheLoad) {
+TEST_P(SiteLauncherBrowserTest, FillsAsSoonAsTheFieldsAreThereWithoutWaitingForTheLoad) {
     // A wait for the load would run into this limit and stop unfilled.
     TestSettings.PageTimeoutMs = 60000;
     AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
@@ -168,8 +171,7 @@ TEST_F(SiteLauncherChromiumTest, FillsAsSoonAsTheFieldsAreThereWithoutWaitingFor
     }
 }
 
-TEST_F(SiteLauncherChromiumTest, NothingReachesAnotherSiteOrAFrameOfOne) {
-    TestSettings.PageTimeoutMs = 4000;
+TEST_P(SiteLauncherBrowserTest, NothingReachesAnotherSiteOrAFrameOfOne) {
     AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
                QStringLiteral("a8-pw"));
     FakeSite other;
@@ -186,6 +188,9 @@ TEST_F(SiteLauncherChromiumTest, NothingReachesAnotherSiteOrAFrameOfOne) {
         const char* What;
         std::function<void(const QString& path)> Serve;
         PageProblem::Kind Problem;
+        // A move to the other site must have its time on a loaded machine; the frame's wait
+        // runs to the limit.
+        int LimitMs = LoadLimitMs;
     };
     const std::vector<Case> cases{
         {"a 302", [&](const QString& path) { Site.AddRedirect(path, otherLogin); },
@@ -199,7 +204,7 @@ TEST_F(SiteLauncherChromiumTest, NothingReachesAnotherSiteOrAFrameOfOne) {
          [&](const QString& path) {
              Site.AddPage(path, QStringLiteral("<iframe src=\"%1\"></iframe>").arg(otherLogin));
          },
-         PageProblem::Kind::FieldsNotFound},
+         PageProblem::Kind::FieldsNotFound, 4000},
     };
     LoginForm& a8 = TestSettings.LoginForms[0];
     ASSERT_EQ(a8.AFID, QStringLiteral("a8net"));
@@ -207,6 +212,7 @@ TEST_F(SiteLauncherChromiumTest, NothingReachesAnotherSiteOrAFrameOfOne) {
         SCOPED_TRACE(c.What);
         const QString path = QStringLiteral("/login/") + QString::fromLatin1(c.What).replace(u' ', u'-');
         a8.PageUrl = Site.Url(path);
+        TestSettings.PageTimeoutMs = c.LimitMs;
         c.Serve(path);
         const SiteLauncher::Result result = Launcher->Launch(QStringLiteral("a8net"));
         EXPECT_EQ(result.Kind, Outcome::Stopped);
@@ -227,7 +233,7 @@ TEST_F(SiteLauncherChromiumTest, NothingReachesAnotherSiteOrAFrameOfOne) {
     EXPECT_EQ(other.RequestCount(QStringLiteral("/sent")), 0);
 }
 
-TEST_F(SiteLauncherChromiumTest, ASecondLaunchWhileTheFirstWaitsGetsItsOwnWindowAndBothComplete) {
+TEST_P(SiteLauncherBrowserTest, ASecondLaunchWhileTheFirstWaitsGetsItsOwnWindowAndBothComplete) {
     AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
                QStringLiteral("a8-pw"));
     AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-id"),
@@ -252,12 +258,14 @@ TEST_F(SiteLauncherChromiumTest, ASecondLaunchWhileTheFirstWaitsGetsItsOwnWindow
     EXPECT_EQ(Browsers->Kept[a8]->ValueByName(QStringLiteral("passwd")), QStringLiteral("a8-pw"));
     EXPECT_EQ(Browsers->Kept[1 - a8]->ValueByName(QStringLiteral("id")), QStringLiteral("ja-id"));
     EXPECT_EQ(Browsers->Kept[1 - a8]->ValueByName(QStringLiteral("pass")), QStringLiteral("ja-pw"));
-    EXPECT_EQ(PageCount(), 2);
+    if (const std::optional<int> windows = WindowCount()) {
+        EXPECT_EQ(*windows, 2);
+    }
 }
 
 } // namespace
 
-TEST_F(SiteLauncherChromiumTest, ALaunchDuringAnotherWindowsPageWaitCompletesFirst) {
+TEST_P(SiteLauncherBrowserTest, ALaunchDuringAnotherWindowsPageWaitCompletesFirst) {
     TestSettings.PageTimeoutMs = 3000;
     AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
     AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-id"));
@@ -267,22 +275,37 @@ TEST_F(SiteLauncherChromiumTest, ALaunchDuringAnotherWindowsPageWaitCompletesFir
     // Without the fields its wait runs to the limit.
     Site.AddNeverLoadingPage(QStringLiteral("/login/a8net"), LoginPage("user", "pw"));
 
+    // The second launch starts once the first one's window has asked for its page, so the first
+    // waits on that page and not on its window or the browser; it has the whole load limit,
+    // being no window of the limit under test.
     std::optional<Outcome> second;
-    QTimer::singleShot(500, [&] {
+    QElapsedTimer afterSecond;
+    QTimer starter;
+    QObject::connect(&starter, &QTimer::timeout, [&] {
+        if (Site.RequestCount(QStringLiteral("/login/a8net")) == 0)
+            return;
+        starter.stop();
         EXPECT_EQ(Launcher->Waiting(), 1);
+        const int firstLimit = TestSettings.PageTimeoutMs;
+        TestSettings.PageTimeoutMs = LoadLimitMs;
         second = Launcher->Launch(QStringLiteral("janet")).Kind;
+        TestSettings.PageTimeoutMs = firstLimit;
+        afterSecond.start();
     });
-    QElapsedTimer clock;
-    clock.start();
+    starter.start(20);
     EXPECT_EQ(Launcher->Launch(QStringLiteral("a8net")).Kind, Outcome::Stopped);
     EXPECT_EQ(second, Outcome::Filled);
-    EXPECT_LT(clock.elapsed(), TestSettings.PageTimeoutMs + 10000);
+    ASSERT_TRUE(afterSecond.isValid());
+    // The first wait ends at its own limit, not at some later one.
+    EXPECT_LT(afterSecond.elapsed(), TestSettings.PageTimeoutMs + 10000);
     ASSERT_EQ(Browsers->Kept.size(), 3u);
     EXPECT_EQ(Browsers->Kept[2]->ValueByName(QStringLiteral("id")), QStringLiteral("ja-id"));
-    EXPECT_EQ(PageCount(), 3);
+    if (const std::optional<int> windows = WindowCount()) {
+        EXPECT_EQ(*windows, 3);
+    }
 }
 
-TEST_F(SiteLauncherChromiumTest, WithoutTheKeyringThePageOpensWithOnlyTheIdFilledAndSaysWhy) {
+TEST_P(SiteLauncherBrowserTest, WithoutTheKeyringThePageOpensWithOnlyTheIdFilledAndSaysWhy) {
     // A session without a desktop: no session bus, and the passwords moved into the keyring earlier.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/perukion-test-bus");
     KeyringModule keyring(KeyringModule::PathFor(QStringLiteral(PERUKION_BIN_DIR)));
@@ -303,3 +326,5 @@ TEST_F(SiteLauncherChromiumTest, WithoutTheKeyringThePageOpensWithOnlyTheIdFille
     EXPECT_EQ(window.ValueByName(QStringLiteral("passwd")), QString());
     EXPECT_EQ(Site.RequestCount(QStringLiteral("/sent")), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(, SiteLauncherBrowserTest, AllBrowsers(), BrowserName);

@@ -1,6 +1,6 @@
 #include "import/ReportDownloads.h"
 #include "platform/Settings.h"
-#include "support/ChromiumTestFixture.h"
+#include "support/TestBrowsers.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +15,11 @@ QByteArray FixtureBytes(const QString& name) {
     return file.readAll();
 }
 
-class ReportDownloadsTest : public ChromiumTest {
+// The download pick-up over each browser driver.
+class ReportDownloadsTest : public BrowserTest {
 protected:
     void SetUp() override {
-        ChromiumTest::SetUp();
+        BrowserTest::SetUp();
         if (IsSkipped())
             return;
         AppSettings.DownloadFolder = Downloads.path();
@@ -26,7 +27,12 @@ protected:
         Site.AddDownload(QStringLiteral("/report"), FixtureBytes(QStringLiteral("REPORT.CSV")),
                          QStringLiteral("REPORT.CSV"));
         Site.AddDownload(QStringLiteral("/notes"), QByteArray("notes"), QStringLiteral("notes.txt"));
+    }
+
+    // The console's window: the browser runs from then on.
+    void OpenConsole() {
         Window = OpenLoaded(QStringLiteral("/console"));
+        ASSERT_TRUE(Window);
     }
 
     // Follows a download link in a window of its own, as a click in the browser would.
@@ -56,7 +62,15 @@ protected:
 
 } // namespace
 
-TEST_F(ReportDownloadsTest, EachFinishedDownloadLandsInTheDownloadFolderUnderAFreeName) {
+TEST_P(ReportDownloadsTest, WithoutARunningBrowserNothingIsWatchedAndNoneIsStarted) {
+    ReportDownloads early(Factory(), AppSettings, Home.path());
+    EXPECT_TRUE(early.Start(Collect()));
+    EXPECT_FALSE(early.Watching());
+    EXPECT_TRUE(LaunchedProcessIds().isEmpty());
+}
+
+TEST_P(ReportDownloadsTest, EachFinishedDownloadLandsInTheDownloadFolderUnderAFreeName) {
+    OpenConsole();
     ReportDownloads watch(Factory(), AppSettings, Home.path());
     ASSERT_FALSE(watch.Start(Collect()));
     Download(QStringLiteral("/report"));
@@ -77,7 +91,8 @@ TEST_F(ReportDownloadsTest, EachFinishedDownloadLandsInTheDownloadFolderUnderAFr
     EXPECT_TRUE(QDir(ReportDownloads::PrivateFolder(Home.path())).isEmpty());
 }
 
-TEST_F(ReportDownloadsTest, AClosedWindowLeavesNoListenerAndTheNextWindowWatchesAgain) {
+TEST_P(ReportDownloadsTest, AClosedWindowLeavesNoListenerAndTheNextWindowWatchesAgain) {
+    OpenConsole();
     {
         ReportDownloads first(Factory(), AppSettings, Home.path());
         ASSERT_FALSE(first.Start(Collect()));
@@ -97,3 +112,5 @@ TEST_F(ReportDownloadsTest, AClosedWindowLeavesNoListenerAndTheNextWindowWatches
     EXPECT_TRUE(problem->contains(QStringLiteral("no-such-folder")));
     EXPECT_FALSE(refused.Watching());
 }
+
+INSTANTIATE_TEST_SUITE_P(, ReportDownloadsTest, AllBrowsers(), BrowserName);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "store/SqliteHandle.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// One prepared statement on the store's SQLite connection, for the statements a loop runs
+// thousands of times: the Qt layer's own work per statement (variants, bound values, result
+// buffers) would cost more than SQLite's. Each run resets the statement at once, so none holds a
+// read open. Failures throw StoreError with the same words as the Qt layer's.
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, const char* sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Parameters count from 1. A null QString binds empty text, not NULL.
+    SqliteStatement& Bind(int index, const QString& text);
+    SqliteStatement& Bind(int index, std::int64_t value);
+    SqliteStatement& BindNull(int index);
+
+    // Runs a statement that returns no rows.
+    void Execute();
+    // Whether the query gives a row.
+    bool Exists();
+    // The first column of the first row as a whole number; nullopt without a row.
+    std::optional<std::int64_t> FirstInteger();
+
+private:
+    int Step();
+    [[noreturn]] void Fail(int code);
+
+    sqlite3* Db;
+    sqlite3_stmt* Statement = nullptr;
+    std::vector<QByteArray> Texts; // the UTF-8 of the bound texts, alive until the next run
+};

@@ -1,0 +1,153 @@
+#include "platform/browser/BidiRelay.h"
+#include "support/SocketPeer.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject Command(int id, const QString& method, const QJsonObject& params = {}) {
+    return {
+        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+}
+
+QJsonObject Event(const QString& method, const QJsonObject& params) {
+    return {{QStringLiteral("type"), QStringLiteral("event")},
+            {QStringLiteral("method"), method},
+            {QStringLiteral("params"), params}};
+}
+
+QJsonObject Success(qint64 id, const QJsonObject& result) {
+    return {{QStringLiteral("type"), QStringLiteral("success")},
+            {QStringLiteral("id"), id},
+            {QStringLiteral("result"), result}};
+}
+
+qint64 Id(const QJsonObject& message) {
+    return message.value(QStringLiteral("id")).toInteger();
+}
+
+QString Text(const QJsonObject& message, const char* key) {
+    return message.value(QLatin1String(key)).toString();
+}
+
+// What a client got, one word a message: the event's method and context or realm, the answer's id.
+QStringList Seen(const SocketPeer& peer) {
+    QStringList seen;
+    for (const QJsonObject& message : peer.Received) {
+        const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+        if (Text(message, "type") == u"event")
+            seen << Text(message, "method") + u' ' + Text(params, "context") + Text(params, "realm");
+        else
+            seen << Text(message, "type") + u' ' + QString::number(Id(message)) + u' ' +
+                        Text(message, "error");
+    }
+    return seen;
+}
+
+void Subscribe(SocketPeer& client, const QJsonArray& events) {
+    client.Send(Command(100, QStringLiteral("session.subscribe"), {{QStringLiteral("events"), events}}));
+    ASSERT_TRUE(client.Has(client.Received.size() + 1));
+    client.Received.clear();
+}
+
+const QJsonArray AllEvents{QStringLiteral("browsingContext"), QStringLiteral("script")};
+
+} // namespace
+
+TEST(BidiRelayTest, AWindowsEventsGoToItsCreatorAloneAndInFirefoxsOrder) {
+    SocketPeer browser;
+    BidiRelay relay(*browser.Theirs);
+    relay.GiveToNextClient({QStringLiteral("C0")});
+    SocketPeer first, second;
+    relay.AddClient(std::move(first.Theirs));
+    relay.AddClient(std::move(second.Theirs));
+    Subscribe(first, AllEvents);
+    Subscribe(second, AllEvents);
+    EXPECT_TRUE(browser.Received.empty()) << "subscriptions are the relay's";
+
+    second.Send(Command(1, QStringLiteral("browsingContext.create"), {{QStringLiteral("type"), "window"}}));
+    ASSERT_TRUE(browser.Has(1));
+    const qint64 create = Id(browser.Received[0]);
+    // Firefox tells of the new window before it answers that it made it.
+    browser.Send(Event(QStringLiteral("browsingContext.contextCreated"),
+                       {{QStringLiteral("context"), "C1"}, {QStringLiteral("parent"), QJsonValue::Null}}));
+    browser.Send(Event(QStringLiteral("script.realmCreated"),
+                       {{QStringLiteral("realm"), "R1"}, {QStringLiteral("context"), "C1"}}));
+    browser.Send(
+        Event(QStringLiteral("browsingContext.domContentLoaded"), {{QStringLiteral("context"), "C0"}}));
+    browser.Send(Success(create, {{QStringLiteral("context"), "C1"}}));
+    browser.Send(Event(QStringLiteral("browsingContext.contextCreated"),
+                       {{QStringLiteral("context"), "F1"}, {QStringLiteral("parent"), "C1"}}));
+    browser.Send(Event(QStringLiteral("browsingContext.load"), {{QStringLiteral("context"), "F1"}}));
+    browser.Send(Event(QStringLiteral("script.realmDestroyed"), {{QStringLiteral("realm"), "R1"}}));
+    // The user's own window, and a last event that shows nothing else came in between.
+    browser.Send(Event(QStringLiteral("browsingContext.load"), {{QStringLiteral("context"), "U1"}}));
+    browser.Send(Event(QStringLiteral("browsingContext.load"), {{QStringLiteral("context"), "C0"}}));
+    ASSERT_TRUE(first.Has(2));
+    ASSERT_TRUE(second.Has(6));
+    EXPECT_EQ(Seen(first), QStringList({QStringLiteral("browsingContext.domContentLoaded C0"),
+                                        QStringLiteral("browsingContext.load C0")}));
+    EXPECT_EQ(
+        Seen(second),
+        QStringList({QStringLiteral("browsingContext.contextCreated C1"),
+                     QStringLiteral("script.realmCreated C1R1"), QStringLiteral("success 1 "),
+                     QStringLiteral("browsingContext.contextCreated F1"),
+                     QStringLiteral("browsingContext.load F1"), QStringLiteral("script.realmDestroyed R1")}));
+
+    // Another's window, frame or realm is not there for a client; the tree shows its own alone.
+    second.Received.clear();
+    second.Send(Command(2, QStringLiteral("browsingContext.navigate"),
+                        {{QStringLiteral("context"), "C0"}, {QStringLiteral("url"), "about:blank"}}));
+    first.Send(Command(2, QStringLiteral("script.callFunction"),
+                       {{QStringLiteral("functionDeclaration"), "() => 1"},
+                        {QStringLiteral("target"), QJsonObject{{QStringLiteral("context"), "F1"}}}}));
+    first.Send(Command(3, QStringLiteral("browsingContext.getTree")));
+    ASSERT_TRUE(browser.Has(2));
+    EXPECT_EQ(Text(browser.Received[1], "method"), QStringLiteral("browsingContext.getTree"));
+    browser.Send(
+        Success(Id(browser.Received[1]),
+                {{QStringLiteral("contexts"), QJsonArray{QJsonObject{{QStringLiteral("context"), "C0"}},
+                                                         QJsonObject{{QStringLiteral("context"), "C1"}}}}}));
+    ASSERT_TRUE(first.Has(4));
+    ASSERT_TRUE(second.Has(1));
+    EXPECT_EQ(Seen(second), QStringList({QStringLiteral("error 2 no such frame")}));
+    EXPECT_EQ(Seen(first).mid(2, 2),
+              QStringList({QStringLiteral("error 2 no such frame"), QStringLiteral("success 3 ")}));
+    const QJsonArray own{QJsonObject{{QStringLiteral("context"), "C0"}}};
+    EXPECT_EQ(first.Received[3].value(QStringLiteral("result")).toObject().value(QStringLiteral("contexts")),
+              own);
+    EXPECT_EQ(browser.Received.size(), 2u) << "a refused command never reaches Firefox";
+}
+
+TEST(BidiRelayTest, DownloadsGoToTheirHolderAndComeBackToFirefoxWhenItLeaves) {
+    SocketPeer browser;
+    BidiRelay relay(*browser.Theirs);
+    SocketPeer holder, other;
+    relay.AddClient(std::move(holder.Theirs));
+    relay.AddClient(std::move(other.Theirs));
+    Subscribe(holder, {QStringLiteral("browsingContext.downloadWillBegin")});
+    Subscribe(other, AllEvents);
+    holder.Send(Command(
+        1, QStringLiteral("browser.setDownloadBehavior"),
+        {{QStringLiteral("downloadBehavior"),
+          QJsonObject{{QStringLiteral("type"), "allowed"}, {QStringLiteral("destinationFolder"), "/d"}}}}));
+    ASSERT_TRUE(browser.Has(1));
+    browser.Send(Success(Id(browser.Received[0]), {}));
+    // A download in a window that neither made (the user's own).
+    browser.Send(
+        Event(QStringLiteral("browsingContext.downloadWillBegin"), {{QStringLiteral("context"), "U1"}}));
+    ASSERT_TRUE(holder.Has(2));
+    EXPECT_EQ(Seen(holder), QStringList({QStringLiteral("success 1 "),
+                                         QStringLiteral("browsingContext.downloadWillBegin U1")}));
+
+    holder.Mine.reset();
+    ASSERT_TRUE(browser.Has(2));
+    EXPECT_EQ(Text(browser.Received[1], "method"), QStringLiteral("browser.setDownloadBehavior"));
+    EXPECT_TRUE(browser.Received[1]
+                    .value(QStringLiteral("params"))
+                    .toObject()
+                    .value(QStringLiteral("downloadBehavior"))
+                    .isNull());
+    EXPECT_TRUE(other.Received.empty());
+}

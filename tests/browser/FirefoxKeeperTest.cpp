@@ -1,0 +1,335 @@
+#include "support/ChromiumTestFixture.h"
+#include "support/CliTool.h"
+#include "support/Eventually.h"
+#include "support/FirefoxTestFixture.h"
+#include "support/OtherAccount.h"
+
+#include "platform/browser/FirefoxLaunch.h"
+#include "platform/browser/FirefoxSession.h"
+#include "platform/browser/KeeperAttach.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+QString Page(const QString& body) {
+    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
+        .arg(body);
+}
+
+// A login field whose page tells the site what the field holds, for as long as its window is open.
+QString ReportingPage() {
+    return Page(
+        QStringLiteral("<input name=\"login\"><script>setInterval(() => fetch('/holds/' + "
+                       "encodeURIComponent(document.getElementsByName('login')[0].value)), 100);</script>"));
+}
+
+bool IsRunning(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+QString SocketOf(const QString& profile) {
+    QString error;
+    return KeeperEndpoint::ForProfile(profile, &error)->SocketPath;
+}
+
+// A client of the keeper of the test's own, as another session of the program would be.
+std::unique_ptr<BidiConnection> KeeperClientOn(const QString& profile) {
+    KeeperAttach::Target target;
+    target.Kind = KeeperMode::Browser::Firefox;
+    target.ProfileFolder = profile;
+    KeeperLink link;
+    QString error;
+    if (!KeeperAttach::Reach(target, &link, &error))
+        return nullptr;
+    return std::make_unique<BidiConnection>(std::move(link.Channel));
+}
+
+} // namespace
+
+using FirefoxKeeperTest = FirefoxTest;
+
+TEST_F(FirefoxKeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunDrivesTheSameFirefox) {
+    Site.AddPage(QStringLiteral("/login"), ReportingPage());
+    const FirefoxOptions options = HeadlessOptions();
+    const auto run = [&](const QString& value) {
+        CliTool tool(QStringLiteral(BROWSER_RUN));
+        // Where this process looks for the keeper's socket, too.
+        tool.SetEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        return tool.RunServing(QStringList{QStringLiteral("--firefox=") + options.BrowserPath,
+                                           options.KeeperProgram, options.ProfileFolder,
+                                           Site.Url(QStringLiteral("/login")), QStringLiteral("login"),
+                                           value} +
+                                   options.ExtraArguments,
+                               120000);
+    };
+    // The window's page goes on reporting what the run left in its field.
+    const auto stillShows = [this](const QString& value) {
+        const QString path = QStringLiteral("/holds/") + value;
+        const int before = Site.RequestCount(path);
+        return Eventually([&] { return Site.RequestCount(path) > before + 2; });
+    };
+
+    const ToolRun first = run(QStringLiteral("first"));
+    ASSERT_EQ(first.ExitCode, 0) << first.Err.toStdString();
+    const QRegularExpressionMatch started =
+        QRegularExpression(QStringLiteral("launched=1 keeper=(\\d+) browser=(\\d+)")).match(first.Out);
+    ASSERT_TRUE(started.hasMatch()) << first.Out.toStdString();
+    const qint64 keeper = started.captured(1).toLongLong();
+    const qint64 firefox = started.captured(2).toLongLong();
+    WillEnd(keeper);
+    WillEnd(firefox);
+    EXPECT_TRUE(IsRunning(keeper));
+    EXPECT_TRUE(stillShows(QStringLiteral("first"))) << "the window stays open after the run";
+
+    const ToolRun second = run(QStringLiteral("second"));
+    ASSERT_EQ(second.ExitCode, 0) << second.Err.toStdString();
+    EXPECT_TRUE(second.Out.startsWith(QStringLiteral("launched=0 "))) << second.Out.toStdString();
+    EXPECT_EQ(FirefoxFactory::ProfileHolder(options.ProfileFolder), firefox) << "the same Firefox";
+    EXPECT_TRUE(stillShows(QStringLiteral("second")));
+    EXPECT_TRUE(stillShows(QStringLiteral("first")));
+}
+
+TEST_F(FirefoxKeeperTest, AFirefoxThatRefusesTheSessionIsKilledAndGetsNothingElse) {
+    // A stand-in that answers session.new as a Firefox whose session someone else holds.
+    QTemporaryDir programs;
+    const QString wrapper = programs.filePath(QStringLiteral("firefox"));
+    QFile script(wrapper);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec python3 " + QFile::encodeName(QStringLiteral(FAKE_FIREFOX)) + " \"$@\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    FirefoxOptions options = HeadlessOptions(QStringLiteral("refusing"));
+    options.BrowserPath = wrapper;
+    options.LaunchTimeoutMs = 20000;
+    FirefoxFactory& factory = NewFactory(options);
+
+    EXPECT_FALSE(factory.Create());
+    EXPECT_TRUE(factory.Error().contains(QStringLiteral("session not created")))
+        << factory.Error().toStdString();
+    EXPECT_TRUE(factory.LaunchedProcessIds().isEmpty());
+    const QString profile = ProfileFolder(QStringLiteral("refusing"));
+    QFile pidFile(profile + QStringLiteral("/fake-firefox.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const qint64 pid = pidFile.readAll().toLongLong();
+    WillEnd(pid);
+    EXPECT_TRUE(Eventually([&] { return !IsRunning(pid); })) << "ended by its process id";
+    EXPECT_FALSE(QFileInfo::exists(SocketOf(profile))) << "no keeper offers it";
+    QFile received(profile + QStringLiteral("/fake-firefox.received"));
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = received.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1) << "nothing after the refused session.new";
+    EXPECT_EQ(QJsonDocument::fromJson(lines.at(0)).object().value(QStringLiteral("method")).toString(),
+              QStringLiteral("session.new"));
+}
+
+TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {
+    Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
+    Site.AddPage(QStringLiteral("/other"), Page(QStringLiteral("<input name=\"other\">")));
+    const auto session = OpenLoaded(QStringLiteral("/login"));
+    ASSERT_TRUE(session);
+    const QString theirs = dynamic_cast<FirefoxSession&>(*session).Context();
+    ASSERT_FALSE(theirs.isEmpty());
+
+    const auto client = KeeperClientOn(ProfileFolder());
+    ASSERT_TRUE(client);
+    QSet<QString> eventContexts;
+    QStringList realmsCreated;
+    QObject::connect(client.get(), &BidiConnection::EventArrived,
+                     [&](const QString& method, const QJsonObject& params) {
+                         if (params.contains(QStringLiteral("context")))
+                             eventContexts.insert(params.value(QStringLiteral("context")).toString());
+                         if (method == QLatin1String("script.realmCreated"))
+                             realmsCreated << params.value(QStringLiteral("context")).toString();
+                     });
+    const auto call = [&](const QString& method, const QJsonObject& params) {
+        return client->Call(method, params, 10000);
+    };
+    ASSERT_TRUE(call(QStringLiteral("session.subscribe"),
+                     {{QStringLiteral("events"),
+                       QJsonArray{QStringLiteral("browsingContext"), QStringLiteral("script")}}})
+                    .Ok);
+    EXPECT_TRUE(call(QStringLiteral("browsingContext.getTree"), {})
+                    .Result.value(QStringLiteral("contexts"))
+                    .toArray()
+                    .isEmpty())
+        << "another session's window is not shown";
+
+    const QJsonObject theirTarget{{QStringLiteral("context"), theirs}};
+    const struct {
+        const char* Method;
+        QJsonObject Params;
+        const char* Code;
+    } refused[] = {
+        {"session.new", {{QStringLiteral("capabilities"), QJsonObject()}}, "session not created"},
+        {"session.end", {}, "unsupported operation"},
+        {"browser.close", {}, "unsupported operation"},
+        {"browsingContext.navigate",
+         {{QStringLiteral("context"), theirs}, {QStringLiteral("url"), Site.Url(QStringLiteral("/other"))}},
+         "no such frame"},
+        {"browsingContext.close", {{QStringLiteral("context"), theirs}}, "no such frame"},
+        {"script.callFunction",
+         {{QStringLiteral("functionDeclaration"), QStringLiteral("() => document.title")},
+          {QStringLiteral("awaitPromise"), false},
+          {QStringLiteral("target"), theirTarget}},
+         "no such frame"},
+        {"script.evaluate",
+         {{QStringLiteral("expression"), QStringLiteral("1")},
+          {QStringLiteral("awaitPromise"), false},
+          {QStringLiteral("target"), QJsonObject{{QStringLiteral("realm"), QStringLiteral("unknown")}}}},
+         "no such frame"},
+        {"network.addIntercept",
+         {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}}},
+         "unsupported operation"},
+        {"storage.getCookies", {}, "unsupported operation"},
+        {"session.subscribe",
+         {{QStringLiteral("events"), QJsonArray{QStringLiteral("network.beforeRequestSent")}}},
+         "invalid argument"},
+    };
+    for (const auto& testCase : refused) {
+        SCOPED_TRACE(testCase.Method);
+        const BidiReply reply = call(QString::fromLatin1(testCase.Method), testCase.Params);
+        EXPECT_FALSE(reply.Ok);
+        EXPECT_EQ(reply.Code, QString::fromLatin1(testCase.Code));
+    }
+
+    // A window of its own: its events, its realms, nothing of the other session's.
+    const BidiReply created =
+        call(QStringLiteral("browsingContext.create"), {{QStringLiteral("type"), QStringLiteral("window")}});
+    ASSERT_TRUE(created.Ok) << created.Error.toStdString();
+    const QString mine = created.Result.value(QStringLiteral("context")).toString();
+    const QJsonArray tree = call(QStringLiteral("browsingContext.getTree"), {})
+                                .Result.value(QStringLiteral("contexts"))
+                                .toArray();
+    ASSERT_EQ(tree.size(), 1);
+    EXPECT_EQ(tree.at(0).toObject().value(QStringLiteral("context")).toString(), mine);
+    EXPECT_TRUE(call(QStringLiteral("browsingContext.navigate"),
+                     {{QStringLiteral("context"), mine},
+                      {QStringLiteral("url"), Site.Url(QStringLiteral("/other"))},
+                      {QStringLiteral("wait"), QStringLiteral("complete")}})
+                    .Ok);
+    ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/other"))));
+    const std::optional<PageSeen> seen = session->WaitForPage({{QStringLiteral("other")}, {}}, LoadLimitMs);
+    EXPECT_TRUE(seen && seen->Found) << session->LastError().toStdString();
+    const BidiReply title =
+        call(QStringLiteral("script.evaluate"),
+             {{QStringLiteral("expression"), QStringLiteral("location.pathname")},
+              {QStringLiteral("awaitPromise"), false},
+              {QStringLiteral("target"), QJsonObject{{QStringLiteral("context"), mine}}}});
+    EXPECT_EQ(
+        title.Result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value")).toString(),
+        QStringLiteral("/other"));
+    EXPECT_TRUE(realmsCreated.contains(mine)) << "it follows the documents of its own window";
+    EXPECT_EQ(eventContexts, QSet<QString>{mine}) << "no event of the other session's window";
+    EXPECT_EQ(session->CountByName(QStringLiteral("other")), 1) << "the other session drives on";
+}
+
+enum class Ending { FirefoxKilled, KeeperKilled, KeeperTerminated };
+
+class FirefoxEndingTest : public FirefoxTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(FirefoxEndingTest, FirefoxAndItsKeeperEndTogetherAndTheNextSessionStartsAnew) {
+    Site.AddPage(QStringLiteral("/"), Page(QStringLiteral("top")));
+    const auto session = Factory().Create();
+    ASSERT_TRUE(session) << Factory().Error().toStdString();
+    const qint64 keeper = Factory().KeeperProcessIds().value(0);
+    const qint64 firefox = Factory().LaunchedProcessIds().value(0);
+    const QString socket = SocketOf(ProfileFolder());
+    ASSERT_TRUE(QFileInfo::exists(socket));
+    switch (GetParam()) {
+    case Ending::FirefoxKilled:
+        ::kill(static_cast<pid_t>(firefox), SIGKILL);
+        break;
+    case Ending::KeeperKilled:
+        ::kill(static_cast<pid_t>(keeper), SIGKILL);
+        break;
+    case Ending::KeeperTerminated:
+        ::kill(static_cast<pid_t>(keeper), SIGTERM);
+        break;
+    }
+    EXPECT_TRUE(Eventually([&] { return !IsRunning(keeper) && !IsRunning(firefox); }, 20000))
+        << "keeper running: " << IsRunning(keeper) << ", Firefox running: " << IsRunning(firefox);
+    if (GetParam() != Ending::KeeperKilled) {
+        EXPECT_FALSE(QFileInfo::exists(socket)) << "a keeper without its Firefox removes its socket";
+    }
+    EXPECT_FALSE(session->OpenWindow(Site.Url(QStringLiteral("/"))) && session->WaitForPage({}, LoadLimitMs));
+    EXPECT_EQ(session->LastFailure(), BrowserFailure::BrowserEnded);
+
+    // Whatever is left behind, the next session starts a Firefox of its own.
+    const auto next = Factory().Create();
+    ASSERT_TRUE(next) << Factory().Error().toStdString();
+    EXPECT_EQ(Factory().LaunchedProcessIds().size(), 2);
+    EXPECT_TRUE(next->OpenWindow(Site.Url(QStringLiteral("/"))));
+    EXPECT_TRUE(next->WaitForPage({{}, QStringLiteral("top")}, LoadLimitMs).value_or(PageSeen()).Found)
+        << next->LastError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, FirefoxEndingTest,
+                         ::testing::Values(Ending::FirefoxKilled, Ending::KeeperKilled,
+                                           Ending::KeeperTerminated),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                             switch (info.param) {
+                             case Ending::FirefoxKilled:
+                                 return "FirefoxKilled";
+                             case Ending::KeeperKilled:
+                                 return "KeeperKilled";
+                             case Ending::KeeperTerminated:
+                                 break;
+                             }
+                             return "KeeperTerminated";
+                         });
+
+TEST_F(FirefoxKeeperTest, AFirefoxOnTheProfileWithoutAKeeperIsReportedAndNotDriven) {
+    // As a Firefox that an earlier version of the program left open, holding its one session.
+    const QString profile = ProfileFolder();
+    ASSERT_TRUE(QDir().mkpath(profile));
+    QString error;
+    const auto left = FirefoxLaunch::Start(
+        FirefoxProgram(), FirefoxLaunch::Arguments(profile, HeadlessOptions().ExtraArguments), profile,
+        &error);
+    ASSERT_TRUE(left) << error.toStdString();
+    WillEnd(left->ProcessId());
+    ASSERT_NE(left->WaitForPort(LoadLimitMs * 2, &error), 0) << error.toStdString();
+    ASSERT_TRUE(
+        Eventually([&] { return FirefoxFactory::ProfileHolder(profile) == left->ProcessId(); }, 20000));
+
+    EXPECT_FALSE(Factory().Create());
+    EXPECT_EQ(Factory().Error(), FirefoxFactory::ProfileInUseMessage(profile, left->ProcessId()));
+    EXPECT_TRUE(Factory().Error().contains(QStringLiteral("閉じてから"))) << "the message says what to do";
+    EXPECT_TRUE(Factory().LaunchedProcessIds().isEmpty());
+    EXPECT_TRUE(Factory().KeeperProcessIds().isEmpty());
+}
+
+// No session on Firefox's port for another account: FirefoxSessionTest.
+TEST_F(FirefoxKeeperTest, AnotherAccountGetsNoAnswerFromTheKeeper) {
+    REQUIRE_OTHER_ACCOUNT();
+    Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
+    const auto session = OpenLoaded(QStringLiteral("/login"));
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->SetValueByName(QStringLiteral("login"), QStringLiteral("secret")));
+    const QString socket = SocketOf(ProfileFolder());
+
+    const NobodysProbe keeperProbe(QStringLiteral(KEEPER_PROBE));
+    EXPECT_TRUE(OtherAccount::RunAsNobody({keeperProbe.Path(), QStringLiteral("connect"), socket})
+                    .startsWith(QStringLiteral("refused")));
+    {
+        // Even with every folder and the socket opened to all, the keeper greets no other user.
+        const OpenedPath opened(socket);
+        EXPECT_EQ(OtherAccount::RunAsNobody({keeperProbe.Path(), QStringLiteral("connect"), socket}),
+                  QStringLiteral("closed 0"));
+    }
+    EXPECT_EQ(session->ValueByName(QStringLiteral("login")), QStringLiteral("secret"));
+}
