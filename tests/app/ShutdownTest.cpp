@@ -1,6 +1,7 @@
 #include "app/Shutdown.h"
 #include "app/LaunchCounter.h"
 #include "platform/ProgramFolder.h"
+#include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
@@ -16,13 +17,11 @@ void WriteCounter(const TempProgramFolder& home, const QByteArray& content) {
 }
 
 QByteArray CounterFile(const TempProgramFolder& home) {
-    QFile file(ProgramFolder::CounterPath(home.Path()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return FileBytes(ProgramFolder::CounterPath(home.Path()));
 }
 
 QByteArray StoreFile(const TempProgramFolder& home) {
-    QFile file(ProgramFolder::StorePath(home.Path()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return FileBytes(ProgramFolder::StorePath(home.Path()));
 }
 
 // Leaves most of the store's pages free, as only a deletion can.

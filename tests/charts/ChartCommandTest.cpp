@@ -1,5 +1,6 @@
 #include "ChartStore.h"
 #include "support/CliTool.h"
+#include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
@@ -35,10 +36,7 @@ TEST(ChartCommand, DrawsEveryViewToAPngOfTheAskedSize) {
     }
 
     const QString existing = outside.filePath("1.png");
-    const QByteArray before = [&] {
-        QFile file(existing);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const QByteArray before = FileBytes(existing);
     const struct {
         QStringList Arguments;
         const char* Says;

@@ -5,6 +5,7 @@
 #include "reports/ReportGridView.h"
 #include "reports/frmTotal.h"
 #include "support/DesignedWindow.h"
+#include "support/FileBytes.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -51,11 +52,6 @@ protected:
     }
 
     QString OutFile(const QString& name) const { return Outside.filePath(name); }
-
-    static QByteArray Read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
     // A folder that refuses new files; the superuser passes permission bits, so it gets one of the
     // system's own.
@@ -160,21 +156,21 @@ TEST_F(ChartWindow, SavesTheChartAsPngOrPdfAndRefusesWhatItMustNotWrite) {
     EXPECT_EQ(Dialogs.SaveQuestions[0].Title, "画像として保存");
     EXPECT_EQ(Dialogs.SaveQuestions[0].Filters, (QStringList{"PNG画像 (*.png)", "PDFファイル (*.pdf)"}));
     QImage png;
-    ASSERT_TRUE(png.loadFromData(Read(OutFile("chart.png")), "PNG"));
+    ASSERT_TRUE(png.loadFromData(FileBytes(OutFile("chart.png")), "PNG"));
     EXPECT_EQ(png.size(), chart->picChart->size());
-    EXPECT_TRUE(Read(OutFile("chart.pdf")).startsWith("%PDF")) << "the kind's suffix is added";
+    EXPECT_TRUE(FileBytes(OutFile("chart.pdf")).startsWith("%PDF")) << "the kind's suffix is added";
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
 
     // Existing: asked, and kept on a cancel. Read-only and the program folder: refused with a message.
     Dialogs.SaveAnswers = {
         {OutFile("chart.png"), 0}, {ReadOnlyFile("chart.png"), 0}, {Home.File("chart.png"), 0}};
     Dialogs.MessageAnswers = {UserDialogs::Answer::Cancel};
-    const QByteArray before = Read(OutFile("chart.png"));
+    const QByteArray before = FileBytes(OutFile("chart.png"));
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(chart->cmdSaveImage, Qt::LeftButton);
     ASSERT_EQ(Dialogs.Messages.size(), 3);
     EXPECT_EQ(Dialogs.Messages[0].ButtonKind, UserDialogs::Buttons::OkCancel);
-    EXPECT_EQ(Read(OutFile("chart.png")), before);
+    EXPECT_EQ(FileBytes(OutFile("chart.png")), before);
     EXPECT_TRUE(Dialogs.Messages[1].Text.contains("保存できませんでした"))
         << Dialogs.Messages[1].Text.toStdString();
     EXPECT_EQ(Dialogs.Messages[1].IconKind, UserDialogs::Icon::Warning);
@@ -194,13 +190,13 @@ TEST_F(ChartWindow, TheReportWindowSavesItsViewInTheChosenKind) {
     EXPECT_EQ(Dialogs.SaveQuestions[0].Title, "ファイルに保存");
     EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.value(0).Text.toStdString();
 
-    const QByteArray utf8 = Read(OutFile("day.csv"));
+    const QByteArray utf8 = FileBytes(OutFile("day.csv"));
     EXPECT_TRUE(utf8.startsWith("\xEF\xBB\xBF広告名,今月確定,"));
-    const auto sjis = Cp932Text::Decode(Read(OutFile("day-sjis.csv")));
+    const auto sjis = Cp932Text::Decode(FileBytes(OutFile("day-sjis.csv")));
     ASSERT_TRUE(sjis.Ok);
     EXPECT_EQ(sjis.Text, QString::fromUtf8(utf8.mid(3)));
     EXPECT_TRUE(sjis.Text.contains("\r\n広告1,2300,1,0,0,0,0,10,0.00,s00001\r\n")) << sjis.Text.toStdString();
-    EXPECT_TRUE(Read(OutFile("day.xlsx")).startsWith("PK")) << "a workbook is a zip file";
+    EXPECT_TRUE(FileBytes(OutFile("day.xlsx")).startsWith("PK")) << "a workbook is a zip file";
 
     // A read-only place is refused with a message; an empty view has nothing to save.
     Dialogs.SaveAnswers = {{ReadOnlyFile("day.csv"), 0}};

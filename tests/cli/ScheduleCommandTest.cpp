@@ -1,4 +1,5 @@
 #include "support/CliTool.h"
+#include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDir>
@@ -11,8 +12,7 @@
 namespace {
 
 QString Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(FileBytes(path));
 }
 
 // The tool with a configuration and runtime folder of the test's own: no user manager answers there.

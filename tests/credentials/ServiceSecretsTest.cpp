@@ -6,6 +6,7 @@
 #include "store/StoreChoices.h"
 #include "store/modEncryption.h"
 #include "support/CliTool.h"
+#include "support/FileBytes.h"
 #include "support/NoKeyring.h"
 #include "support/PrivateKeyring.h"
 #include "support/TempProgramFolder.h"
@@ -61,11 +62,6 @@ QString Dump(StoreDb& store) {
         }
     }
     return dump;
-}
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What the store's file, its write-ahead log and its rows still hold of the texts.

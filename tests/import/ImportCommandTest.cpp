@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "support/CliTool.h"
+#include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
 
 #include <QCryptographicHash>
@@ -30,11 +31,6 @@ QString Fixture(const QString& name) {
     return QStringLiteral(PERUKION_TEST_DATA "/") + name;
 }
 
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // What an import can change, table by table.
 QString StoreContents(const TempProgramFolder& home) {
     auto store = home.OpenStore();
@@ -49,6 +45,19 @@ QString StoreContents(const TempProgramFolder& home) {
 const QString Completion =
     QStringLiteral("読込みが完了しました。\nこの画面を閉じて【売上表を表示】を確認ください。\n");
 
+// A report of that many programs in the folder; program IDs that name no description file keep
+// its import quick.
+QString WriteBigReport(const TempProgramFolder& home, int programs) {
+    QList<QStringList> records;
+    for (int i = 0; i < programs; ++i)
+        records.append(ReportSamples::Record({{ProgramId, QStringLiteral("big.%1").arg(i)},
+                                              {AdId, QStringLiteral("ad%1").arg(i % 500)},
+                                              {RewardThisMonth, QStringLiteral("%1").arg(i + 1)}}));
+    const QString path = home.File(QStringLiteral("big.csv"));
+    EXPECT_FALSE(Cp932Text::WriteFile(path, ReportSamples::FileText(records)));
+    return path;
+}
+
 } // namespace
 
 TEST(ImportCommand, ImportsTheFixtureReport) {
@@ -57,8 +66,8 @@ TEST(ImportCommand, ImportsTheFixtureReport) {
         RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))));
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Out, Completion);
-    EXPECT_EQ(Bytes(ProgramFolder::ReportCopyPath(home.Path())),
-              Bytes(Fixture(QStringLiteral("REPORT.CSV"))));
+    EXPECT_EQ(FileBytes(ProgramFolder::ReportCopyPath(home.Path())),
+              FileBytes(Fixture(QStringLiteral("REPORT.CSV"))));
     auto store = home.OpenStore();
     EXPECT_EQ(Query(*store,
                     QStringLiteral("SELECT ProID, ProName, CateID, ADID, EndDate, State FROM TProgramMaster "
@@ -134,13 +143,7 @@ TEST(ImportCommand, RefusesWhileTheProgramRuns) {
 
 TEST(ImportCommand, ASecondImportIsToldThatAnImportRuns) {
     TempProgramFolder home;
-    QList<QStringList> records;
-    for (int i = 0; i < 20000; ++i)
-        records.append(ReportSamples::Record({{ProgramId, QStringLiteral("big.%1").arg(i)},
-                                              {AdId, QStringLiteral("ad%1").arg(i % 500)},
-                                              {RewardThisMonth, QStringLiteral("%1").arg(i + 1)}}));
-    const QString bigReport = home.File(QStringLiteral("big.csv"));
-    ASSERT_FALSE(Cp932Text::WriteFile(bigReport, ReportSamples::FileText(records)));
+    const QString bigReport = WriteBigReport(home, 20000);
 
     // The first import is stopped once it holds the lock, so the second surely meets it.
     CliTool first;
@@ -149,7 +152,7 @@ TEST(ImportCommand, ASecondImportIsToldThatAnImportRuns) {
     const QString lockPath = home.File(QStringLiteral("perukion.lock"));
     QElapsedTimer waited;
     waited.start();
-    while (Bytes(lockPath) != "perukion-cli\n" && process.state() == QProcess::Running &&
+    while (FileBytes(lockPath) != "perukion-cli\n" && process.state() == QProcess::Running &&
            waited.elapsed() < 30000)
         QThread::msleep(1);
     ::kill(static_cast<pid_t>(process.processId()), SIGSTOP);
@@ -171,15 +174,8 @@ TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
         0);
     const QString before = StoreContents(home);
 
-    // Large enough that the import spills pages into the write-ahead log long before it commits;
-    // program IDs that name no description file keep it quick.
-    QList<QStringList> records;
-    for (int i = 0; i < 30000; ++i)
-        records.append(ReportSamples::Record({{ProgramId, QStringLiteral("big.%1").arg(i)},
-                                              {AdId, QStringLiteral("ad%1").arg(i % 500)},
-                                              {RewardThisMonth, QStringLiteral("%1").arg(i + 1)}}));
-    const QString bigReport = home.File(QStringLiteral("big.csv"));
-    ASSERT_FALSE(Cp932Text::WriteFile(bigReport, ReportSamples::FileText(records)));
+    // Large enough that the import spills pages into the write-ahead log long before it commits.
+    const QString bigReport = WriteBigReport(home, 30000);
 
     CliTool tool;
     QProcess& process = tool.Start(ImportArguments(home, QStringLiteral("2005/01/17"), bigReport));
@@ -263,7 +259,7 @@ TEST(ImportCommand, RefusesTheSameFileOrAnOlderReportUnlessForced) {
     EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("2\t2005/01/16\treport-2005-01-17.csv\t")));
     EXPECT_TRUE(lines.at(2).startsWith(
         QStringLiteral("1\t2005/01/17\tREPORT.CSV\t") +
-        QString::fromLatin1(QCryptographicHash::hash(Bytes(report), QCryptographicHash::Sha256).toHex()) +
+        QString::fromLatin1(QCryptographicHash::hash(FileBytes(report), QCryptographicHash::Sha256).toHex()) +
         QStringLiteral("\t3\t3\t1\t3\t")));
     EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("\t0\t1\timport")));
 }

@@ -1,7 +1,7 @@
 #include "InportWindowFixture.h"
 
 #include "import/ReportDropFrame.h"
-#include "store/modEncryption.h"
+#include "support/StoredLogins.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -26,13 +26,11 @@ frmInport& InportWindowTest::Window() {
 }
 
 void InportWindowTest::StoreCredentials(const QString& loginId, const QString& password) {
-    const auto scrambled = [](const QString& value) {
-        return value.isNull() ? QVariant() : QVariant(*modEncryption::ScrambleText(value));
+    const auto stored = [](const QString& value) {
+        return value.isNull() ? std::nullopt : std::optional<QString>(value);
     };
-    Store->Run(
-        QStringLiteral(
-            "INSERT INTO TAfiliateIDPass (AFID, AFName, sort, ID, Password) VALUES (?, ?, ?, ?, ?)"),
-        {QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10, scrambled(loginId), scrambled(password)});
+    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10, stored(loginId),
+               stored(password));
 }
 
 std::shared_ptr<ScriptedWindow> InportWindowTest::A8LoginSite() {
@@ -52,6 +50,13 @@ void InportWindowTest::ClickOpenA8() {
         Browsers.Windows.push_back(A8Site);
     QTest::mouseClick(Window().cmdOpenA8, Qt::LeftButton);
     Browsers.Windows.clear();
+}
+
+void InportWindowTest::LogInForTheReportDate() {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    ClickOpenA8();
+    EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
 }
 
 bool InportWindowTest::DragAndDrop(const QStringList& paths) {

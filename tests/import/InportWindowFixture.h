@@ -27,6 +27,8 @@ protected:
     void ServeReportDate(const QString& afterLabel);
     // Clicks the button with A8Site as the window a browser opens; with none, no browser starts.
     void ClickOpenA8();
+    // Logs in with a stored login and takes the report date 2005/01/17 from the page after it.
+    void LogInForTheReportDate();
     // Drags the files over the drop area and drops them; returns whether the area showed
     // that it takes them while they were over it.
     bool DragAndDrop(const QStringList& paths);

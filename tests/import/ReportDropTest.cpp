@@ -1,6 +1,7 @@
 #include "import/ReportDrop.h"
 #include "platform/ProgramFolder.h"
 #include "support/CliTool.h"
+#include "support/FileBytes.h"
 #include "support/Sanitizers.h"
 #include "support/TempProgramFolder.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 QString Fixture(const QString& name) {
     return QStringLiteral(PERUKION_TEST_DATA "/") + name;
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 const QString FormatError = QStringLiteral("ファイル形式エラー");
@@ -50,7 +46,7 @@ TEST(ReportDrop, AcceptsByNameAndHeaderOnly) {
         const QString copy = ProgramFolder::ReportCopyPath(home.Path());
         if (outcome == Outcome::Accepted) {
             EXPECT_EQ(result.Path, Fixture(name));
-            EXPECT_EQ(Bytes(copy), Bytes(Fixture(name)));
+            EXPECT_EQ(FileBytes(copy), FileBytes(Fixture(name)));
         } else {
             EXPECT_FALSE(QFile::exists(copy));
             EXPECT_FALSE(result.Text.isEmpty());
@@ -77,7 +73,7 @@ TEST(ReportDrop, ARefusedDropKeepsTheEarlierCopy) {
               ReportDrop::Outcome::Accepted);
     for (const QString& name : {QStringLiteral("header_fullwidth_id.csv"), QStringLiteral("bad_bytes.csv")})
         EXPECT_NE(ReportDrop::Accept({Fixture(name)}, home.Path()).Kind, ReportDrop::Outcome::Accepted);
-    EXPECT_EQ(Bytes(copy), Bytes(Fixture(QStringLiteral("REPORT.CSV"))));
+    EXPECT_EQ(FileBytes(copy), FileBytes(Fixture(QStringLiteral("REPORT.CSV"))));
 
     // Of two files only the first counts, whatever the second is.
     EXPECT_EQ(
@@ -85,12 +81,12 @@ TEST(ReportDrop, ARefusedDropKeepsTheEarlierCopy) {
             {Fixture(QStringLiteral("header_only.csv")), Fixture(QStringLiteral("report.txt"))}, home.Path())
             .Kind,
         ReportDrop::Outcome::Accepted);
-    EXPECT_EQ(Bytes(copy), Bytes(Fixture(QStringLiteral("header_only.csv"))));
+    EXPECT_EQ(FileBytes(copy), FileBytes(Fixture(QStringLiteral("header_only.csv"))));
     EXPECT_EQ(ReportDrop::Accept(
                   {Fixture(QStringLiteral("report.txt")), Fixture(QStringLiteral("REPORT.CSV"))}, home.Path())
                   .Kind,
               ReportDrop::Outcome::NotCsv);
-    EXPECT_EQ(Bytes(copy), Bytes(Fixture(QStringLiteral("header_only.csv"))));
+    EXPECT_EQ(FileBytes(copy), FileBytes(Fixture(QStringLiteral("header_only.csv"))));
 }
 
 TEST(ReportDrop, ACopyThatFailsNamesTheFileAndKeepsTheOldOne) {

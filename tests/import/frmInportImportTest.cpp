@@ -207,9 +207,7 @@ TEST_F(InportWindowTest, ImportRefusesToStartWithoutDateOrFile) {
 }
 
 TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
-    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
-    ServeReportDate(QStringLiteral("2005/01/17"));
-    ClickOpenA8();
+    LogInForTheReportDate();
     DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
     Dialogs.Messages.clear();
 
@@ -238,9 +236,7 @@ TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
 }
 
 TEST_F(InportWindowTest, AsksBeforeAnOlderReportAndOnNoImportsNothing) {
-    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
-    ServeReportDate(QStringLiteral("2005/01/17"));
-    ClickOpenA8();
+    LogInForTheReportDate();
     DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
     QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
     ASSERT_EQ(Dialogs.Beeps, 1);
@@ -308,9 +304,7 @@ TEST_F(InportWindowTest, AnImportThatStopsSaysWhereAndGivesTheWindowBack) {
         report, ReportSamples::FileText({ReportSamples::Record({{ClickCount, QStringLiteral("1")}}),
                                          ReportSamples::Record({{ProgramId, QStringLiteral("p2")},
                                                                 {ClickCount, QStringLiteral("1.5")}})})));
-    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
-    ServeReportDate(QStringLiteral("2005/01/17"));
-    ClickOpenA8();
+    LogInForTheReportDate();
     DragAndDrop({report});
     Dialogs.Messages.clear();
 
@@ -342,9 +336,7 @@ TEST_F(InportWindowTest, WithoutAReportDateTheImportSaysErrorAndWritesNothing) {
 }
 
 TEST_F(InportWindowTest, AReportCopyThatCannotBeReadIsNamed) {
-    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
-    ServeReportDate(QStringLiteral("2005/01/17"));
-    ClickOpenA8();
+    LogInForTheReportDate();
     DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
     Dialogs.Messages.clear();
     ASSERT_TRUE(QFile::remove(ProgramFolder::ReportCopyPath(Home.Path())));

@@ -1,8 +1,8 @@
 #include "app/SiteLauncher.h"
-#include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
 #include "support/NoKeyring.h"
 #include "support/ScriptedBrowser.h"
+#include "support/StoredLogins.h"
 #include "support/TempProgramFolder.h"
 
 #include <QElapsedTimer>

@@ -3,7 +3,6 @@
 #include "app/ServiceList.h"
 #include "credentials/KeyringModule.h"
 #include "import/FetchLog.h"
-#include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "store/StoreChoices.h"
@@ -11,6 +10,7 @@
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/ScriptedBrowser.h"
+#include "support/StoredLogins.h"
 #include "support/TempProgramFolder.h"
 
 #include <QAbstractItemView>

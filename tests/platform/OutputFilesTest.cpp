@@ -1,6 +1,7 @@
 #include "platform/OutputFileCheck.h"
 #include "platform/OutputFilePrompt.h"
 #include "platform/SafeFileWriter.h"
+#include "support/FileBytes.h"
 #include "support/RecordingDialogs.h"
 
 #include <QDir>
@@ -13,11 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -117,7 +113,7 @@ TEST_F(OutputFiles, PromptAsksBeforeReplacingAndExplainsRefusals) {
                                            QStringLiteral("印刷")));
     ASSERT_EQ(dialogs.Messages.size(), 3);
     EXPECT_EQ(dialogs.Messages.at(2).ButtonKind, UserDialogs::Buttons::Ok);
-    EXPECT_EQ(Read(Program() + QStringLiteral("afdata.mdb")), "store");
+    EXPECT_EQ(FileBytes(Program() + QStringLiteral("afdata.mdb")), "store");
 }
 
 TEST_F(OutputFiles, WriterPutsAWholeFileInPlaceOrNothing) {
@@ -129,7 +125,7 @@ TEST_F(OutputFiles, WriterPutsAWholeFileInPlaceOrNothing) {
         EXPECT_FALSE(QFile::exists(path)); // nothing shows before the commit
         ASSERT_TRUE(file.Commit()) << file.ErrorText().toStdString();
     }
-    EXPECT_EQ(Read(path), "first");
+    EXPECT_EQ(FileBytes(path), "first");
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(Mode(path), 0666 & ~mask);
@@ -140,14 +136,14 @@ TEST_F(OutputFiles, WriterPutsAWholeFileInPlaceOrNothing) {
         ASSERT_TRUE(file.Open());
         file.write("second");
     }
-    EXPECT_EQ(Read(path), "first");
+    EXPECT_EQ(FileBytes(path), "first");
     {
         SafeFileWriter file(path);
         ASSERT_TRUE(file.Open());
         file.write("third");
         ASSERT_TRUE(file.Commit());
     }
-    EXPECT_EQ(Read(path), "third");
+    EXPECT_EQ(FileBytes(path), "third");
     EXPECT_EQ(Mode(path), 0640u); // a replaced file keeps its permissions
 
     const QString own = Program() + QStringLiteral("dl.csv");
@@ -186,7 +182,7 @@ TEST_F(OutputFiles, WriterReportsAFailedWriteAndLeavesTheOldFile) {
     EXPECT_FALSE(committed);
     EXPECT_TRUE(error.contains(QStringLiteral("保存できませんでした"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("上限"))) << error.toStdString();
-    EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(FileBytes(path), "old");
     EXPECT_EQ(Entries(User()), QStringList{QStringLiteral("report.pdf")});
 
     SafeFileWriter nowhere(User() + QStringLiteral("no/such/x.pdf"));
