@@ -1,7 +1,9 @@
 #include "import/ImportUndo.h"
 
+#include "import/MonthRule.h"
 #include "store/Changeset.h"
 #include "store/DescriptionFiles.h"
+#include "store/KeptSums.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -101,9 +103,15 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
         if (!kept)
             return {Outcome::TooOld, QStringLiteral("この読込みは取り消せません。")};
         undoData = *kept;
+        // The import changed only its date's daily rows and its periods' rewards.
+        const MonthRule::Periods periods =
+            MonthRule::ForReportMonth(MonthRule::ReportMonth(entry.ReportDate));
+        KeptSums sums(Store, entry.ReportDate, {periods.ReportMonth, periods.PreviousMonth},
+                      periods.MonthBefore);
         const Changeset::Conflict conflict = Changeset::Apply(Store, undoData);
         if (conflict.What != Changeset::Conflict::Kind::None)
             return {Outcome::Conflict, ConflictText(conflict)};
+        sums.Finish();
         const QMap<QString, Changeset::TableCounts> counts = Changeset::Count(undoData);
         for (const QString& table : NotedTables) {
             if (counts.contains(table))
