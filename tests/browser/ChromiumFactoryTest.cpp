@@ -168,7 +168,7 @@ TEST(ChromiumFactoryFailureTest, NoBrowserGivesNoSessionAndSaysWhy) {
     ChromiumFactory factory(options);
 
     EXPECT_FALSE(factory.Create());
-    EXPECT_TRUE(factory.Error().contains(QStringLiteral("no Chromium-family browser")))
+    EXPECT_TRUE(factory.Error().contains(QStringLiteral("Chromium 系のブラウザが見つかりません")))
         << factory.Error().toStdString();
 }
 
