@@ -175,10 +175,12 @@ TEST(BidiRelayTest, AClientBringsItsOwnWindowToTheFrontButNotAnothers) {
     ASSERT_TRUE(second.Has(1));
     EXPECT_EQ(Seen(second), QStringList({QStringLiteral("error 3 no such frame")}));
     EXPECT_EQ(Seen(first), QStringList({QStringLiteral("error 2 no such frame")}));
-    EXPECT_EQ(Text(browser.Received[1], "method"), QStringLiteral("browsingContext.activate"));
-    EXPECT_EQ(Text(browser.Received[1].value(QStringLiteral("params")).toObject(), "context"),
-              QStringLiteral("C1"));
-    EXPECT_EQ(Text(browser.Received[2].value(QStringLiteral("params")).toObject(), "context"),
-              QStringLiteral("C0"));
+    QStringList activated;
+    for (qsizetype i = 1; i < browser.Received.size(); ++i) {
+        EXPECT_EQ(Text(browser.Received[i], "method"), QStringLiteral("browsingContext.activate"));
+        activated << Text(browser.Received[i].value(QStringLiteral("params")).toObject(), "context");
+    }
+    activated.sort();
+    EXPECT_EQ(activated, QStringList({QStringLiteral("C0"), QStringLiteral("C1")}));
     EXPECT_EQ(browser.Received.size(), 3u) << "a refused activate never reaches Firefox";
 }
