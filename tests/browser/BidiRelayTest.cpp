@@ -176,7 +176,7 @@ TEST(BidiRelayTest, AClientBringsItsOwnWindowToTheFrontButNotAnothers) {
     EXPECT_EQ(Seen(second), QStringList({QStringLiteral("error 3 no such frame")}));
     EXPECT_EQ(Seen(first), QStringList({QStringLiteral("error 2 no such frame")}));
     QStringList activated;
-    for (qsizetype i = 1; i < browser.Received.size(); ++i) {
+    for (std::size_t i = 1; i < browser.Received.size(); ++i) {
         EXPECT_EQ(Text(browser.Received[i], "method"), QStringLiteral("browsingContext.activate"));
         activated << Text(browser.Received[i].value(QStringLiteral("params")).toObject(), "context");
     }
