@@ -19,11 +19,6 @@ QString LoginPage(const QString& idField, const QString& passwordField) {
            FieldEventRecorder() + QStringLiteral("</body></html>");
 }
 
-QString Page(const QString& body) {
-    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
-        .arg(body);
-}
-
 } // namespace
 
 using BrowserSessionTest = BrowserTest;
@@ -79,9 +74,9 @@ TEST_P(BrowserSessionTest, ValuesArriveInThePageAndAtTheServerExactlyWithTheirEv
     for (int i = 0; i < values.size(); ++i)
         fields += QStringLiteral("<input type=\"text\" name=\"v%1\">").arg(i);
     Site.AddPage(QStringLiteral("/form"),
-                 Page(QStringLiteral("<form method=\"post\" action=\"/post\">%1</form>").arg(fields) +
-                      FieldEventRecorder()));
-    Site.AddFormTarget(QStringLiteral("/post"), Page(QStringLiteral("<p>受け取りました</p>")));
+                 HtmlPage(QStringLiteral("<form method=\"post\" action=\"/post\">%1</form>").arg(fields) +
+                          FieldEventRecorder()));
+    Site.AddFormTarget(QStringLiteral("/post"), HtmlPage(QStringLiteral("<p>受け取りました</p>")));
     const auto session = OpenLoaded(QStringLiteral("/form"));
     ASSERT_TRUE(session);
     EXPECT_EQ(session->Origin(), Site.Url(QString()));
@@ -131,15 +126,15 @@ TEST_P(BrowserSessionTest, SubmitsTheFormThatHoldsTheLoginFieldsAndNoOther) {
                                  "<input name=\"login\" value=\"taro\" form=\"f\">")},
     };
     Site.AddFormTarget(QStringLiteral("/first"), [](const FakeSite::Post& post) {
-        return Page(QStringLiteral("<h1>ようこそ</h1><p>レポート最終更新日：2005/01/17 %1</p>")
-                        .arg(post.Value("login")));
+        return HtmlPage(QStringLiteral("<h1>ようこそ</h1><p>レポート最終更新日：2005/01/17 %1</p>")
+                            .arg(post.Value("login")));
     });
-    Site.AddFormTarget(QStringLiteral("/logout"), Page(QStringLiteral("logged out")));
+    Site.AddFormTarget(QStringLiteral("/logout"), HtmlPage(QStringLiteral("logged out")));
     int pageNumber = 0;
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.Label);
         const QString path = QStringLiteral("/form%1").arg(++pageNumber);
-        Site.AddPage(path, Page(testCase.Form));
+        Site.AddPage(path, HtmlPage(testCase.Form));
         const auto session = OpenLoaded(path);
         ASSERT_TRUE(session);
         const qsizetype postsBefore = Site.Posts().size();
@@ -159,7 +154,7 @@ TEST_P(BrowserSessionTest, SubmitsTheFormThatHoldsTheLoginFieldsAndNoOther) {
 TEST_P(BrowserSessionTest, FieldsOutsideAnyFormAreNotSubmitted) {
     Site.AddPage(
         QStringLiteral("/plain"),
-        Page(QStringLiteral("<form method=\"post\" action=\"/logout\"></form><input name=\"login\">")));
+        HtmlPage(QStringLiteral("<form method=\"post\" action=\"/logout\"></form><input name=\"login\">")));
     const auto session = OpenLoaded(QStringLiteral("/plain"));
     ASSERT_TRUE(session);
 
@@ -209,12 +204,13 @@ TEST_P(BrowserSessionTest, TheWaitEndsOnTheMarksWithoutTheFullLoadAndFollowsTheD
          {"next-field"},
          false},
     };
-    Site.AddNeverLoadingPage(QStringLiteral("/next"), Page(QStringLiteral("<input name=\"next-field\">")));
+    Site.AddNeverLoadingPage(QStringLiteral("/next"),
+                             HtmlPage(QStringLiteral("<input name=\"next-field\">")));
     int pageNumber = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         const QString path = QStringLiteral("/page%1").arg(++pageNumber);
-        Site.AddNeverLoadingPage(path, Page(c.Body));
+        Site.AddNeverLoadingPage(path, HtmlPage(c.Body));
         const auto session = Factory().Create();
         ASSERT_TRUE(session) << Factory().Error().toStdString();
         ASSERT_TRUE(session->OpenWindow(Site.Url(path)));
@@ -229,7 +225,7 @@ TEST_P(BrowserSessionTest, TheWaitEndsOnTheMarksWithoutTheFullLoadAndFollowsTheD
 }
 
 TEST_P(BrowserSessionTest, AWaitForMarksThatNeverComeHitsTheLimitWhileTheEventLoopRuns) {
-    Site.AddNeverLoadingPage(QStringLiteral("/slow"), Page(QStringLiteral("<input name=\"login\">")));
+    Site.AddNeverLoadingPage(QStringLiteral("/slow"), HtmlPage(QStringLiteral("<input name=\"login\">")));
     const auto session = Factory().Create();
     ASSERT_TRUE(session) << Factory().Error().toStdString();
     int ticks = 0;
@@ -252,13 +248,13 @@ TEST_P(BrowserSessionTest, NothingIsWrittenOrSentOnAnotherSite) {
     ASSERT_TRUE(other.IsListening());
     other.AddPage(
         QStringLiteral("/login"),
-        Page(QStringLiteral("<form method=\"post\" action=\"/steal\"><input name=\"login\"></form>") +
-             FieldEventRecorder()));
-    other.AddFormTarget(QStringLiteral("/steal"), Page(QStringLiteral("stolen")));
+        HtmlPage(QStringLiteral("<form method=\"post\" action=\"/steal\"><input name=\"login\"></form>") +
+                 FieldEventRecorder()));
+    other.AddFormTarget(QStringLiteral("/steal"), HtmlPage(QStringLiteral("stolen")));
     Site.AddRedirect(QStringLiteral("/moved"), other.Url(QStringLiteral("/login")));
     Site.AddPage(
         QStringLiteral("/framed"),
-        Page(QStringLiteral("<iframe src=\"%1\"></iframe>").arg(other.Url(QStringLiteral("/login")))));
+        HtmlPage(QStringLiteral("<iframe src=\"%1\"></iframe>").arg(other.Url(QStringLiteral("/login")))));
 
     const auto moved = Factory().Create();
     ASSERT_TRUE(moved) << Factory().Error().toStdString();
@@ -285,7 +281,7 @@ TEST_P(BrowserSessionTest, NothingIsWrittenOrSentOnAnotherSite) {
 }
 
 TEST_P(BrowserSessionTest, CancelEndsAWaitAtOnceAndLaterCallsFail) {
-    Site.AddNeverLoadingPage(QStringLiteral("/slow"), Page(QStringLiteral("<input name=\"login\">")));
+    Site.AddNeverLoadingPage(QStringLiteral("/slow"), HtmlPage(QStringLiteral("<input name=\"login\">")));
     const auto session = Factory().Create();
     ASSERT_TRUE(session) << Factory().Error().toStdString();
     ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/slow"))));
@@ -319,8 +315,8 @@ TEST_P(BrowserSessionTest, UnreachablePageFailsItsLoad) {
 }
 
 TEST_P(BrowserSessionTest, BrowserEndingDuringAWaitEndsItAndTheNextSessionStartsAnew) {
-    Site.AddNeverLoadingPage(QStringLiteral("/slow"), Page(QStringLiteral("<input name=\"login\">")));
-    Site.AddPage(QStringLiteral("/"), Page(QStringLiteral("top")));
+    Site.AddNeverLoadingPage(QStringLiteral("/slow"), HtmlPage(QStringLiteral("<input name=\"login\">")));
+    Site.AddPage(QStringLiteral("/"), HtmlPage(QStringLiteral("top")));
     const auto session = Factory().Create();
     ASSERT_TRUE(session) << Factory().Error().toStdString();
     ASSERT_EQ(LaunchedProcessIds().size(), 1);

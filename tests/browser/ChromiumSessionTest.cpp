@@ -7,19 +7,10 @@
 #include <QTimer>
 
 // The Chromium driver's own cases; what both drivers do alike is in BrowserSessionTest.
-namespace {
-
-QString Page(const QString& body) {
-    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
-        .arg(body);
-}
-
-} // namespace
-
 using ChromiumSessionTest = ChromiumTest;
 
 TEST_F(ChromiumSessionTest, ClosedWindowEndsTheWaitAndFailsLaterCommandsAtOnce) {
-    Site.AddNeverLoadingPage(QStringLiteral("/slow"), Page(QStringLiteral("<input name=\"login\">")));
+    Site.AddNeverLoadingPage(QStringLiteral("/slow"), HtmlPage(QStringLiteral("<input name=\"login\">")));
     const auto created = Factory().Create();
     ASSERT_TRUE(created) << Factory().Error().toStdString();
     auto* session = static_cast<ChromiumSession*>(created.get());

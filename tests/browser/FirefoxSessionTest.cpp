@@ -16,20 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-QString Page(const QString& body) {
-    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
-        .arg(body);
-}
-
-} // namespace
-
 // The Firefox driver's own cases; what both drivers do alike is in BrowserSessionTest.
 using FirefoxSessionTest = FirefoxTest;
 
 TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALaterRunReachesItsFirefox) {
-    Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
+    Site.AddPage(QStringLiteral("/login"), HtmlPage(QStringLiteral("<input name=\"login\">")));
     const auto session = OpenLoaded(QStringLiteral("/login"));
     ASSERT_TRUE(session);
     const QString log = FirefoxLaunch::StartLogPath(ProfileFolder());
@@ -65,7 +56,7 @@ TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALaterRunReachesItsFi
 
 TEST_F(FirefoxSessionTest, AnotherAccountGetsNoSessionWhileTheProgramHoldsIt) {
     REQUIRE_OTHER_ACCOUNT();
-    Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
+    Site.AddPage(QStringLiteral("/login"), HtmlPage(QStringLiteral("<input name=\"login\">")));
     const auto session = OpenLoaded(QStringLiteral("/login"));
     ASSERT_TRUE(session);
     QFile log(FirefoxLaunch::StartLogPath(ProfileFolder()));

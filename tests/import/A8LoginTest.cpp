@@ -8,11 +8,6 @@
 
 namespace {
 
-QString Page(const QString& body) {
-    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
-        .arg(body);
-}
-
 QString FormOf(const QStringList& fields, const QString& action = QStringLiteral("/report")) {
     QString inputs;
     for (const QString& field : fields)
@@ -25,9 +20,9 @@ QString FormOf(const QStringList& fields, const QString& action = QStringLiteral
 
 // A search form comes first; the login form leads to the page the test serves at /report.
 QString LoginPage(const QStringList& fields) {
-    return Page(QStringLiteral("<h1>A8.net ログイン</h1>"
-                               "<form method=\"post\" action=\"/elsewhere\"><input name=\"q\"></form>") +
-                FormOf(fields));
+    return HtmlPage(QStringLiteral("<h1>A8.net ログイン</h1>"
+                                   "<form method=\"post\" action=\"/elsewhere\"><input name=\"q\"></form>") +
+                    FormOf(fields));
 }
 
 const QStringList BothFields{QStringLiteral("login"), QStringLiteral("passwd")};
@@ -58,7 +53,7 @@ TEST_P(A8LoginTest, LogsInThroughTheFormOfTheFieldsAndReadsTheReportDate) {
     Site.AddPage(QStringLiteral("/login"), LoginPage(BothFields));
     Site.AddFormTarget(
         QStringLiteral("/report"),
-        Page(QStringLiteral("<p>ようこそ</p><div>レポート最終更新日：2005/01/17 05:00 更新</div>")));
+        HtmlPage(QStringLiteral("<p>ようこそ</p><div>レポート最終更新日：2005/01/17 05:00 更新</div>")));
     const A8Login::Result result = LogIn();
     ASSERT_EQ(result.Kind, A8Login::Outcome::DateFound) << result.Problem.Message.toStdString();
     EXPECT_EQ(result.ReportDate, QStringLiteral("2005/01/17"));
@@ -73,7 +68,7 @@ TEST_P(A8LoginTest, LogsInThroughTheFormOfTheFieldsAndReadsTheReportDate) {
 
 TEST_P(A8LoginTest, APageWithoutPasswordFieldIsSubmittedWithTheIdOnly) {
     Site.AddPage(QStringLiteral("/login"), LoginPage({QStringLiteral("login")}));
-    Site.AddFormTarget(QStringLiteral("/report"), Page(QStringLiteral("レポート最終更新日：2005/02/03")));
+    Site.AddFormTarget(QStringLiteral("/report"), HtmlPage(QStringLiteral("レポート最終更新日：2005/02/03")));
     const A8Login::Result result = LogIn();
     EXPECT_EQ(result.Kind, A8Login::Outcome::DateFound) << result.Problem.Message.toStdString();
     EXPECT_EQ(result.ReportDate, QStringLiteral("2005/02/03"));
@@ -83,9 +78,10 @@ TEST_P(A8LoginTest, APageWithoutPasswordFieldIsSubmittedWithTheIdOnly) {
 }
 
 TEST_P(A8LoginTest, SignedInAlreadyTheDateIsTakenAndNothingSent) {
-    Site.AddPage(QStringLiteral("/login"),
-                 Page(QStringLiteral("<form method=\"post\" action=\"/logout\"><input type=\"submit\" "
-                                     "value=\"ログアウト\"></form><p>レポート最終更新日：2005/03/04</p>")));
+    Site.AddPage(
+        QStringLiteral("/login"),
+        HtmlPage(QStringLiteral("<form method=\"post\" action=\"/logout\"><input type=\"submit\" "
+                                "value=\"ログアウト\"></form><p>レポート最終更新日：2005/03/04</p>")));
     const A8Login::Result result = LogIn();
     ASSERT_EQ(result.Kind, A8Login::Outcome::DateFound) << result.Problem.Message.toStdString();
     EXPECT_EQ(result.ReportDate, QStringLiteral("2005/03/04"));
@@ -100,7 +96,7 @@ TEST_P(A8LoginTest, SlowAndScriptDrawnPagesGoOnWithoutWaitingForTheirLoad) {
         QStringLiteral("<script>addEventListener('load', () => setTimeout(() =>"
                        " document.body.insertAdjacentHTML('beforeend', %1), 1000))</script>");
     const QString reportPage =
-        Page(QStringLiteral("<p>ようこそ</p><div>レポート最終更新日：2005/01/17</div>"));
+        HtmlPage(QStringLiteral("<p>ようこそ</p><div>レポート最終更新日：2005/01/17</div>"));
     struct Case {
         const char* What;
         std::function<void()> Serve;
@@ -114,7 +110,7 @@ TEST_P(A8LoginTest, SlowAndScriptDrawnPagesGoOnWithoutWaitingForTheirLoad) {
         {"the login form is drawn a second after the load",
          [&] {
              Site.AddPage(QStringLiteral("/login"),
-                          Page(afterLoad.arg(PageScripts::Literal(FormOf(BothFields)))));
+                          HtmlPage(afterLoad.arg(PageScripts::Literal(FormOf(BothFields)))));
              Site.AddFormTarget(QStringLiteral("/report"), reportPage);
          }},
         {"the date is written a second after the load",
@@ -122,8 +118,8 @@ TEST_P(A8LoginTest, SlowAndScriptDrawnPagesGoOnWithoutWaitingForTheirLoad) {
              Site.AddPage(QStringLiteral("/login"), LoginPage(BothFields));
              Site.AddFormTarget(
                  QStringLiteral("/report"),
-                 Page(QStringLiteral("<p>ようこそ</p>") +
-                      afterLoad.arg(QStringLiteral("'<div>レポート最終更新日：2005/01/17</div>'"))));
+                 HtmlPage(QStringLiteral("<p>ようこそ</p>") +
+                          afterLoad.arg(QStringLiteral("'<div>レポート最終更新日：2005/01/17</div>'"))));
          }},
     };
     for (const Case& c : cases) {
@@ -141,14 +137,15 @@ TEST_P(A8LoginTest, NothingIsFilledOrSentOnAPageThatMovedToAnotherSite) {
     FakeSite other;
     ASSERT_TRUE(other.IsListening());
     other.AddPage(QStringLiteral("/login"), LoginPage(BothFields) + LeakScript);
-    other.AddFormTarget(QStringLiteral("/report"), Page(QStringLiteral("レポート最終更新日：2005/01/17")));
+    other.AddFormTarget(QStringLiteral("/report"),
+                        HtmlPage(QStringLiteral("レポート最終更新日：2005/01/17")));
     const QString otherOrigin = QStringLiteral("http://127.0.0.1:%1").arg(other.Port());
     for (const bool byScript : {false, true}) {
         SCOPED_TRACE(byScript ? "a script" : "a 302");
         if (byScript)
             Site.AddPage(QStringLiteral("/login"),
-                         Page(QStringLiteral("<script>location.href = '%1'</script>")
-                                  .arg(other.Url(QStringLiteral("/login")))));
+                         HtmlPage(QStringLiteral("<script>location.href = '%1'</script>")
+                                      .arg(other.Url(QStringLiteral("/login")))));
         else
             Site.AddRedirect(QStringLiteral("/login"), other.Url(QStringLiteral("/login")));
         const A8Login::Result result = LogIn();
@@ -166,9 +163,11 @@ TEST_P(A8LoginTest, NothingIsFilledOrSentOnAPageThatMovedToAnotherSite) {
 TEST_P(A8LoginTest, TheDateIsReadOnlyOnTheLoginPagesSiteOrOneListed) {
     FakeSite console;
     ASSERT_TRUE(console.IsListening());
-    console.AddFormTarget(QStringLiteral("/report"), Page(QStringLiteral("レポート最終更新日：2005/01/17")));
+    console.AddFormTarget(QStringLiteral("/report"),
+                          HtmlPage(QStringLiteral("レポート最終更新日：2005/01/17")));
     const QString consoleOrigin = QStringLiteral("http://127.0.0.1:%1").arg(console.Port());
-    Site.AddPage(QStringLiteral("/login"), Page(FormOf(BothFields, console.Url(QStringLiteral("/report")))));
+    Site.AddPage(QStringLiteral("/login"),
+                 HtmlPage(FormOf(BothFields, console.Url(QStringLiteral("/report")))));
 
     const A8Login::Result unlisted = LogIn();
     EXPECT_EQ(unlisted.Kind, A8Login::Outcome::UnlistedOrigin);
@@ -198,16 +197,17 @@ TEST_P(A8LoginTest, EachDeadEndEndsWithItsReason) {
     };
     const std::vector<Case> cases{
         {"the fields are in a frame of another site",
-         Page(QStringLiteral("<iframe src=\"%1\"></iframe>").arg(other.Url(QStringLiteral("/frame")))),
+         HtmlPage(QStringLiteral("<iframe src=\"%1\"></iframe>").arg(other.Url(QStringLiteral("/frame")))),
          QString(), Kind::Stopped, PageProblem::Kind::FieldsNotFound},
-        {"no fields at all", Page(QStringLiteral("メンテナンス中です")), QString(), Kind::Stopped,
+        {"no fields at all", HtmlPage(QStringLiteral("メンテナンス中です")), QString(), Kind::Stopped,
          PageProblem::Kind::FieldsNotFound},
-        {"the fields are in no form", Page(QStringLiteral("<input name=\"login\"><input name=\"passwd\">")),
-         QString(), Kind::Stopped, PageProblem::Kind::FieldsNotFound, LoadLimitMs},
+        {"the fields are in no form",
+         HtmlPage(QStringLiteral("<input name=\"login\"><input name=\"passwd\">")), QString(), Kind::Stopped,
+         PageProblem::Kind::FieldsNotFound, LoadLimitMs},
         {"the login form comes back", LoginPage(BothFields),
-         Page(QStringLiteral("IDまたはパスワードが違います") + FormOf(BothFields)), Kind::LoginRefused,
+         HtmlPage(QStringLiteral("IDまたはパスワードが違います") + FormOf(BothFields)), Kind::LoginRefused,
          std::nullopt, LoadLimitMs},
-        {"no label after the login", LoginPage(BothFields), Page(QStringLiteral("ようこそ")),
+        {"no label after the login", LoginPage(BothFields), HtmlPage(QStringLiteral("ようこそ")),
          Kind::NoReportDate, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -225,7 +225,7 @@ TEST_P(A8LoginTest, EachDeadEndEndsWithItsReason) {
 }
 
 TEST_P(A8LoginTest, ABrowserThatEndsDuringTheWaitSaysSo) {
-    Site.AddNeverLoadingPage(QStringLiteral("/login"), Page(QStringLiteral("読み込み中")));
+    Site.AddNeverLoadingPage(QStringLiteral("/login"), HtmlPage(QStringLiteral("読み込み中")));
     // Ended once the browser has asked for the page, so it ends during the wait, not its start.
     QTimer killer;
     QObject::connect(&killer, &QTimer::timeout, [this, &killer] {

@@ -45,6 +45,11 @@ void PrintTo(BrowserKind kind, std::ostream* out) {
     *out << (kind == BrowserKind::Firefox ? "Firefox" : "Chromium");
 }
 
+QString HtmlPage(const QString& body) {
+    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
+        .arg(body);
+}
+
 QString FieldEventRecorder() {
     return QStringLiteral("<output name=\"events\"></output>"
                           "<script>"

@@ -85,6 +85,9 @@ inline auto AllBrowsers() {
 std::string BrowserName(const ::testing::TestParamInfo<BrowserKind>& info);
 void PrintTo(BrowserKind kind, std::ostream* out);
 
+// A UTF-8 HTML page around the body.
+QString HtmlPage(const QString& body);
+
 // An output "events" and a script that writes there how often each field of the page had an
 // input and a change event: "input:<name>=<count> change:<name>=<count>", in the order they came.
 QString FieldEventRecorder();
