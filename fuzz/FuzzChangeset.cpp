@@ -95,12 +95,16 @@ QString SqliteCounts(const QByteArray& changeset) {
 
 QString OurCounts(const ChangesetLayout& layout) {
     QString text;
-    for (auto table = layout.Tables().cbegin(); table != layout.Tables().cend(); ++table)
+    for (auto table = layout.Tables().cbegin(); table != layout.Tables().cend(); ++table) {
+        // SQLite's iterator does not show a table header without changes.
+        if (table->Inserted + table->Updated + table->Deleted == 0)
+            continue;
         text += QStringLiteral("%1 %2/%3/%4;")
                     .arg(table.key())
                     .arg(table->Inserted)
                     .arg(table->Updated)
                     .arg(table->Deleted);
+    }
     return text;
 }
 
