@@ -1,7 +1,11 @@
 # The sanitizer build compiles every source with clang's instrumentation, and most of each
-# compile is the same Qt and GoogleTest headers. PERUKION_PCH gives every target of the tree one
-# precompiled set of them (windows and tests a larger one), which keeps that build within CI's
-# time on two cores. The normal build stays without it, so a missing include still fails there.
+# compile is the same Qt and GoogleTest headers. PERUKION_PCH precompiles them once per kind of
+# target (logic or windows, with or without the test headers, library or program) in a small
+# donor target, and every target of that kind reuses it: a handful of precompiled headers instead
+# of one per target, which keeps that build within CI's time on two cores. clang accepts a
+# precompiled header whose Qt module macros differ from the target's, not one whose code model
+# (PIC or PIE) or sanitizers differ, hence the library and program donors. The normal build stays
+# without it, so a missing include still fails there.
 
 set(PERUKION_PCH_LOGIC
     <QtCore/QByteArray> <QtCore/QDate> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QHash>
@@ -13,25 +17,70 @@ set(PERUKION_PCH_WINDOWS
     <QtWidgets/QLineEdit> <QtWidgets/QPushButton> <QtWidgets/QTableWidget> <QtWidgets/QWidget>)
 set(PERUKION_PCH_TESTS <gtest/gtest.h> <QtTest/QTest>)
 
+# The tests' own code runs once and checks; optimising it is most of its compile under the
+# sanitizers, while the program's code it calls stays optimised.
+function(perukion_test_code_unoptimised target tests)
+    if(tests AND PERUKION_SANITIZE)
+        target_compile_options(${target} PRIVATE -O0)
+    endif()
+endfunction()
+
+# The donor of one kind of target: it compiles nothing but the precompiled header.
+function(perukion_pch_donor donor type windows tests)
+    if(TARGET ${donor})
+        return()
+    endif()
+    set(headers ${PERUKION_PCH_LOGIC})
+    set(libraries Qt6::Core Qt6::Gui Qt6::Sql)
+    if(windows)
+        list(APPEND headers ${PERUKION_PCH_WINDOWS})
+        list(APPEND libraries Qt6::Widgets)
+    endif()
+    if(tests)
+        list(APPEND headers ${PERUKION_PCH_TESTS})
+        list(APPEND libraries GTest::gtest)
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+        add_executable(${donor} ${CMAKE_SOURCE_DIR}/cmake/PchDonorMain.cpp)
+    else()
+        add_library(${donor} STATIC ${CMAKE_SOURCE_DIR}/cmake/PchDonorMain.cpp)
+    endif()
+    target_link_libraries(${donor} PRIVATE ${libraries})
+    perukion_test_code_unoptimised(${donor} ${tests})
+    if(tests)
+        # Qt Test's headers without its per-folder QT_TESTCASE_BUILDDIR, which would tie the
+        # header to the donor's folder.
+        target_include_directories(${donor} PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    endif()
+    target_precompile_headers(${donor} PRIVATE ${headers})
+endfunction()
+
 function(perukion_precompile_headers folder)
     get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
         get_target_property(libraries ${target} LINK_LIBRARIES)
-        # A helper program without Qt (a browser stand-in) has nothing to share.
-        if((NOT type STREQUAL "STATIC_LIBRARY" AND NOT type STREQUAL "EXECUTABLE") OR NOT libraries)
+        # A helper program without Qt (a browser stand-in) has nothing to share; the fuzz
+        # targets are compiled with libFuzzer's own flags.
+        if((NOT type STREQUAL "STATIC_LIBRARY" AND NOT type STREQUAL "EXECUTABLE") OR NOT libraries
+           OR target MATCHES "^perukion_pch_|^fuzz_")
             continue()
         endif()
-        set(headers ${PERUKION_PCH_LOGIC})
         # Windows, the programs and the window tests have Qt Widgets; the logic libraries and
         # their tests must not see its headers.
+        set(windows OFF)
         if(target MATCHES "_ui$|_ui_tests$|^perukion$|uitestsupport|^bench_|benchmain")
-            list(APPEND headers ${PERUKION_PCH_WINDOWS})
+            set(windows ON)
         endif()
+        set(tests OFF)
         if(target MATCHES "tests$|testsupport$|testmain$")
-            list(APPEND headers ${PERUKION_PCH_TESTS})
+            set(tests ON)
         endif()
-        target_precompile_headers(${target} PRIVATE ${headers})
+        set(donor perukion_pch_${type}_windows${windows}_tests${tests})
+        string(TOLOWER ${donor} donor)
+        perukion_pch_donor(${donor} ${type} ${windows} ${tests})
+        target_precompile_headers(${target} REUSE_FROM ${donor})
+        perukion_test_code_unoptimised(${target} ${tests})
     endforeach()
     get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
     foreach(subfolder IN LISTS folders)

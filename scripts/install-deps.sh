@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6sql6-sqlite libqt6svg6 qt6-websockets-dev qt6-httpserver-dev
     libqt6opengl6-dev libgl-dev
     libsqlite3-dev libsodium-dev sqlite3
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus libsecret-tools
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho

@@ -1,7 +1,9 @@
 #include "import/ImportUndo.h"
 
+#include "import/MonthRule.h"
 #include "store/Changeset.h"
 #include "store/DescriptionFiles.h"
+#include "store/KeptSums.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -105,9 +107,15 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
             return {Outcome::Damaged, QStringLiteral("取り消しに使うデータが壊れているため、取り消せません。"
                                                      "データは何も変更していません。\r\n%1")
                                           .arg(*damage)};
+        // The import changed only its date's daily rows and its periods' rewards.
+        const MonthRule::Periods periods =
+            MonthRule::ForReportMonth(MonthRule::ReportMonth(entry.ReportDate));
+        KeptSums sums(Store, entry.ReportDate, {periods.ReportMonth, periods.PreviousMonth},
+                      periods.MonthBefore);
         const Changeset::Conflict conflict = Changeset::Apply(Store, undoData);
         if (conflict.What != Changeset::Conflict::Kind::None)
             return {Outcome::Conflict, ConflictText(conflict)};
+        sums.Finish();
         const QMap<QString, Changeset::TableCounts> counts = Changeset::Count(undoData);
         for (const QString& table : NotedTables) {
             if (counts.contains(table))

@@ -4,6 +4,7 @@
 #include "import/MonthRule.h"
 #include "import/ReportCells.h"
 #include "import/ReportWriter.h"
+#include "store/KeptSums.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -76,6 +77,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
         ReportWriter writer(Store, AppFolder, reportDate, periods);
         writer.AddPeriods();
         writer.ReadEarliestPeriod();
+        KeptSums sums(Store, reportDate, {periods.ReportMonth, periods.PreviousMonth}, periods.MonthBefore);
         // The new programs' description files first, up to the first record that cannot be
         // imported, so that their sync runs while the rows are written.
         std::vector<QStringList> cleaned;
@@ -104,6 +106,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
         }
         writer.MakeFilesDurable();
         writer.RememberIds();
+        sums.Finish();
         if (OnCommit)
             OnCommit(result.Imported);
         transaction.Commit();

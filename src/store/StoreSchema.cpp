@@ -129,6 +129,9 @@ void RunSteps(const QSqlDatabase& db, int from) {
         // index orders the month sums' reading): each cost every import a write per row.
         Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TActionMaster_Month"));
         Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TRewardMaster_Program"));
+        // A period's rewards with their programs, for the sums of an import's periods.
+        Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TRewardMaster_Period"));
+        Exec(query, StoreSchema::CreateStatement(QStringLiteral("IX_TRewardMaster_Period")));
         // A service's results first, so that its import sums them again from the index alone.
         Exec(query, QStringLiteral("DROP INDEX IF EXISTS IX_TServiceResult_Month"));
         CreateIfMissing(db, QStringLiteral("IX_TServiceResult_Sums"));

@@ -63,7 +63,8 @@ CREATE TABLE TRewardMaster (
     Reward INTEGER NOT NULL CHECK (Reward BETWEEN -2147483648 AND 2147483647),
     UNIQUE (ProID, YMID)
 );
-CREATE INDEX IX_TRewardMaster_Period ON TRewardMaster (YMID, Reward);
+-- A period's rewards with their programs, so that the sums of a period are read from the index alone.
+CREATE INDEX IX_TRewardMaster_Period ON TRewardMaster (YMID, ProID, Reward);
 
 CREATE TABLE TYMMaster (
     YMID TEXT NOT NULL PRIMARY KEY CHECK (length(YMID) = 6),
@@ -161,9 +162,9 @@ CREATE TABLE TChoiceMaster (
     Value TEXT NOT NULL
 );
 
--- Sums that the triggers below keep in step with every change of their rows, so that the totals
--- views read one row per period, program, day or month instead of summing all the rows each
--- time. RowCount counts the rows summed; a sum whose rows are all gone is deleted, so each table
+-- Sums that the triggers below keep in step with every change of their rows (an import and its
+-- undo switch the connection's triggers off and bring the sums up to date at once, KeptSums), so that the totals views read one row
+-- per period, program, day or month instead of summing all the rows each time. RowCount counts the rows summed; a sum whose rows are all gone is deleted, so each table
 -- holds exactly the groups that its rows form.
 CREATE TABLE TRewardPeriodSum (
     YMID TEXT NOT NULL PRIMARY KEY,

@@ -54,12 +54,13 @@ void ExpectSumsOfTheRows(StoreDb& store, const char* after) {
 }
 
 QStringList Program(const char* id, const char* thisMonth, const char* lastMonth, const char* sales,
-                    const char* unconfirmed) {
+                    const char* unconfirmed, const char* earlier = "0") {
     return Record({{AdId, QStringLiteral("s-") + QString::fromLatin1(id)},
                    {ProgramId, QString::fromLatin1(id)},
                    {ProgramName, QStringLiteral("プログラム ") + QString::fromLatin1(id)},
                    {RewardThisMonth, QString::fromLatin1(thisMonth)},
                    {RewardLastMonth, QString::fromLatin1(lastMonth)},
+                   {RewardEarlier, QString::fromLatin1(earlier)},
                    {SalesYesterday, QString::fromLatin1(sales)},
                    {Unconfirmed, QString::fromLatin1(unconfirmed)},
                    {ClickCount, QStringLiteral("7")}});
@@ -88,14 +89,17 @@ protected:
 } // namespace
 
 TEST_F(KeptSumsTest, StayTheSumsOfTheRowsThroughImportsRenamesUndoAndEdits) {
-    // Two days of February and one of March, the last rewriting February's rewards.
+    // Two days of February and one of March, the last rewriting February's rewards; the first also
+    // brings a reward of the earlier months.
     Import(QStringLiteral("2005/02/27"),
-           {Program("p1", "1000", "0", "11", "500"), Program("p2", "0", "0", "3", "40")});
+           {Program("p1", "1000", "0", "11", "500", "70"), Program("p2", "0", "0", "3", "40")});
     Import(QStringLiteral("2005/02/28"),
            {Program("p1", "1500", "0", "5", "600"), Program("p3", "300", "0", "2", "9")});
     Import(QStringLiteral("2005/03/01"),
            {Program("p1", "10", "1600", "1", "70"), Program("p2", "20", "250", "4", "8")});
     ExpectSumsOfTheRows(*Store, "three imports");
+    ASSERT_EQ(Query(*Store, QStringLiteral("SELECT Total FROM QRYMTotal WHERE YMID = '200412'")),
+              QStringLiteral("70"));
     ASSERT_EQ(
         Query(*Store, QStringLiteral("SELECT ActYM, ProID, Reward FROM QAADTotal WHERE ActYM = '2005/02' "
                                      "AND ProID = 'p1'")),

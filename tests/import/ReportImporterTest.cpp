@@ -351,8 +351,9 @@ TEST(ReportImporter, StopsAtADescriptionFileItCannotWrite) {
 TEST(ReportImporter, AStoreFailureKeepsNothingOfTheImport) {
     TempProgramFolder home;
     auto store = home.OpenStore();
-    store->Run(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TProgramMaster WHEN NEW.ProID = 'p3' "
-                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    // The third program cannot go in: it would be the second one of p1 and p3. An index, since the
+    // import runs with the connection's triggers off.
+    store->Run(QStringLiteral("CREATE UNIQUE INDEX refused ON TProgramMaster ((ProID IN ('p1', 'p3')))"));
     QList<QStringList> records;
     for (int i = 1; i <= 4; ++i)
         records.append(
@@ -369,7 +370,7 @@ TEST(ReportImporter, AStoreFailureKeepsNothingOfTheImport) {
             << table.toStdString();
 
     // The description files already written belong to no row; the next import writes them again.
-    store->Run(QStringLiteral("DROP TRIGGER refuse"));
+    store->Run(QStringLiteral("DROP INDEX refused"));
     ASSERT_EQ(importer.Run(QStringLiteral("2005/01/17"), Rows(records)).Kind,
               ReportImporter::Outcome::Completed);
     EXPECT_EQ(Query(*store, QStringLiteral("SELECT COUNT(*) FROM TRewardMaster")), QStringLiteral("4"));
