@@ -211,6 +211,9 @@ std::string Run(const std::string& programFolder, const std::string& reportDate,
         Exec(db, "PRAGMA journal_mode=WAL");
         Exec(db, "PRAGMA synchronous=FULL");
         Exec(db, "PRAGMA cache_size=-65536");
+        // The rows alone, as before the store kept sums: without its triggers, which the program
+        // also switches off while it brings the sums up to date once per import.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
         Import(db, programFolder, reportDate, records);
     } catch (const std::exception& failure) {
         error = failure.what();

@@ -67,7 +67,8 @@ SiteLauncher::Result SiteLauncher::OpenAndFill(ActiveLaunch& launch, const Login
     if (launch.Cancelled)
         return {Outcome::Cancelled, form.PageUrl, QString()};
     if (!session)
-        return {Outcome::NoBrowser, form.PageUrl, Browsers.Error()};
+        return {Browsers.BrowserFound() ? Outcome::BrowserUnusable : Outcome::NoBrowser, form.PageUrl,
+                Browsers.Error()};
     launch.Session = session.get();
     const Result result = Drive(*session, launch, form, credentials);
     launch.Session = nullptr;
@@ -80,7 +81,7 @@ SiteLauncher::Result SiteLauncher::Drive(BrowserSession& session, ActiveLaunch& 
     if (!session.OpenWindow(pageUrl)) {
         if (session.LastFailure() == BrowserFailure::BrowserEnded ||
             session.LastFailure() == BrowserFailure::Other)
-            return {Outcome::NoBrowser, pageUrl, session.LastError()};
+            return {Outcome::BrowserUnusable, pageUrl, session.LastError()};
         return Stop(session, launch, form);
     }
 

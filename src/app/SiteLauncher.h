@@ -21,10 +21,12 @@ struct StoredLogin;
 class SiteLauncher {
 public:
     enum class Outcome {
-        Filled,         // the page is open and its login fields hold the stored values
-        UnknownService, // no login form for the key; nothing was opened
-        NoBrowser,      // no browser could be driven; the page still has to be shown
-        Stopped,        // the page did not let the fields be filled; its window stays, Problem says why
+        Filled,          // the page is open and its login fields hold the stored values
+        UnknownService,  // no login form for the key; nothing was opened
+        NoBrowser,       // no browser was found; the page still has to be shown
+        BrowserUnusable, // a browser was found but could not be driven, Detail says why; the page
+                         // still has to be shown
+        Stopped,         // the page did not let the fields be filled; its window stays, Problem says why
         Cancelled,
         StoreFailed,
     };

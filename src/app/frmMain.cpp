@@ -160,18 +160,24 @@ void frmMain::cmdOpenSite_Click() {
 
 void frmMain::ReportLaunch(const SiteLauncher::Result& result) {
     switch (result.Kind) {
-    case SiteLauncher::Outcome::NoBrowser: {
+    case SiteLauncher::Outcome::NoBrowser:
+    case SiteLauncher::Outcome::BrowserUnusable: {
         QString text =
             Dialogs.OpenUrl(result.PageUrl)
                 ? QStringLiteral("ログインのページは既定のブラウザで開きましたが、IDとパスワードは入力できま"
                                  "せんでした。\r\n")
                 : QStringLiteral("ログインのページ（%1）を開けませんでした。\r\n").arg(result.PageUrl);
-        text += QStringLiteral(
-            "入力には Firefox（firefox-esr など）か Chromium 系のブラウザ（chromium、google-chrome "
-            "など）が必要です。\r\n"
-            "プログラムのフォルダの perukion.ini に次の2行を書くと、使うブラウザを指定できます。\r\n"
-            "[Browser]\r\n"
-            "Path=/usr/bin/chromium");
+        // A browser that is there but cannot be driven needs its own remedy (in Detail), not
+        // the advice to install or name one.
+        if (result.Kind == SiteLauncher::Outcome::NoBrowser)
+            text += QStringLiteral(
+                "入力には Firefox（firefox-esr など）か Chromium 系のブラウザ（chromium、google-chrome "
+                "など）が必要です。\r\n"
+                "プログラムのフォルダの perukion.ini に次の2行を書くと、使うブラウザを指定できます。\r\n"
+                "[Browser]\r\n"
+                "Path=/usr/bin/chromium");
+        else
+            text += QStringLiteral("ペルキオン用のブラウザを操作できませんでした。");
         if (!result.Detail.isEmpty())
             text += QStringLiteral("\r\n\r\n") + result.Detail;
         Dialogs.ShowMessage(text, QStringLiteral("ブラウザを使えません"), UserDialogs::Icon::Warning);

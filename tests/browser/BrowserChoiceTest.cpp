@@ -1,4 +1,5 @@
 #include "platform/browser/BrowserChoice.h"
+#include "platform/browser/ChosenBrowserFactory.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -91,4 +92,18 @@ TEST(BrowserChoiceTest, TellsTheKindFromNamesVersionsAndDesktopFiles) {
         BrowserChoice::ExecProgram("[Other]\nExec=no\n[Desktop Entry]\nExec=\"/opt/my web/ff\" -P x %u\n"),
         QStringLiteral("/opt/my web/ff"));
     EXPECT_EQ(BrowserChoice::ExecProgram("[Desktop Entry]\nName=x\n"), QString());
+}
+
+TEST(BrowserChoiceTest, TheProgramsFactoryTellsNoBrowserFromOneThatCannotBeDriven) {
+    ChosenBrowserFactory none(ChromiumOptions{}, FirefoxOptions{}, QString(), Machine({}, {}, QString()));
+    EXPECT_FALSE(none.Create());
+    EXPECT_FALSE(none.BrowserFound());
+    EXPECT_EQ(none.Error(), BrowserChoice::NoneFoundReason(QString()));
+
+    // Firefox is there but has no profile folder to run on, so nothing is started.
+    ChosenBrowserFactory unusable(ChromiumOptions{}, FirefoxOptions{}, QString(),
+                                  Machine({{"firefox-esr", "/usr/bin/firefox-esr"}}, {}, QString()));
+    EXPECT_FALSE(unusable.Create());
+    EXPECT_TRUE(unusable.BrowserFound());
+    EXPECT_FALSE(unusable.Error().isEmpty());
 }

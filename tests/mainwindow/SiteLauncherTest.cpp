@@ -120,11 +120,15 @@ TEST_F(SiteLauncherTest, SaysWhyEachWayThePageFailsAndWritesNothing) {
 
     std::shared_ptr<ScriptedWindow> unopened = Browser.AddWindow({{"login", ""}});
     unopened->OpenFails = BrowserFailure::Other;
-    EXPECT_EQ(Launcher.Launch(QStringLiteral("a8net")).Kind, Outcome::NoBrowser);
+    EXPECT_EQ(Launcher.Launch(QStringLiteral("a8net")).Kind, Outcome::BrowserUnusable);
     const SiteLauncher::Result none = Launcher.Launch(QStringLiteral("a8net"));
     EXPECT_EQ(none.Kind, Outcome::NoBrowser);
     EXPECT_EQ(none.Detail, Browser.Error());
     EXPECT_EQ(none.PageUrl, TestSettings.FindLoginForm(QStringLiteral("a8net"))->PageUrl);
+    Browser.UnusableReason = QStringLiteral("Firefox が開いたままです。");
+    const SiteLauncher::Result unusable = Launcher.Launch(QStringLiteral("a8net"));
+    EXPECT_EQ(unusable.Kind, Outcome::BrowserUnusable);
+    EXPECT_EQ(unusable.Detail, Browser.UnusableReason);
 }
 
 TEST_F(SiteLauncherTest, CancellingEndsAWaitAtOnceAndWritesNothing) {

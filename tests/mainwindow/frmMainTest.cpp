@@ -260,17 +260,29 @@ TEST_F(frmMainTest, TheSupportButtonHandsThePageToTheDefaultBrowser) {
     EXPECT_EQ(Browser.Creates, 0);
 }
 
-TEST_F(frmMainTest, WithoutABrowserThePageOpensInTheDefaultOneAndTheUserIsTold) {
+TEST_F(frmMainTest, WithoutAUsableBrowserThePageOpensInTheDefaultOneAndTheUserIsToldWhatToDo) {
     AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 1, QStringLiteral("j"),
                QStringLiteral("secret"));
     auto window = MakeWindow();
-    QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
-    EXPECT_EQ(Dialogs.OpenedUrls, QStringList{TestSettings.FindLoginForm(QStringLiteral("janet"))->PageUrl});
-    ASSERT_EQ(Dialogs.Messages.size(), 1);
-    EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
-    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("perukion.ini")));
-    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("[Browser]\r\nPath=")));
-    EXPECT_FALSE(Dialogs.Messages[0].Text.contains(QStringLiteral("secret")));
+    const QString pageUrl = TestSettings.FindLoginForm(QStringLiteral("janet"))->PageUrl;
+    const QString leftOpen = QStringLiteral("このプログラム用の Firefox が開いたままです。");
+    // None found: how to get or name one. Found but held by a Firefox left open: only that
+    // remedy, not the advice to install or name a browser.
+    for (const bool found : {false, true}) {
+        SCOPED_TRACE(found ? "found but unusable" : "none found");
+        Browser.UnusableReason = found ? leftOpen : QString();
+        Dialogs.OpenedUrls.clear();
+        Dialogs.Messages.clear();
+        QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);
+        EXPECT_EQ(Dialogs.OpenedUrls, QStringList{pageUrl});
+        ASSERT_EQ(Dialogs.Messages.size(), 1);
+        const QString& text = Dialogs.Messages[0].Text;
+        EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
+        EXPECT_EQ(text.contains(QStringLiteral("[Browser]\r\nPath=")), !found) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("が必要です")), !found) << text.toStdString();
+        EXPECT_TRUE(text.contains(Browser.Error())) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("secret")));
+    }
 }
 
 TEST_F(frmMainTest, ASecondClickWhileTheFirstPageLoadsOpensItsOwnWindowAndBothComplete) {

@@ -41,16 +41,21 @@ struct ScriptedWindow {
     QString Written(const QString& name) const;
 };
 
-// Hands out the queued windows, one per Create and in order; with none left it has no browser.
+// Hands out the queued windows, one per Create and in order; with none left it has no browser,
+// or, when UnusableReason is set, one that is found but cannot be driven.
 // A window queued again is a second visit to the same site: it starts at its login page.
 class ScriptedBrowser : public BrowserFactory {
 public:
     std::unique_ptr<BrowserSession> Create() override;
-    QString Error() const override { return QStringLiteral("ブラウザが見つかりません。"); }
+    QString Error() const override {
+        return UnusableReason.isEmpty() ? QStringLiteral("ブラウザが見つかりません。") : UnusableReason;
+    }
+    bool BrowserFound() const override { return !UnusableReason.isEmpty(); }
 
     // Queues a new window whose login page holds the fields.
     std::shared_ptr<ScriptedWindow> AddWindow(QMap<QString, QString> loginFields = {});
 
     std::deque<std::shared_ptr<ScriptedWindow>> Windows;
     int Creates = 0;
+    QString UnusableReason;
 };

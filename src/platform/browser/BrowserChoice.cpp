@@ -162,9 +162,9 @@ std::optional<ChosenBrowser> Choose(const QString& configuredPath, const QString
 }
 
 QString NoneFoundReason(const QString& configuredPath) {
-    return QStringLiteral("no browser was found (looked for %1, the desktop's default browser, %2, "
-                          "firefox-esr and firefox on PATH)")
-        .arg(configuredPath.isEmpty() ? QStringLiteral("no configured path") : configuredPath,
+    return QStringLiteral("ブラウザが見つかりません（探したもの：perukion.ini の Path（%1）、"
+                          "デスクトップの既定のブラウザ、PATH 上の %2、firefox-esr、firefox）。")
+        .arg(configuredPath.isEmpty() ? QStringLiteral("未設定") : configuredPath,
              BrowserLocator::KnownBrowserNames().join(QStringLiteral(", ")));
 }
 

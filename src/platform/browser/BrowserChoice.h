@@ -40,7 +40,7 @@ QString ExecProgram(const QString& desktopFile);
 
 std::optional<ChosenBrowser> Choose(const QString& configuredPath, const QString& configuredKind,
                                     const System& system);
-// Why Choose found none, for the detail after a Japanese sentence.
+// Why Choose found none, in Japanese: it is shown to the user as it stands.
 QString NoneFoundReason(const QString& configuredPath);
 
 } // namespace BrowserChoice

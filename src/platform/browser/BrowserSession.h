@@ -96,6 +96,9 @@ public:
     // Null when no browser can be started; Error() then says why.
     virtual std::unique_ptr<BrowserSession> Create() = 0;
     virtual QString Error() const = 0;
+    // After a Create() that gave null: false only when no browser to start was found at all, as
+    // against one that was found but could not be started or driven.
+    virtual bool BrowserFound() const { return true; }
     // Whether the browsers of this factory can tell the program about their downloads.
     virtual bool CanWatchDownloads() const { return false; }
     // Watches the downloads of the browser that this factory's sessions drive, when one runs;

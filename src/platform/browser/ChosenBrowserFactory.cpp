@@ -26,6 +26,7 @@ BrowserFactory* ChosenBrowserFactory::ChooseOnce() {
     if (Factory)
         return Factory.get();
     Choice = BrowserChoice::Choose(Chromium.BrowserPath, ConfiguredKind, System);
+    NoneFound = !Choice;
     if (!Choice) {
         ErrorText = BrowserChoice::NoneFoundReason(Chromium.BrowserPath);
         return nullptr;

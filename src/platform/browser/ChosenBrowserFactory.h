@@ -25,6 +25,7 @@ public:
 
     std::unique_ptr<BrowserSession> Create() override;
     QString Error() const override;
+    bool BrowserFound() const override { return !NoneFound; }
     bool CanWatchDownloads() const override;
     std::unique_ptr<DownloadWatch> WatchDownloads(const QString& folder, DownloadHandler onFinished) override;
 
@@ -41,4 +42,5 @@ private:
     std::optional<ChosenBrowser> Choice;
     std::unique_ptr<BrowserFactory> Factory;
     QString ErrorText;
+    bool NoneFound = false;
 };
