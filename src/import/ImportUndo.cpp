@@ -103,6 +103,10 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
         if (!kept)
             return {Outcome::TooOld, QStringLiteral("この読込みは取り消せません。")};
         undoData = *kept;
+        if (const std::optional<QString> damage = DamageOf(entry, undoData))
+            return {Outcome::Damaged, QStringLiteral("取り消しに使うデータが壊れているため、取り消せません。"
+                                                     "データは何も変更していません。\r\n%1")
+                                          .arg(*damage)};
         // The import changed only its date's daily rows and its periods' rewards.
         const MonthRule::Periods periods =
             MonthRule::ForReportMonth(MonthRule::ReportMonth(entry.ReportDate));
@@ -131,6 +135,20 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
     if (!leftOver.isEmpty())
         message += QStringLiteral("\r\n%1").arg(leftOver);
     return {Outcome::Undone, message};
+}
+
+std::optional<QString> ImportUndo::DamageOf(const ImportLog::Entry& entry, const QByteArray& undoData) {
+    if (std::optional<QString> damage = Changeset::Damage(Store, undoData, ImportLog::ImportedTables()))
+        return damage;
+    // A changeset cut short between two changes is well formed; the counts the import logged
+    // show what it must hold.
+    const QMap<QString, Changeset::TableCounts> counts = Changeset::Count(undoData);
+    const Changeset::TableCounts rewards = counts.value(QStringLiteral("TRewardMaster"));
+    if (counts.value(QStringLiteral("TProgramMaster")).Deleted != entry.ProgramsAdded ||
+        counts.value(QStringLiteral("TActionMaster")).Deleted != entry.ActionsAdded ||
+        rewards.Deleted + rewards.Updated != entry.RewardsWritten)
+        return QStringLiteral("変更の件数が、読込みの記録と合いません。");
+    return std::nullopt;
 }
 
 QString ImportUndo::RemoveDescriptionFiles(const QByteArray& undoData) {

@@ -14,7 +14,7 @@ class StoreDb;
 // Then the description files of the programs it had added are removed.
 class ImportUndo {
 public:
-    enum class Outcome { Undone, NothingToUndo, TooOld, Conflict, Failed };
+    enum class Outcome { Undone, NothingToUndo, TooOld, Conflict, Damaged, Failed };
 
     struct Result {
         Outcome Kind = Outcome::Undone;
@@ -32,6 +32,8 @@ public:
     Result Run(const ImportLog::Entry& entry, const std::function<void()>& beforeCommit = {});
 
 private:
+    // What is wrong with the kept undo data, read whole before SQLite sees any of it.
+    std::optional<QString> DamageOf(const ImportLog::Entry& entry, const QByteArray& undoData);
     QString RemoveDescriptionFiles(const QByteArray& undoData);
 
     StoreDb& Store;

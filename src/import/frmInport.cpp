@@ -453,6 +453,8 @@ void frmInport::cmdUndoImport_Click() {
         return;
     }
     Dialogs.ShowMessage(result.Message, ImportUndo::Title(),
-                        result.Kind == ImportUndo::Outcome::Failed ? UserDialogs::Icon::Error
-                                                                   : UserDialogs::Icon::Warning);
+                        result.Kind == ImportUndo::Outcome::Failed ||
+                                result.Kind == ImportUndo::Outcome::Damaged
+                            ? UserDialogs::Icon::Error
+                            : UserDialogs::Icon::Warning);
 }

@@ -1,10 +1,12 @@
 #include "store/Changeset.h"
 
+#include "store/ChangesetLayout.h"
 #include "store/SqliteHandle.h"
+#include "store/StoreDb.h"
 #include "store/StoreError.h"
 
+#include <QSqlQuery>
 #include <functional>
-#include <optional>
 
 namespace Changeset {
 
@@ -61,7 +63,19 @@ QVariantList Values(sqlite3_changeset_iter* iter, const Change& change, bool old
     return values;
 }
 
+// SQLite's reader does not return on some damaged changesets, so none reaches it unread.
+const ChangesetLayout& RequireWellFormed(const ChangesetLayout& layout) {
+    if (!layout.Damage().isEmpty())
+        throw StoreError(QStringLiteral("取り消し用のデータが壊れています。%1").arg(layout.Damage()));
+    return layout;
+}
+
+void RequireWellFormed(const QByteArray& changeset) {
+    RequireWellFormed(ChangesetLayout(changeset));
+}
+
 void Walk(const QByteArray& changeset, const std::function<void(sqlite3_changeset_iter*)>& visit) {
+    RequireWellFormed(changeset);
     sqlite3_changeset_iter* iter = nullptr;
     Check(sqlite3changeset_start(&iter, static_cast<int>(changeset.size()),
                                  const_cast<char*>(changeset.constData())));
@@ -121,114 +135,35 @@ int OnConflict(void* context, int kind, sqlite3_changeset_iter* iter) {
     return SQLITE_CHANGESET_ABORT;
 }
 
-// Counts by reading the changeset's own layout (a table header, then each change's kind and its
-// records of typed values) without making a value of any column: SQLite's iterator makes one of
-// every column of every row. Nullopt for anything but a changeset read to its last byte.
-std::optional<QMap<QString, TableCounts>> CountLayout(const QByteArray& changeset) {
-    const auto* data = reinterpret_cast<const unsigned char*>(changeset.constData());
-    const qsizetype size = changeset.size();
-    qsizetype at = 0;
-    const auto varint = [&](qsizetype& value) {
-        value = 0;
-        for (int i = 0; i < 5; ++i) {
-            if (at >= size)
-                return false;
-            const unsigned char byte = data[at++];
-            value = (value << 7) | (byte & 0x7f);
-            if (!(byte & 0x80))
-                return true;
-        }
-        return false;
-    };
-    const auto skipRecord = [&](qsizetype columns) {
-        for (qsizetype column = 0; column < columns; ++column) {
-            if (at >= size)
-                return false;
-            switch (data[at++]) {
-            case 0x00: // undefined
-            case 0x05: // null
-                break;
-            case 0x01: // integer
-            case 0x02: // real
-                at += 8;
-                break;
-            case 0x03:   // text
-            case 0x04: { // blob
-                qsizetype length = 0;
-                if (!varint(length))
-                    return false;
-                at += length;
-                break;
-            }
-            default:
-                return false;
-            }
-            if (at > size)
-                return false;
-        }
-        return true;
-    };
-    QMap<QString, TableCounts> counts;
-    TableCounts* table = nullptr;
-    qsizetype columns = 0;
-    while (at < size) {
-        const unsigned char kind = data[at++];
-        if (kind == 'T') {
-            if (!varint(columns) || columns <= 0 || at + columns > size)
-                return std::nullopt;
-            at += columns; // which columns are the primary key
-            const qsizetype nameStart = at;
-            while (at < size && data[at] != 0)
-                ++at;
-            if (at >= size)
-                return std::nullopt;
-            table = &counts[QString::fromUtf8(changeset.constData() + nameStart, at - nameStart)];
-            ++at;
-            continue;
-        }
-        if (!table || at >= size)
-            return std::nullopt;
-        ++at; // indirect
-        if (kind == SQLITE_INSERT && skipRecord(columns))
-            ++table->Inserted;
-        else if (kind == SQLITE_DELETE && skipRecord(columns))
-            ++table->Deleted;
-        else if (kind == SQLITE_UPDATE && skipRecord(columns) && skipRecord(columns))
-            ++table->Updated;
-        else
-            return std::nullopt;
-    }
-    return counts;
-}
-
 } // namespace
 
 QMap<QString, TableCounts> Count(const QByteArray& changeset) {
-    if (std::optional<QMap<QString, TableCounts>> counts = CountLayout(changeset))
-        return *std::move(counts);
-    // Anything else is read by SQLite itself, which names what is wrong with it.
+    const ChangesetLayout layout(changeset);
+    RequireWellFormed(layout);
     QMap<QString, TableCounts> counts;
-    // A changeset keeps each table's rows together, so a name becomes text once per table.
-    QByteArray lastName;
-    TableCounts* table = nullptr;
-    Walk(changeset, [&](sqlite3_changeset_iter* iter) {
-        const char* name = nullptr;
-        int columns = 0;
-        int op = 0;
-        int indirect = 0;
-        Check(sqlite3changeset_op(iter, &name, &columns, &op, &indirect));
-        if (!table || lastName != name) {
-            lastName = name;
-            table = &counts[QString::fromUtf8(lastName)];
-        }
-        if (op == SQLITE_INSERT)
-            ++table->Inserted;
-        else if (op == SQLITE_UPDATE)
-            ++table->Updated;
-        else
-            ++table->Deleted;
-    });
+    for (auto table = layout.Tables().cbegin(); table != layout.Tables().cend(); ++table)
+        counts.insert(table.key(), {table->Inserted, table->Updated, table->Deleted});
     return counts;
+}
+
+std::optional<QString> Damage(StoreDb& store, const QByteArray& changeset, const QStringList& tables) {
+    const ChangesetLayout layout(changeset);
+    if (!layout.Damage().isEmpty())
+        return layout.Damage();
+    for (auto table = layout.Tables().cbegin(); table != layout.Tables().cend(); ++table) {
+        if (!tables.contains(table.key()))
+            return QStringLiteral("表「%1」は、この変更に含まれない表です。").arg(table.key());
+        // SQLite passes over a table whose columns differ from the store's, and would report
+        // the changeset applied.
+        QSqlQuery columns =
+            store.Run(QStringLiteral("SELECT pk FROM pragma_table_info(?) ORDER BY cid"), {table.key()});
+        QByteArray key;
+        while (columns.next())
+            key.append(columns.value(0).toInt() > 0 ? '\x01' : '\0');
+        if (key != table->PrimaryKey)
+            return QStringLiteral("表「%1」の列が、保管しているデータと合いません。").arg(table.key());
+    }
+    return std::nullopt;
 }
 
 QList<Row> Rows(const QByteArray& changeset, const QString& table) {
@@ -249,6 +184,7 @@ QList<Row> Rows(const QByteArray& changeset, const QString& table) {
 }
 
 QByteArray Invert(const QByteArray& changeset) {
+    RequireWellFormed(changeset);
     int size = 0;
     void* data = nullptr;
     Check(sqlite3changeset_invert(static_cast<int>(changeset.size()), changeset.constData(), &size, &data));
@@ -258,6 +194,7 @@ QByteArray Invert(const QByteArray& changeset) {
 }
 
 Conflict Apply(StoreDb& store, const QByteArray& changeset) {
+    RequireWellFormed(changeset);
     sqlite3* db = SqliteHandle(store);
     ApplyContext context;
     const int code =

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
 class StoreDb;
 
@@ -26,8 +27,13 @@ struct Row {
     QVariantList Values;
 };
 
-// Throws StoreError on a damaged changeset.
+// Every function here throws StoreError on a changeset that is not well formed, before SQLite
+// reads any of it.
 QMap<QString, TableCounts> Count(const QByteArray& changeset);
+// What is wrong with a changeset kept for these tables of the store: damage of its layout, a
+// table not among them, or a table whose columns and key differ from the store's. Nullopt when
+// it is sound.
+std::optional<QString> Damage(StoreDb& store, const QByteArray& changeset, const QStringList& tables);
 // The changes of one table, in the changeset's order.
 QList<Row> Rows(const QByteArray& changeset, const QString& table);
 QByteArray Invert(const QByteArray& changeset);

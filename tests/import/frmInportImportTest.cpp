@@ -282,6 +282,27 @@ TEST_F(InportWindowTest, TheUndoButtonAsksThenTakesTheImportBack) {
         << Dialogs.Messages.at(0).Text.toStdString();
     EXPECT_EQ(ReportSamples::Dump(*Store), imported);
 
+    // A damaged undo record (a table name cut off before its end, on which SQLite's own reader
+    // never returns) is refused, the store and its log entry as they were.
+    QSqlQuery kept = Store->Run(QStringLiteral("SELECT UndoData FROM TImportLog"));
+    ASSERT_TRUE(kept.next());
+    const QByteArray undoData = kept.value(0).toByteArray();
+    kept.finish();
+    Store->Run(QStringLiteral("UPDATE TImportLog SET UndoData = ?"),
+               {undoData.left(undoData.indexOf('\0', 2 + undoData.at(1)))});
+    const QString damaged = ReportSamples::Dump(*Store);
+    Dialogs.MessageAnswers = {UserDialogs::Answer::Yes};
+    QTest::mouseClick(Window().cmdUndoImport, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 3);
+    EXPECT_EQ(Dialogs.Messages.at(2).IconKind, UserDialogs::Icon::Error);
+    EXPECT_TRUE(Dialogs.Messages.at(2).Text.startsWith(QStringLiteral(
+        "取り消しに使うデータが壊れているため、取り消せません。データは何も変更していません。\r\n")))
+        << Dialogs.Messages.at(2).Text.toStdString();
+    EXPECT_EQ(ReportSamples::Dump(*Store), damaged);
+    EXPECT_TRUE(Window().isEnabled());
+    Store->Run(QStringLiteral("UPDATE TImportLog SET UndoData = ?"), {undoData});
+    Dialogs.Messages.resize(1);
+
     Dialogs.MessageAnswers = {UserDialogs::Answer::Yes};
     QTest::mouseClick(Window().cmdUndoImport, Qt::LeftButton);
     ASSERT_EQ(Dialogs.Messages.size(), 3);

@@ -1,0 +1,219 @@
+#include "ReportSamples.h"
+
+#include "import/A8ReportFormat.h"
+#include "import/ImportLog.h"
+#include "import/ImportUndo.h"
+#include "import/RecordedImport.h"
+#include "platform/ProgramFolder.h"
+#include "store/Changeset.h"
+#include "store/StoreDb.h"
+#include "store/StoreError.h"
+#include "support/CliTool.h"
+#include "support/TempProgramFolder.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace A8ReportFormat;
+using ReportSamples::Record;
+
+namespace {
+
+const QList<QStringList> ReportA{Record({{RewardThisMonth, QStringLiteral("1000")}})};
+const QList<QStringList> ReportB{
+    Record({{RewardThisMonth, QStringLiteral("1500")}, {SalesYesterday, QStringLiteral("5")}}),
+    Record({{AdId, QStringLiteral("s2")},
+            {AdName, QStringLiteral("広告主二")},
+            {Category, QStringLiteral("カテゴリB")},
+            {ProgramId, QStringLiteral("p2")},
+            {ProgramName, QStringLiteral("プログラム二")},
+            {RewardThisMonth, QStringLiteral("300")}}),
+};
+
+const QString Refused = QStringLiteral("取り消しに使うデータが壊れているため、取り消せません。"
+                                       "データは何も変更していません。");
+
+// Runs work here (the store's connection belongs to this thread) while a watchdog thread keeps
+// the time. A call that does not return is the fault this test looks for, and it cannot be
+// stopped, so the watchdog ends the test binary there, naming the case.
+template <class Work> auto WithinTimeLimit(const std::string& name, Work work) {
+    std::promise<void> finished;
+    std::thread watchdog([name, done = finished.get_future()] {
+        if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            std::fprintf(stderr, "%s: did not return within 60 s\n", name.c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    });
+    auto value = work();
+    finished.set_value();
+    watchdog.join();
+    return value;
+}
+
+QByteArray Replaced(QByteArray bytes, qsizetype at, qsizetype length, const QByteArray& with) {
+    return bytes.replace(at, length, with);
+}
+
+QByteArray Flipped(QByteArray bytes, qsizetype at, char mask) {
+    bytes[at] = static_cast<char>(bytes.at(at) ^ mask);
+    return bytes;
+}
+
+QByteArray RandomBytes(quint32 seed, int size) {
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+class DamagedUndoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto& [date, records] : {std::pair{QStringLiteral("2005/01/17"), ReportA},
+                                            std::pair{QStringLiteral("2005/01/18"), ReportB}}) {
+            RecordedImport import(*Store, Home.Path(), 31,
+                                  [] { return QDateTime(QDate(2005, 1, 18), QTime(9, 30)); });
+            ASSERT_EQ(
+                import.Run(date, {QStringLiteral("report.csv"), date}, ReportSamples::Rows(records)).Kind,
+                ReportImporter::Outcome::Completed);
+        }
+        const QList<ImportLog::Entry> entries = ImportLog(*Store).All();
+        ASSERT_EQ(entries.size(), 2);
+        UndoA = *ImportLog(*Store).UndoData(entries.at(1).Id);
+        UndoB = *ImportLog(*Store).UndoData(entries.at(0).Id);
+        IdB = entries.at(0).Id;
+    }
+    void Keep(const QByteArray& undoData) {
+        Store->Run(QStringLiteral("UPDATE TImportLog SET UndoData = ? WHERE ImportID = ?"), {undoData, IdB});
+    }
+    // Each case starts from the store as the two imports left it, whatever an earlier case did.
+    void Restore() {
+        const QString path = ProgramFolder::StorePath(Home.Path());
+        if (Pristine.isEmpty()) {
+            Pristine = path + QStringLiteral(".pristine");
+            Store.reset();
+            ASSERT_TRUE(QFile::copy(path, Pristine));
+        } else {
+            Store.reset();
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::copy(Pristine, path));
+        }
+        Store = Home.OpenStore();
+    }
+
+    TempProgramFolder Home;
+    std::unique_ptr<StoreDb> Store = Home.OpenStore();
+    QByteArray UndoA;
+    QByteArray UndoB;
+    qint64 IdB = 0;
+    QString Pristine;
+};
+
+TEST_F(DamagedUndoTest, RefusesEveryDamagedUndoRecordAtOnceAndKeepsTheStoreAndTheLog) {
+    const QByteArray& good = UndoB;
+    // The first table's header: 'T', its column count, one key byte per column, its name.
+    ASSERT_EQ(good.at(0), 'T');
+    const qsizetype nameEnd = good.indexOf('\0', 2 + good.at(1));
+    // A text value: its type byte and length come just before it.
+    const qsizetype text = good.indexOf(QStringLiteral("プログラム二").toUtf8());
+    ASSERT_GT(nameEnd, 0);
+    ASSERT_GT(text, 2);
+    ASSERT_EQ(good.at(text - 2), 3);
+
+    struct Case {
+        std::string Name;
+        QByteArray Bytes;
+        ImportUndo::Outcome Expected = ImportUndo::Outcome::Damaged;
+    };
+    const std::vector<Case> cases{
+        {"empty", QByteArray("", 0)},
+        {"cut after its first byte", good.left(1)},
+        {"cut inside the first key bytes", good.left(3)},
+        {"a table name without its NUL at the end", good.left(nameEnd)},
+        {"a table header alone", good.left(nameEnd + 1)},
+        {"cut after a change's kind", good.left(nameEnd + 2)},
+        {"cut inside a text", good.left(text + 3)},
+        {"cut three bytes short", good.left(good.size() - 3)},
+        {"cut one byte short", good.chopped(1)},
+        {"the column count's top bit set", Flipped(good, 1, '\x80')},
+        {"one column fewer", Flipped(good, 1, '\x01')},
+        {"a key byte of 2", Replaced(good, 2, 1, "\x02")},
+        {"a flipped byte in the table name", Flipped(good, nameEnd - 1, '\x20')},
+        {"the table name's NUL replaced", Replaced(good, nameEnd, 1, "x")},
+        {"a change kind of 0x42", Replaced(good, nameEnd + 1, 1, "\x42")},
+        {"an indirect flag of 9", Replaced(good, nameEnd + 2, 1, "\x09")},
+        {"a value type of 7", Replaced(good, text - 2, 1, "\x07")},
+        {"a text length past the end", Replaced(good, text - 1, 1, "\x7f")},
+        {"a huge text length", Replaced(good, text - 1, 1, "\xff\xff\xff\xff\x7f")},
+        {"a patchset's table header", Replaced(good, 0, 1, "P")},
+        {"a table the import does not write", QByteArray("T\x02\x01\x00TIdMaster\x00\x12\x00\x05\x05", 17)},
+        {"the undo record of another import", UndoA},
+        // Well formed and of the same tables, but no longer the import's own values.
+        {"a flipped byte in a text", Flipped(good, text + 1, '\x01'), ImportUndo::Outcome::Conflict},
+    };
+    std::vector<Case> all = cases;
+    for (const quint32 seed : {1u, 2u, 3u, 4u})
+        all.push_back({"random bytes " + std::to_string(seed), RandomBytes(seed, 16 << seed)});
+    all.push_back({"random bytes after a good header", good.left(nameEnd + 1) + RandomBytes(5, 200)});
+
+    for (const Case& damaged : all) {
+        SCOPED_TRACE(damaged.Name);
+        Restore();
+        Keep(damaged.Bytes);
+        const QString before = ReportSamples::Dump(*Store);
+        WithinTimeLimit(damaged.Name + ", counted", [&] {
+            try {
+                Changeset::Count(damaged.Bytes);
+            } catch (const StoreError&) {
+            }
+            return 0;
+        });
+        const ImportUndo::Result result = WithinTimeLimit(damaged.Name + ", undone", [&] {
+            ImportUndo undo(*Store, Home.Path());
+            ImportUndo::Result refusal;
+            const auto entry = undo.Next(refusal);
+            return entry ? undo.Run(*entry) : refusal;
+        });
+        EXPECT_EQ(result.Kind, damaged.Expected) << result.Message.toStdString();
+        if (damaged.Expected == ImportUndo::Outcome::Damaged) {
+            EXPECT_TRUE(result.Message.startsWith(Refused + QStringLiteral("\r\n")))
+                << result.Message.toStdString();
+        }
+        EXPECT_EQ(ReportSamples::Dump(*Store), before);
+    }
+}
+
+TEST_F(DamagedUndoTest, TheToolRefusesADamagedUndoRecordAsAChildProcessThatEnds) {
+    const qsizetype nameEnd = UndoB.indexOf('\0', 2 + UndoB.at(1));
+    // SQLite's own reader never returns on this one.
+    Keep(UndoB.left(nameEnd));
+    const QString before = ReportSamples::Dump(*Store);
+    Store.reset();
+
+    const ToolRun run =
+        RunCli({QStringLiteral("--home"), Home.Path(), QStringLiteral("undo"), QStringLiteral("--yes")});
+    ASSERT_TRUE(run.Finished) << "perukion-cli undo hung";
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(
+        run.Err.startsWith(QString(Refused).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + u'\n'))
+        << run.Err.toStdString();
+    Store = Home.OpenStore();
+    EXPECT_EQ(ReportSamples::Dump(*Store), before);
+
+    // The sound record still undoes the import.
+    Keep(UndoB);
+    Store.reset();
+    EXPECT_EQ(RunCli({QStringLiteral("--home"), Home.Path(), QStringLiteral("undo"), QStringLiteral("--yes")})
+                  .ExitCode,
+              0);
+}
+
+} // namespace
