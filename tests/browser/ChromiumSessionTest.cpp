@@ -17,21 +17,23 @@ TEST_F(ChromiumSessionTest, ClosedWindowEndsTheWaitAndFailsLaterCommandsAtOnce) 
     ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/slow"))));
     const std::unique_ptr<DevToolsConnection> closer = Connect();
     ASSERT_TRUE(closer);
-    // Closed once the page's document is there: a close that meets the window while it changes
-    // from its blank page to the site's process may be lost on a loaded machine.
+    // Closed once the page's document is there, and again until the window is gone: Chromium
+    // answers a close that meets the page still loading with success and may keep the page, as a
+    // user's first click on a busy window may not close it either.
     QTimer closing;
     QObject::connect(&closing, &QTimer::timeout, [&] {
         if (session->Origin().isEmpty())
             return;
-        closing.stop();
+        closing.setInterval(250);
         closer->Post(QStringLiteral("Target.closeTarget"),
-                     {{QStringLiteral("targetId"), session->TargetId()}});
+                     {{QStringLiteral("targetId"), session->TargetId()}}, QString(), false);
     });
     closing.start(20);
 
     QElapsedTimer waited;
     waited.start();
     EXPECT_FALSE(session->WaitForPage({{"passwd"}, {}, false}, 30000));
+    closing.stop();
     EXPECT_LT(waited.elapsed(), 10000);
     EXPECT_EQ(session->LastFailure(), BrowserFailure::WindowClosed);
     waited.restart();
