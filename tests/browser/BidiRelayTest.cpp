@@ -151,3 +151,36 @@ TEST(BidiRelayTest, DownloadsGoToTheirHolderAndComeBackToFirefoxWhenItLeaves) {
                     .isNull());
     EXPECT_TRUE(other.Received.empty());
 }
+
+TEST(BidiRelayTest, AClientBringsItsOwnWindowToTheFrontButNotAnothers) {
+    SocketPeer browser;
+    BidiRelay relay(*browser.Theirs);
+    relay.GiveToNextClient({QStringLiteral("C0")});
+    SocketPeer first, second;
+    relay.AddClient(std::move(first.Theirs));
+    relay.AddClient(std::move(second.Theirs));
+
+    second.Send(Command(1, QStringLiteral("browsingContext.create"), {{QStringLiteral("type"), "window"}}));
+    ASSERT_TRUE(browser.Has(1));
+    browser.Send(Success(Id(browser.Received[0]), {{QStringLiteral("context"), "C1"}}));
+    ASSERT_TRUE(second.Has(1));
+    second.Received.clear();
+
+    second.Send(Command(2, QStringLiteral("browsingContext.activate"), {{QStringLiteral("context"), "C1"}}));
+    second.Send(Command(3, QStringLiteral("browsingContext.activate"), {{QStringLiteral("context"), "C0"}}));
+    first.Send(Command(2, QStringLiteral("browsingContext.activate"), {{QStringLiteral("context"), "C1"}}));
+    first.Send(Command(3, QStringLiteral("browsingContext.activate"), {{QStringLiteral("context"), "C0"}}));
+    ASSERT_TRUE(browser.Has(3));
+    ASSERT_TRUE(first.Has(1));
+    ASSERT_TRUE(second.Has(1));
+    EXPECT_EQ(Seen(second), QStringList({QStringLiteral("error 3 no such frame")}));
+    EXPECT_EQ(Seen(first), QStringList({QStringLiteral("error 2 no such frame")}));
+    QStringList activated;
+    for (std::size_t i = 1; i < browser.Received.size(); ++i) {
+        EXPECT_EQ(Text(browser.Received[i], "method"), QStringLiteral("browsingContext.activate"));
+        activated << Text(browser.Received[i].value(QStringLiteral("params")).toObject(), "context");
+    }
+    activated.sort();
+    EXPECT_EQ(activated, QStringList({QStringLiteral("C0"), QStringLiteral("C1")}));
+    EXPECT_EQ(browser.Received.size(), 3u) << "a refused activate never reaches Firefox";
+}

@@ -103,27 +103,41 @@ TEST_P(BrowserSessionTest, SubmitsTheFormThatHoldsTheLoginFieldsAndNoOther) {
     struct Case {
         const char* Label;
         QString Form;
+        const char* Sent; // the posted fields, in the browser's order
     };
     const QString login = QStringLiteral("<input name=\"login\" value=\"taro\">");
     const QString logout =
         QStringLiteral("<form method=\"post\" action=\"/logout\"><input name=\"q\"></form>");
     const Case cases[] = {
-        {"plain form", QStringLiteral("<form method=\"post\" action=\"/first\">%1</form>").arg(login)},
+        {"plain form", QStringLiteral("<form method=\"post\" action=\"/first\">%1</form>").arg(login),
+         "login=taro"},
         {"a button named submit",
          QStringLiteral("<form method=\"post\" action=\"/first\">%1<input type=\"submit\" name=\"submit\" "
                         "value=\"go\"></form>")
-             .arg(login)},
+             .arg(login),
+         "login=taro&submit=go"},
+        {"the first submit button, not a plain one",
+         QStringLiteral("<form method=\"post\" action=\"/first\">%1<button type=\"button\" name=\"x\" "
+                        "value=\"no\">x</button><button name=\"go\" value=\"in\">in</button>"
+                        "<input type=\"submit\" name=\"s\" value=\"2\"></form>")
+             .arg(login),
+         "login=taro&go=in"},
         {"a field named requestSubmit",
          QStringLiteral("<form method=\"post\" action=\"/first\">%1<input name=\"requestSubmit\"></form>")
-             .arg(login)},
+             .arg(login),
+         "login=taro&requestSubmit="},
         {"a required field left empty",
          QStringLiteral("<form method=\"post\" action=\"/first\">%1<input name=\"code\" required></form>")
-             .arg(login)},
+             .arg(login),
+         "login=taro&code="},
         {"another form first",
-         logout + QStringLiteral("<form method=\"post\" action=\"/first\">%1</form>").arg(login)},
-        {"a field outside, tied to the form by its id",
+         logout + QStringLiteral("<form method=\"post\" action=\"/first\">%1</form>").arg(login),
+         "login=taro"},
+        {"a field and a button outside, tied to the form by its id",
          logout + QStringLiteral("<form id=\"f\" method=\"post\" action=\"/first\"></form>"
-                                 "<input name=\"login\" value=\"taro\" form=\"f\">")},
+                                 "<input name=\"login\" value=\"taro\" form=\"f\">"
+                                 "<button form=\"f\" name=\"b\" value=\"1\">in</button>"),
+         "login=taro&b=1"},
     };
     Site.AddFormTarget(QStringLiteral("/first"), [](const FakeSite::Post& post) {
         return HtmlPage(QStringLiteral("<h1>ようこそ</h1><p>レポート最終更新日：2005/01/17 %1</p>")
@@ -147,6 +161,10 @@ TEST_P(BrowserSessionTest, SubmitsTheFormThatHoldsTheLoginFieldsAndNoOther) {
         EXPECT_EQ(session->PageText(), QStringLiteral("ようこそ\n\nレポート最終更新日：2005/01/17 taro"));
         ASSERT_EQ(Site.Posts().size(), postsBefore + 1);
         EXPECT_EQ(Site.Posts().last().Path, QStringLiteral("/first"));
+        QStringList sent;
+        for (const auto& [name, value] : Site.Posts().last().Fields)
+            sent << name + u'=' + value;
+        EXPECT_EQ(sent.join(u'&'), QLatin1String(testCase.Sent));
     }
     EXPECT_EQ(Site.RequestCount(QStringLiteral("/logout")), 0);
 }

@@ -168,7 +168,7 @@ TEST(ChromiumFactoryFailureTest, NoBrowserGivesNoSessionAndSaysWhy) {
     ChromiumFactory factory(options);
 
     EXPECT_FALSE(factory.Create());
-    EXPECT_TRUE(factory.Error().contains(QStringLiteral("no Chromium-family browser")))
+    EXPECT_TRUE(factory.Error().contains(QStringLiteral("Chromium 系のブラウザが見つかりません")))
         << factory.Error().toStdString();
 }
 
@@ -187,5 +187,5 @@ TEST(ChromiumFactoryFailureTest, BrowserThatEndsAtOnceFailsWithoutWaitingForTheL
     waited.start();
     EXPECT_FALSE(factory.Create());
     EXPECT_LT(waited.elapsed(), 15000);
-    EXPECT_TRUE(factory.Error().contains(QStringLiteral("ended"))) << factory.Error().toStdString();
+    EXPECT_TRUE(factory.Error().contains(QStringLiteral("終了"))) << factory.Error().toStdString();
 }

@@ -15,8 +15,9 @@
 BrowserKeeper::BrowserKeeper(std::unique_ptr<KeptBrowser> browser, QString profileFolder, int launchTimeoutMs)
     : Browser(std::move(browser)), ProfileFolder(std::move(profileFolder)), LaunchTimeoutMs(launchTimeoutMs) {
     Deadline.setSingleShot(true);
-    connect(&Deadline, &QTimer::timeout, this,
-            [this] { Fail(QStringLiteral("the browser did not answer within %1 ms").arg(LaunchTimeoutMs)); });
+    connect(&Deadline, &QTimer::timeout, this, [this] {
+        Fail(QStringLiteral("ブラウザが %1 ミリ秒以内に応答しませんでした。").arg(LaunchTimeoutMs));
+    });
     connect(Browser.get(), &KeptBrowser::Ready, this, &BrowserKeeper::OnBrowserReady);
     connect(Browser.get(), &KeptBrowser::Failed, this, &BrowserKeeper::Fail);
     connect(Browser.get(), &KeptBrowser::Ended, this, &BrowserKeeper::End);
@@ -35,12 +36,13 @@ void BrowserKeeper::Start() {
     if (!Endpoint)
         return Fail(error);
     if (!KeeperEndpoint::MakePrivateFolder(Endpoint->Folder))
-        return Fail(QStringLiteral("the folder %1 cannot be made private").arg(Endpoint->Folder));
+        return Fail(QStringLiteral("フォルダ %1 を本人専用にできません。").arg(Endpoint->Folder));
     LockFd = ::open(QFile::encodeName(Endpoint->LockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (LockFd < 0 || ::flock(LockFd, LOCK_EX | LOCK_NB) != 0)
-        return Fail(QStringLiteral("another keeper is starting the browser on this profile"));
+        return Fail(QStringLiteral("別の管理プロセスがこのプロファイルでブラウザを起動しています。"));
     if (const qint64 holder = Browser->ProfileHolder())
-        return Fail(QStringLiteral("a browser (process %1) already uses the profile").arg(holder));
+        return Fail(
+            QStringLiteral("ほかのブラウザ（プロセス %1）がこのプロファイルを使っています。").arg(holder));
     Deadline.start(LaunchTimeoutMs);
     Browser->Start();
 }
@@ -92,7 +94,8 @@ void BrowserKeeper::Fail(const QString& error) {
 
 void BrowserKeeper::End() {
     if (Current == State::Starting)
-        return Fail(QStringLiteral("the browser ended at once (is another browser using the profile?)"));
+        return Fail(QStringLiteral(
+            "ブラウザがすぐに終了しました。ほかのブラウザがこのプロファイルを使っていないか確認下さい。"));
     if (Current != State::Ready)
         return;
     Current = State::Ended;

@@ -51,7 +51,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const QString& program, const 
     // Tells the parent why exec failed; closed by a successful exec.
     int execStatus[2] = {-1, -1};
     if (nullFd < 0 || ::pipe2(execStatus, O_CLOEXEC) != 0) {
-        *error = QStringLiteral("cannot prepare the browser's start: ") + SystemError(errno);
+        *error =
+            QStringLiteral("ブラウザの起動を準備できません（") + SystemError(errno) + QStringLiteral("）。");
         if (nullFd >= 0)
             ::close(nullFd);
         return nullptr;
@@ -91,7 +92,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const QString& program, const 
     ::close(nullFd);
     ::close(execStatus[1]);
     if (pid < 0) {
-        *error = QStringLiteral("the browser could not be started: ") + SystemError(forkError);
+        *error = QStringLiteral("ブラウザを起動できませんでした（") + SystemError(forkError) +
+                 QStringLiteral("）。");
         ::close(execStatus[0]);
         return nullptr;
     }
@@ -103,8 +105,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const QString& program, const 
     ::close(execStatus[0]);
     if (got > 0) {
         ::waitpid(pid, nullptr, 0);
-        *error =
-            QStringLiteral("the browser %1 could not be started: %2").arg(program, SystemError(execFailure));
+        *error = QStringLiteral("ブラウザ %1 を起動できませんでした（%2）。")
+                     .arg(program, SystemError(execFailure));
         return nullptr;
     }
     return std::unique_ptr<ChildProcess>(new ChildProcess(pid, PidFd(pid)));

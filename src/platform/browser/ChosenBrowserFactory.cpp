@@ -60,7 +60,7 @@ bool ChosenBrowserFactory::CanWatchDownloads() const {
 std::unique_ptr<DownloadWatch> ChosenBrowserFactory::WatchDownloads(const QString& folder,
                                                                     DownloadHandler onFinished) {
     if (!Factory) {
-        ErrorText = QStringLiteral("no browser of the program runs");
+        ErrorText = QStringLiteral("ペルキオン用のブラウザが起動していません。");
         return nullptr;
     }
     return Factory->WatchDownloads(folder, std::move(onFinished));

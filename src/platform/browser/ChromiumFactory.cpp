@@ -28,12 +28,12 @@ std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
     const QString program = BrowserLocator::Find(Config.BrowserPath);
     if (program.isEmpty())
         return Fail(
-            QStringLiteral("no Chromium-family browser was found (looked for %1 and %2 on PATH)")
-                .arg(Config.BrowserPath.isEmpty() ? QStringLiteral("no configured path") : Config.BrowserPath,
+            QStringLiteral("Chromium 系のブラウザが見つかりません（探したもの：%1、PATH 上の %2）。")
+                .arg(Config.BrowserPath.isEmpty() ? QStringLiteral("Path（未設定）") : Config.BrowserPath,
                      BrowserLocator::KnownBrowserNames().join(QStringLiteral(", "))));
     if (!PrepareProfileFolder())
-        return Fail(
-            QStringLiteral("the browser profile folder %1 cannot be made private").arg(Config.ProfileFolder));
+        return Fail(QStringLiteral("ブラウザのプロファイルフォルダ %1 を本人専用にできません。")
+                        .arg(Config.ProfileFolder));
     KeeperLink link;
     // An earlier version's browser, started with a TCP port that anyone on the machine can use.
     const auto heldWithoutKeeper = [this] {

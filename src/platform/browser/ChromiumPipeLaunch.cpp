@@ -31,11 +31,13 @@ std::unique_ptr<ChromiumPipeLaunch> ChromiumPipeLaunch::Start(const QString& pro
     int toBrowser[2];
     int fromBrowser[2];
     if (::pipe2(toBrowser, O_CLOEXEC) != 0) {
-        *error = QStringLiteral("no pipe for the browser: ") + QString::fromLocal8Bit(::strerror(errno));
+        *error = QStringLiteral("ブラウザとの接続を用意できません（") +
+                 QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。");
         return nullptr;
     }
     if (::pipe2(fromBrowser, O_CLOEXEC) != 0) {
-        *error = QStringLiteral("no pipe for the browser: ") + QString::fromLocal8Bit(::strerror(errno));
+        *error = QStringLiteral("ブラウザとの接続を用意できません（") +
+                 QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。");
         ::close(toBrowser[0]);
         ::close(toBrowser[1]);
         return nullptr;

@@ -131,7 +131,7 @@ std::optional<QJsonValue> ChromiumSession::Result(const DevToolsReply& reply) {
                                  .toObject()
                                  .value(QStringLiteral("className"))
                                  .toString();
-        Failed(BrowserFailure::Other, QStringLiteral("the page script failed (%1)").arg(kind));
+        Failed(BrowserFailure::Other, QStringLiteral("ページでの処理に失敗しました（%1）。").arg(kind));
         return std::nullopt;
     }
     return reply.Result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
@@ -207,7 +207,7 @@ void ChromiumSession::OnPageEvent(const QString& method, const QJsonObject& para
         Current.Origin = Text(frame, "securityOrigin");
         Current.ContentLoaded = false;
         if (frame.contains(QStringLiteral("unreachableUrl")))
-            NavigationError = QStringLiteral("the page could not be loaded");
+            NavigationError = QStringLiteral("ページを読み込めませんでした。");
     } else if (method == QLatin1String("Page.domContentEventFired")) {
         if (!AwaitingFirstDocument)
             Current.ContentLoaded = true;
@@ -244,5 +244,5 @@ void ChromiumSession::OnActivity() {
     }
     const QString errorText = Text(reply->Result, "errorText");
     if (!errorText.isEmpty())
-        NavigationError = QStringLiteral("the page could not be opened: ") + errorText;
+        NavigationError = QStringLiteral("ページを開けませんでした（") + errorText + QStringLiteral("）。");
 }

@@ -11,7 +11,7 @@ CommandConnection::CommandConnection(std::unique_ptr<MessageChannel> channel, QO
     });
     connect(Channel.get(), &MessageChannel::Closed, this, &CommandConnection::OnLost);
     if (!Channel->IsOpen())
-        FailureReason = QStringLiteral("not connected to the browser");
+        FailureReason = QStringLiteral("ブラウザに接続していません。");
 }
 
 CommandConnection::~CommandConnection() {
@@ -27,7 +27,7 @@ int CommandConnection::Send(const QString& method, bool keepReply,
     const int id = NextId++;
     Pending.insert(id, {method, group, keepReply});
     if (!IsOpen()) {
-        Fail(id, FailureReason.isEmpty() ? QStringLiteral("not connected to the browser") : FailureReason);
+        Fail(id, FailureReason.isEmpty() ? QStringLiteral("ブラウザに接続していません。") : FailureReason);
         return id;
     }
     Channel->Send(encode(id));
@@ -47,11 +47,11 @@ CommandReply CommandConnection::Wait(int id, const QString& method, int timeoutM
     const WaitOutcome outcome = WaitFor(
         this, &CommandConnection::Activity, [this, id] { return Replies.contains(id); }, timeoutMs);
     if (outcome == WaitOutcome::SourceGone)
-        return {false, {}, QStringLiteral("the browser connection was closed"), {}};
+        return {false, {}, QStringLiteral("ブラウザとの接続が閉じられました。"), {}};
     if (outcome == WaitOutcome::TimedOut) {
         // A late answer finds no pending command and is dropped.
         Pending.remove(id);
-        return {false, {}, QStringLiteral("the browser did not answer %1 in time").arg(method), {}};
+        return {false, {}, QStringLiteral("ブラウザが時間内に応答しませんでした（%1）。").arg(method), {}};
     }
     return *TakeReply(id);
 }
@@ -85,7 +85,7 @@ void CommandConnection::Abort(const QString& reason) {
 
 void CommandConnection::OnLost() {
     if (FailureReason.isEmpty())
-        FailureReason = QStringLiteral("the connection to the browser was lost");
+        FailureReason = QStringLiteral("ブラウザとの接続が切れました。");
     const QList<int> ids = Pending.keys();
     for (int id : ids)
         Fail(id, FailureReason);

@@ -31,7 +31,7 @@ void DevToolsConnection::OnMessage(const QByteArray& text) {
         const int id = message.value(QStringLiteral("id")).toInt();
         DevToolsReply reply;
         if (message.contains(QStringLiteral("error"))) {
-            reply.Error = QStringLiteral("the browser refused %1: %2")
+            reply.Error = QStringLiteral("ブラウザが処理を受け付けませんでした（%1: %2）。")
                               .arg(MethodOf(id), message.value(QStringLiteral("error"))
                                                      .toObject()
                                                      .value(QStringLiteral("message"))
@@ -47,6 +47,6 @@ void DevToolsConnection::OnMessage(const QByteArray& text) {
     const QJsonObject params = message.value(QStringLiteral("params")).toObject();
     if (method == QLatin1String("Target.detachedFromTarget"))
         FailGroup(params.value(QStringLiteral("sessionId")).toString(),
-                  QStringLiteral("the browser window was closed"));
+                  QStringLiteral("ブラウザのウィンドウが閉じられました。"));
     emit EventArrived(method, params, message.value(QStringLiteral("sessionId")).toString());
 }

@@ -30,9 +30,9 @@ DevToolsRelay::DevToolsRelay(MessageChannel& browser, QObject* parent)
         const QHash<qint64, Pending> waiting = std::exchange(InFlight, {});
         for (auto it = waiting.constBegin(); it != waiting.constEnd(); ++it) {
             if (it->Client == 0 && it->OnReply)
-                it->OnReply(ErrorReply(it.key(), QStringLiteral("the browser has ended")));
+                it->OnReply(ErrorReply(it.key(), QStringLiteral("ブラウザが終了しました。")));
         }
-        Clients.CloseAll(QStringLiteral("the browser has ended"));
+        Clients.CloseAll(QStringLiteral("ブラウザが終了しました。"));
     });
 }
 
@@ -47,7 +47,7 @@ int DevToolsRelay::AddClient(std::unique_ptr<MessageChannel> channel) {
 void DevToolsRelay::Command(const QString& method, const QJsonObject& params, ReplyHandler onReply) {
     if (!Browser.IsOpen()) {
         if (onReply)
-            onReply(ErrorReply(0, QStringLiteral("the browser has ended")));
+            onReply(ErrorReply(0, QStringLiteral("ブラウザが終了しました。")));
         return;
     }
     const qint64 id = NextId++;

@@ -30,7 +30,7 @@ FdChannel::FdChannel(int readFd, int writeFd, QObject* parent)
     : MessageChannel(parent), ReadFd(readFd), WriteFd(writeFd) {
     if (ReadFd < 0 || WriteFd < 0) {
         ReleaseDescriptors();
-        ClosedReason = QStringLiteral("no descriptor");
+        ClosedReason = QStringLiteral("接続がありません。");
         return;
     }
     MakeNonBlocking(ReadFd);
@@ -72,14 +72,15 @@ void FdChannel::OnReadable() {
     for (;;) {
         const ssize_t got = ::read(ReadFd, buffer, sizeof buffer);
         if (got == 0) {
-            Close(QStringLiteral("the other end closed the connection"));
+            Close(QStringLiteral("相手が接続を閉じました。"));
             return;
         }
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
-                Close(QStringLiteral("the connection failed: ") + QString::fromLocal8Bit(::strerror(errno)));
+                Close(QStringLiteral("接続に失敗しました（") + QString::fromLocal8Bit(::strerror(errno)) +
+                      QStringLiteral("）。"));
             return;
         }
         // What was kept holds no separator: only the new bytes are searched for the first one.
@@ -99,7 +100,7 @@ void FdChannel::OnReadable() {
         }
         Incoming.remove(0, start);
         if (Incoming.size() > MaxMessageBytes) {
-            Close(QStringLiteral("the other end sent a message beyond any limit"));
+            Close(QStringLiteral("相手から大きすぎるメッセージが届きました。"));
             return;
         }
         if (got < static_cast<ssize_t>(sizeof buffer))
@@ -117,7 +118,8 @@ void FdChannel::OnWritable() {
                 WriteNotifier->setEnabled(true);
                 return;
             }
-            Close(QStringLiteral("the connection failed: ") + QString::fromLocal8Bit(::strerror(errno)));
+            Close(QStringLiteral("接続に失敗しました（") + QString::fromLocal8Bit(::strerror(errno)) +
+                  QStringLiteral("）。"));
             return;
         }
         Outgoing.remove(0, sent);

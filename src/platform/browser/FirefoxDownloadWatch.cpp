@@ -25,7 +25,7 @@ std::unique_ptr<FirefoxDownloadWatch> FirefoxDownloadWatch::Start(std::shared_pt
             : subscribed;
     if (!behaviour.Ok) {
         *error = behaviour.Code == u"unknown command"
-                     ? QStringLiteral("this Firefox cannot hand its downloads to the program (too old)")
+                     ? QStringLiteral("この Firefox はダウンロードをペルキオンに渡せません（古い版です）。")
                      : behaviour.Error;
         watch->Connection.reset();
         return nullptr;

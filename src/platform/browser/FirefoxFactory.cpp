@@ -49,7 +49,7 @@ std::unique_ptr<BrowserSession> FirefoxFactory::Create() {
     ErrorText.clear();
     const QString program = ResolveProgram(Config.BrowserPath);
     if (program.isEmpty())
-        return Fail(QStringLiteral("Firefox was not found (%1)").arg(Config.BrowserPath));
+        return Fail(QStringLiteral("Firefox が見つかりません（%1）。").arg(Config.BrowserPath));
     if (!PrepareProfileFolder())
         return nullptr;
     // A Firefox left without its keeper holds the one session, which no one can take up again.
@@ -108,13 +108,14 @@ std::unique_ptr<BrowserSession> FirefoxFactory::Fail(const QString& error) {
 
 bool FirefoxFactory::PrepareProfileFolder() {
     if (Config.ProfileFolder.isEmpty()) {
-        ErrorText = QStringLiteral("no profile folder is set for Firefox");
+        ErrorText = QStringLiteral("Firefox のプロファイルフォルダが設定されていません。");
         return false;
     }
     Config.ProfileFolder = QDir(Config.ProfileFolder).absolutePath();
     if (!QDir().mkpath(Config.ProfileFolder) ||
         ::chmod(QFile::encodeName(Config.ProfileFolder).constData(), S_IRWXU) != 0) {
-        ErrorText = QStringLiteral("cannot prepare the Firefox profile folder %1").arg(Config.ProfileFolder);
+        ErrorText =
+            QStringLiteral("Firefox のプロファイルフォルダ %1 を用意できません。").arg(Config.ProfileFolder);
         return false;
     }
     return true;

@@ -50,7 +50,8 @@ bool FirefoxLaunch::WritePreferences(const QString& profileFolder, QString* erro
         text += QByteArray("user_pref(\"") + preference[0] + "\", " + preference[1] + ");\n";
     QSaveFile file(QDir(profileFolder).filePath(QStringLiteral("user.js")));
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        *error = QStringLiteral("cannot write the Firefox profile's preferences: ") + file.errorString();
+        *error = QStringLiteral("Firefox のプロファイルの設定を書き込めません（") + file.errorString() +
+                 QStringLiteral("）。");
         return false;
     }
     return true;
@@ -79,8 +80,8 @@ std::unique_ptr<FirefoxLaunch> FirefoxLaunch::Start(const QString& program, cons
     ::unlink(logName.constData());
     const int logFd = ::open(logName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (logFd < 0) {
-        *error =
-            QStringLiteral("cannot prepare Firefox's start: ") + QString::fromLocal8Bit(::strerror(errno));
+        *error = QStringLiteral("Firefox の起動を準備できません（") +
+                 QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。");
         return nullptr;
     }
     std::unique_ptr<ChildProcess> child = ChildProcess::Start(program, arguments, {{}, logFd, true}, error);
@@ -112,8 +113,8 @@ quint16 FirefoxLaunch::WaitForPort(int timeoutMs, QString* error) {
     };
     WaitFor(this, &FirefoxLaunch::Activity, look, timeoutMs);
     if (port == 0)
-        *error = HasEnded() ? QStringLiteral("Firefox ended before it opened its WebDriver BiDi port")
-                            : QStringLiteral("Firefox did not open its WebDriver BiDi port in time");
+        *error = HasEnded() ? QStringLiteral("Firefox が操作用の接続口を開く前に終了しました。")
+                            : QStringLiteral("Firefox が時間内に操作用の接続口を開きませんでした。");
     return port;
 }
 

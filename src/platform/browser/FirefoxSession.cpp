@@ -63,6 +63,9 @@ bool FirefoxSession::CreateWindow() {
         context = Text(created->Result, "context");
     }
     WindowContext = context;
+    // A window of a later launch would stay behind the program's own window.
+    Connection->Post(QStringLiteral("browsingContext.activate"), {{QStringLiteral("context"), WindowContext}},
+                     false);
     return true;
 }
 
@@ -72,8 +75,6 @@ void FirefoxSession::Navigate(const QString& url) {
                                        {{QStringLiteral("context"), WindowContext},
                                         {QStringLiteral("url"), url},
                                         {QStringLiteral("wait"), QStringLiteral("none")}});
-    Connection->Post(QStringLiteral("browsingContext.activate"), {{QStringLiteral("context"), WindowContext}},
-                     false);
 }
 
 WaitOutcome FirefoxSession::WaitForActivity(const std::function<bool()>& done, int timeoutMs) {
@@ -120,7 +121,7 @@ std::optional<BidiReply> FirefoxSession::Command(const QString& method, const QJ
         Forget(id);
         if (CheckUsable())
             Failed(BrowserFailure::Other,
-                   QStringLiteral("the browser did not answer %1 in time").arg(method));
+                   QStringLiteral("ブラウザが時間内に応答しませんでした（%1）。").arg(method));
         return std::nullopt;
     }
     if (reply->Ok)
@@ -128,7 +129,7 @@ std::optional<BidiReply> FirefoxSession::Command(const QString& method, const QJ
     // A command failed because the window or the connection went away says so.
     if (CheckUsable()) {
         if (reply->Code == u"no such frame")
-            Failed(BrowserFailure::OtherSite, QStringLiteral("the page moved on before the call reached it"));
+            Failed(BrowserFailure::OtherSite, QStringLiteral("処理が届く前にページが移動しました。"));
         else
             Failed(BrowserFailure::Other, reply->Error);
     }
@@ -159,19 +160,19 @@ std::optional<QJsonValue> FirefoxSession::Result(const BidiReply& reply) {
                                  .toObject()
                                  .value(QStringLiteral("type"))
                                  .toString();
-        Failed(BrowserFailure::Other, QStringLiteral("the page script failed (%1)").arg(kind));
+        Failed(BrowserFailure::Other, QStringLiteral("ページでの処理に失敗しました（%1）。").arg(kind));
         return std::nullopt;
     }
     const QJsonObject value = reply.Result.value(QStringLiteral("result")).toObject();
     if (Text(value, "type") != u"string") {
-        Failed(BrowserFailure::Other, QStringLiteral("the page script gave no answer"));
+        Failed(BrowserFailure::Other, QStringLiteral("ページでの処理から応答がありませんでした。"));
         return std::nullopt;
     }
     // Wrapped, so a plain string or number parses too.
     const QJsonDocument parsed =
         QJsonDocument::fromJson(QByteArray("[") + Text(value, "value").toUtf8() + QByteArray("]"));
     if (!parsed.isArray() || parsed.array().size() != 1) {
-        Failed(BrowserFailure::Other, QStringLiteral("the page script gave no answer"));
+        Failed(BrowserFailure::Other, QStringLiteral("ページでの処理から応答がありませんでした。"));
         return std::nullopt;
     }
     return parsed.array().at(0);
@@ -216,7 +217,7 @@ void FirefoxSession::OnEvent(const QString& method, const QJsonObject& params) {
         // A navigation whose document came is no failure: a script moving on before the load
         // ends it so (and its successor starts only after this event).
         if (Text(params, "navigation") == LatestNavigation && !NavigationCommitted)
-            NavigationError = QStringLiteral("the page could not be loaded");
+            NavigationError = QStringLiteral("ページを読み込めませんでした。");
     }
 }
 
@@ -229,5 +230,5 @@ void FirefoxSession::OnActivity() {
         return;
     NavigateCommand = 0;
     if (!reply->Ok && NavigationError.isEmpty())
-        NavigationError = QStringLiteral("the page could not be opened: ") + reply->Code;
+        NavigationError = QStringLiteral("ページを開けませんでした（") + reply->Code + QStringLiteral("）。");
 }

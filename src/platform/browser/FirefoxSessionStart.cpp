@@ -33,7 +33,8 @@ std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTim
     const BidiReply session = started.Connection->Call(
         QStringLiteral("session.new"), {{QStringLiteral("capabilities"), QJsonObject()}}, remaining());
     if (!session.Ok) {
-        *error = QStringLiteral("Firefox gave no WebDriver BiDi session to the program (%1); it was ended")
+        *error = QStringLiteral(
+                     "Firefox がペルキオンに操作を許可しなかったため、その Firefox を終了しました（%1）。")
                      .arg(session.Code.isEmpty() ? session.Error : session.Code);
         return std::nullopt;
     }

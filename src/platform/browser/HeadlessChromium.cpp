@@ -47,16 +47,16 @@ bool HeadlessChromium::Start() {
     const QString program = BrowserLocator::Find(Config.BrowserPath);
     if (program.isEmpty()) {
         ErrorText =
-            QStringLiteral("no Chromium-family browser was found (looked for %1 and %2 on PATH)")
-                .arg(Config.BrowserPath.isEmpty() ? QStringLiteral("no configured path") : Config.BrowserPath,
+            QStringLiteral("Chromium 系のブラウザが見つかりません（探したもの：%1、PATH 上の %2）。")
+                .arg(Config.BrowserPath.isEmpty() ? QStringLiteral("Path（未設定）") : Config.BrowserPath,
                      BrowserLocator::KnownBrowserNames().join(QStringLiteral(", ")));
         return false;
     }
     if (Config.ProfileFolder.isEmpty() || !QDir().mkpath(Config.ProfileFolder) ||
         !QFile::setPermissions(Config.ProfileFolder,
                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        ErrorText =
-            QStringLiteral("the browser profile folder %1 cannot be made private").arg(Config.ProfileFolder);
+        ErrorText = QStringLiteral("ブラウザのプロファイルフォルダ %1 を本人専用にできません。")
+                        .arg(Config.ProfileFolder);
         return false;
     }
     // Nothing but the pages it is sent to: no updates, sync or extensions of its own.
@@ -83,7 +83,7 @@ bool HeadlessChromium::Start() {
 std::unique_ptr<DevToolsConnection> HeadlessChromium::NewConnection() {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        ErrorText = QStringLiteral("no socket pair for the browser's connection");
+        ErrorText = QStringLiteral("ブラウザとの接続を用意できません。");
         return nullptr;
     }
     Relay->AddClient(std::make_unique<FdChannel>(ends[0], ends[0]));
@@ -110,7 +110,7 @@ std::unique_ptr<BrowserSession> HeadlessChromium::Create() {
 std::unique_ptr<DownloadWatch> HeadlessChromium::WatchDownloads(const QString& folder,
                                                                 DownloadHandler onFinished) {
     if (!Relay) {
-        ErrorText = QStringLiteral("no browser of this run is started");
+        ErrorText = QStringLiteral("この実行ではブラウザが起動していません。");
         return nullptr;
     }
     std::unique_ptr<DevToolsConnection> connection = NewConnection();

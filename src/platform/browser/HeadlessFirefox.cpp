@@ -36,13 +36,13 @@ void HeadlessFirefox::End() {
 
 bool HeadlessFirefox::Start() {
     if (Config.Program.isEmpty()) {
-        ErrorText = QStringLiteral("Firefox was not found");
+        ErrorText = QStringLiteral("Firefox が見つかりません。");
         return false;
     }
     Profile = std::make_unique<QTemporaryDir>(
         QDir(QDir::tempPath()).filePath(QStringLiteral("perukion-fetch-firefox-XXXXXX")));
     if (!Profile->isValid() || ::chmod(QFile::encodeName(Profile->path()).constData(), S_IRWXU) != 0) {
-        ErrorText = QStringLiteral("no private temporary profile folder for Firefox");
+        ErrorText = QStringLiteral("Firefox 用の一時プロファイルフォルダを用意できません。");
         Profile.reset();
         return false;
     }
@@ -78,7 +78,7 @@ std::unique_ptr<BrowserSession> HeadlessFirefox::Create() {
 std::unique_ptr<DownloadWatch> HeadlessFirefox::WatchDownloads(const QString& folder,
                                                                DownloadHandler onFinished) {
     if (!Connection || !Connection->IsOpen()) {
-        ErrorText = QStringLiteral("no browser of this run is started");
+        ErrorText = QStringLiteral("この実行ではブラウザが起動していません。");
         return nullptr;
     }
     return FirefoxDownloadWatch::Start(Connection, folder, std::move(onFinished), Config.CommandTimeoutMs,

@@ -26,7 +26,7 @@ KeeperClient::Result Connect(const KeeperEndpoint& endpoint, const KeeperAttach:
     const KeeperClient::Result result = KeeperClient::Connect(endpoint, HelloTimeoutMs, link, error);
     if (result == KeeperClient::Result::Connected && link->Protocol != ProtocolOf(target.Kind)) {
         link->Channel.reset();
-        *error = QStringLiteral("the keeper of the profile %1 keeps another kind of browser (%2)")
+        *error = QStringLiteral("プロファイル %1 の管理プロセスは別の種類のブラウザを管理しています（%2）。")
                      .arg(target.ProfileFolder, link->Protocol);
         return KeeperClient::Result::Refused;
     }
@@ -41,7 +41,7 @@ bool KeeperAttach::Reach(const Target& target, KeeperLink* link, QString* error)
         return false;
     const KeeperClient::Result result = Connect(*endpoint, target, link, error);
     if (result == KeeperClient::Result::NoKeeper)
-        *error = QStringLiteral("no browser of the program runs");
+        *error = QStringLiteral("ペルキオン用のブラウザが起動していません。");
     return result == KeeperClient::Result::Connected;
 }
 
@@ -64,8 +64,7 @@ bool KeeperAttach::Attach(const Target& target, const ProfileCheck& heldWithoutK
     }
     if (CurrentStart) {
         const QString startError = CurrentStart->Error();
-        *error =
-            startError.isEmpty() ? QStringLiteral("the browser being started does not answer") : startError;
+        *error = startError.isEmpty() ? QStringLiteral("起動中のブラウザが応答しません。") : startError;
         return false;
     }
     if (const QString held = heldWithoutKeeper(); !held.isEmpty()) {
@@ -86,15 +85,15 @@ bool KeeperAttach::Attach(const Target& target, const ProfileCheck& heldWithoutK
     if (CurrentStart == start)
         CurrentStart.reset();
     if (start->CurrentState() != KeeperStart::State::Ready) {
-        *error =
-            start->Error().isEmpty() ? QStringLiteral("the browser's keeper did not start") : start->Error();
+        *error = start->Error().isEmpty() ? QStringLiteral("ブラウザの管理プロセスが起動しませんでした。")
+                                          : start->Error();
         return false;
     }
     KeeperPids.append(start->KeeperPid());
     Browsers.append(start->BrowserPid());
     if (Connect(*endpoint, target, link, error) != KeeperClient::Result::Connected) {
         if (error->isEmpty())
-            *error = QStringLiteral("the browser's keeper started but does not answer");
+            *error = QStringLiteral("ブラウザの管理プロセスは起動しましたが、応答しません。");
         return false;
     }
     return true;

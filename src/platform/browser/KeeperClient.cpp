@@ -51,7 +51,7 @@ Result Connect(const KeeperEndpoint& endpoint, int timeoutMs, KeeperLink* link, 
     QObject::disconnect(onMessage);
     QObject::disconnect(onClosed);
     if (hello.isEmpty() || !channel->IsOpen()) {
-        *error = QStringLiteral("the browser's keeper did not answer");
+        *error = QStringLiteral("ブラウザの管理プロセスが応答しませんでした。");
         // A keeper that ended with its browser just now: start a new one.
         return closed ? Result::NoKeeper : Result::Refused;
     }
@@ -71,8 +71,9 @@ KeeperStart::KeeperStart(QString keeperProgram, KeeperMode::Browser kind, QStrin
       ProfileFolder(std::move(profileFolder)), ExtraArguments(std::move(extraArguments)),
       TimeoutMs(timeoutMs) {
     Deadline.setSingleShot(true);
-    connect(&Deadline, &QTimer::timeout, this,
-            [this] { Finish(State::Failed, QStringLiteral("the browser's keeper did not report in time")); });
+    connect(&Deadline, &QTimer::timeout, this, [this] {
+        Finish(State::Failed, QStringLiteral("ブラウザの管理プロセスから時間内に報告がありませんでした。"));
+    });
 }
 
 KeeperStart::~KeeperStart() {
@@ -94,8 +95,8 @@ bool KeeperStart::Start() {
     if (nullFd < 0 || ::pipe2(report, O_CLOEXEC) != 0) {
         if (nullFd >= 0)
             ::close(nullFd);
-        Finish(State::Failed, QStringLiteral("cannot prepare the keeper's start: ") +
-                                  QString::fromLocal8Bit(::strerror(errno)));
+        Finish(State::Failed, QStringLiteral("管理プロセスの起動を準備できません（") +
+                                  QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。"));
         return false;
     }
     // Twice forked, so that the keeper is no child of ours and outlives us without a zombie.
@@ -117,8 +118,8 @@ bool KeeperStart::Start() {
     ::close(nullFd);
     if (child < 0) {
         ::close(report[0]);
-        Finish(State::Failed, QStringLiteral("the browser's keeper could not be started: ") +
-                                  QString::fromLocal8Bit(::strerror(errno)));
+        Finish(State::Failed, QStringLiteral("ブラウザの管理プロセスを起動できませんでした（") +
+                                  QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。"));
         return false;
     }
     ::waitpid(child, nullptr, 0);
@@ -150,8 +151,9 @@ void KeeperStart::OnReport() {
     } else if (line.startsWith("error ")) {
         Finish(State::Failed, QString::fromUtf8(line.mid(6)));
     } else {
-        Finish(State::Failed,
-               QStringLiteral("the browser's keeper ended without a word (%1)").arg(KeeperProgram));
+        Finish(
+            State::Failed,
+            QStringLiteral("ブラウザの管理プロセスが理由を告げずに終了しました（%1）。").arg(KeeperProgram));
     }
 }
 

@@ -78,7 +78,7 @@ KeeperEndpoint::ConnectResult KeeperEndpoint::Connect(int* socketFd, QString* er
     *socketFd = -1;
     sockaddr_un address{};
     if (!FillAddress(SocketPath, &address)) {
-        *error = QStringLiteral("the keeper's socket path is too long");
+        *error = QStringLiteral("管理プロセスの接続先の名前が長すぎます。");
         return ConnectResult::Refused;
     }
     if (!QFileInfo::exists(Folder))
@@ -91,7 +91,7 @@ KeeperEndpoint::ConnectResult KeeperEndpoint::Connect(int* socketFd, QString* er
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        *error = QStringLiteral("no socket: ") + SystemError();
+        *error = QStringLiteral("接続を用意できません（") + SystemError() + QStringLiteral("）。");
         return ConnectResult::Refused;
     }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -99,8 +99,8 @@ KeeperEndpoint::ConnectResult KeeperEndpoint::Connect(int* socketFd, QString* er
         ::close(fd);
         if (failure == ENOENT || failure == ECONNREFUSED)
             return ConnectResult::NoKeeper;
-        *error = QStringLiteral("the keeper's socket cannot be reached: ") +
-                 QString::fromLocal8Bit(::strerror(failure));
+        *error = QStringLiteral("管理プロセスに接続できません（") +
+                 QString::fromLocal8Bit(::strerror(failure)) + QStringLiteral("）。");
         return ConnectResult::Refused;
     }
     if (!PeerIsThisUser(fd)) {
@@ -117,12 +117,12 @@ KeeperEndpoint::ConnectResult KeeperEndpoint::Connect(int* socketFd, QString* er
 int KeeperEndpoint::Listen(QString* error) const {
     sockaddr_un address{};
     if (!FillAddress(SocketPath, &address)) {
-        *error = QStringLiteral("the socket path is too long");
+        *error = QStringLiteral("接続先の名前が長すぎます。");
         return -1;
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        *error = QStringLiteral("no socket: ") + SystemError();
+        *error = QStringLiteral("接続を用意できません（") + SystemError() + QStringLiteral("）。");
         return -1;
     }
     // Only the holder of the lock gets here: a file left at the path is a dead keeper's.
@@ -132,7 +132,7 @@ int KeeperEndpoint::Listen(QString* error) const {
     const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     ::umask(previous);
     if (bound != 0 || ::listen(fd, 16) != 0) {
-        *error = QStringLiteral("cannot listen at %1: %2").arg(SocketPath, SystemError());
+        *error = QStringLiteral("%1 で接続を待てません（%2）。").arg(SocketPath, SystemError());
         ::close(fd);
         return -1;
     }

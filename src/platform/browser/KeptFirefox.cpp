@@ -84,10 +84,14 @@ void KeptFirefox::Step(const QString& method, const QJsonObject& params,
         if (reply.value(QStringLiteral("type")).toString() == u"success")
             return next(reply.value(QStringLiteral("result")).toObject());
         const QString code = reply.value(QStringLiteral("error")).toString();
-        GiveUp(method == QLatin1String("session.new")
-                   ? QStringLiteral("Firefox gave no WebDriver BiDi session to the keeper (%1); it was ended")
-                         .arg(code)
-                   : QStringLiteral("Firefox refused %1 (%2); it was ended").arg(method, code));
+        GiveUp(
+            method == QLatin1String("session.new")
+                ? QStringLiteral(
+                      "Firefox が管理プロセスに操作を許可しなかったため、その Firefox を終了しました（%1）。")
+                      .arg(code)
+                : QStringLiteral(
+                      "Firefox が処理を受け付けなかったため、その Firefox を終了しました（%1: %2）。")
+                      .arg(method, code));
     });
 }
 
@@ -107,7 +111,7 @@ void KeptFirefox::OnGone() {
     if (Over)
         return;
     if (!Started)
-        return GiveUp(QStringLiteral("Firefox ended before the keeper had its session"));
+        return GiveUp(QStringLiteral("管理プロセスの準備が済む前に Firefox が終了しました。"));
     Over = true;
     emit Ended();
 }

@@ -21,7 +21,7 @@ std::optional<PageSeen> PageFlowSession::WaitForPage(const PageMarks& marks, int
     if (!CheckUsable())
         return std::nullopt;
     if (!HasWindow()) {
-        Failed(BrowserFailure::Other, QStringLiteral("no browser window is open"));
+        Failed(BrowserFailure::Other, QStringLiteral("ブラウザのウィンドウが開いていません。"));
         return std::nullopt;
     }
     WaitMarks = &marks;
@@ -99,7 +99,7 @@ std::optional<int> PageFlowSession::CountByName(const QString& name) {
         return std::nullopt;
     if (!count->isDouble()) {
         Failed(BrowserFailure::Other,
-               QStringLiteral("the page gave no count of the elements named %1").arg(name));
+               QStringLiteral("ページから %1 という名前の要素の数を得られませんでした。").arg(name));
         return std::nullopt;
     }
     return count->toInt();
@@ -110,7 +110,8 @@ std::optional<QString> PageFlowSession::ValueByName(const QString& name) {
     if (!value)
         return std::nullopt;
     if (!value->isString()) {
-        Failed(BrowserFailure::NotFound, QStringLiteral("the page has no element named %1").arg(name));
+        Failed(BrowserFailure::NotFound,
+               QStringLiteral("ページに %1 という名前の要素がありません。").arg(name));
         return std::nullopt;
     }
     return value->toString();
@@ -125,8 +126,10 @@ bool PageFlowSession::SetValueByName(const QString& name, const QString& value) 
     if (done->toString() == u"done")
         return true;
     if (done->toString() == u"other-site")
-        return Failed(BrowserFailure::OtherSite, QStringLiteral("the page left %1").arg(OwnOrigin));
-    return Failed(BrowserFailure::NotFound, QStringLiteral("the page has no element named %1").arg(name));
+        return Failed(BrowserFailure::OtherSite,
+                      QStringLiteral("ページが %1 から離れました。").arg(OwnOrigin));
+    return Failed(BrowserFailure::NotFound,
+                  QStringLiteral("ページに %1 という名前の要素がありません。").arg(name));
 }
 
 bool PageFlowSession::SubmitLoginForm(const QStringList& fieldNames) {
@@ -142,10 +145,10 @@ bool PageFlowSession::SubmitLoginForm(const QStringList& fieldNames) {
     if (!sent)
         return false;
     if (sent->toString() == u"other-site")
-        return Failed(BrowserFailure::OtherSite, QStringLiteral("the page left %1").arg(OwnOrigin));
-    return Failed(
-        BrowserFailure::NotFound,
-        QStringLiteral("no form holds a field named %1").arg(fieldNames.join(QStringLiteral(", "))));
+        return Failed(BrowserFailure::OtherSite,
+                      QStringLiteral("ページが %1 から離れました。").arg(OwnOrigin));
+    return Failed(BrowserFailure::NotFound, QStringLiteral("%1 という名前の欄を含むフォームがありません。")
+                                                .arg(fieldNames.join(QStringLiteral(", "))));
 }
 
 std::optional<QString> PageFlowSession::PageText() {
@@ -153,7 +156,7 @@ std::optional<QString> PageFlowSession::PageText() {
     if (!text)
         return std::nullopt;
     if (!text->isString()) {
-        Failed(BrowserFailure::Other, QStringLiteral("the page has no document"));
+        Failed(BrowserFailure::Other, QStringLiteral("ページの内容がありません。"));
         return std::nullopt;
     }
     return text->toString();
@@ -190,7 +193,7 @@ bool PageFlowSession::CheckUsable() {
     if (Cancelled)
         return Failed(BrowserFailure::Cancelled, QStringLiteral("cancelled"));
     if (WindowClosed)
-        return Failed(BrowserFailure::WindowClosed, QStringLiteral("the browser window was closed"));
+        return Failed(BrowserFailure::WindowClosed, QStringLiteral("ブラウザのウィンドウが閉じられました。"));
     if (!ConnectionOpen())
         return Failed(BrowserFailure::BrowserEnded, ConnectionError());
     return true;
@@ -198,11 +201,11 @@ bool PageFlowSession::CheckUsable() {
 
 bool PageFlowSession::CheckOwnSite() {
     if (!HasWindow())
-        return Failed(BrowserFailure::Other, QStringLiteral("no browser window is open"));
+        return Failed(BrowserFailure::Other, QStringLiteral("ブラウザのウィンドウが開いていません。"));
     if (OwnOrigin.isEmpty() || AwaitingFirstDocument || Current.Context.isEmpty() ||
         WebOrigin::Of(Current.Origin) != OwnOrigin || WebOrigin::Of(Current.ContextOrigin) != OwnOrigin)
         return Failed(BrowserFailure::OtherSite,
-                      QStringLiteral("the page is on %1, not on %2").arg(Origin(), OwnOrigin));
+                      QStringLiteral("ページが %2 ではなく %1 にあります。").arg(Origin(), OwnOrigin));
     return true;
 }
 
@@ -210,7 +213,7 @@ std::optional<QJsonValue> PageFlowSession::Run(const PageCall& call) {
     if (!CheckUsable())
         return std::nullopt;
     if (!HasWindow()) {
-        Failed(BrowserFailure::Other, QStringLiteral("no browser window is open"));
+        Failed(BrowserFailure::Other, QStringLiteral("ブラウザのウィンドウが開いていません。"));
         return std::nullopt;
     }
     return RunCall(call);

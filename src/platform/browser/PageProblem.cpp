@@ -8,7 +8,7 @@
 namespace {
 
 QString WithDetail(const QString& text, const QString& detail) {
-    return detail.isEmpty() ? text : text + QStringLiteral("\r\n（%1）").arg(detail);
+    return detail.isEmpty() ? text : text + QStringLiteral("\r\n") + detail;
 }
 
 QString FieldNames(const LoginForm& form) {

@@ -45,9 +45,10 @@ PageCall SetValueByName(const QString& name, const QString& value, const QString
 
 PageCall SubmitLoginForm(const QStringList& names, const QString& origin) {
     // Through the prototype, since a field named "submit" or "requestSubmit" hides the form's
-    // own methods. requestSubmit runs the page's submit handlers as a click would, but sends
-    // nothing while a field is invalid; plain submit sends the form as it is, where
-    // requestSubmit is missing, refuses or would not send.
+    // own methods. The form's first submit button goes along as a click on it would send its
+    // name and value, which a site may check. requestSubmit runs the page's submit handlers as a click would,
+    // but sends nothing while a field is invalid; plain submit sends the form as it is, where requestSubmit
+    // is missing, refuses or would not send.
     return {QStringLiteral(
                 "function (names, origin) {"
                 " if (location.origin !== origin) return 'other-site';"
@@ -58,8 +59,12 @@ PageCall SubmitLoginForm(const QStringList& names, const QString& origin) {
                 " }"
                 " if (form === null) return 'none';"
                 " const methods = HTMLFormElement.prototype;"
+                " const elements = Object.getOwnPropertyDescriptor(methods, 'elements').get.call(form);"
+                " const submitter = Array.prototype.find.call(elements, element =>"
+                "  (element instanceof HTMLButtonElement || element instanceof HTMLInputElement) &&"
+                "  element.type === 'submit' && !element.disabled) || null;"
                 " if (typeof methods.requestSubmit === 'function' && methods.checkValidity.call(form)) {"
-                "  try { methods.requestSubmit.call(form); return 'sent'; } catch (error) {}"
+                "  try { methods.requestSubmit.call(form, submitter); return 'sent'; } catch (error) {}"
                 " }"
                 " methods.submit.call(form);"
                 " return 'sent';"

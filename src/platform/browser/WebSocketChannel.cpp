@@ -12,7 +12,7 @@ WebSocketChannel::WebSocketChannel() {
         emit Activity();
     });
     connect(&Socket, &QWebSocket::disconnected, this,
-            [this] { OnLost(QStringLiteral("the connection to the browser was lost")); });
+            [this] { OnLost(QStringLiteral("ブラウザとの接続が切れました。")); });
     connect(&Socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this] { OnLost(Socket.errorString()); });
 }
@@ -32,10 +32,10 @@ std::unique_ptr<WebSocketChannel> WebSocketChannel::Open(const QUrl& url, int ti
     if (outcome == WaitOutcome::Done && raw->Connected && raw->ClosedReason.isEmpty())
         return channel;
     if (error)
-        *error = raw->ClosedReason.isEmpty()
-                     ? QStringLiteral("the browser's WebDriver BiDi port did not answer in time")
-                     : QStringLiteral("cannot connect to the browser's WebDriver BiDi port: %1")
-                           .arg(raw->ClosedReason);
+        *error =
+            raw->ClosedReason.isEmpty()
+                ? QStringLiteral("ブラウザの操作用の接続口が時間内に応答しませんでした。")
+                : QStringLiteral("ブラウザの操作用の接続口に接続できません（%1）。").arg(raw->ClosedReason);
     return nullptr;
 }
 
@@ -61,7 +61,7 @@ void WebSocketChannel::Close(const QString& reason) {
 void WebSocketChannel::OnLost(const QString& reason) {
     if (!ClosedReason.isEmpty())
         return;
-    ClosedReason = reason.isEmpty() ? QStringLiteral("the connection to the browser was lost") : reason;
+    ClosedReason = reason.isEmpty() ? QStringLiteral("ブラウザとの接続が切れました。") : reason;
     emit Closed();
     emit Activity();
 }
