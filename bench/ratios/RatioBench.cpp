@@ -147,6 +147,40 @@ void RawImportInProcess(const QString& folder, const QString& date, const RawImp
         throw std::runtime_error(error);
 }
 
+// Every kept sum of A8's rows, as text in key order (the tables have no rowid).
+std::string KeptSums(const QString& folder) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(ProgramFolder::StorePath(folder)).constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw Failure(QStringLiteral("cannot open %1").arg(folder));
+    }
+    std::string text;
+    for (const char* table : {"TRewardPeriodSum", "TRewardProgramSum", "TActionDaySum", "TActionMonthSum"}) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &statement, nullptr);
+        text += table;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                const unsigned char* value = sqlite3_column_text(statement, c);
+                text += value ? reinterpret_cast<const char*>(value) : "NULL";
+                text += '|';
+            }
+            text += '\n';
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return text;
+}
+
+// The baseline does the program's work only if it leaves the same sums.
+RatioRow SameSums(RatioRow row, const QString& program, const QString& baseline) {
+    if (KeptSums(program) != KeptSums(baseline))
+        row.Problem = QStringLiteral("the baseline's kept sums differ from the program's");
+    return row;
+}
+
 RatioRow DailyImportAsProcess(int years, const QString& reports) {
     const QString source = GeneratedStore(years);
     WorkingCopy program(source);
@@ -154,7 +188,7 @@ RatioRow DailyImportAsProcess(int years, const QString& reports) {
     std::vector<QString> report;
     for (int run = 0; run <= 7; ++run)
         report.push_back(WriteReport(reports, 1000, run));
-    return Interleaved(
+    const RatioRow row = Interleaved(
         QStringLiteral("import 1,000 records as a process, %1 year%2").arg(years).arg(years > 1 ? "s" : ""),
         7,
         [&](int run) {
@@ -166,6 +200,7 @@ RatioRow DailyImportAsProcess(int years, const QString& reports) {
             return TimeProcess(Beside(QStringLiteral("bench_raw_import")),
                                {baseline.Folder(), DateAfter(years, run), report.at(run)});
         });
+    return SameSums(row, program.Folder(), baseline.Folder());
 }
 
 RatioRow DailyImportInProcess(const QString& report) {
@@ -174,7 +209,7 @@ RatioRow DailyImportInProcess(const QString& report) {
     WorkingCopy baseline(source);
     const QList<CsvReader::Row> records = ReportFile::Load(report).Rows.Records;
     const RawImport::Records raw = RawImport::ReadReport(QFile::encodeName(report).toStdString());
-    return Interleaved(
+    const RatioRow row = Interleaved(
         QStringLiteral("import 1,000 records in the process, 10 years"), 7,
         [&](int run) {
             return Time([&] { ImportInProcess(program.Folder(), DateAfter(10, 100 + run), records); });
@@ -182,6 +217,7 @@ RatioRow DailyImportInProcess(const QString& report) {
         [&](int run) {
             return Time([&] { RawImportInProcess(baseline.Folder(), DateAfter(10, 100 + run), raw); });
         });
+    return SameSums(row, program.Folder(), baseline.Folder());
 }
 
 // Into an empty store: every record a new program with its description file. The folders stay

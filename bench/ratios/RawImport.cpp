@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sqlite3.h>
 #include <sstream>
 #include <stdexcept>
@@ -38,13 +39,15 @@ public:
         return *this;
     }
     // Steps once; true when a row came back. The statement is reset for the next use.
-    bool Step(std::int64_t* firstColumn = nullptr) {
+    bool Step(std::int64_t* firstColumn = nullptr, std::string* firstText = nullptr) {
         const int rc = sqlite3_step(Handle);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(Handle)));
         const bool row = rc == SQLITE_ROW;
         if (row && firstColumn)
             *firstColumn = sqlite3_column_int64(Handle, 0);
+        if (row && firstText && sqlite3_column_text(Handle, 0))
+            *firstText = reinterpret_cast<const char*>(sqlite3_column_text(Handle, 0));
         sqlite3_reset(Handle);
         sqlite3_clear_bindings(Handle);
         return row;
@@ -101,7 +104,107 @@ void WritePlainFile(const std::string& path, const std::string& bytes) {
         throw std::runtime_error("cannot write " + path);
 }
 
-void Import(sqlite3* db, const std::string& folder, const std::string& date, const Records& records) {
+std::string Marks(size_t count) {
+    std::string marks;
+    for (size_t i = 0; i < count; ++i)
+        marks += i ? ", ?" : "?";
+    return marks;
+}
+
+std::string MonthOf(const std::string& ymid) {
+    return ymid.substr(0, 4) + "/" + ymid.substr(4, 2);
+}
+
+// The store's kept sums brought up to date the way the program does it, in the same set-based
+// statements: the date's daily rows and the periods' rewards taken out before the rows are
+// written, put back as they are after them.
+class KeptSums {
+public:
+    KeptSums(sqlite3* db, const std::string& date, std::vector<std::string> periods,
+             const std::string& earlierPeriod)
+        : Db(db), Date(date), Month(date.substr(0, 7)), Periods(std::move(periods)) {
+        // The month before holds the earlier months' rewards only while it is the oldest period.
+        Statement earliest(Db, "SELECT YMID FROM TYMMaster ORDER BY YMID LIMIT 1");
+        if (earliest.Step(nullptr, &Oldest) && Oldest == earlierPeriod)
+            Periods.push_back(earlierPeriod);
+        Statement actions(
+            Db, "UPDATE TActionMonthSum AS m SET YesUri = m.YesUri - d.YesUri, YesUriCnt = "
+                "m.YesUriCnt - d.YesUriCnt, YesReadCnt = m.YesReadCnt - d.YesReadCnt, YesClickCnt = "
+                "m.YesClickCnt - d.YesClickCnt, YesInpCnt = m.YesInpCnt - d.YesInpCnt, RowCount = "
+                "m.RowCount - d.RowCount FROM (SELECT ProID, SUM(YesUri) AS YesUri, SUM(YesUriCnt) AS "
+                "YesUriCnt, SUM(YesReadCnt) AS YesReadCnt, SUM(YesClickCnt) AS YesClickCnt, "
+                "SUM(YesInpCnt) AS YesInpCnt, COUNT(*) AS RowCount FROM TActionMaster WHERE ActDate = "
+                "? GROUP BY ProID) d WHERE m.ActYM = ? AND m.ProID = d.ProID");
+        actions.Text(1, Date).Text(2, Month).Step();
+        Statement programs(Db, ("UPDATE TRewardProgramSum AS s SET Total = s.Total - r.Total, RowCount = "
+                                "s.RowCount - r.RowCount FROM (SELECT ProID, SUM(Reward) AS Total, COUNT(*) "
+                                "AS RowCount FROM TRewardMaster WHERE YMID IN (" +
+                                Marks(Periods.size()) + ") GROUP BY ProID) r WHERE s.ProID = r.ProID")
+                                   .c_str());
+        BindPeriods(programs).Step();
+        Statement noReward(Db, "UPDATE TActionMonthSum AS m SET Reward = NULL FROM (SELECT ProID FROM "
+                               "TRewardMaster WHERE YMID = ?) r WHERE m.ActYM = ? AND m.ProID = r.ProID");
+        for (const std::string& ymid : Periods)
+            noReward.Text(1, ymid).Text(2, MonthOf(ymid)).Step();
+    }
+
+    void Finish() {
+        Statement dayGone(Db, "DELETE FROM TActionDaySum WHERE ActDate = ?");
+        dayGone.Text(1, Date).Step();
+        Statement day(Db, "INSERT INTO TActionDaySum SELECT ActDate, SUM(Uriage), SUM(YesUri), "
+                          "SUM(MikakuteiUri), SUM(YesUriCnt), SUM(YesReadCnt), SUM(YesClickCnt), "
+                          "SUM(YesInpCnt), COUNT(*) FROM TActionMaster WHERE ActDate = ? GROUP BY ActDate");
+        day.Text(1, Date).Step();
+        Statement month(
+            Db, "INSERT INTO TActionMonthSum SELECT ?, ProID, SUM(YesUri), SUM(YesUriCnt), "
+                "SUM(YesReadCnt), SUM(YesClickCnt), SUM(YesInpCnt), COUNT(*), NULL FROM TActionMaster "
+                "WHERE ActDate = ? GROUP BY ProID ON CONFLICT (ActYM, ProID) DO UPDATE SET YesUri = "
+                "YesUri + excluded.YesUri, YesUriCnt = YesUriCnt + excluded.YesUriCnt, YesReadCnt = "
+                "YesReadCnt + excluded.YesReadCnt, YesClickCnt = YesClickCnt + excluded.YesClickCnt, "
+                "YesInpCnt = YesInpCnt + excluded.YesInpCnt, RowCount = RowCount + excluded.RowCount");
+        month.Text(1, Month).Text(2, Date).Step();
+        Statement monthEmpty(Db, "DELETE FROM TActionMonthSum WHERE ActYM = ? AND RowCount = 0");
+        monthEmpty.Text(1, Month).Step();
+        const std::string in = Marks(Periods.size());
+        Statement programs(Db, ("INSERT INTO TRewardProgramSum SELECT ProID, SUM(Reward), COUNT(*) FROM "
+                                "TRewardMaster WHERE YMID IN (" +
+                                in +
+                                ") GROUP BY ProID ON CONFLICT (ProID) DO UPDATE SET Total = Total + "
+                                "excluded.Total, RowCount = RowCount + excluded.RowCount")
+                                   .c_str());
+        BindPeriods(programs).Step();
+        Statement programsEmpty(Db, "DELETE FROM TRewardProgramSum WHERE RowCount = 0");
+        programsEmpty.Step();
+        Statement periodsGone(Db, ("DELETE FROM TRewardPeriodSum WHERE YMID IN (" + in + ")").c_str());
+        BindPeriods(periodsGone).Step();
+        Statement periods(Db, ("INSERT INTO TRewardPeriodSum SELECT YMID, SUM(Reward), COUNT(*) FROM "
+                               "TRewardMaster WHERE YMID IN (" +
+                               in + ") GROUP BY YMID")
+                                  .c_str());
+        BindPeriods(periods).Step();
+        Statement reward(Db, "UPDATE TActionMonthSum AS m SET Reward = r.Reward FROM (SELECT ProID, Reward "
+                             "FROM TRewardMaster WHERE YMID = ?) r WHERE m.ActYM = ? AND m.ProID = r.ProID "
+                             "AND m.Reward IS NOT r.Reward");
+        for (const std::string& ymid : Periods)
+            reward.Text(1, ymid).Text(2, MonthOf(ymid)).Step();
+    }
+
+private:
+    Statement& BindPeriods(Statement& statement) const {
+        for (size_t i = 0; i < Periods.size(); ++i)
+            statement.Text(static_cast<int>(i + 1), Periods[i]);
+        return statement;
+    }
+
+    sqlite3* Db;
+    std::string Date;
+    std::string Month;
+    std::vector<std::string> Periods;
+    std::string Oldest;
+};
+
+void Import(sqlite3* db, const std::string& folder, const std::string& date, const Records& records,
+            bool keepSums) {
     Exec(db, "BEGIN");
     Statement findPeriod(db, "SELECT 1 FROM TYMMaster WHERE YMID = ?");
     Statement addPeriod(db, "INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)");
@@ -110,6 +213,9 @@ void Import(sqlite3* db, const std::string& folder, const std::string& date, con
         if (!findPeriod.Text(1, ymid).Step())
             addPeriod.Text(1, ymid).Text(2, ymid).Step();
     }
+    std::optional<KeptSums> sums;
+    if (keepSums)
+        sums.emplace(db, date, std::vector<std::string>{periods[0], periods[1]}, periods[2]);
     Statement findAdvertiser(db, "SELECT 1 FROM TADMaster WHERE ADID = ?");
     Statement addAdvertiser(db, "INSERT INTO TADMaster (ADID, ADName) VALUES (?, ?)");
     Statement findCategory(db, "SELECT CateID FROM TCategoryMaster WHERE CateName = ?");
@@ -170,6 +276,8 @@ void Import(sqlite3* db, const std::string& folder, const std::string& date, con
                 addReward.Int(1, rewardId++).Text(2, periods[back]).Text(3, proId).Int(4, reward).Step();
         }
     }
+    if (sums)
+        sums->Finish();
     Exec(db, "COMMIT");
 }
 
@@ -198,7 +306,8 @@ Records ReadReport(const std::string& path) {
     return records;
 }
 
-std::string Run(const std::string& programFolder, const std::string& reportDate, const Records& records) {
+std::string Run(const std::string& programFolder, const std::string& reportDate, const Records& records,
+                bool keepSums) {
     sqlite3* db = nullptr;
     const std::string path = programFolder + "/afdata.mdb";
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -211,10 +320,10 @@ std::string Run(const std::string& programFolder, const std::string& reportDate,
         Exec(db, "PRAGMA journal_mode=WAL");
         Exec(db, "PRAGMA synchronous=FULL");
         Exec(db, "PRAGMA cache_size=-65536");
-        // The rows alone, as before the store kept sums: without its triggers, which the program
-        // also switches off while it brings the sums up to date once per import.
+        // Without the store's triggers, as the program: both bring the sums up to date once per
+        // import instead of row by row.
         sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-        Import(db, programFolder, reportDate, records);
+        Import(db, programFolder, reportDate, records, keepSums);
     } catch (const std::exception& failure) {
         error = failure.what();
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -20,7 +20,9 @@
 #include "store/StoreError.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 
 namespace {
 
@@ -30,6 +32,7 @@ const QString MissingStoreText = QStringLiteral("データ保管用ファイル�
 const QString ReadOnlyText = QStringLiteral(
     "データ保管用ファイルまたはそのフォルダが読み取り専用のため、売上データの表示だけができます。\r\n"
     "売上データの読込みや、広告名などの変更はできません。");
+const QString UpgradeWaitText = QStringLiteral("データを新しい形式に更新しています。しばらくお待ち下さい…");
 
 } // namespace
 
@@ -133,9 +136,18 @@ int AppShell::Run() {
     webAdd->Load(settings.InfoPageUrl());
 
     const QString storePath = ProgramFolder::StorePath(AppFolder);
+    std::unique_ptr<frmWait> upgradeNotice;
+    const StoreDb::UpgradeNotice showUpgradeWait = [&upgradeNotice] {
+        upgradeNotice = std::make_unique<frmWait>();
+        upgradeNotice->lblWait->setText(UpgradeWaitText);
+        upgradeNotice->show();
+        // The upgrade holds this thread until it ends: the window is drawn now, once.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     StoreDb::OpenResult opened =
         StoreDb::Open(storePath, settings.DatabasePassword,
-                      readOnly ? StoreDb::Access::ReadOnly : StoreDb::Access::ReadWrite);
+                      readOnly ? StoreDb::Access::ReadOnly : StoreDb::Access::ReadWrite, showUpgradeWait);
+    upgradeNotice.reset();
     if (!opened.Store && opened.Error == StoreDb::OpenError::ReadOnly) {
         opened = StoreDb::Open(storePath, settings.DatabasePassword, StoreDb::Access::ReadOnly);
         readOnly = true;

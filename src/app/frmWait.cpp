@@ -9,9 +9,9 @@ frmWait::frmWait(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmWait"));
     setWindowTitle(QStringLiteral("ペルキオン"));
     setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
-    setFixedSize(Twips::ToPixels(5040), Twips::ToPixels(855));
+    setFixedSize(Twips::ToPixels(5400), Twips::ToPixels(855));
     lblWait = DesignControls::MakeLabel(this, QStringLiteral("lblWait"),
                                         QStringLiteral("前回の終了処理（データの整理）を待っています…"),
-                                        {240, 300, 4560, 255});
+                                        {240, 300, 4920, 255});
     DesignControls::CenterOnScreen(this);
 }

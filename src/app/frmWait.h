@@ -4,7 +4,8 @@
 
 class QLabel;
 
-// The small window shown while a start waits for the earlier copy to finish ending.
+// The small window shown while a start waits: for the earlier copy to finish ending, or for an
+// older store to be brought up to date.
 class frmWait : public QWidget {
     Q_OBJECT
 

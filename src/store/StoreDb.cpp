@@ -139,7 +139,8 @@ void StoreDb::Close() {
     ConnectionName.clear();
 }
 
-StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePassword, Access access) {
+StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePassword, Access access,
+                                  const UpgradeNotice& upgradeStarts) {
     OpenResult result;
     if (!QFileInfo(path).isFile()) {
         result.Error = OpenError::Missing;
@@ -213,6 +214,8 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
             }
             query.finish();
         }
+        if (version < StoreSchema::CurrentVersion && upgradeStarts)
+            upgradeStarts();
         try {
             StoreSchema::Upgrade(db, version);
         } catch (const StoreError& error) {

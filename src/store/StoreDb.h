@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,8 +34,12 @@ public:
         QString Detail; // SQLite's own text, when it gave one
     };
 
+    // Called once, just before an older store's schema is brought up to date: on a large store that
+    // takes seconds, in the one transaction of the upgrade.
+    using UpgradeNotice = std::function<void()>;
+
     static OpenResult Open(const QString& path, const QString& databasePassword,
-                           Access access = Access::ReadWrite);
+                           Access access = Access::ReadWrite, const UpgradeNotice& upgradeStarts = {});
     // Creates a store from the built-in schema; nullopt when created, else why not.
     static std::optional<QString> CreateNew(const QString& path, const QString& databasePassword);
     static QString DescribeOpenError(OpenError error);

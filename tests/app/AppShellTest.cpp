@@ -2,6 +2,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "store/ProgramPassword.h"
+#include "store/StoreSchema.h"
 #include "support/CliTool.h"
 #include "support/CloseWhenShown.h"
 #include "support/DesignedWindow.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -197,4 +200,59 @@ TEST(AppShell, AStoreInAReadOnlyFolderIsShownAndLeftAsItWas) {
         QStringLiteral("読み取り専用のため、売上データの表示だけができます")))
         << dialogs.Messages[0].Text.toStdString();
     EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(home.Path())));
+}
+
+TEST(AppShell, AnOlderStoreIsUpgradedBehindTheWaitWindow) {
+    // The kept store of the schema before this one, and a store made now.
+    for (const bool older : {true, false}) {
+        SCOPED_TRACE(older ? "older store" : "current store");
+        TempProgramFolder home(!older);
+        home.WriteIni(LocalSupportHost);
+        const QString storePath = ProgramFolder::StorePath(home.Path());
+        if (older) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(PERUKION_TEST_DATA "/store_v6.mdb"), storePath));
+            QFile::setPermissions(storePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        // The upgrade holds the thread, so this runs in the one round of events before it, or
+        // else only in the main window's loop, where no store is being upgraded.
+        QString shownText;
+        int storeVersionMeanwhile = -1;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName() == QStringLiteral("frmWait") && window->isVisible()) {
+                    const auto* label = window->findChild<QLabel*>(QStringLiteral("lblWait"));
+                    shownText = label->text();
+                    EXPECT_LE(label->sizeHint().width(), label->width()) << "the text is cut off";
+                }
+            }
+            QSqlDatabase probe =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+            probe.setDatabaseName(storePath);
+            probe.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (probe.open()) {
+                QSqlQuery query(probe);
+                if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
+                    storeVersionMeanwhile = query.value(0).toInt();
+            }
+        });
+        CloseWhenShown close(QStringLiteral("frmMain"));
+        RecordingDialogs dialogs;
+        NoKeyring keyring;
+        ScriptedBrowser browsers;
+        EXPECT_EQ(AppShell(home.Path(), dialogs, browsers, keyring).Run(), 0);
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+        EXPECT_TRUE(dialogs.Messages.isEmpty());
+        EXPECT_EQ(close.Closed(), 1);
+        if (older) {
+            EXPECT_EQ(shownText, QStringLiteral("データを新しい形式に更新しています。しばらくお待ち下さい…"));
+            EXPECT_EQ(storeVersionMeanwhile, 6) << "shown before the upgrade began";
+        } else {
+            EXPECT_TRUE(shownText.isEmpty());
+        }
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(window->objectName() == QStringLiteral("frmWait") && window->isVisible());
+        QSqlQuery version = home.OpenStore()->Run(QStringLiteral("PRAGMA user_version"));
+        ASSERT_TRUE(version.next());
+        EXPECT_EQ(version.value(0).toInt(), StoreSchema::CurrentVersion);
+    }
 }
