@@ -140,9 +140,8 @@ int AppShell::Run() {
     const StoreDb::UpgradeNotice showUpgradeWait = [&upgradeNotice] {
         upgradeNotice = std::make_unique<frmWait>();
         upgradeNotice->lblWait->setText(UpgradeWaitText);
-        upgradeNotice->show();
-        // The upgrade holds this thread until it ends: the window is drawn now, once.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The upgrade holds this thread until it ends.
+        upgradeNotice->ShowDrawn();
     };
     StoreDb::OpenResult opened =
         StoreDb::Open(storePath, settings.DatabasePassword,

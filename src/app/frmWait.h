@@ -12,5 +12,9 @@ class frmWait : public QWidget {
 public:
     explicit frmWait(QWidget* parent = nullptr);
 
+    // Shows the window and returns once it is drawn on screen (or after half a second), for a
+    // caller that holds the thread next.
+    void ShowDrawn();
+
     QLabel* lblWait;
 };
