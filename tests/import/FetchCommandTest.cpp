@@ -153,7 +153,7 @@ protected:
 
     // The page after a right login: the date and the given links; a wrong one gets the form back.
     void ServeConsole(const QString& links) {
-        Site.AddFormTarget(QStringLiteral("/console"), [this, links](const FakeSite::Post& post) {
+        Site.AddFormTarget(QStringLiteral("/console"), [links](const FakeSite::Post& post) {
             if (post.Value(QStringLiteral("passwd")) != QStringLiteral("right"))
                 return Page(QStringLiteral("<form><input name=\"login\"><input name=\"passwd\"></form>"
                                            "パスワードが違います"));
