@@ -4,11 +4,19 @@
 # PERUKION_SANITIZE=1 builds with clang, the address and undefined-behaviour sanitizers and
 # libFuzzer's instrumentation (PERUKION_FUZZ, so that fuzz targets reuse the build) in
 # build-asan/, and runs the suite under them.
+# Both compile each target's sources in batches (PERUKION_UNITY), which reads the Qt and
+# GoogleTest headers once a batch instead of once a source; PERUKION_UNITY=0 compiles each source
+# on its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 build=build
 options=()
+if [ "${PERUKION_UNITY:-1}" = 1 ]; then
+    options+=(-DPERUKION_UNITY=ON)
+else
+    options+=(-DPERUKION_UNITY=OFF)
+fi
 if [ "${PERUKION_WERROR:-0}" = 1 ]; then
     options+=(-DPERUKION_WERROR=ON)
 fi
@@ -21,6 +29,10 @@ if [ "${PERUKION_SANITIZE:-0}" = 1 ]; then
     export ASAN_OPTIONS="detect_leaks=1"
     export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+else
+    # Optimised as RelWithDebInfo is, with the line tables that a backtrace needs for its files
+    # and lines but no description of each variable: half the compile.
+    options+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 fi
 cmake -S . -B "$build" -G Ninja "${options[@]}"
 cmake --build "$build"
