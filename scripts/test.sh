@@ -4,7 +4,7 @@
 # PERUKION_SANITIZE=1 builds with clang, the address and undefined-behaviour sanitizers and
 # libFuzzer's instrumentation (PERUKION_FUZZ, so that fuzz targets reuse the build) in
 # build-asan/, and runs the suite under them.
-# Both compile each target's sources in batches (PERUKION_UNITY), which reads the Qt and
+# Either build compiles each target's sources in batches (PERUKION_UNITY), which reads the Qt and
 # GoogleTest headers once a batch instead of once a source; PERUKION_UNITY=0 compiles each source
 # on its own.
 set -euo pipefail
