@@ -23,7 +23,7 @@ if [ "${PERUKION_SANITIZE:-0}" = 1 ]; then
     export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     # The flows above BrowserSession run with Chromium here; Firefox's driver runs its own tests.
-    excluded=(-E '^Flows/.*/Firefox$')
+    excluded=(-E '^Flows/.*/Firefox( |$)')
 fi
 cmake -S . -B "$build" -G Ninja "${options[@]}"
 cmake --build "$build"
