@@ -17,14 +17,6 @@ set(PERUKION_PCH_WINDOWS
     <QtWidgets/QLineEdit> <QtWidgets/QPushButton> <QtWidgets/QTableWidget> <QtWidgets/QWidget>)
 set(PERUKION_PCH_TESTS <gtest/gtest.h> <QtTest/QTest>)
 
-# The tests' own code runs once and checks; optimising it is most of its compile under the
-# sanitizers, while the program's code it calls stays optimised.
-function(perukion_test_code_unoptimised target tests)
-    if(tests AND PERUKION_SANITIZE)
-        target_compile_options(${target} PRIVATE -O0)
-    endif()
-endfunction()
-
 # The donor of one kind of target: it compiles nothing but the precompiled header.
 function(perukion_pch_donor donor type windows tests)
     if(TARGET ${donor})
@@ -46,8 +38,9 @@ function(perukion_pch_donor donor type windows tests)
         add_library(${donor} STATIC ${CMAKE_SOURCE_DIR}/cmake/PchDonorMain.cpp)
     endif()
     target_link_libraries(${donor} PRIVATE ${libraries})
-    perukion_test_code_unoptimised(${donor} ${tests})
     if(tests)
+        # Its header is compiled as the tests that reuse it are (TestCode.cmake).
+        perukion_test_code_unoptimised(${donor})
         # Qt Test's headers without its per-folder QT_TESTCASE_BUILDDIR, which would tie the
         # header to the donor's folder.
         target_include_directories(${donor} PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
@@ -80,7 +73,6 @@ function(perukion_precompile_headers folder)
         string(TOLOWER ${donor} donor)
         perukion_pch_donor(${donor} ${type} ${windows} ${tests})
         target_precompile_headers(${target} REUSE_FROM ${donor})
-        perukion_test_code_unoptimised(${target} ${tests})
     endforeach()
     get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
     foreach(subfolder IN LISTS folders)

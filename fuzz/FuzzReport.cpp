@@ -20,7 +20,9 @@ namespace {
 // The whole-number rule written the plain way: an optional sign, then digits, either ungrouped
 // or in thousands groups of three after a first group of one to three.
 std::optional<std::int32_t> ReferenceWholeNumber(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^[+-]?([0-9]+|[0-9]{1,3}(,[0-9]{3})+)$"));
+    // Anchored the whole way: a plain "$" would also match before a final line feed.
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+|[0-9]{1,3}(,[0-9]{3})+)")));
     if (!form.match(text).hasMatch())
         return std::nullopt;
     QString digits = text;

@@ -19,7 +19,7 @@ bool ContentLoaded(BrowserSession& session) {
     return seen && seen->Found;
 }
 
-ChromiumOptions Headless(const QString& profile) {
+ChromiumOptions HeadlessChromium(const QString& profile) {
     ChromiumOptions options;
     options.KeeperProgram = QStringLiteral(PERUKION_PROGRAM);
     options.ProfileFolder = profile;
@@ -54,7 +54,7 @@ void SetSeconds(benchmark::State& state, const QElapsedTimer& clock) {
 void BM_LaunchThroughKeeper(benchmark::State& state) {
     for (auto _ : state) {
         QTemporaryDir root;
-        ChromiumFactory factory(Headless(root.filePath(QStringLiteral("profile"))));
+        ChromiumFactory factory(HeadlessChromium(root.filePath(QStringLiteral("profile"))));
         QElapsedTimer clock;
         clock.start();
         auto session = factory.Create();
@@ -74,7 +74,7 @@ BENCHMARK(BM_LaunchThroughKeeper)->UseManualTime()->Unit(benchmark::kMillisecond
 // A later run: connect to the running keeper, check it and read its hello.
 void BM_AttachThroughKeeper(benchmark::State& state) {
     QTemporaryDir root;
-    ChromiumFactory factory(Headless(root.filePath(QStringLiteral("profile"))));
+    ChromiumFactory factory(HeadlessChromium(root.filePath(QStringLiteral("profile"))));
     auto first = factory.Create();
     if (!first) {
         state.SkipWithError(qPrintable(factory.Error()));
@@ -95,7 +95,7 @@ BENCHMARK(BM_AttachThroughKeeper)->Unit(benchmark::kMicrosecond)->Iterations(200
 // One script in a page, as each field check and fill is: through the keeper.
 void BM_ScriptCallThroughKeeper(benchmark::State& state) {
     QTemporaryDir root;
-    ChromiumFactory factory(Headless(root.filePath(QStringLiteral("profile"))));
+    ChromiumFactory factory(HeadlessChromium(root.filePath(QStringLiteral("profile"))));
     auto session = factory.Create();
     if (!session || !session->OpenWindow(QStringLiteral("data:text/html,<input name=login>")) ||
         !ContentLoaded(*session)) {
@@ -121,7 +121,7 @@ void BM_ScriptCallOverThePipe(benchmark::State& state) {
     auto launch =
         ChromiumPipeLaunch::Start(BrowserLocator::Find(QString()),
                                   ChromiumPipeLaunch::Arguments(root.filePath(QStringLiteral("profile")),
-                                                                Headless(QString()).ExtraArguments),
+                                                                HeadlessChromium(QString()).ExtraArguments),
                                   &error);
     if (!launch) {
         state.SkipWithError(qPrintable(error));

@@ -40,7 +40,7 @@ private:
     QTcpServer Server;
 };
 
-FirefoxOptions Headless(const QString& profile) {
+FirefoxOptions HeadlessFirefox(const QString& profile) {
     FirefoxOptions options;
     options.BrowserPath = QStandardPaths::findExecutable(QStringLiteral("firefox-esr"));
     if (options.BrowserPath.isEmpty())
@@ -72,7 +72,7 @@ void BM_FirefoxLaunch(benchmark::State& state) {
     OnePageSite site;
     for (auto _ : state) {
         QTemporaryDir root;
-        FirefoxFactory factory(Headless(root.filePath(QStringLiteral("profile"))));
+        FirefoxFactory factory(HeadlessFirefox(root.filePath(QStringLiteral("profile"))));
         QElapsedTimer clock;
         clock.start();
         auto session = factory.Create();
@@ -94,7 +94,7 @@ BENCHMARK(BM_FirefoxLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 void BM_FirefoxOnARunningOne(benchmark::State& state) {
     OnePageSite site;
     QTemporaryDir root;
-    FirefoxFactory factory(Headless(root.filePath(QStringLiteral("profile"))));
+    FirefoxFactory factory(HeadlessFirefox(root.filePath(QStringLiteral("profile"))));
     auto first = factory.Create();
     if (!first || !OpenAndLoad(*first, site.Url())) {
         state.SkipWithError(qPrintable(first ? first->LastError() : factory.Error()));

@@ -99,6 +99,11 @@ std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
     return std::move(opened.Store);
 }
 
+QString TerminalLines(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text + u'\n';
+}
+
 int Refuse(const CliContext& context, const QString& text) {
     QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     lines.removeAll(QString());

@@ -29,6 +29,9 @@ QString Title(const QStringList& view);
 
 // The store of the program folder, or null once the error stream says why.
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context);
+// A message written for a message box, with CR LF between its lines, as terminal lines: LF
+// between them and after the last.
+QString TerminalLines(QString text);
 // Writes a refusal to the error stream as one line (a message box's lines joined) and returns the
 // exit code of a refusal, 1.
 int Refuse(const CliContext& context, const QString& text);

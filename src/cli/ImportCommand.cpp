@@ -15,20 +15,6 @@
 #include <QDate>
 #include <QFileInfo>
 
-namespace {
-
-// Messages are written for message boxes, with CR LF between their lines.
-QString ForTerminal(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text + u'\n';
-}
-
-int Refuse(const CliContext& context, const QString& text) {
-    return CliViews::Refuse(context, text);
-}
-
-} // namespace
-
 int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     const QString usage =
         QStringLiteral("使い方: perukion-cli [--home DIR] import [--force] --date yyyy/mm/dd FILE");
@@ -36,11 +22,11 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     // --force answers Yes to the questions that the window would ask before importing.
     const bool force = rest.removeAll(QStringLiteral("--force")) > 0;
     if (rest.size() != 3 || rest.at(0) != QStringLiteral("--date"))
-        return Refuse(context, usage);
+        return CliViews::Refuse(context, usage);
     const ReportDateCheck::Checked checked = ReportDateCheck::Check(rest.at(1), QDate::currentDate());
     if (!checked.Date)
-        return Refuse(context,
-                      QStringLiteral("%1\n指定された日付: %2\n%3").arg(checked.Error, rest.at(1), usage));
+        return CliViews::Refuse(
+            context, QStringLiteral("%1\n指定された日付: %2\n%3").arg(checked.Error, rest.at(1), usage));
     const QString reportDate = *checked.Date;
     const QString reportPath = rest.at(2);
 
@@ -48,39 +34,40 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     SingleCopyLock lock(context.ProgramFolder);
     if (!lock.TryAcquire()) {
         if (!lock.HeldByAnotherCopy())
-            return Refuse(context, lock.FailureText());
+            return CliViews::Refuse(context, lock.FailureText());
         if (lock.HeldByTool())
-            return Refuse(
+            return CliViews::Refuse(
                 context,
                 QStringLiteral("ほかの読込み（perukion-cli import）を実行中のため、読み込めません。\r\n"
                                "終わってから、もう一度実行してください。"));
-        return Refuse(context, QStringLiteral("ペルキオンが起動中のため、読み込めません。\r\n"
-                                              "ペルキオンを終了してから、もう一度実行してください。"));
+        return CliViews::Refuse(context,
+                                QStringLiteral("ペルキオンが起動中のため、読み込めません。\r\n"
+                                               "ペルキオンを終了してから、もう一度実行してください。"));
     }
 
     StoreDb::OpenResult opened =
         StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
     if (!opened.Store)
-        return Refuse(context, StoreDb::DescribeOpenFailure(opened));
+        return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
 
     const ReportDrop::Result dropped = ReportDrop::Accept({reportPath}, context.ProgramFolder);
     if (dropped.Kind != ReportDrop::Outcome::Accepted)
-        return Refuse(context, dropped.Text);
+        return CliViews::Refuse(context, dropped.Text);
 
     // The text the check decoded is the copy's, so the file is not read and decoded twice.
     const ReportFile::Loaded report =
         ReportFile::FromDecoded(dropped.ReportText, ProgramFolder::ReportCopyPath(context.ProgramFolder));
     if (report.Error)
-        return Refuse(context, *report.Error);
+        return CliViews::Refuse(context, *report.Error);
     const QString& fileHash = dropped.FileHash;
     if (!force) {
         try {
             for (const ImportWarnings::Warning& warning :
                  ImportWarnings::Find(*opened.Store, fileHash, reportDate))
-                return Refuse(context,
-                              warning.Text + QStringLiteral("\r\n読み込むには --force を付けてください。"));
+                return CliViews::Refuse(
+                    context, warning.Text + QStringLiteral("\r\n読み込むには --force を付けてください。"));
         } catch (const StoreError& error) {
-            return Refuse(context, error.Message());
+            return CliViews::Refuse(context, error.Message());
         }
     }
     const ReportImporter::Result result =
@@ -88,7 +75,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
             .Run(reportDate, {QFileInfo(reportPath).fileName(), fileHash, ImportLog::ImportCommandOrigin()},
                  report.Rows.Records);
     if (result.Kind != ReportImporter::Outcome::Completed)
-        return Refuse(context, result.Message);
-    context.Out << ForTerminal(ReportImporter::CompletionText());
+        return CliViews::Refuse(context, result.Message);
+    context.Out << CliViews::TerminalLines(ReportImporter::CompletionText());
     return 0;
 }

@@ -16,7 +16,8 @@
 
 namespace {
 
-const QString Usage = QStringLiteral("使い方: perukion-cli [--home DIR] schedule [on [--at HH:MM] | off]");
+const QString ScheduleUsage =
+    QStringLiteral("使い方: perukion-cli [--home DIR] schedule [on [--at HH:MM] | off]");
 
 QString UnitFolder() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
@@ -64,7 +65,7 @@ int On(const CliContext& context, const QStringList& arguments) {
             return CliViews::Refuse(context, checked.Error);
         time = *checked.Time;
     } else if (!arguments.isEmpty()) {
-        return CliViews::Refuse(context, Usage);
+        return CliViews::Refuse(context, ScheduleUsage);
     } else if (const std::optional<QTime> kept =
                    FetchTimerUnits::TimeOfTimer(ReadText(UnitPath(FetchTimerUnits::TimerName())))) {
         // Written again (for a moved program folder, say): the user's time stays.
@@ -169,5 +170,5 @@ int RunScheduleCommand(const CliContext& context, const QStringList& arguments) 
         return On(context, arguments.mid(1));
     if (arguments == QStringList{QStringLiteral("off")})
         return Off(context);
-    return CliViews::Refuse(context, Usage);
+    return CliViews::Refuse(context, ScheduleUsage);
 }

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliViews.h"
 #include "credentials/KeyringModule.h"
 #include "credentials/ServiceSecrets.h"
 #include "platform/ProgramFolder.h"
@@ -10,13 +11,9 @@
 
 namespace {
 
-QString ForTerminal(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text + u'\n';
-}
-
-int Refuse(const CliContext& context, const QString& text) {
-    context.Err << ForTerminal(text);
+// A refusal that keeps the message's lines, as the keyring's faults need several.
+int RefuseInLines(const CliContext& context, const QString& text) {
+    context.Err << CliViews::TerminalLines(text);
     return 1;
 }
 
@@ -47,20 +44,20 @@ int RunSecretsCommand(const CliContext& context, const QStringList& arguments) {
     const QString action = arguments.value(0);
     if (arguments.size() > 1 || (!action.isEmpty() && action != QStringLiteral("move-to-keyring") &&
                                  action != QStringLiteral("move-to-store")))
-        return Refuse(context, usage);
+        return RefuseInLines(context, usage);
 
     // A move rewrites the login table, which the program must not do at the same time.
     SingleCopyLock lock(context.ProgramFolder);
     if (!action.isEmpty() && !lock.TryAcquire()) {
         if (!lock.HeldByAnotherCopy())
-            return Refuse(context, StoreDb::DescribeOpenError(StoreDb::OpenError::Missing));
-        return Refuse(context, QStringLiteral("ペルキオンが起動中のため、パスワードを移せません。\r\n"
-                                              "ペルキオンを終了してから、もう一度実行してください。"));
+            return RefuseInLines(context, StoreDb::DescribeOpenError(StoreDb::OpenError::Missing));
+        return RefuseInLines(context, QStringLiteral("ペルキオンが起動中のため、パスワードを移せません。\r\n"
+                                                     "ペルキオンを終了してから、もう一度実行してください。"));
     }
     StoreDb::OpenResult opened =
         StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
     if (!opened.Store)
-        return Refuse(context, StoreDb::DescribeOpenError(opened.Error));
+        return RefuseInLines(context, StoreDb::DescribeOpenError(opened.Error));
 
     KeyringModule keyring(KeyringModule::PathFor(QCoreApplication::applicationDirPath()));
     ServiceSecrets secrets(*opened.Store, keyring);
@@ -70,17 +67,17 @@ int RunSecretsCommand(const CliContext& context, const QStringList& arguments) {
         const bool toKeyring = action == QStringLiteral("move-to-keyring");
         const ServiceSecrets::Done moved = toKeyring ? secrets.MoveToKeyring() : secrets.MoveToStore();
         if (!moved.Ok)
-            return Refuse(context,
-                          (toKeyring
-                               ? QStringLiteral("パスワードをキーリングに移せませんでした。\r\n")
-                               : QStringLiteral("パスワードをデータ保管用ファイルに戻せませんでした。\r\n")) +
-                              moved.Problem);
+            return RefuseInLines(
+                context,
+                (toKeyring ? QStringLiteral("パスワードをキーリングに移せませんでした。\r\n")
+                           : QStringLiteral("パスワードをデータ保管用ファイルに戻せませんでした。\r\n")) +
+                    moved.Problem);
         context.Out << "ログインのパスワードを"
                     << PlaceText(toKeyring ? ServiceSecrets::Place::Keyring : ServiceSecrets::Place::Store)
                     << "に移しました。\n";
         return 0;
     } catch (const StoreError& error) {
-        return Refuse(context, QStringLiteral("データ保管用ファイルを読み書きできませんでした。\r\n") +
-                                   error.Message().simplified());
+        return RefuseInLines(context, QStringLiteral("データ保管用ファイルを読み書きできませんでした。\r\n") +
+                                          error.Message().simplified());
     }
 }

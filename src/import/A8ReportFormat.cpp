@@ -29,6 +29,10 @@ const QStringList& ColumnNames() {
     return names;
 }
 
+QString Cell(const QStringList& values, Column column) {
+    return values.at(column - 1);
+}
+
 QString ColumnName(int column) {
     if (column < 1 || column > ColumnCount)
         return QString();

@@ -37,6 +37,9 @@ constexpr int FirstFigureColumn = RewardThisMonth;
 // Columns 11 to 19 are whole numbers.
 constexpr int LastWholeNumberColumn = ImpressionCount;
 
+// One column's value of a record whose index 0 holds column 1.
+QString Cell(const QStringList& values, Column column);
+
 const QStringList& ColumnNames();
 QString ColumnName(int column);
 // The names, each between double quotes, joined by commas.

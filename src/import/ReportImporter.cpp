@@ -11,13 +11,10 @@
 #include <QDate>
 #include <vector>
 
+using A8ReportFormat::Cell;
 using A8ReportFormat::Column;
 
 namespace {
-
-QString Cell(const QStringList& values, Column column) {
-    return values.at(column - 1);
-}
 
 QString RecordPlace(const CsvReader::Row& row, int index) {
     return QStringLiteral("%1行目（%2件目）").arg(row.Line).arg(index);

@@ -6,13 +6,10 @@
 
 #include <QDir>
 
+using A8ReportFormat::Cell;
 using A8ReportFormat::Column;
 
 namespace {
-
-QString Cell(const QStringList& values, Column column) {
-    return values.at(column - 1);
-}
 
 // The store keeps the first 99 characters of a program name; a renaming may use 100.
 constexpr int ImportedNameLength = 99;

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString Title = QStringLiteral("全サービスの売上");
+const QString AllServicesTitle = QStringLiteral("全サービスの売上");
 
 QString ServiceName(const QString& afid) {
     for (const AffiliateService& service : AffiliateServices::All()) {
@@ -33,7 +33,7 @@ frmAllServices::frmAllServices(StoreDb& store, UserDialogs& dialogs, QString pro
     : QDialog(parent), Store(store), Dialogs(dialogs), AppFolder(std::move(programFolder)),
       OpenPrint(std::move(openPrint)), OpenOtherImport(std::move(openOtherImport)) {
     setObjectName(QStringLiteral("frmAllServices"));
-    setWindowTitle(Title);
+    setWindowTitle(AllServicesTitle);
     setWindowFlags(Qt::Dialog | DesignControls::SizableFrameHints);
     resize(Twips::ToPixels(12000), Twips::ToPixels(8400));
     setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
@@ -98,7 +98,7 @@ void frmAllServices::LoadTable() {
         if (Chart)
             Chart->ShowView(Table.Grid, ShownTitle());
     } catch (const StoreError& error) {
-        Dialogs.ShowMessage(error.Message(), Title, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(error.Message(), AllServicesTitle, UserDialogs::Icon::Error);
     }
 }
 
@@ -117,16 +117,17 @@ void frmAllServices::ShowCell(int gridRow, int gridColumn) {
         lblDetail->setText(QStringLiteral("%1 の %2年%3月の成果")
                                .arg(ServiceName(service), period.left(4), period.right(2)));
     } catch (const StoreError& error) {
-        Dialogs.ShowMessage(error.Message(), Title, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(error.Message(), AllServicesTitle, UserDialogs::Icon::Error);
     }
 }
 
 QString frmAllServices::ShownTitle() const {
-    return Title + u' ' + (optYears->isChecked() ? optYears->text() : optMonths->text());
+    return AllServicesTitle + u' ' + (optYears->isChecked() ? optYears->text() : optMonths->text());
 }
 
 void frmAllServices::cmdPrint_Click() {
-    OpenPrint(this, Table.Grid, Title, optYears->isChecked() ? optYears->text() : optMonths->text());
+    OpenPrint(this, Table.Grid, AllServicesTitle,
+              optYears->isChecked() ? optYears->text() : optMonths->text());
 }
 
 void frmAllServices::cmdChart_Click() {

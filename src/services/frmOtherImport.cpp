@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString Title = QStringLiteral("他サービスの取込み");
+const QString OtherImportTitle = QStringLiteral("他サービスの取込み");
 const QString NoColumn = QStringLiteral("（なし）");
 constexpr int PreviewRows = 20;
 
@@ -37,7 +37,7 @@ frmOtherImport::frmOtherImport(StoreDb& store, UserDialogs& dialogs, QString sta
     : QDialog(parent), Dialogs(dialogs), StartFolder(std::move(startFolder)),
       Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })), Session(store) {
     setObjectName(QStringLiteral("frmOtherImport"));
-    setWindowTitle(Title);
+    setWindowTitle(OtherImportTitle);
     setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
     setFixedSize(Twips::ToPixels(9720), Twips::ToPixels(7020));
     setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
@@ -62,7 +62,7 @@ frmOtherImport::frmOtherImport(StoreDb& store, UserDialogs& dialogs, QString sta
         if (paths.size() == 1)
             AcceptFile(paths.first());
         else
-            Dialogs.ShowMessage(QStringLiteral("ファイルは1つずつドロップして下さい。"), Title,
+            Dialogs.ShowMessage(QStringLiteral("ファイルは1つずつドロップして下さい。"), OtherImportTitle,
                                 UserDialogs::Icon::Warning);
     });
     lblFile = DesignControls::MakeLabel(this, QStringLiteral("lblFile"), QString(), {120, 600, 9480, 255});
@@ -117,7 +117,7 @@ QString frmOtherImport::SelectedService() const {
 
 void frmOtherImport::AcceptFile(const QString& path) {
     if (const auto problem = Session.Load(path)) {
-        Dialogs.ShowMessage(*problem, Title, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(*problem, OtherImportTitle, UserDialogs::Icon::Error);
         return;
     }
     lblFile->setText(lblFile->fontMetrics().elidedText(path, Qt::ElideMiddle, lblFile->width()));
@@ -196,7 +196,7 @@ void frmOtherImport::OfferSavedMapping() {
                                              "割当ては次回のために保存されます。"));
         }
     } catch (const StoreError& error) {
-        Dialogs.ShowMessage(error.Message(), Title, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(error.Message(), OtherImportTitle, UserDialogs::Icon::Error);
     }
 }
 
@@ -210,7 +210,7 @@ void frmOtherImport::cmdSelectFile_Click() {
 
 void frmOtherImport::cmdImport_Click() {
     if (!Session.HasFile()) {
-        Dialogs.ShowMessage(QStringLiteral("ファイルを選択またはドロップして下さい。"), Title,
+        Dialogs.ShowMessage(QStringLiteral("ファイルを選択またはドロップして下さい。"), OtherImportTitle,
                             UserDialogs::Icon::Warning);
         return;
     }
@@ -220,7 +220,7 @@ void frmOtherImport::cmdImport_Click() {
             const auto answer = Dialogs.ShowMessage(
                 QStringLiteral("このファイルは %1 に読み込み済みです。もう一度読み込みますか？")
                     .arg(when->toString(QStringLiteral("yyyy/MM/dd hh:mm"))),
-                Title, UserDialogs::Icon::Warning, UserDialogs::Buttons::YesNo);
+                OtherImportTitle, UserDialogs::Icon::Warning, UserDialogs::Buttons::YesNo);
             if (answer != UserDialogs::Answer::Yes)
                 return;
         }
@@ -228,7 +228,7 @@ void frmOtherImport::cmdImport_Click() {
         const ServiceImportOutcome outcome = Session.Import(afid, ChosenMapping(), Now());
         Dialogs.SetWaitCursor(false);
         if (outcome.Error) {
-            Dialogs.ShowMessage(*outcome.Error, Title, UserDialogs::Icon::Error);
+            Dialogs.ShowMessage(*outcome.Error, OtherImportTitle, UserDialogs::Icon::Error);
             return;
         }
         lblState->setText(QStringLiteral("読込みが完了しました。追加 %1 件、更新 %2 件、変更なし %3 件。")
@@ -240,6 +240,6 @@ void frmOtherImport::cmdImport_Click() {
         Dialogs.SetWaitCursor(false);
         Dialogs.ShowMessage(QStringLiteral("データを保管できないため、今回の読込みは取り消しました。\r\n%1")
                                 .arg(error.Message()),
-                            Title, UserDialogs::Icon::Error);
+                            OtherImportTitle, UserDialogs::Icon::Error);
     }
 }

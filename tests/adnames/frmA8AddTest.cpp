@@ -81,8 +81,6 @@ protected:
     std::unique_ptr<frmA8Add> Window;
 };
 
-} // namespace
-
 TEST_F(AdNamesWindow, OpensMaximisedWithTheClosedTreeAndTheDetailLabels) {
     EXPECT_EQ(Window->objectName(), QStringLiteral("frmA8Add"));
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("広告名の管理"));
@@ -339,3 +337,5 @@ TEST(AdNamesWindowEmpty, AnEmptyStoreGivesAnEmptyTreeThatIgnoresSearches) {
     EXPECT_EQ(window.treList->currentItem(), nullptr);
     EXPECT_TRUE(dialogs.Messages.isEmpty());
 }
+
+} // namespace

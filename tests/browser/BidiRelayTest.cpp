@@ -6,11 +6,6 @@
 
 namespace {
 
-QJsonObject Command(int id, const QString& method, const QJsonObject& params = {}) {
-    return {
-        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
-}
-
 QJsonObject Event(const QString& method, const QJsonObject& params) {
     return {{QStringLiteral("type"), QStringLiteral("event")},
             {QStringLiteral("method"), method},
@@ -21,10 +16,6 @@ QJsonObject Success(qint64 id, const QJsonObject& result) {
     return {{QStringLiteral("type"), QStringLiteral("success")},
             {QStringLiteral("id"), id},
             {QStringLiteral("result"), result}};
-}
-
-qint64 Id(const QJsonObject& message) {
-    return message.value(QStringLiteral("id")).toInteger();
 }
 
 QString Text(const QJsonObject& message, const char* key) {

@@ -2,6 +2,7 @@
 #include "support/CliTool.h"
 
 #include "platform/browser/BrowserLocator.h"
+#include "support/TestBrowsers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,11 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString Page(const QString& text) {
-    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
-        .arg(text);
-}
 
 QByteArrayList CommandLine(qint64 pid) {
     QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
@@ -65,7 +61,7 @@ private:
 using ChromiumFactoryTest = ChromiumTest;
 
 TEST_F(ChromiumFactoryTest, FreshStartTakesOverItsBlankPageAndLaterSessionsAttach) {
-    Site.AddPage(QStringLiteral("/"), Page(QStringLiteral("top")));
+    Site.AddPage(QStringLiteral("/"), HtmlPage(QStringLiteral("top")));
     ChromiumFactory& factory = Factory();
     const auto first = factory.Create();
     ASSERT_TRUE(first) << factory.Error().toStdString();
@@ -97,7 +93,7 @@ TEST_F(ChromiumFactoryTest, FreshStartTakesOverItsBlankPageAndLaterSessionsAttac
 }
 
 TEST_F(ChromiumFactoryTest, ASecondFactoryAttachesToTheBrowserThatKeepsRunning) {
-    Site.AddPage(QStringLiteral("/"), Page(QStringLiteral("top")));
+    Site.AddPage(QStringLiteral("/"), HtmlPage(QStringLiteral("top")));
     qint64 pid = 0;
     {
         ChromiumFactory& first = NewFactory(HeadlessOptions());
@@ -120,7 +116,7 @@ TEST_F(ChromiumFactoryTest, ASecondFactoryAttachesToTheBrowserThatKeepsRunning) 
 }
 
 TEST_F(ChromiumFactoryTest, CreateDuringAStartWaitsForItInsteadOfStartingAnother) {
-    Site.AddPage(QStringLiteral("/"), Page(QStringLiteral("top")));
+    Site.AddPage(QStringLiteral("/"), HtmlPage(QStringLiteral("top")));
     ChromiumFactory& factory = Factory();
     std::unique_ptr<BrowserSession> nested;
     // Runs inside the first Create's wait, as a second click would.

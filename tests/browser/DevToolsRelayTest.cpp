@@ -14,18 +14,9 @@
 
 namespace {
 
-QJsonObject Command(int id, const QString& method, const QJsonObject& params = {}) {
-    return {
-        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
-}
-
 // A literal with the NUL bytes in it.
 template <size_t N> QByteArray Bytes(const char (&text)[N]) {
     return QByteArray(text, N - 1);
-}
-
-qint64 Id(const QJsonObject& message) {
-    return message.value(QStringLiteral("id")).toInteger();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/browser/FirefoxLaunch.h"
 #include "platform/browser/FirefoxSession.h"
 #include "platform/browser/KeeperAttach.h"
+#include "support/TestBrowsers.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,14 +22,9 @@
 
 namespace {
 
-QString Page(const QString& body) {
-    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
-        .arg(body);
-}
-
 // A login field whose page tells the site what the field holds, for as long as its window is open.
 QString ReportingPage() {
-    return Page(
+    return HtmlPage(
         QStringLiteral("<input name=\"login\"><script>setInterval(() => fetch('/holds/' + "
                        "encodeURIComponent(document.getElementsByName('login')[0].value)), 100);</script>"));
 }
@@ -137,8 +133,8 @@ TEST_F(FirefoxKeeperTest, AFirefoxThatRefusesTheSessionIsKilledAndGetsNothingEls
 }
 
 TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {
-    Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
-    Site.AddPage(QStringLiteral("/other"), Page(QStringLiteral("<input name=\"other\">")));
+    Site.AddPage(QStringLiteral("/login"), HtmlPage(QStringLiteral("<input name=\"login\">")));
+    Site.AddPage(QStringLiteral("/other"), HtmlPage(QStringLiteral("<input name=\"other\">")));
     const auto session = OpenLoaded(QStringLiteral("/login"));
     ASSERT_TRUE(session);
     const QString theirs = dynamic_cast<FirefoxSession&>(*session).Context();
@@ -242,7 +238,7 @@ enum class Ending { FirefoxKilled, KeeperKilled, KeeperTerminated };
 class FirefoxEndingTest : public FirefoxTest, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(FirefoxEndingTest, FirefoxAndItsKeeperEndTogetherAndTheNextSessionStartsAnew) {
-    Site.AddPage(QStringLiteral("/"), Page(QStringLiteral("top")));
+    Site.AddPage(QStringLiteral("/"), HtmlPage(QStringLiteral("top")));
     const auto session = Factory().Create();
     ASSERT_TRUE(session) << Factory().Error().toStdString();
     const qint64 keeper = Factory().KeeperProcessIds().value(0);
@@ -316,7 +312,7 @@ TEST_F(FirefoxKeeperTest, AFirefoxOnTheProfileWithoutAKeeperIsReportedAndNotDriv
 // No session on Firefox's port for another account: FirefoxSessionTest.
 TEST_F(FirefoxKeeperTest, AnotherAccountGetsNoAnswerFromTheKeeper) {
     REQUIRE_OTHER_ACCOUNT();
-    Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
+    Site.AddPage(QStringLiteral("/login"), HtmlPage(QStringLiteral("<input name=\"login\">")));
     const auto session = OpenLoaded(QStringLiteral("/login"));
     ASSERT_TRUE(session);
     ASSERT_TRUE(session->SetValueByName(QStringLiteral("login"), QStringLiteral("secret")));

@@ -7,6 +7,7 @@
 #include "platform/browser/ChromiumPipeLaunch.h"
 #include "platform/browser/DevToolsConnection.h"
 #include "platform/browser/KeeperClient.h"
+#include "support/TestBrowsers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,11 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString Page(const QString& body) {
-    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
-        .arg(body);
-}
 
 // Sets an environment variable for one test; an empty value unsets it.
 class ScopedVariable {
@@ -188,7 +184,7 @@ private:
 using KeeperTest = ChromiumTest;
 
 TEST_F(KeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunReattachesAndFills) {
-    Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
+    Site.AddPage(QStringLiteral("/login"), HtmlPage(QStringLiteral("<input name=\"login\">")));
     QTemporaryDir runtime;
     // The program's usual place for the socket, for the test process and both runs.
     const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
@@ -252,7 +248,7 @@ TEST_F(KeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunReattachesAndFills) {
 }
 
 TEST_F(KeeperTest, TheKeeperEndsWithItsBrowserAndABrowserEndsWithItsKeeper) {
-    Site.AddPage(QStringLiteral("/"), Page(QStringLiteral("top")));
+    Site.AddPage(QStringLiteral("/"), HtmlPage(QStringLiteral("top")));
     enum class Ending { BrowserClosed, BrowserKilled, KeeperKilled };
     const struct {
         const char* Label;
@@ -306,7 +302,7 @@ TEST_F(KeeperTest, TheKeeperEndsWithItsBrowserAndABrowserEndsWithItsKeeper) {
 }
 
 TEST_F(KeeperTest, ADevToolsActivePortLeftByAKilledBrowserIsNeverUsed) {
-    Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
+    Site.AddPage(QStringLiteral("/login"), HtmlPage(QStringLiteral("<input name=\"login\">")));
     PortBrowser old(ProfileFolder(), HeadlessOptions().ExtraArguments);
     const int port = old.Port();
     ASSERT_GT(port, 0);
@@ -340,7 +336,7 @@ TEST_F(KeeperTest, ABrowserOpenOnTheProfileWithoutAKeeperIsReportedAndNotDriven)
 
 TEST_F(KeeperTest, AnotherUserReachesNeitherTheBrowserNorTheKeeper) {
     REQUIRE_OTHER_ACCOUNT();
-    Site.AddPage(QStringLiteral("/login"), Page(QStringLiteral("<input name=\"login\">")));
+    Site.AddPage(QStringLiteral("/login"), HtmlPage(QStringLiteral("<input name=\"login\">")));
     const NobodysProbe probe(QStringLiteral(KEEPER_PROBE));
     auto session = Factory().Create();
     ASSERT_TRUE(session) << Factory().Error().toStdString();

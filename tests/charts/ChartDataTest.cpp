@@ -48,8 +48,6 @@ void ExpectLargestAndTheRest(const ReportGrid& grid, const ChartData& chart, int
     EXPECT_EQ(chart.ValuesName, grid.Text(0, column));
 }
 
-} // namespace
-
 TEST_F(ChartDataOfViews, MonthTotalsAreOneColumnPerPeriodWithoutTheRunningTotal) {
     const ReportGrid grid = ReportViews::BuildMonthTotalsView(*Store);
     const ChartData chart = ReportChartData::For(grid, "月ごとの合計");
@@ -130,3 +128,5 @@ TEST(YenAxisScale, RoundStepsFromZeroPastTheHighestFigure) {
     EXPECT_EQ(YenAxis::Label(21824968), "21,824,968");
     EXPECT_EQ(YenAxis::Label(-500), "-500");
 }
+
+} // namespace

@@ -70,8 +70,6 @@ double InkedShare(const QImage& image) {
     return static_cast<double>(inked) / (image.width() * image.height());
 }
 
-} // namespace
-
 TEST_F(ReportChartOfViews, SeriesHoldTheChartDataOnYenAxesInTheProgramsFont) {
     for (const View& view : Views()) {
         SCOPED_TRACE(view.Name);
@@ -188,3 +186,5 @@ TEST(ReportChartOfYearsOfMonths, NamesEveryFewBarsFromTheFirstAndKeepsEveryBar) 
     for (const QString& label : labels)
         EXPECT_EQ(data.Names.at(static_cast<int>(names->endValue(label))), label) << "under its own bar";
 }
+
+} // namespace

@@ -67,8 +67,6 @@ protected:
     QTemporaryDir ReadOnly;
 };
 
-} // namespace
-
 TEST_F(ChartWindow, TheNewButtonsSitInTheFreeTopRowAndShowTheirWholeCaptions) {
     auto report = OpenReport();
     report->showNormal();
@@ -209,3 +207,5 @@ TEST_F(ChartWindow, TheReportWindowSavesItsViewInTheChosenKind) {
     EXPECT_EQ(Dialogs.Messages[1].Text, "保存するデータがありません。");
     EXPECT_EQ(Dialogs.SaveQuestions.size(), 4) << "no file is asked for";
 }
+
+} // namespace

@@ -95,8 +95,6 @@ protected:
     std::unique_ptr<frmActPass> Window;
 };
 
-} // namespace
-
 TEST_F(ActPassWindow, HasTheDesignedControls) {
     EXPECT_EQ(Window->objectName(), QStringLiteral("frmActPass"));
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("パスワード設定"));
@@ -226,3 +224,5 @@ TEST_F(ActPassWindow, CancelClosesWithoutStoring) {
     EXPECT_TRUE(Rows().isEmpty());
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
+
+} // namespace

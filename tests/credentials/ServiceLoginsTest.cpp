@@ -55,8 +55,6 @@ protected:
     ServiceLogins Logins{*Store, Secrets};
 };
 
-} // namespace
-
 TEST_F(ServiceLoginsTest, SeedingMakesTheSixServicesAndNeverResetsARow) {
     Logins.SeedServiceRows();
     std::vector<ServiceLoginRow> rows = Logins.ReadRows();
@@ -174,3 +172,5 @@ TEST_F(ServiceLoginsTest, TheMainWindowListFollowsTheStoredIds) {
     Logins.StoreEdit(QStringLiteral("janet"), Field::ID, QStringLiteral(" ja "));
     EXPECT_EQ(ListedServices(*Store), QStringList({"janet", "acctrade"}));
 }
+
+} // namespace

@@ -108,8 +108,6 @@ protected:
     KeyringModule Keyring = ProgramKeyring();
 };
 
-} // namespace
-
 TEST_F(ServiceSecretsTest, ANewStoreKeepsTheSixPasswordsInTheKeyringAndOnlyTheIdsInTheStore) {
     TempProgramFolder home;
     auto store = home.OpenStore();
@@ -315,3 +313,5 @@ TEST(ServiceSecretsLocked, ALockedKeyringIsToldAndNothingIsWrittenAnywhere) {
     EXPECT_EQ(StoredPassword(*store, QStringLiteral("a8net")), QString());
     EXPECT_EQ(ServiceSecrets(*store, *std::make_unique<NoKeyring>()).Chosen(), Place::Keyring);
 }
+
+} // namespace

@@ -84,8 +84,6 @@ protected:
     std::unique_ptr<frmIDPass> Window;
 };
 
-} // namespace
-
 TEST_F(IDPassWindow, OpensOnAnEmptyTableWithTheSixServicesAndTheDesignedControls) {
     Open();
     EXPECT_EQ(Window->objectName(), QStringLiteral("frmIDPass"));
@@ -307,3 +305,5 @@ TEST_F(IDPassWindow, ALockedKeyringIsToldAndATypedPasswordStoredNowhere) {
     EXPECT_TRUE(Dialogs.Messages[1].Text.contains(QStringLiteral("キーリングに保存できませんでした")));
     EXPECT_EQ(Stored(QStringLiteral("Password"), QStringLiteral("a8net")), QStringLiteral("<null>"));
 }
+
+} // namespace

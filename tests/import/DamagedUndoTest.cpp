@@ -25,8 +25,8 @@ using ReportSamples::Record;
 
 namespace {
 
-const QList<QStringList> ReportA{Record({{RewardThisMonth, QStringLiteral("1000")}})};
-const QList<QStringList> ReportB{
+const QList<QStringList> ReportOfThe17th{Record({{RewardThisMonth, QStringLiteral("1000")}})};
+const QList<QStringList> ReportOfThe18th{
     Record({{RewardThisMonth, QStringLiteral("1500")}, {SalesYesterday, QStringLiteral("5")}}),
     Record({{AdId, QStringLiteral("s2")},
             {AdName, QStringLiteral("広告主二")},
@@ -77,8 +77,8 @@ QByteArray RandomBytes(quint32 seed, int size) {
 class DamagedUndoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const auto& [date, records] : {std::pair{QStringLiteral("2005/01/17"), ReportA},
-                                            std::pair{QStringLiteral("2005/01/18"), ReportB}}) {
+        for (const auto& [date, records] : {std::pair{QStringLiteral("2005/01/17"), ReportOfThe17th},
+                                            std::pair{QStringLiteral("2005/01/18"), ReportOfThe18th}}) {
             RecordedImport import(*Store, Home.Path(), 31,
                                   [] { return QDateTime(QDate(2005, 1, 18), QTime(9, 30)); });
             ASSERT_EQ(

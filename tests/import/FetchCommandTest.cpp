@@ -5,9 +5,11 @@
 #include "platform/SingleCopyLock.h"
 #include "support/CliTool.h"
 #include "support/FakeSite.h"
+#include "support/FileBytes.h"
 #include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBrowsers.h"
+#include "support/TestData.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -27,20 +29,6 @@
 using ReportSamples::Query;
 
 namespace {
-
-QString Page(const QString& body) {
-    return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head><body>%1</body></html>")
-        .arg(body);
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString Fixture(const QString& name) {
-    return QStringLiteral(PERUKION_TEST_DATA "/") + name;
-}
 
 // Everything an import or a fetch may change but the fetch log.
 QString StoreContents(const TempProgramFolder& home) {
@@ -88,13 +76,13 @@ struct ProcessEntry {
 
 ProcessEntry ReadProcess(const QString& pid) {
     ProcessEntry entry;
-    const QByteArray stat = Bytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray stat = FileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     if (fields.size() < 2)
         return entry;
     entry.State = fields.at(0).at(0);
     entry.Parent = fields.at(1).toLongLong();
-    entry.CommandLine = Bytes(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    entry.CommandLine = FileBytes(QStringLiteral("/proc/%1/cmdline").arg(pid));
     return entry;
 }
 
@@ -143,21 +131,22 @@ protected:
         logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::ID, QStringLiteral("user01"));
         logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::Password,
                          QStringLiteral("right"));
-        Site.AddPage(QStringLiteral("/login"),
-                     Page(QStringLiteral("<form method=\"post\" action=\"/console\"><input name=\"login\">"
-                                         "<input name=\"passwd\" type=\"password\"></form>")));
+        Site.AddPage(
+            QStringLiteral("/login"),
+            HtmlPage(QStringLiteral("<form method=\"post\" action=\"/console\"><input name=\"login\">"
+                                    "<input name=\"passwd\" type=\"password\"></form>")));
         ServeConsole(QStringLiteral("<a href=\"/dl\">速報ダウンロード</a>"));
-        Site.AddDownload(QStringLiteral("/dl"), Bytes(Fixture(QStringLiteral("REPORT.CSV"))),
+        Site.AddDownload(QStringLiteral("/dl"), FileBytes(TestDataPath(QStringLiteral("REPORT.CSV"))),
                          QStringLiteral("report.csv"));
     }
 
     // The page after a right login: the date and the given links; a wrong one gets the form back.
     void ServeConsole(const QString& links) {
-        Site.AddFormTarget(QStringLiteral("/console"), [this, links](const FakeSite::Post& post) {
+        Site.AddFormTarget(QStringLiteral("/console"), [links](const FakeSite::Post& post) {
             if (post.Value(QStringLiteral("passwd")) != QStringLiteral("right"))
-                return Page(QStringLiteral("<form><input name=\"login\"><input name=\"passwd\"></form>"
-                                           "パスワードが違います"));
-            return Page(QStringLiteral("<div>レポート最終更新日：2005/01/17 05:00</div>") + links);
+                return HtmlPage(QStringLiteral("<form><input name=\"login\"><input name=\"passwd\"></form>"
+                                               "パスワードが違います"));
+            return HtmlPage(QStringLiteral("<div>レポート最終更新日：2005/01/17 05:00</div>") + links);
         });
     }
 
@@ -290,8 +279,8 @@ TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
     const ToolRun first = Fetch();
     EXPECT_EQ(first.ExitCode, 0) << first.Err.toStdString();
     EXPECT_EQ(first.Out, QStringLiteral("速報を取り込みました（2005/01/17）。\n"));
-    EXPECT_EQ(Bytes(ProgramFolder::ReportCopyPath(Home.Path())),
-              Bytes(Fixture(QStringLiteral("REPORT.CSV"))));
+    EXPECT_EQ(FileBytes(ProgramFolder::ReportCopyPath(Home.Path())),
+              FileBytes(TestDataPath(QStringLiteral("REPORT.CSV"))));
     EXPECT_TRUE(NoBrowserLeft());
     EXPECT_TRUE(FetchFolders().isEmpty());
 
@@ -299,7 +288,7 @@ TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
     TempProgramFolder byHand;
     ASSERT_EQ(
         RunCli({QStringLiteral("--home"), byHand.Path(), QStringLiteral("import"), QStringLiteral("--date"),
-                QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))})
+                QStringLiteral("2005/01/17"), TestDataPath(QStringLiteral("REPORT.CSV"))})
             .ExitCode,
         0);
     EXPECT_EQ(ImportedRows(Home), ImportedRows(byHand));
@@ -390,7 +379,8 @@ TEST_P(FetchCommandTest, NeverRunsBesideTheProgramAndEndsItsBrowserOnSigterm) {
     EXPECT_TRUE(FetchLogRows().isEmpty());
 
     // The login page never finishes: the run is ended while it waits.
-    Site.AddNeverLoadingPage(QStringLiteral("/login"), Page(QStringLiteral("<p>しばらくお待ちください</p>")));
+    Site.AddNeverLoadingPage(QStringLiteral("/login"),
+                             HtmlPage(QStringLiteral("<p>しばらくお待ちください</p>")));
     QProcess& process = StartFetchUntilTheLoginPage();
     ASSERT_EQ(Site.RequestCount(QStringLiteral("/login")), 1);
     EXPECT_FALSE(BrowsersOfTheRuns().isEmpty());
@@ -404,7 +394,8 @@ TEST_P(FetchCommandTest, NeverRunsBesideTheProgramAndEndsItsBrowserOnSigterm) {
 
 TEST_P(FetchCommandTest, ABrowserKilledMidwayIsAFailedFetchAndLeavesNothing) {
     const QString before = StoreContents(Home);
-    Site.AddNeverLoadingPage(QStringLiteral("/login"), Page(QStringLiteral("<p>しばらくお待ちください</p>")));
+    Site.AddNeverLoadingPage(QStringLiteral("/login"),
+                             HtmlPage(QStringLiteral("<p>しばらくお待ちください</p>")));
     QProcess& process = StartFetchUntilTheLoginPage();
     ASSERT_EQ(Site.RequestCount(QStringLiteral("/login")), 1);
     const qint64 browser = BrowserOf(process.processId());
@@ -449,3 +440,4 @@ TEST_P(FetchWithOlderFirefoxTest, IsRefusedBeforeTheLogin) {
 }
 
 #include "FetchCommandTest.moc"
+#include "support/TestData.h"

@@ -7,6 +7,7 @@
 #include "support/CliTool.h"
 #include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
+#include "support/TestData.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -25,10 +26,6 @@ namespace {
 QStringList ImportArguments(const TempProgramFolder& home, const QString& date, const QString& file) {
     return {QStringLiteral("--home"), home.Path(), QStringLiteral("import"),
             QStringLiteral("--date"), date,        file};
-}
-
-QString Fixture(const QString& name) {
-    return QStringLiteral(PERUKION_TEST_DATA "/") + name;
 }
 
 // What an import can change, table by table.
@@ -62,12 +59,12 @@ QString WriteBigReport(const TempProgramFolder& home, int programs) {
 
 TEST(ImportCommand, ImportsTheFixtureReport) {
     TempProgramFolder home;
-    const ToolRun run =
-        RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))));
+    const ToolRun run = RunCli(
+        ImportArguments(home, QStringLiteral("2005/01/17"), TestDataPath(QStringLiteral("REPORT.CSV"))));
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Out, Completion);
     EXPECT_EQ(FileBytes(ProgramFolder::ReportCopyPath(home.Path())),
-              FileBytes(Fixture(QStringLiteral("REPORT.CSV"))));
+              FileBytes(TestDataPath(QStringLiteral("REPORT.CSV"))));
     auto store = home.OpenStore();
     EXPECT_EQ(Query(*store,
                     QStringLiteral("SELECT ProID, ProName, CateID, ADID, EndDate, State FROM TProgramMaster "
@@ -104,18 +101,19 @@ static QString DateRefusal(const QString& given) {
 TEST(ImportCommand, RefusesAsTheWindowDoes) {
     TempProgramFolder home;
     const QList<std::pair<QStringList, QString>> cases{
-        {ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("report.txt"))),
+        {ImportArguments(home, QStringLiteral("2005/01/17"), TestDataPath(QStringLiteral("report.txt"))),
          QStringLiteral("csvファイルをドロップしてください。\n")},
         {ImportArguments(home, QStringLiteral("2005/01/17"),
-                         Fixture(QStringLiteral("header_fullwidth_id.csv"))),
+                         TestDataPath(QStringLiteral("header_fullwidth_id.csv"))),
          QStringLiteral(
              "ファイル形式が一致しません。正しいファイルか確認してください。 "
              "間違い無いのにこのエラーが発生する場合は、A8ネットの方でCSV形式に変更があった可能性があります"
              "。\n")},
-        {ImportArguments(home, QStringLiteral("2005/02/30"), Fixture(QStringLiteral("REPORT.CSV"))),
+        {ImportArguments(home, QStringLiteral("2005/02/30"), TestDataPath(QStringLiteral("REPORT.CSV"))),
          DateRefusal(QStringLiteral("2005/02/30"))},
-        {ImportArguments(home, Tomorrow(), Fixture(QStringLiteral("REPORT.CSV"))), DateRefusal(Tomorrow())},
-        {ImportArguments(home, QStringLiteral("1999/12/31"), Fixture(QStringLiteral("REPORT.CSV"))),
+        {ImportArguments(home, Tomorrow(), TestDataPath(QStringLiteral("REPORT.CSV"))),
+         DateRefusal(Tomorrow())},
+        {ImportArguments(home, QStringLiteral("1999/12/31"), TestDataPath(QStringLiteral("REPORT.CSV"))),
          DateRefusal(QStringLiteral("1999/12/31"))},
     };
     for (const auto& [arguments, message] : cases) {
@@ -133,8 +131,8 @@ TEST(ImportCommand, RefusesWhileTheProgramRuns) {
     TempProgramFolder home;
     SingleCopyLock running(home.Path());
     ASSERT_TRUE(running.TryAcquire());
-    const ToolRun run =
-        RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))));
+    const ToolRun run = RunCli(
+        ImportArguments(home, QStringLiteral("2005/01/17"), TestDataPath(QStringLiteral("REPORT.CSV"))));
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.Err.contains(QStringLiteral("ペルキオンが起動中のため、読み込めません。")))
         << run.Err.toStdString();
@@ -156,8 +154,8 @@ TEST(ImportCommand, ASecondImportIsToldThatAnImportRuns) {
            waited.elapsed() < 30000)
         QThread::msleep(1);
     ::kill(static_cast<pid_t>(process.processId()), SIGSTOP);
-    const ToolRun second =
-        RunCli(ImportArguments(home, QStringLiteral("2005/01/18"), Fixture(QStringLiteral("REPORT.CSV"))));
+    const ToolRun second = RunCli(
+        ImportArguments(home, QStringLiteral("2005/01/18"), TestDataPath(QStringLiteral("REPORT.CSV"))));
     ::kill(static_cast<pid_t>(process.processId()), SIGCONT);
     EXPECT_EQ(second.ExitCode, 1);
     EXPECT_TRUE(second.Err.startsWith(QStringLiteral("ほかの読込み（perukion-cli import）を実行中のため")))
@@ -168,10 +166,10 @@ TEST(ImportCommand, ASecondImportIsToldThatAnImportRuns) {
 
 TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
     TempProgramFolder home;
-    ASSERT_EQ(
-        RunCli(ImportArguments(home, QStringLiteral("2005/01/16"), Fixture(QStringLiteral("REPORT.CSV"))))
-            .ExitCode,
-        0);
+    ASSERT_EQ(RunCli(ImportArguments(home, QStringLiteral("2005/01/16"),
+                                     TestDataPath(QStringLiteral("REPORT.CSV"))))
+                  .ExitCode,
+              0);
     const QString before = StoreContents(home);
 
     // Large enough that the import spills pages into the write-ahead log long before it commits.
@@ -204,7 +202,7 @@ TEST(ImportCommand, AKilledImportLeavesTheStoreAsItWas) {
 TEST(ImportCommand, AHeaderOnlyReportAddsNoProgram) {
     TempProgramFolder home;
     const ToolRun run = RunCli(
-        ImportArguments(home, QStringLiteral("2005/03/31"), Fixture(QStringLiteral("header_only.csv"))));
+        ImportArguments(home, QStringLiteral("2005/03/31"), TestDataPath(QStringLiteral("header_only.csv"))));
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Out, Completion);
     auto store = home.OpenStore();
@@ -216,7 +214,7 @@ TEST(ImportCommand, AFolderWithoutAStoreIsNotTakenForARunningProgram) {
     const QString missing = home.File(QStringLiteral("no-such-folder"));
     const ToolRun run =
         RunCli({QStringLiteral("--home"), missing, QStringLiteral("import"), QStringLiteral("--date"),
-                QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))});
+                QStringLiteral("2005/01/17"), TestDataPath(QStringLiteral("REPORT.CSV"))});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.Err.contains(QStringLiteral("データ保管用ファイルが見つかりません。")))
         << run.Err.toStdString();
@@ -224,7 +222,7 @@ TEST(ImportCommand, AFolderWithoutAStoreIsNotTakenForARunningProgram) {
 
 TEST(ImportCommand, RefusesTheSameFileOrAnOlderReportUnlessForced) {
     TempProgramFolder home;
-    const QString report = Fixture(QStringLiteral("REPORT.CSV"));
+    const QString report = TestDataPath(QStringLiteral("REPORT.CSV"));
     ASSERT_EQ(RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), report)).ExitCode, 0);
     const QString imported = StoreContents(home);
     const QString force = QStringLiteral("読み込むには --force を付けてください。\n");
@@ -267,10 +265,10 @@ TEST(ImportCommand, RefusesTheSameFileOrAnOlderReportUnlessForced) {
 TEST(ImportCommand, UndoShowsItsQuestionAndGoesOnWithYes) {
     TempProgramFolder home;
     const QString before = StoreContents(home);
-    ASSERT_EQ(
-        RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))))
-            .ExitCode,
-        0);
+    ASSERT_EQ(RunCli(ImportArguments(home, QStringLiteral("2005/01/17"),
+                                     TestDataPath(QStringLiteral("REPORT.CSV"))))
+                  .ExitCode,
+              0);
     const QString imported = StoreContents(home);
     const QStringList undo{QStringLiteral("--home"), home.Path(), QStringLiteral("undo")};
 
@@ -293,10 +291,10 @@ TEST(ImportCommand, UndoShowsItsQuestionAndGoesOnWithYes) {
 
 TEST(ImportCommand, UndoRefusesAfterAProgramItAddedWasRenamed) {
     TempProgramFolder home;
-    ASSERT_EQ(
-        RunCli(ImportArguments(home, QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))))
-            .ExitCode,
-        0);
+    ASSERT_EQ(RunCli(ImportArguments(home, QStringLiteral("2005/01/17"),
+                                     TestDataPath(QStringLiteral("REPORT.CSV"))))
+                  .ExitCode,
+              0);
     ASSERT_EQ(RunCli({QStringLiteral("--home"), home.Path(), QStringLiteral("rename"),
                       QStringLiteral("p0002"), QStringLiteral("わかりやすい名前")})
                   .ExitCode,

@@ -86,8 +86,6 @@ protected:
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
 };
 
-} // namespace
-
 TEST_F(KeptSumsTest, StayTheSumsOfTheRowsThroughImportsRenamesUndoAndEdits) {
     // Two days of February and one of March, the last rewriting February's rewards; the first also
     // brings a reward of the earlier months.
@@ -138,3 +136,5 @@ TEST_F(KeptSumsTest, StayTheSumsOfTheRowsThroughImportsRenamesUndoAndEdits) {
                                      "COUNT(*) FROM TActionMonthSum)")),
         QStringLiteral("0"));
 }
+
+} // namespace

@@ -64,8 +64,6 @@ protected:
     QStringList Delivered;
 };
 
-} // namespace
-
 TEST_P(ReportDownloadsTest, WithoutARunningBrowserNothingIsWatchedAndNoneIsStarted) {
     ReportDownloads early(Factory(), AppSettings, Home.path());
     EXPECT_TRUE(early.Start(Collect()));
@@ -118,3 +116,5 @@ TEST_P(ReportDownloadsTest, AClosedWindowLeavesNoListenerAndTheNextWindowWatches
 }
 
 INSTANTIATE_TEST_SUITE_P(, ReportDownloadsTest, AllBrowsers(), BrowserName);
+
+} // namespace

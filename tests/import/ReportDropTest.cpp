@@ -4,6 +4,7 @@
 #include "support/FileBytes.h"
 #include "support/Sanitizers.h"
 #include "support/TempProgramFolder.h"
+#include "support/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,10 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QString Fixture(const QString& name) {
-    return QStringLiteral(PERUKION_TEST_DATA "/") + name;
-}
 
 const QString FormatError = QStringLiteral("ファイル形式エラー");
 
@@ -40,13 +37,13 @@ TEST(ReportDrop, AcceptsByNameAndHeaderOnly) {
     for (const auto& [name, outcome, title] : cases) {
         SCOPED_TRACE(name.toStdString());
         TempProgramFolder home(false);
-        const ReportDrop::Result result = ReportDrop::Accept({u' ' + Fixture(name) + u' '}, home.Path());
+        const ReportDrop::Result result = ReportDrop::Accept({u' ' + TestDataPath(name) + u' '}, home.Path());
         EXPECT_EQ(result.Kind, outcome);
         EXPECT_EQ(result.Title, title);
         const QString copy = ProgramFolder::ReportCopyPath(home.Path());
         if (outcome == Outcome::Accepted) {
-            EXPECT_EQ(result.Path, Fixture(name));
-            EXPECT_EQ(FileBytes(copy), FileBytes(Fixture(name)));
+            EXPECT_EQ(result.Path, TestDataPath(name));
+            EXPECT_EQ(FileBytes(copy), FileBytes(TestDataPath(name)));
         } else {
             EXPECT_FALSE(QFile::exists(copy));
             EXPECT_FALSE(result.Text.isEmpty());
@@ -56,10 +53,10 @@ TEST(ReportDrop, AcceptsByNameAndHeaderOnly) {
 
 TEST(ReportDrop, RefusalsShowTheDesignedTexts) {
     TempProgramFolder home(false);
-    EXPECT_EQ(ReportDrop::Accept({Fixture(QStringLiteral("report.txt"))}, home.Path()).Text,
+    EXPECT_EQ(ReportDrop::Accept({TestDataPath(QStringLiteral("report.txt"))}, home.Path()).Text,
               QStringLiteral("csvファイルをドロップしてください。"));
     EXPECT_EQ(
-        ReportDrop::Accept({Fixture(QStringLiteral("header_missing_name.csv"))}, home.Path()).Text,
+        ReportDrop::Accept({TestDataPath(QStringLiteral("header_missing_name.csv"))}, home.Path()).Text,
         QStringLiteral("ファイル形式が一致しません。正しいファイルか確認してください。\r\n"
                        "間違い無いのにこのエラーが発生する場合は、A8ネットの方でCSV形式に変更があった可能性が"
                        "あります。"));
@@ -69,24 +66,25 @@ TEST(ReportDrop, RefusalsShowTheDesignedTexts) {
 TEST(ReportDrop, ARefusedDropKeepsTheEarlierCopy) {
     TempProgramFolder home(false);
     const QString copy = ProgramFolder::ReportCopyPath(home.Path());
-    ASSERT_EQ(ReportDrop::Accept({Fixture(QStringLiteral("REPORT.CSV"))}, home.Path()).Kind,
+    ASSERT_EQ(ReportDrop::Accept({TestDataPath(QStringLiteral("REPORT.CSV"))}, home.Path()).Kind,
               ReportDrop::Outcome::Accepted);
     for (const QString& name : {QStringLiteral("header_fullwidth_id.csv"), QStringLiteral("bad_bytes.csv")})
-        EXPECT_NE(ReportDrop::Accept({Fixture(name)}, home.Path()).Kind, ReportDrop::Outcome::Accepted);
-    EXPECT_EQ(FileBytes(copy), FileBytes(Fixture(QStringLiteral("REPORT.CSV"))));
+        EXPECT_NE(ReportDrop::Accept({TestDataPath(name)}, home.Path()).Kind, ReportDrop::Outcome::Accepted);
+    EXPECT_EQ(FileBytes(copy), FileBytes(TestDataPath(QStringLiteral("REPORT.CSV"))));
 
     // Of two files only the first counts, whatever the second is.
-    EXPECT_EQ(
-        ReportDrop::Accept(
-            {Fixture(QStringLiteral("header_only.csv")), Fixture(QStringLiteral("report.txt"))}, home.Path())
-            .Kind,
-        ReportDrop::Outcome::Accepted);
-    EXPECT_EQ(FileBytes(copy), FileBytes(Fixture(QStringLiteral("header_only.csv"))));
+    EXPECT_EQ(ReportDrop::Accept({TestDataPath(QStringLiteral("header_only.csv")),
+                                  TestDataPath(QStringLiteral("report.txt"))},
+                                 home.Path())
+                  .Kind,
+              ReportDrop::Outcome::Accepted);
+    EXPECT_EQ(FileBytes(copy), FileBytes(TestDataPath(QStringLiteral("header_only.csv"))));
     EXPECT_EQ(ReportDrop::Accept(
-                  {Fixture(QStringLiteral("report.txt")), Fixture(QStringLiteral("REPORT.CSV"))}, home.Path())
+                  {TestDataPath(QStringLiteral("report.txt")), TestDataPath(QStringLiteral("REPORT.CSV"))},
+                  home.Path())
                   .Kind,
               ReportDrop::Outcome::NotCsv);
-    EXPECT_EQ(FileBytes(copy), FileBytes(Fixture(QStringLiteral("header_only.csv"))));
+    EXPECT_EQ(FileBytes(copy), FileBytes(TestDataPath(QStringLiteral("header_only.csv"))));
 }
 
 TEST(ReportDrop, ACopyThatFailsNamesTheFileAndKeepsTheOldOne) {
@@ -94,7 +92,7 @@ TEST(ReportDrop, ACopyThatFailsNamesTheFileAndKeepsTheOldOne) {
     // A folder named dl.csv cannot be replaced by a file.
     ASSERT_TRUE(QDir().mkpath(ProgramFolder::ReportCopyPath(home.Path())));
     const ReportDrop::Result result =
-        ReportDrop::Accept({Fixture(QStringLiteral("REPORT.CSV"))}, home.Path());
+        ReportDrop::Accept({TestDataPath(QStringLiteral("REPORT.CSV"))}, home.Path());
     EXPECT_EQ(result.Kind, ReportDrop::Outcome::CannotCopy);
     EXPECT_TRUE(result.Text.contains(QStringLiteral("dl.csv"))) << result.Text.toStdString();
     EXPECT_TRUE(QFileInfo(ProgramFolder::ReportCopyPath(home.Path())).isDir());

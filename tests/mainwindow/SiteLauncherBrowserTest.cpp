@@ -263,8 +263,6 @@ TEST_P(SiteLauncherBrowserTest, ASecondLaunchWhileTheFirstWaitsGetsItsOwnWindowA
     }
 }
 
-} // namespace
-
 TEST_P(SiteLauncherBrowserTest, ALaunchDuringAnotherWindowsPageWaitCompletesFirst) {
     TestSettings.PageTimeoutMs = 3000;
     AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
@@ -328,3 +326,5 @@ TEST_P(SiteLauncherBrowserTest, WithoutTheKeyringThePageOpensWithOnlyTheIdFilled
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, SiteLauncherBrowserTest, AllBrowsers(), BrowserName);
+
+} // namespace

@@ -139,9 +139,7 @@ TEST_F(SiteLauncherTest, CancellingEndsAWaitAtOnceAndWritesNothing) {
         SCOPED_TRACE(duringSettle ? "during the pause after the load" : "during the load");
         std::shared_ptr<ScriptedWindow> window = Browser.AddWindow({{"login", ""}});
         window->Login.Loads = duringSettle;
-        window->Login.WhileLoading = [this, duringSettle] {
-            QTimer::singleShot(0, [this] { Launcher.CancelAll(); });
-        };
+        window->Login.WhileLoading = [this] { QTimer::singleShot(0, [this] { Launcher.CancelAll(); }); };
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(Launcher.Launch(QStringLiteral("a8net")).Kind, Outcome::Cancelled);

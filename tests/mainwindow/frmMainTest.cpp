@@ -352,8 +352,6 @@ TEST_F(frmMainTest, TakesThePanelThatStartUpMade) {
     EXPECT_EQ(made->geometry(), Twips::ToPixelRect(-120, -240, 10215, 6015));
 }
 
-} // namespace
-
 TEST_F(frmMainTest, APasswordTheKeyringCannotGiveIsToldAfterOnlyTheIdWasFilled) {
     // No session bus, and the passwords were moved into the keyring earlier.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/perukion-test-bus");
@@ -372,3 +370,5 @@ TEST_F(frmMainTest, APasswordTheKeyringCannotGiveIsToldAfterOnlyTheIdWasFilled) 
     EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("ログインIDだけを入力しました")));
     EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("Secret Service")));
 }
+
+} // namespace

@@ -46,8 +46,6 @@ protected:
     QTemporaryDir Root;
 };
 
-} // namespace
-
 TEST_F(OutputFiles, CheckRefusesEveryWayIntoTheProgramFolder) {
     Write(User() + QStringLiteral("old.pdf"), "old");
     ASSERT_EQ(::symlink(QFile::encodeName(Program()).constData(),
@@ -205,3 +203,5 @@ TEST(SafeFileWriterText, NamesTheCauseOfEachFailure) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.Reason))) << text.toStdString();
     }
 }
+
+} // namespace

@@ -50,8 +50,6 @@ protected:
     PrinterChoice Printers{Catalog};
 };
 
-} // namespace
-
 TEST_F(PrintPreview, OpensMaximisedOnTheFirstChoicesAndShowsPageOneOfOne) {
     const auto window = Open(SampleGrids::MonthTotals(3));
     EXPECT_EQ(Text(window->objectName()), "frmPrint");
@@ -304,3 +302,5 @@ TEST_F(PrintPreview, TheViewportAndTheCanvasTakeTheFocusUnderTheMouse) {
     QApplication::sendEvent(window->picContainer, &move);
     EXPECT_TRUE(window->picContainer->hasFocus());
 }
+
+} // namespace

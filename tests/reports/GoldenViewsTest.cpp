@@ -45,8 +45,6 @@ protected:
     TempProgramFolder Home;
 };
 
-} // namespace
-
 TEST_F(GoldenViewsTest, EveryViewOfTheImportedReportsMatchesItsReference) {
     for (const GoldenView& view : GoldenViews) {
         SCOPED_TRACE(view.Reference);
@@ -90,3 +88,5 @@ TEST(ViewCommand, RefusesWhatItCannotShow) {
         EXPECT_TRUE(run.Out.isEmpty());
     }
 }
+
+} // namespace

@@ -52,8 +52,6 @@ protected:
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
 };
 
-} // namespace
-
 TEST_F(ProgramDetails, ShowsTheTwoDetailLinesAndTheDescriptionRunTogether) {
     const GridProgramDetail::Detail three = DetailOf("s00002");
     EXPECT_EQ(three.Url, "http://three.example/");
@@ -104,3 +102,5 @@ TEST_F(ProgramDetails, AClickThatNamesNoProgramShowsNothing) {
         EXPECT_TRUE(detail.Url.isEmpty() && detail.Text.isEmpty()) << c.Case;
     }
 }
+
+} // namespace

@@ -49,8 +49,6 @@ QList<int> Range(int first, int last) {
     return columns;
 }
 
-} // namespace
-
 TEST_F(ReportViewsTest, AnEmptyStoreGivesTheFixedPeriodsAndEmptyViews) {
     EXPECT_EQ(PeriodList::Items(*Store), (QStringList{"月ごとの合計", "広告ごとの合計"}));
 
@@ -345,3 +343,5 @@ TEST_F(ReportViewsTest, EveryViewKeepsItsColumnKindsAndEachFigureBesideItsText) 
     EXPECT_FALSE(empty.Number(1, 1));
     EXPECT_EQ(empty.TotalRow(), ReportGrid::NoRow);
 }
+
+} // namespace

@@ -110,8 +110,6 @@ void ExpectSameAsGrid(const ReportGrid& grid, const QJsonObject& file, bool work
     }
 }
 
-} // namespace
-
 TEST_F(ViewExport, EveryViewReadsBackAsTheGridsNumbersAndNames) {
     const auto store = Home.OpenStore();
     for (const QStringList& view : GridViews) {
@@ -212,3 +210,5 @@ TEST_F(ViewExport, RefusesFilesItMustNotWriteAndLeavesThemAsTheyWere) {
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_TRUE(old.readAll().startsWith("\xEF\xBB\xBF"));
 }
+
+} // namespace

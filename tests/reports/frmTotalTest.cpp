@@ -103,8 +103,6 @@ protected:
     QList<PrintCall> PrintCalls;
 };
 
-} // namespace
-
 TEST_F(ReportWindow, HasTheDesignedControls) {
     auto window = Open(false);
     EXPECT_EQ(window->objectName(), "frmTotal");
@@ -529,3 +527,5 @@ TEST_F(ReportWindow, ThePeriodListShowsNamesOnlyAndTheLongestFitsTheClosedBox) {
     }
     list->hidePopup();
 }
+
+} // namespace

@@ -36,3 +36,13 @@ public:
     std::unique_ptr<FdChannel> Theirs;
     std::vector<QJsonObject> Received;
 };
+
+// A command as both relays' clients and browsers write it, and the id of any message.
+inline QJsonObject Command(int id, const QString& method, const QJsonObject& params = {}) {
+    return {
+        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+}
+
+inline qint64 Id(const QJsonObject& message) {
+    return message.value(QStringLiteral("id")).toInteger();
+}

@@ -1,5 +1,7 @@
 #include "platform/browser/BidiRelay.h"
 
+#include "platform/browser/JsonMessage.h"
+
 #include <QJsonDocument>
 #include <algorithm>
 
@@ -32,9 +34,7 @@ const QSet<QString>& ContextCommands() {
     return commands;
 }
 
-QByteArray Encode(const QJsonObject& message) {
-    return QJsonDocument(message).toJson(QJsonDocument::Compact);
-}
+using JsonMessage::Encode;
 
 QJsonObject ErrorReply(qint64 id, const QString& code, const QString& text) {
     return {{QStringLiteral("type"), QStringLiteral("error")},
@@ -43,9 +43,7 @@ QJsonObject ErrorReply(qint64 id, const QString& code, const QString& text) {
             {QStringLiteral("message"), text}};
 }
 
-QString Text(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1String(key)).toString();
-}
+using JsonMessage::Text;
 
 QString ModuleOf(const QString& method) {
     return method.section(u'.', 0, 0);

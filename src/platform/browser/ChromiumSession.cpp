@@ -1,5 +1,7 @@
 #include "platform/browser/ChromiumSession.h"
 
+#include "platform/browser/JsonMessage.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -11,9 +13,7 @@ bool IsMainFrame(const QJsonObject& frame) {
     return !frame.contains(QStringLiteral("parentId"));
 }
 
-QString Text(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1String(key)).toString();
-}
+using JsonMessage::Text;
 
 // The call as one expression, each argument a JSON literal (which is also a JavaScript one).
 QString Expression(const PageCall& call) {

@@ -1,13 +1,13 @@
 #include "platform/browser/DevToolsRelay.h"
 
+#include "platform/browser/JsonMessage.h"
+
 #include <QJsonDocument>
 #include <algorithm>
 
 namespace {
 
-QByteArray Encode(const QJsonObject& message) {
-    return QJsonDocument(message).toJson(QJsonDocument::Compact);
-}
+using JsonMessage::Encode;
 
 QJsonObject ErrorReply(qint64 id, const QString& text) {
     return {{QStringLiteral("id"), id},

@@ -1,13 +1,13 @@
 #include "platform/browser/FirefoxSession.h"
 
+#include "platform/browser/JsonMessage.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
 
-QString Text(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1String(key)).toString();
-}
+using JsonMessage::Text;
 
 // A plain JSON value as a WebDriver BiDi local value.
 QJsonObject LocalValue(const QJsonValue& value) {

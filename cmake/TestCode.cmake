@@ -1,0 +1,20 @@
+# The tests' own code runs once and checks; optimising it is half of its compile, while the
+# program's code that it calls stays optimised as built.
+function(perukion_test_code_unoptimised target)
+    target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
+function(perukion_unoptimised_tests folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if((type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE")
+           AND target MATCHES "tests$|testsupport$|testmain$")
+            perukion_test_code_unoptimised(${target})
+        endif()
+    endforeach()
+    get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder IN LISTS folders)
+        perukion_unoptimised_tests(${subfolder})
+    endforeach()
+endfunction()

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The path of a file in tests/data.
+QString TestDataPath(const QString& name);
