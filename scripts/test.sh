@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 build=build
 options=()
+excluded=()
 if [ "${PERUKION_UNITY:-1}" = 1 ]; then
     options+=(-DPERUKION_UNITY=ON)
 else
@@ -29,6 +30,8 @@ if [ "${PERUKION_SANITIZE:-0}" = 1 ]; then
     export ASAN_OPTIONS="detect_leaks=1"
     export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    # The flows above BrowserSession run with Chromium here; Firefox's driver runs its own tests.
+    excluded=(-E '^Flows/.*/Firefox( |$)')
 else
     # Optimised as RelWithDebInfo is, with the line tables that a backtrace needs for its files
     # and lines but no description of each variable: half the compile.
@@ -37,4 +40,4 @@ fi
 cmake -S . -B "$build" -G Ninja "${options[@]}"
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "${excluded[@]}"

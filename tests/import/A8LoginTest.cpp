@@ -241,4 +241,4 @@ TEST_P(A8LoginTest, ABrowserThatEndsDuringTheWaitSaysSo) {
     EXPECT_EQ(result.Problem.What, PageProblem::Kind::BrowserEnded) << result.Problem.Message.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(, A8LoginTest, AllBrowsers(), BrowserName);
+INSTANTIATE_TEST_SUITE_P(Flows, A8LoginTest, AllBrowsers(), BrowserName);

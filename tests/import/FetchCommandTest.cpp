@@ -257,7 +257,7 @@ protected:
     CliTool Tool;
 };
 
-INSTANTIATE_TEST_SUITE_P(EachBrowser, FetchCommandTest, AllBrowsers(), BrowserName);
+INSTANTIATE_TEST_SUITE_P(Flows, FetchCommandTest, AllBrowsers(), BrowserName);
 
 TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
     QProcess bus;

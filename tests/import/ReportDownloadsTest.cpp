@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <iostream>
 
 namespace {
 
@@ -39,7 +40,10 @@ protected:
     void Download(const QString& path) {
         std::unique_ptr<BrowserSession> session = Factory().Create();
         ASSERT_TRUE(session);
-        session->OpenWindow(Site.Url(path));
+        // Firefox may close a window that only downloaded before its navigation is answered.
+        if (!session->OpenWindow(Site.Url(path)))
+            std::cerr << "opening " << path.toStdString() << ": " << session->LastError().toStdString()
+                      << '\n';
     }
 
     bool WaitForDelivered(int count) {

@@ -1,10 +1,10 @@
 #include "app/SiteLauncher.h"
 #include "credentials/KeyringModule.h"
-#include "mainwindow/StoredLogins.h"
 #include "platform/Settings.h"
 #include "platform/browser/PageProblem.h"
 #include "store/StoreChoices.h"
 #include "support/NoKeyring.h"
+#include "support/StoredLogins.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBrowsers.h"
 
@@ -325,6 +325,6 @@ TEST_P(SiteLauncherBrowserTest, WithoutTheKeyringThePageOpensWithOnlyTheIdFilled
     EXPECT_EQ(Site.RequestCount(QStringLiteral("/sent")), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, SiteLauncherBrowserTest, AllBrowsers(), BrowserName);
+INSTANTIATE_TEST_SUITE_P(Flows, SiteLauncherBrowserTest, AllBrowsers(), BrowserName);
 
 } // namespace

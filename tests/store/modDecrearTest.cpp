@@ -63,14 +63,12 @@ TEST(modDecrear, AllocatorAgreesWithTheWalkOverManyAdditions) {
 TEST(modDecrear, AllocatorOnALargeTableWithAndWithoutGaps) {
     TempProgramFolder home;
     auto store = home.OpenStore();
-    StoreTransaction transaction(*store);
-    QSqlQuery insert =
-        store->Prepare(QStringLiteral("INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, "
-                                      "MikakuteiUri, YesUriCnt, YesReadCnt, "
-                                      "YesClickCnt, YesInpCnt) VALUES (?, 'p', ?, 0, 0, 0, 0, 0, 0, 0)"));
-    for (int id = 1; id <= 200000; ++id)
-        StoreDb::Execute(insert, {id, QString::number(id)});
-    transaction.Commit();
+    // One statement makes the rows: a prepared insert per row takes most of the test's time.
+    store->Run(
+        QStringLiteral("INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, MikakuteiUri, "
+                       "YesUriCnt, YesReadCnt, YesClickCnt, YesInpCnt) "
+                       "WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < 200000) "
+                       "SELECT id, 'p', CAST(id AS TEXT), 0, 0, 0, 0, 0, 0, 0 FROM n"));
     const QString table = QStringLiteral("TActionMaster");
     const QString column = QStringLiteral("ActID");
     EXPECT_EQ(modDecrear::GetNewID(*store, table, column), 200001);

@@ -41,6 +41,9 @@ std::unique_ptr<TestBrowsers> MakeTestBrowsers(BrowserKind kind);
 // A test run once with each browser driver against the same fake sites:
 //   TEST_P(SomeBrowserTest, Does) { ... Factory() ... }
 //   INSTANTIATE_TEST_SUITE_P(, SomeBrowserTest, AllBrowsers(), BrowserName);
+// A flow that reaches the browser through BrowserSession alone is instantiated as "Flows"
+// (INSTANTIATE_TEST_SUITE_P(Flows, ...)): the sanitizer suite runs its Chromium rows only, since
+// the Firefox driver beneath it runs its own tables there and every Firefox start costs seconds.
 class BrowserTest : public ::testing::TestWithParam<BrowserKind> {
 public:
     static constexpr int LoadLimitMs = 20000;
