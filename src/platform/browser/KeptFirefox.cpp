@@ -113,6 +113,10 @@ void KeptFirefox::OnGone() {
     if (!Started)
         return GiveUp(QStringLiteral("管理プロセスの準備が済む前に Firefox が終了しました。"));
     Over = true;
+    // Its connection closes while a killed Firefox is still ending, and the clients hear of the
+    // end next: a run that starts Firefox again at once must not find this one on the profile.
+    if (Launch && !Launch->HasEnded())
+        Launch->Stop(StopGraceMs);
     emit Ended();
 }
 
