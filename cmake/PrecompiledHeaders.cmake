@@ -5,7 +5,8 @@
 # of one per target, which keeps that build within CI's time on two cores. clang accepts a
 # precompiled header whose Qt module macros differ from the target's, not one whose code model
 # (PIC or PIE) or sanitizers differ, hence the library and program donors. The normal build stays
-# without it, so a missing include still fails there.
+# without it; a build of one source at a time (PERUKION_UNITY off, the default) is where a missing
+# include fails, since a batch or a precompiled header can supply it.
 
 set(PERUKION_PCH_LOGIC
     <QtCore/QByteArray> <QtCore/QDate> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QHash>
