@@ -18,6 +18,7 @@
 #include "platform/FittedText.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/HalfWidthSpaces.h"
+#include "platform/InputHold.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -174,8 +175,6 @@ void frmInport::ShowAcceptedPath(const QString& path) {
 }
 
 void frmInport::cmdInputDate_Click() {
-    if (Login.IsRunning())
-        return;
     const QDate today = QDate::currentDate();
     const std::optional<QString> typed =
         Dialogs.AskText(QStringLiteral("レポートの日付を yyyy/mm/dd の形で入力してください。\r\n"
@@ -202,8 +201,6 @@ void frmInport::cmdIDPass_Click() {
 }
 
 void frmInport::cmdOpenA8_Click() {
-    if (Login.IsRunning())
-        return;
     StoredLogin credentials;
     try {
         credentials = ServiceLogins(Store, Secrets).Find(AffiliateServices::A8());
@@ -242,8 +239,13 @@ void frmInport::cmdOpenA8_Click() {
     Dialogs.SetWaitCursor(true);
     ReportDate.clear();
     lblReportDay->clear();
-    const A8Login::Result result =
-        Login.Run(loginId, password, [this](const QString& text) { ShowState(text); });
+    A8Login::Result result;
+    {
+        // While the login waits for its pages only 閉じる and the close box take input: an
+        // undo, a file or the login table then would run beside the login.
+        const InputHold hold(this, {cmdUnload});
+        result = Login.Run(loginId, password, [this](const QString& text) { ShowState(text); });
+    }
     if (!Closing) {
         ShowLoginResult(result);
         if (result.Kind != A8Login::Outcome::NoBrowser && result.Kind != A8Login::Outcome::Cancelled)
