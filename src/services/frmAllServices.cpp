@@ -2,6 +2,7 @@
 
 #include "charts/frmChart.h"
 #include "platform/AffiliateServices.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
@@ -74,6 +75,9 @@ frmAllServices::frmAllServices(StoreDb& store, UserDialogs& dialogs, QString pro
         {120, 0, 9000, 255});
     msgDetail = new ReportGridView(this);
     msgDetail->setObjectName(QStringLiteral("msgDetail"));
+    ControlAccess::Name(msgDetail, QStringLiteral("選んだ月の成果"));
+    ControlAccess::SetTabOrder(this, {optMonths, optYears, cmdOtherImport, cmdPrint, cmdChart, cmdExport, msgList,
+                                      msgDetail});
     LoadTable();
 }
 
@@ -95,6 +99,7 @@ void frmAllServices::LoadTable() {
     try {
         Table = AllServicesView::Build(Store, optYears->isChecked());
         msgList->ShowGrid(Table.Grid);
+        msgList->setAccessibleName(ShownTitle());
         if (Chart)
             Chart->ShowView(Table.Grid, ShownTitle());
     } catch (const StoreError& error) {

@@ -189,7 +189,8 @@ TEST_F(ReportWindow, WalksPeriodsSubViewsAndDates) {
     EXPECT_EQ(window->msgList->Grid().Text(0, 1), "売上(確定)");
     EXPECT_EQ(window->msgList->Grid().ColumnWidth(0), std::max(gridWidth - 8500, 1500));
     EXPECT_FALSE(window->msgList->verticalHeader()->isVisible());
-    EXPECT_TRUE(window->msgList->isColumnHidden(8));
+    // The program key is neither shown nor offered as a column.
+    EXPECT_EQ(window->msgList->model()->columnCount(), window->msgList->Grid().ColumnCount() - 1);
 
     const QRect dateItem = window->lstDay->visualItemRect(window->lstDay->item(3));
     QTest::mouseClick(window->lstDay->viewport(), Qt::LeftButton, {}, dateItem.center());
@@ -202,7 +203,7 @@ TEST_F(ReportWindow, WalksPeriodsSubViewsAndDates) {
     EXPECT_EQ(window->lstDay->count(), 0);
     EXPECT_EQ(window->msgList->Grid().RowCount(), 3);
     EXPECT_TRUE(window->msgList->Grid().HasProgramKeyColumn());
-    EXPECT_TRUE(window->msgList->isColumnHidden(2));
+    EXPECT_EQ(window->msgList->model()->columnCount(), 2);
     EXPECT_EQ(NoticeColour(*window), QColor(0, 0, 255));
 
     // A month without dates: the two fixed items, the header row only, no notice.
