@@ -136,8 +136,9 @@ void frmA8Add::CreateControls() {
     ControlAccess::Name(txtURL, QStringLiteral("広告のURL"));
     ControlAccess::Name(txtComment, QStringLiteral("コメント"));
     ControlAccess::Name(txtNameEdit, QStringLiteral("広告名の編集"));
-    ControlAccess::SetTabOrder(this, {txtSerchWords, cmdSerch[0], cmdSerch[1], optSerch[0], optSerch[1], treList,
-                                      msgList, cmdURL, txtURL, txtComment, txtNameEdit, cmdNameEdit});
+    ControlAccess::SetTabOrder(this,
+                               {txtSerchWords, cmdSerch[0], cmdSerch[1], optSerch[0], optSerch[1], treList,
+                                msgList, cmdURL, txtURL, txtComment, txtNameEdit, cmdNameEdit});
 
     connect(cmdSerch[0], &QPushButton::clicked, this, [this] { cmdSerch_Click(0); });
     connect(cmdSerch[1], &QPushButton::clicked, this, [this] { cmdSerch_Click(1); });

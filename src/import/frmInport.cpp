@@ -122,8 +122,9 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     lblPass->setMaximumWidth(fraDropSpace->width() - 2 * Twips::ToPixels(120));
 
     free(6, QStringLiteral("４．↓のボタンを押して、データをセットします。"), {720, 4800, 4815, 375});
-    cmdDataInport = DesignControls::MakeButton(this, QStringLiteral("cmdDataInport"),
-                                               QStringLiteral("&CSVファイルのセット"), {960, 5280, 2295, 375});
+    cmdDataInport =
+        DesignControls::MakeButton(this, QStringLiteral("cmdDataInport"),
+                                   QStringLiteral("&CSVファイルのセット"), {960, 5280, 2295, 375});
     cmdUnload = DesignControls::MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
                                            {6360, 5280, 1095, 375});
     cmdUndoImport =
@@ -141,8 +142,8 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     ControlAccess::Name(lblReportDay, QStringLiteral("データをセットする日付"));
     ControlAccess::Name(fraDropSpace, QStringLiteral("ダウンロードしたファイルのドロップ先"));
     ControlAccess::Name(lblPass, QStringLiteral("ドロップしたファイル"));
-    ControlAccess::SetTabOrder(this, {cmdOpenA8, cmdIDPass, cmdInputDate, cmdSelectFile, cmdDataInport,
-                                      cmdUndoImport, cmdUnload});
+    ControlAccess::SetTabOrder(
+        this, {cmdOpenA8, cmdIDPass, cmdInputDate, cmdSelectFile, cmdDataInport, cmdUndoImport, cmdUnload});
 
     connect(cmdOpenA8, &QPushButton::clicked, this, &frmInport::cmdOpenA8_Click);
     connect(cmdIDPass, &QPushButton::clicked, this, &frmInport::cmdIDPass_Click);

@@ -84,7 +84,8 @@ void frmPrint::CreateControls() {
     Label1[1] =
         MakeBarLabel(this, QStringLiteral("Label1_1"), QStringLiteral("用紙方向"), {5760, 240, 1095, 255});
     cboMuki = DesignControls::MakeList(this, QStringLiteral("cboMuki"), {6960, 240, 1215, 315});
-    Label1[2] = MakeBarLabel(this, QStringLiteral("Label1_2"), QStringLiteral("&Font"), {8160, 240, 615, 255});
+    Label1[2] =
+        MakeBarLabel(this, QStringLiteral("Label1_2"), QStringLiteral("&Font"), {8160, 240, 615, 255});
     cboFont = DesignControls::MakeList(this, QStringLiteral("cboFont"), {8880, 240, 1815, 315});
     Label1[3] = MakeBarLabel(this, QStringLiteral("Label1_3"), QStringLiteral("プリンタ選択"),
                              {3000, 720, 1455, 255});

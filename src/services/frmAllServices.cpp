@@ -76,8 +76,8 @@ frmAllServices::frmAllServices(StoreDb& store, UserDialogs& dialogs, QString pro
     msgDetail = new ReportGridView(this);
     msgDetail->setObjectName(QStringLiteral("msgDetail"));
     ControlAccess::Name(msgDetail, QStringLiteral("選んだ月の成果"));
-    ControlAccess::SetTabOrder(this, {optMonths, optYears, cmdOtherImport, cmdPrint, cmdChart, cmdExport, msgList,
-                                      msgDetail});
+    ControlAccess::SetTabOrder(
+        this, {optMonths, optYears, cmdOtherImport, cmdPrint, cmdChart, cmdExport, msgList, msgDetail});
     LoadTable();
 }
 

@@ -115,9 +115,10 @@ frmOtherImport::frmOtherImport(StoreDb& store, UserDialogs& dialogs, QString sta
     ControlAccess::Name(fraDrop, QStringLiteral("ファイルのドロップ先"));
     ControlAccess::Name(lblFile, QStringLiteral("選んだファイル"));
     ControlAccess::Name(msgPreview, QStringLiteral("ファイルの先頭の行"));
-    ControlAccess::SetTabOrder(this, {cboService, cmdSelectFile, msgPreview, cboDate, cboDateFormat, cboConfirmDate,
-                                      cboName, cboReward, cboSales, cboStatus, txtConfirmed, txtPending,
-                                      txtRejected, cboResultID, txtCurrency, cmdImport, cmdClose});
+    ControlAccess::SetTabOrder(this,
+                               {cboService, cmdSelectFile, msgPreview, cboDate, cboDateFormat, cboConfirmDate,
+                                cboName, cboReward, cboSales, cboStatus, txtConfirmed, txtPending,
+                                txtRejected, cboResultID, txtCurrency, cmdImport, cmdClose});
     ShowMapping(ServiceMapping());
     DesignControls::CenterOnScreen(this);
 }
