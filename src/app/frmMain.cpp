@@ -6,9 +6,9 @@
 #include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
-#include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "program/Settings.h"
 #include "store/StoreError.h"
 
 #include <QAbstractItemView>
