@@ -28,9 +28,11 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("import"), RunImportCommand,
          QStringLiteral(
              "[--force] --date yyyy/mm/dd ファイル: A8ネットの速報を確認し、dl.csv に写して読み込みます"
-             "（同じファイルや古い日付の速報は --force のときだけ）。"), true},
+             "（同じファイルや古い日付の速報は --force のときだけ）。"),
+         true},
         {QStringLiteral("undo"), RunUndoCommand,
-         QStringLiteral("[--yes]: 取り消していない最新の読込みを取り消します（--yes がなければ確認だけ）。"), true},
+         QStringLiteral("[--yes]: 取り消していない最新の読込みを取り消します（--yes がなければ確認だけ）。"),
+         true},
         {QStringLiteral("imports"), RunImportsCommand,
          QStringLiteral("読込みの記録を、新しいものから TSV で表示します。")},
         {QStringLiteral("view"), RunViewCommand,
@@ -48,17 +50,21 @@ const std::vector<Subcommand>& Subcommands() {
          QStringLiteral("プログラムID 名前: 広告の表示名を変えます。"), true},
         {QStringLiteral("import-other"), RunImportOtherCommand,
          QStringLiteral(
-             "サービス ファイル [--force]: 他サービスの成果ファイルを、保存した列の割当てで読み込みます。"), true},
+             "サービス ファイル [--force]: 他サービスの成果ファイルを、保存した列の割当てで読み込みます。"),
+         true},
         {QStringLiteral("mapping"), RunMappingCommand,
          QStringLiteral("サービス ファイル [--date 見出し …]: "
-                        "他サービスのファイルの列の割当てを表示または保存します。"), true},
+                        "他サービスのファイルの列の割当てを表示または保存します。"),
+         true},
         {QStringLiteral("secrets"), RunSecretsCommand,
          QStringLiteral("[move-to-keyring|move-to-store]: ログインのパスワードの保管場所を表示し、"
-                        "キーリングとデータ保管用ファイルの間で移します。"), true},
+                        "キーリングとデータ保管用ファイルの間で移します。"),
+         true},
         {QStringLiteral("fetch"), RunFetchCommand,
          QStringLiteral(
              "[--force]: 見えないブラウザでA8ネットにログインして速報をダウンロードし、読み込みます"
-             "（新しい速報がなければ何もしません）。"), true},
+             "（新しい速報がなければ何もしません）。"),
+         true},
         {QStringLiteral("schedule"), RunScheduleCommand,
          QStringLiteral("[on [--at HH:MM] | off]: 毎日の速報の取込み（systemd のユーザータイマー）を設定・"
                         "解除・表示します。")},

@@ -26,8 +26,10 @@ const QStringList& PrivateFileNames() {
 
 const QStringList& PrivateFolderNames() {
     static const QStringList names{
-        QStringLiteral("data"),           QStringLiteral("backups"),
-        QStringLiteral("browser-profile"), QStringLiteral("browser-profile-fetch"),
+        QStringLiteral("data"),
+        QStringLiteral("backups"),
+        QStringLiteral("browser-profile"),
+        QStringLiteral("browser-profile-fetch"),
         QStringLiteral("firefox-profile"),
     };
     return names;
@@ -76,17 +78,19 @@ namespace PrivateFiles {
 QString Outcome::TightenedText() const {
     if (Tightened.isEmpty())
         return QString();
-    return QStringLiteral("ほかのアカウントからも読めた次のファイル・フォルダを、本人だけが使えるようにしました。\r\n") +
+    return QStringLiteral(
+               "ほかのアカウントからも読めた次のファイル・フォルダを、本人だけが使えるようにしました。\r\n") +
            Tightened.join(QStringLiteral("、"));
 }
 
 QString Outcome::UnchangeableText() const {
     if (Unchangeable.isEmpty())
         return QString();
-    return QStringLiteral("次のファイル・フォルダは、ほかのアカウントからも読める状態のままです"
-                          "（このフォルダのある場所では、アクセス権を変えられません）。\r\n%1\r\n"
-                          "ID・パスワードや売上データを守るには、プログラムのフォルダを自分のホームフォルダの中など、"
-                          "アクセス権を設定できる場所に置いてください。")
+    return QStringLiteral(
+               "次のファイル・フォルダは、ほかのアカウントからも読める状態のままです"
+               "（このフォルダのある場所では、アクセス権を変えられません）。\r\n%1\r\n"
+               "ID・パスワードや売上データを守るには、プログラムのフォルダを自分のホームフォルダの中など、"
+               "アクセス権を設定できる場所に置いてください。")
         .arg(Unchangeable.join(QStringLiteral("、")));
 }
 
@@ -98,9 +102,10 @@ Outcome Secure(const QString& programFolder, uid_t user, const QString& homeFold
         struct stat info {};
         if (::stat(QFile::encodeName(folder.filePath(name)).constData(), &info) == 0 && info.st_uid != user) {
             outcome.Refusal =
-                QStringLiteral("データ保管用ファイル（%1）は、ほかのアカウント（%2）のものなので使いません。\r\n"
-                               "そのアカウントのファイルには、ほかのアカウントが書き込んだり、読み取ったりできます。"
-                               "自分のアカウントでコピーし直してから使ってください。")
+                QStringLiteral(
+                    "データ保管用ファイル（%1）は、ほかのアカウント（%2）のものなので使いません。\r\n"
+                    "そのアカウントのファイルには、ほかのアカウントが書き込んだり、読み取ったりできます。"
+                    "自分のアカウントでコピーし直してから使ってください。")
                     .arg(QDir::toNativeSeparators(folder.filePath(name)), AccountName(info.st_uid));
             return outcome;
         }

@@ -187,8 +187,8 @@ RunFolder::RunFolder(const QString& prefix) {
     if (!::mkdtemp(path.data()))
         return;
     const QByteArray marker = MarkerForThisProcess();
-    const int fd = ::open((path + '/' + Marker).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open((path + '/' + Marker).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const bool written = fd >= 0 && ::write(fd, marker.constData(), static_cast<size_t>(marker.size())) ==
                                         static_cast<ssize_t>(marker.size());
     if (fd >= 0)
@@ -244,7 +244,8 @@ int RunFolder::RemoveStale(const QString& tempFolder) {
         if (folder < 0)
             continue;
         struct stat opened {};
-        const bool same = ::fstat(folder, &opened) == 0 && opened.st_ino == info.st_ino && opened.st_uid == info.st_uid;
+        const bool same =
+            ::fstat(folder, &opened) == 0 && opened.st_ino == info.st_ino && opened.st_uid == info.st_uid;
         if (same && ProcessIsGone(ReadSmallFile(folder, Marker)))
             stale << QByteArray(entry->d_name);
         ::close(folder);
