@@ -1,7 +1,7 @@
 #include "cli/CliViews.h"
 
-#include "platform/AffiliateServices.h"
 #include "platform/ProgramFolder.h"
+#include "program/AffiliateServices.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/TotalsViews.h"
