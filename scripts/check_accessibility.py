@@ -165,8 +165,12 @@ def main():
         if periods is None:
             problems.append("売上レポート: no period list")
         else:
-            # From the keyboard, as a user without a mouse chooses it: focus, then Down.
-            for key in [0xFF09] * 4 + [0xFF54]:  # Tab to the list, then Down
+            items = periods.getChildAtIndex(0)
+            spoken = [items.getChildAtIndex(i).name for i in range(items.childCount)]
+            if any("  " in item or not item for item in spoken):
+                problems.append(f"売上レポート: the period list reads its items as {spoken}")
+            # From the keyboard, as a user without a mouse chooses it: Tab to it, then Down.
+            for key in [0xFF09] * 4 + [0xFF54]:
                 pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
                 pump(0.3)
             fresh = next((o for o in showing(report) if o.getRoleName() == "table"), None)

@@ -47,6 +47,11 @@ void Name(QWidget* control, const QString& name) {
         control->setAccessibleDescription(name);
 }
 
+void SpeakItemsAs(QComboBox* list, const std::function<QString(const QString& item)>& spoken) {
+    for (int index = 0; index < list->count(); ++index)
+        list->setItemData(index, spoken(list->itemText(index)), Qt::AccessibleTextRole);
+}
+
 void ShowStatus(QLabel* label, const QString& text, const QString& shown) {
     label->setText(shown);
     // A new name sends the name-change event that a screen reader speaks; a label with a name
