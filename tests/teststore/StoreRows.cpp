@@ -97,6 +97,11 @@ void Add(StoreDb& store, const ProgramPassword& row) {
     store.Run(QStringLiteral("INSERT INTO LoginPassword (password) VALUES (?)"), {row.Kept});
 }
 
+void Add(StoreDb& store, const std::vector<Row>& rows) {
+    for (const Row& row : rows)
+        std::visit([&store](const auto& one) { Add(store, one); }, row);
+}
+
 void AddWithOwners(StoreDb& store, const Program& row) {
     store.Run(QStringLiteral("INSERT OR IGNORE INTO TADMaster (ADID, ADName) VALUES (?, ?)"),
               Values(Advertiser{.ADID = row.ADID}));

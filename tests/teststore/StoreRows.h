@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <array>
 #include <optional>
+#include <variant>
+#include <vector>
 
 class StoreDb;
 
@@ -90,6 +92,10 @@ void Add(StoreDb& store, const Reward& row);
 void Add(StoreDb& store, const Period& row);
 void Add(StoreDb& store, const Login& row);
 void Add(StoreDb& store, const ProgramPassword& row);
+
+// Any of the rows above but the login table's, for a table of cases that each start from a few rows.
+using Row = std::variant<Category, Advertiser, Program, Day, Reward, Period>;
+void Add(StoreDb& store, const std::vector<Row>& rows);
 
 // The program with its category and advertiser, each added under its default name unless the
 // store has it already.
