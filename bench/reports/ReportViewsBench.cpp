@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
+#include "views/ReportViewTable.h"
 #include "reports/ReportGridView.h"
 #include "reports/TotalsViews.h"
 #include "reports/frmTotal.h"
@@ -73,7 +74,7 @@ BENCHMARK(DayByProgramView)->Unit(benchmark::kMillisecond);
 void PeriodItemsAndMonthDates(benchmark::State& state) {
     StoreDb& store = TenYearStore();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PeriodList::Items(store));
+        benchmark::DoNotOptimize(ReportViewTable::PeriodItems(store));
         benchmark::DoNotOptimize(PeriodList::MonthDates(store, Month));
     }
 }

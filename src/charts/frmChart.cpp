@@ -42,8 +42,8 @@ frmChart::frmChart(UserDialogs& dialogs, QString programFolder, QWidget* parent)
     connect(cmdSaveImage, &QPushButton::clicked, this, &frmChart::cmdSaveImage_Click);
 }
 
-void frmChart::ShowView(const ReportGrid& grid, const QString& title) {
-    Shown = ReportChartData::For(grid, title);
+void frmChart::ShowView(const ReportGrid& grid, const QString& title, const ChartShape& shape) {
+    Shown = ReportChartData::For(grid, title, shape);
     QChart* previous = picChart->chart();
     picChart->setChart(ReportChart::Build(Shown));
     // The view owns the chart it shows, but not one it was given before.

@@ -45,7 +45,7 @@ TEST(WindowOpeners, EachButtonOfTheMainWindowOpensItsWindow) {
     grid.Reset(1, 2, 0);
     grid.SetText(0, 0, QStringLiteral("年月"));
     EXPECT_EQ(
-        OpenAndClose([&] { openers.ShowPrint(&parent, grid, QStringLiteral("月ごとの合計"), QString()); }),
+        OpenAndClose([&] { openers.ShowPrint(&parent, grid, QStringLiteral("月ごとの合計"), QString(), PrintColumns{}); }),
         QStringLiteral("frmPrint"));
 }
 

@@ -1,5 +1,7 @@
 #include "ChartStore.h"
 
+#include "views/ViewChoice.h"
+
 #include "reports/ReportStoreRows.h"
 
 using namespace ReportStoreRows;
@@ -25,6 +27,10 @@ void Fill(StoreDb& store) {
             AddDay(store, id, "2005/01/18", {.Uriage = 150 * index, .YesUri = 2 * index});
     }
     AddReward(store, "200411", "s00001", 500000);
+}
+
+ChartData ChartOf(ReportView::Kind kind, const ReportGrid& grid, const QString& title) {
+    return ReportChartData::For(grid, title, ViewChoice::Of(kind).Chart(grid));
 }
 
 } // namespace ChartStore

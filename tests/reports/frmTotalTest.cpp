@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<frmTotal> Open(bool withPrint = true) {
         frmTotal::PrintOpener opener;
         if (withPrint) {
-            opener = [this](QWidget*, const ReportGrid& grid, QString period, QString day) {
+            opener = [this](QWidget*, const ReportGrid& grid, QString period, QString day, PrintColumns) {
                 PrintCalls.append({grid.Text(0, 0), grid.RowCount(), period, day});
             };
         }
