@@ -61,7 +61,8 @@ void PreviewRedraw(benchmark::State& state) {
     NullDialogs dialogs;
     PrinterChoice printers;
     frmPrint window(grid, QStringLiteral("2005年01月             200501"), QStringLiteral("2005/01/17"),
-                    PrintColumns{PrintColumns::FirstColumn::Stretched, true}, printers, dialogs, OutputFileCheck(QDir::tempPath()));
+                    PrintColumns{PrintColumns::FirstColumn::Stretched, true}, printers, dialogs,
+                    OutputFileCheck(QDir::tempPath()));
     window.show();
     for (auto _ : state) {
         window.RedrawPreview();

@@ -14,10 +14,10 @@
 #include "printing/ReportPrintJob.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
-#include "views/ReportViewTable.h"
 #include "reports/ReportGrid.h"
 #include "reports/TotalsViews.h"
 #include "store/StoreDb.h"
+#include "views/ReportViewTable.h"
 
 #include <QApplication>
 #include <QDate>

@@ -3,12 +3,12 @@
 #include "platform/Settings.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
-#include "views/ReportViewTable.h"
 #include "reports/ReportGridView.h"
 #include "reports/TotalsViews.h"
 #include "reports/frmTotal.h"
 #include "store/StoreDb.h"
 #include "support/NullDialogs.h"
+#include "views/ReportViewTable.h"
 
 #include <QApplication>
 #include <QComboBox>

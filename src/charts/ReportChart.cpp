@@ -128,7 +128,8 @@ QChart* Build(const ChartData& data) {
     // A line of its own measure (a running total beside a day's figures) gets the right-hand axis,
     // so that the bars are not flattened by its scale.
     const bool ownAxis = data.Form == ChartData::Shape::ColumnsWithLine && data.LineOnOwnAxis;
-    QCategoryAxis* yen = ownAxis ? MakeYenAxis({&data.Values}) : MakeYenAxis({&data.Values, &data.LineValues});
+    QCategoryAxis* yen =
+        ownAxis ? MakeYenAxis({&data.Values}) : MakeYenAxis({&data.Values, &data.LineValues});
     chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(yen, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(categories);

@@ -14,8 +14,9 @@
 namespace {
 
 QString PrintUsage() {
-    return QStringLiteral("使い方: perukion-cli [--home DIR] print %1 [--paper A4|B5]"
-                          " [--orientation portrait|landscape] [--font NAME] [--force] --pdf FILE | --printer NAME\n")
+    return QStringLiteral(
+               "使い方: perukion-cli [--home DIR] print %1 [--paper A4|B5]"
+               " [--orientation portrait|landscape] [--font NAME] [--force] --pdf FILE | --printer NAME\n")
         .arg(CliViews::ViewSyntaxes());
 }
 
@@ -62,9 +63,8 @@ std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
             return std::nullopt;
         }
     }
-    if (request.Choices.SizeIndex < 0 ||
-        request.Choices.OrientationIndex < 0 || request.Choices.FontName.isEmpty() ||
-        request.PdfPath.isEmpty() == request.PrinterName.isEmpty() ||
+    if (request.Choices.SizeIndex < 0 || request.Choices.OrientationIndex < 0 ||
+        request.Choices.FontName.isEmpty() || request.PdfPath.isEmpty() == request.PrinterName.isEmpty() ||
         (request.Force && request.PdfPath.isEmpty()))
         return std::nullopt;
     return request;

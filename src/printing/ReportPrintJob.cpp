@@ -82,7 +82,8 @@ ReportPrintJob::Outcome ReportPrintJob::SavePdf(QPrinter& pdfTarget, const QStri
     // The writer takes the target's layout, so the file holds the pages that the preview measured.
     const QPageLayout layout = pdfTarget.pageLayout();
     const int resolution = pdfTarget.resolution();
-    PageGeometry geometry = PageGeometry::Measure(PageSetup::ReadFrame(layout, resolution), Grid.RowCount() - 1);
+    PageGeometry geometry =
+        PageGeometry::Measure(PageSetup::ReadFrame(layout, resolution), Grid.RowCount() - 1);
     Paginate(geometry);
     if (!InRange(geometry, firstPage, lastPage))
         return Outcome::NothingToPrint;

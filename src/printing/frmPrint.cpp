@@ -56,8 +56,8 @@ bool SaidThereIsNothingToPrint(const ReportGrid& grid, UserDialogs& dialogs) {
 
 frmPrint::frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText, PrintColumns columns,
                    PrinterChoice& printers, UserDialogs& dialogs, OutputFileCheck outputs, QWidget* parent)
-    : QDialog(parent), Grid(grid), Titles{std::move(periodItemText), std::move(dayItemText)}, Columns(columns),
-      Printers(printers), Dialogs(dialogs), Outputs(std::move(outputs)) {
+    : QDialog(parent), Grid(grid), Titles{std::move(periodItemText), std::move(dayItemText)},
+      Columns(columns), Printers(printers), Dialogs(dialogs), Outputs(std::move(outputs)) {
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QStringLiteral("印刷プレビュー"));
     setWindowFlags(Qt::Dialog | DesignControls::SizableFrameHints);

@@ -30,7 +30,8 @@ class frmPrint : public QDialog {
 public:
     // outputs: where a PDF file may be written.
     frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText, PrintColumns columns,
-             PrinterChoice& printers, UserDialogs& dialogs, OutputFileCheck outputs, QWidget* parent = nullptr);
+             PrinterChoice& printers, UserDialogs& dialogs, OutputFileCheck outputs,
+             QWidget* parent = nullptr);
     ~frmPrint() override;
 
     // Sets up the page for the current choices and draws the page that the page bar shows.

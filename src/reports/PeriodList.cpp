@@ -16,7 +16,8 @@ QStringList MonthItems(StoreDb& store) {
     QStringList items;
     QSqlQuery periods = store.Run(QStringLiteral("SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC"));
     while (periods.next())
-        items.append(ItemFor(StoreValue::TextOrEmpty(periods.value(1)), StoreValue::TextOrEmpty(periods.value(0))));
+        items.append(
+            ItemFor(StoreValue::TextOrEmpty(periods.value(1)), StoreValue::TextOrEmpty(periods.value(0))));
     return items;
 }
 

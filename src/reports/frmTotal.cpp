@@ -204,7 +204,8 @@ void frmTotal::lstDay_Click() {
         return;
     }
     arguments.Date = lstDay->item(index)->text();
-    ShowView(ViewChoice::Of(ReportViewTable::Placed(ReportView::Place::MonthDates).front()->ViewKind, arguments));
+    ShowView(
+        ViewChoice::Of(ReportViewTable::Placed(ReportView::Place::MonthDates).front()->ViewKind, arguments));
 }
 
 void frmTotal::ShowView(ViewChoice choice) {

@@ -277,8 +277,9 @@ AllServicesTable Build(StoreDb& store, bool yearsOnly) {
         month = end;
     }
     if (!figures.OldestPeriod.isEmpty()) {
-        const int row = writer.Row(figures.OldestName + QStringLiteral("（複数月）"), QString(),
-                                   {{Source{AffiliateServices::A8(), Yen}, figures.OldestSums}}, SeveralMonthsShade);
+        const int row =
+            writer.Row(figures.OldestName + QStringLiteral("（複数月）"), QString(),
+                       {{Source{AffiliateServices::A8(), Yen}, figures.OldestSums}}, SeveralMonthsShade);
         table.Grid.SetSummaryRow(row);
     }
     table.Grid.NoticeKind =

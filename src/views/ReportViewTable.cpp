@@ -88,9 +88,13 @@ std::vector<ReportView> MakeTable() {
          .CliName = QStringLiteral("months"),
          .ListPlace = Place::PeriodList,
          .ItemText = MonthTotalsItem,
-         .Build = [](StoreDb& store, const ViewArguments&, int) { return ReportViews::BuildMonthTotalsView(store); },
+         .Build = [](StoreDb& store, const ViewArguments&,
+                     int) { return ReportViews::BuildMonthTotalsView(store); },
          .Title = [](const ViewArguments&) { return MonthTotalsItem; },
-         .PageTitles = [](const ViewArguments&) { return ViewPageTitles{MonthTotalsItem, QString()}; },
+         .PageTitles =
+             [](const ViewArguments&) {
+                 return ViewPageTitles{MonthTotalsItem, QString()};
+             },
          .Chart = [](const ReportGrid&, const ViewArguments&) { return Shape(Form::Columns, 1); },
          .Print = Plain},
         {.ViewKind = Kind::ProgramTotals,
@@ -100,7 +104,10 @@ std::vector<ReportView> MakeTable() {
          .Build = [](StoreDb& store, const ViewArguments&,
                      int) { return ReportViews::BuildProgramTotalsView(store); },
          .Title = [](const ViewArguments&) { return ProgramTotalsItem; },
-         .PageTitles = [](const ViewArguments&) { return ViewPageTitles{ProgramTotalsItem, QString()}; },
+         .PageTitles =
+             [](const ViewArguments&) {
+                 return ViewPageTitles{ProgramTotalsItem, QString()};
+             },
          .Chart = ProgramChart,
          .Print = ByProgram},
         {.ViewKind = Kind::MonthByDay,
@@ -110,10 +117,12 @@ std::vector<ReportView> MakeTable() {
          .ItemText = MonthTotalItem,
          .Build = [](StoreDb& store, const ViewArguments& arguments,
                      int) { return ReportViews::BuildMonthByDayView(store, MonthPattern(arguments.Month)); },
-         .Title = [](const ViewArguments& arguments) { return PeriodName(arguments) + u' ' + MonthTotalItem; },
-         .PageTitles = [](const ViewArguments& arguments) {
-             return ViewPageTitles{PeriodItem(arguments), MonthTotalItem};
-         },
+         .Title =
+             [](const ViewArguments& arguments) { return PeriodName(arguments) + u' ' + MonthTotalItem; },
+         .PageTitles =
+             [](const ViewArguments& arguments) {
+                 return ViewPageTitles{PeriodItem(arguments), MonthTotalItem};
+             },
          // A day's sales as bars; the month's confirmed figure so far, far larger, as a line of its own.
          .Chart = [](const ReportGrid&, const ViewArguments&) { return Shape(Form::ColumnsWithLine, 2, 1); },
          .Print = Plain},
@@ -122,26 +131,32 @@ std::vector<ReportView> MakeTable() {
          .Arguments = {Argument::Month},
          .ListPlace = Place::MonthList,
          .ItemText = ProgramTotalsItem,
-         .Build = [](StoreDb& store, const ViewArguments& arguments,
-                     int gridWidth) {
-             return ReportViews::BuildMonthByProgramView(store, MonthPattern(arguments.Month), gridWidth);
-         },
-         .Title = [](const ViewArguments& arguments) { return PeriodName(arguments) + u' ' + ProgramTotalsItem; },
-         .PageTitles = [](const ViewArguments& arguments) {
-             return ViewPageTitles{PeriodItem(arguments), ProgramTotalsItem};
-         },
+         .Build =
+             [](StoreDb& store, const ViewArguments& arguments, int gridWidth) {
+                 return ReportViews::BuildMonthByProgramView(store, MonthPattern(arguments.Month), gridWidth);
+             },
+         .Title =
+             [](const ViewArguments& arguments) { return PeriodName(arguments) + u' ' + ProgramTotalsItem; },
+         .PageTitles =
+             [](const ViewArguments& arguments) {
+                 return ViewPageTitles{PeriodItem(arguments), ProgramTotalsItem};
+             },
          .Chart = ProgramChart,
          .Print = ByProgram},
         {.ViewKind = Kind::DayByProgram,
          .CliName = QStringLiteral("day"),
          .Arguments = {Argument::Date},
          .ListPlace = Place::MonthDates,
-         .Build = [](StoreDb& store, const ViewArguments& arguments,
-                     int gridWidth) { return ReportViews::BuildDayByProgramView(store, arguments.Date, gridWidth); },
-         .Title = [](const ViewArguments& arguments) { return PeriodName(arguments) + u' ' + arguments.Date; },
-         .PageTitles = [](const ViewArguments& arguments) {
-             return ViewPageTitles{PeriodItem(arguments), arguments.Date};
-         },
+         .Build =
+             [](StoreDb& store, const ViewArguments& arguments, int gridWidth) {
+                 return ReportViews::BuildDayByProgramView(store, arguments.Date, gridWidth);
+             },
+         .Title =
+             [](const ViewArguments& arguments) { return PeriodName(arguments) + u' ' + arguments.Date; },
+         .PageTitles =
+             [](const ViewArguments& arguments) {
+                 return ViewPageTitles{PeriodItem(arguments), arguments.Date};
+             },
          .Chart = ProgramChart,
          .Print = ByProgram},
         {.ViewKind = Kind::AllServices,
@@ -149,45 +164,57 @@ std::vector<ReportView> MakeTable() {
          .FlagName = QStringLiteral("--years"),
          .Build = [](StoreDb& store, const ViewArguments& arguments,
                      int) { return AllServicesView::Build(store, arguments.Flag).Grid; },
-         .Title = [](const ViewArguments& arguments) {
-             return AllServicesView::Title + u' ' + AllServicesView::ChoiceName(arguments.Flag);
-         },
-         .PageTitles = [](const ViewArguments& arguments) {
-             return ViewPageTitles{AllServicesView::Title, AllServicesView::ChoiceName(arguments.Flag)};
-         },
+         .Title =
+             [](const ViewArguments& arguments) {
+                 return AllServicesView::Title + u' ' + AllServicesView::ChoiceName(arguments.Flag);
+             },
+         .PageTitles =
+             [](const ViewArguments& arguments) {
+                 return ViewPageTitles{AllServicesView::Title, AllServicesView::ChoiceName(arguments.Flag)};
+             },
          // The yen confirmed as bars, the yen pending as a line on the same scale, oldest first.
-         .Chart = [](const ReportGrid& grid, const ViewArguments&) {
-             const AllServicesView::TotalColumns totals = AllServicesView::YenTotalColumns(grid);
-             ChartShape shape = Shape(totals.Confirmed < 0 ? Form::None : Form::ColumnsWithLine, totals.Confirmed,
-                                      totals.Pending);
-             shape.NewestFirst = true;
-             shape.LineOnOwnAxis = false;
-             return shape;
-         },
-         .Print = [](const ViewArguments&) { return PrintColumns{PrintColumns::FirstColumn::FromTexts, false}; }},
+         .Chart =
+             [](const ReportGrid& grid, const ViewArguments&) {
+                 const AllServicesView::TotalColumns totals = AllServicesView::YenTotalColumns(grid);
+                 ChartShape shape = Shape(totals.Confirmed < 0 ? Form::None : Form::ColumnsWithLine,
+                                          totals.Confirmed, totals.Pending);
+                 shape.NewestFirst = true;
+                 shape.LineOnOwnAxis = false;
+                 return shape;
+             },
+         .Print =
+             [](const ViewArguments&) {
+                 return PrintColumns{PrintColumns::FirstColumn::FromTexts, false};
+             }},
         {.ViewKind = Kind::ServiceMonth,
          .CliName = QStringLiteral("service-month"),
          .Arguments = {Argument::Service, Argument::Month},
-         .Build = [](StoreDb& store, const ViewArguments& arguments,
-                     int) { return AllServicesView::BuildServiceMonth(store, arguments.Service, arguments.Month); },
-         .Title = [](const ViewArguments& arguments) {
-             return AllServicesView::ServiceMonthTitle(ServiceName(arguments.Service), arguments.Month);
-         },
-         .PageTitles = [](const ViewArguments& arguments) {
-             return ViewPageTitles{ServiceName(arguments.Service), MonthName(arguments.Month)};
-         },
+         .Build =
+             [](StoreDb& store, const ViewArguments& arguments, int) {
+                 return AllServicesView::BuildServiceMonth(store, arguments.Service, arguments.Month);
+             },
+         .Title =
+             [](const ViewArguments& arguments) {
+                 return AllServicesView::ServiceMonthTitle(ServiceName(arguments.Service), arguments.Month);
+             },
+         .PageTitles =
+             [](const ViewArguments& arguments) {
+                 return ViewPageTitles{ServiceName(arguments.Service), MonthName(arguments.Month)};
+             },
          // A8's month is its month by program view; another service's results are bars of their rewards.
-         .Chart = [](const ReportGrid& grid, const ViewArguments& arguments) {
-             if (arguments.Service == AffiliateServices::A8())
-                 return ProgramBars(grid);
-             ChartShape shape = Shape(Form::Bars, AllServicesView::ResultRewardColumn);
-             shape.NameColumn = AllServicesView::ResultNameColumn;
-             shape.KeyColumn = AllServicesView::ResultIdColumn;
-             return shape;
-         },
-         .Print = [](const ViewArguments& arguments) {
-             return arguments.Service == AffiliateServices::A8() ? ProgramColumns : PlainColumns;
-         }},
+         .Chart =
+             [](const ReportGrid& grid, const ViewArguments& arguments) {
+                 if (arguments.Service == AffiliateServices::A8())
+                     return ProgramBars(grid);
+                 ChartShape shape = Shape(Form::Bars, AllServicesView::ResultRewardColumn);
+                 shape.NameColumn = AllServicesView::ResultNameColumn;
+                 shape.KeyColumn = AllServicesView::ResultIdColumn;
+                 return shape;
+             },
+         .Print =
+             [](const ViewArguments& arguments) {
+                 return arguments.Service == AffiliateServices::A8() ? ProgramColumns : PlainColumns;
+             }},
     };
 }
 

@@ -106,7 +106,8 @@ ViewChoice ViewChoice::Parse(const QStringList& words) {
     qsizetype next = 1;
     for (const ReportView::Argument argument : view->Arguments) {
         if (next >= words.size() || words.at(next).startsWith(QStringLiteral("--")))
-            return Refused(QStringLiteral("%1 には%2を指定してください。").arg(view->CliName, ArgumentName(argument)));
+            return Refused(
+                QStringLiteral("%1 には%2を指定してください。").arg(view->CliName, ArgumentName(argument)));
         const QString& word = words.at(next++);
         const QString refusal = Refusal(argument, word);
         if (!refusal.isEmpty())

@@ -77,7 +77,8 @@ double InkedShare(const QImage& image) {
 TEST_F(ReportChartOfViews, SeriesHoldTheChartDataOnYenAxesInTheProgramsFont) {
     for (const View& view : Views()) {
         SCOPED_TRACE(view.Name);
-        const ChartData data = ChartStore::ChartOf(view.Kind, view.Grid, QStringLiteral("題 %1").arg(view.Name));
+        const ChartData data =
+            ChartStore::ChartOf(view.Kind, view.Grid, QStringLiteral("題 %1").arg(view.Name));
         const std::unique_ptr<QChart> chart(ReportChart::Build(data));
         EXPECT_EQ(chart->title(), data.Title);
         EXPECT_EQ(chart->titleFont().family(), "ＭＳ Ｐゴシック");
@@ -148,9 +149,8 @@ TEST_F(ReportChartOfViews, ImagesHaveTheAskedSizeAndAreNotBlank) {
 
 TEST(ReportChartOfAnEmptyView, SaysThereIsNoData) {
     TempProgramFolder home;
-    const ChartData data =
-        ChartStore::ChartOf(ReportView::Kind::MonthTotals,
-                            ReportViews::BuildMonthTotalsView(*home.OpenStore()), "月ごとの合計");
+    const ChartData data = ChartStore::ChartOf(
+        ReportView::Kind::MonthTotals, ReportViews::BuildMonthTotalsView(*home.OpenStore()), "月ごとの合計");
     const std::unique_ptr<QChart> chart(ReportChart::Build(data));
     EXPECT_TRUE(chart->series().isEmpty());
     QStringList texts;

@@ -67,8 +67,8 @@ TEST(PrintCommand, PrintsEveryPageOfAViewToPdf) {
     // A month without dates, and one the store has not, print their title and headings alone.
     for (const char* month : {"200501", "209901"}) {
         const QString empty = UserFile(user, "days.pdf");
-        run = PrintTool(home, {QStringLiteral("month-days"), QString::fromLatin1(month), QStringLiteral("--force"),
-                               QStringLiteral("--pdf"), empty});
+        run = PrintTool(home, {QStringLiteral("month-days"), QString::fromLatin1(month),
+                               QStringLiteral("--force"), QStringLiteral("--pdf"), empty});
         EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
         pages = PdfPageTexts(empty);
         ASSERT_EQ(pages.size(), 1) << month;

@@ -31,7 +31,8 @@ ReportGrid DayByProgram(int programs) {
     for (int column = 0; column < headers.size(); ++column)
         grid.SetText(0, column, headers.at(column));
     for (int column = 1; column <= 7; ++column)
-        grid.SetColumnKind(column, column <= 3 ? ReportGrid::ColumnKind::Money : ReportGrid::ColumnKind::Count);
+        grid.SetColumnKind(column,
+                           column <= 3 ? ReportGrid::ColumnKind::Money : ReportGrid::ColumnKind::Count);
     grid.SetColumnKind(8, ReportGrid::ColumnKind::Rate);
     grid.SetColumnKind(9, ReportGrid::ColumnKind::Hidden);
     for (int program = 1; program <= programs; ++program) {
