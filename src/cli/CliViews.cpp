@@ -1,6 +1,7 @@
 #include "cli/CliViews.h"
 
 #include "platform/ProgramFolder.h"
+#include "program/AffiliateServices.h"
 #include "reports/MonthViews.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"

@@ -5,6 +5,7 @@
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "program/AffiliateServices.h"
 #include "reports/GridExportPrompt.h"
 #include "reports/ReportGridView.h"
 #include "store/StoreError.h"
