@@ -1,6 +1,6 @@
 #include "views/ReportViewTable.h"
 
-#include "platform/AffiliateServices.h"
+#include "program/AffiliateServices.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/TotalsViews.h"

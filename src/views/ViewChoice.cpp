@@ -1,6 +1,6 @@
 #include "views/ViewChoice.h"
 
-#include "platform/AffiliateServices.h"
+#include "program/AffiliateServices.h"
 #include "reports/PeriodList.h"
 #include "views/ReportViewTable.h"
 
