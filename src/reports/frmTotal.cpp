@@ -1,6 +1,7 @@
 #include "reports/frmTotal.h"
 
 #include "charts/frmChart.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
@@ -92,7 +93,7 @@ void frmTotal::CreateControls() {
     msgList =
         DesignControls::Place(new ReportGridView(this), QStringLiteral("msgList"), {1920, 960, 7935, 4575});
     msgList->setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    cmdURL = DesignControls::MakeButton(this, QStringLiteral("cmdURL"), QStringLiteral("URLを開く"),
+    cmdURL = DesignControls::MakeButton(this, QStringLiteral("cmdURL"), QStringLiteral("&URLを開く"),
                                         {1920, 5640, 1335, 255});
     txtURL = DesignControls::MakeLineEdit(this, QStringLiteral("txtURL"), {3360, 5640, 4215, 270});
     txtURL->setReadOnly(true);
@@ -101,6 +102,14 @@ void frmTotal::CreateControls() {
     txtData->setReadOnly(true);
     txtData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cmdPrint->setEnabled(static_cast<bool>(OpenPrint));
+
+    ControlAccess::Name(lblEx, QStringLiteral("データの注意"));
+    ControlAccess::Name(cboYM, QStringLiteral("期間の一覧"));
+    ControlAccess::Name(lstDay, QStringLiteral("月の合計・広告ごとの合計と日付の一覧"));
+    ControlAccess::Name(txtURL, QStringLiteral("広告のURL"));
+    ControlAccess::Name(txtData, QStringLiteral("広告の詳細"));
+    ControlAccess::SetTabOrder(
+        this, {cmdUnload, cmdPrint, cmdChart, cmdExport, cboYM, lstDay, msgList, cmdURL, txtURL, txtData});
 
     // The focus follows the mouse onto the grid and the list, so the wheel turns what it is over.
     for (QWidget* surface : {msgList->viewport(), lstDay->viewport()}) {
@@ -161,6 +170,7 @@ void frmTotal::SetDataNotice(ReportGrid::Notice kind) {
         lblEx->clear();
         break;
     }
+    lblEx->setAccessibleDescription(lblEx->text());
 }
 
 void frmTotal::cboYM_Click() {
@@ -216,6 +226,7 @@ void frmTotal::ShowView(ViewChoice choice) {
         ReportGrid grid = Shown.Build(Store, GridWidth());
         const ReportGrid::Notice notice = grid.NoticeKind;
         msgList->ShowGrid(std::move(grid));
+        msgList->setAccessibleName(ShownTitle());
         SetDataNotice(notice);
         if (Chart && Chart->isVisible())
             Chart->ShowView(msgList->Grid(), ShownTitle(), Shown.Chart(msgList->Grid()));

@@ -1,6 +1,7 @@
 #include "services/frmAllServices.h"
 
 #include "charts/frmChart.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
@@ -66,6 +67,9 @@ frmAllServices::frmAllServices(StoreDb& store, UserDialogs& dialogs, QString pro
         {120, 0, 9000, 255});
     msgDetail = new ReportGridView(this);
     msgDetail->setObjectName(QStringLiteral("msgDetail"));
+    ControlAccess::Name(msgDetail, QStringLiteral("選んだ月の成果"));
+    ControlAccess::SetTabOrder(
+        this, {optMonths, optYears, cmdOtherImport, cmdPrint, cmdChart, cmdExport, msgList, msgDetail});
     LoadTable();
 }
 
@@ -87,6 +91,7 @@ void frmAllServices::LoadTable() {
     try {
         Table = AllServicesView::Build(Store, optYears->isChecked());
         msgList->ShowGrid(Table.Grid);
+        msgList->setAccessibleName(ShownTitle());
         if (Chart)
             Chart->ShowView(Table.Grid, ShownTitle(), Shown().Chart(Table.Grid));
     } catch (const StoreError& error) {
