@@ -1,6 +1,7 @@
 #include "ChartStore.h"
 
 #include "teststore/StoreRows.h"
+#include "views/ViewChoice.h"
 
 using namespace StoreRows;
 
@@ -29,6 +30,10 @@ void Fill(StoreDb& store) {
             Add(store, Day{.ProID = id, .ActDate = "2005/01/18", .Uriage = 150 * index, .YesUri = 2 * index});
     }
     Add(store, Reward{.YMID = "200411", .ProID = "s00001", .Amount = 500000});
+}
+
+ChartData ChartOf(ReportView::Kind kind, const ReportGrid& grid, const QString& title) {
+    return ReportChartData::For(grid, title, ViewChoice::Of(kind).Chart(grid));
 }
 
 } // namespace ChartStore

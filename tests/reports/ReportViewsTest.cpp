@@ -50,7 +50,7 @@ QList<int> Range(int first, int last) {
 }
 
 TEST_F(ReportViewsTest, AnEmptyStoreGivesTheFixedPeriodsAndEmptyViews) {
-    EXPECT_EQ(PeriodList::Items(*Store), (QStringList{"月ごとの合計", "広告ごとの合計"}));
+    EXPECT_TRUE(PeriodList::MonthItems(*Store).isEmpty());
 
     const ReportGrid months = BuildMonthTotalsView(*Store);
     ASSERT_EQ(months.RowCount(), 2);
@@ -106,9 +106,9 @@ TEST_F(ReportViewsTest, MonthTotalsShadeEvenPeriodRowsAndSumBeyondThirtyTwoBits)
     EXPECT_EQ(ShadedColumns(months, 4), Range(0, 1));
     EXPECT_TRUE(ShadedColumns(months, 0).isEmpty());
 
-    EXPECT_EQ(PeriodList::Items(*Store),
-              (QStringList{"月ごとの合計", "広告ごとの合計", "2005年01月             200501",
-                           "2004年12月             200412", "2004年11月以前             200411"}));
+    EXPECT_EQ(PeriodList::MonthItems(*Store),
+              (QStringList{"2005年01月             200501", "2004年12月             200412",
+                           "2004年11月以前             200411"}));
 }
 
 TEST_F(ReportViewsTest, ProgramTotalsKeepTheProgramKeyInAHiddenLastColumn) {

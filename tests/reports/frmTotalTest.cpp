@@ -9,6 +9,8 @@
 #include "teststore/StoreRows.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -43,7 +45,7 @@ protected:
     std::unique_ptr<frmTotal> Open(bool withPrint = true) {
         frmTotal::PrintOpener opener;
         if (withPrint) {
-            opener = [this](QWidget*, const ReportGrid& grid, QString period, QString day) {
+            opener = [this](QWidget*, const ReportGrid& grid, QString period, QString day, PrintColumns) {
                 PrintCalls.append({grid.Text(0, 0), grid.RowCount(), period, day});
             };
         }
@@ -193,7 +195,8 @@ TEST_F(ReportWindow, WalksPeriodsSubViewsAndDates) {
     EXPECT_EQ(window->msgList->Grid().Text(0, 1), "売上(確定)");
     EXPECT_EQ(window->msgList->Grid().ColumnWidth(0), std::max(gridWidth - 8500, 1500));
     EXPECT_FALSE(window->msgList->verticalHeader()->isVisible());
-    EXPECT_TRUE(window->msgList->isColumnHidden(8));
+    // The program key is neither shown nor offered as a column.
+    EXPECT_EQ(window->msgList->model()->columnCount(), window->msgList->Grid().ColumnCount() - 1);
 
     const QRect dateItem = window->lstDay->visualItemRect(window->lstDay->item(3));
     QTest::mouseClick(window->lstDay->viewport(), Qt::LeftButton, {}, dateItem.center());
@@ -206,7 +209,7 @@ TEST_F(ReportWindow, WalksPeriodsSubViewsAndDates) {
     EXPECT_EQ(window->lstDay->count(), 0);
     EXPECT_EQ(window->msgList->Grid().RowCount(), 3);
     EXPECT_TRUE(window->msgList->Grid().HasProgramKeyColumn());
-    EXPECT_TRUE(window->msgList->isColumnHidden(2));
+    EXPECT_EQ(window->msgList->model()->columnCount(), 2);
     EXPECT_EQ(NoticeColour(*window), QColor(0, 0, 255));
 
     // A month without dates: the two fixed items, the header row only, no notice.
@@ -304,6 +307,59 @@ TEST_F(ReportWindow, ClickingAProgramShowsItsDetailAndItsUrlOpens) {
         EXPECT_EQ(window->focusWidget(), window->msgList);
     }
     EXPECT_EQ(Dialogs.OpenedUrls.size(), 1);
+}
+
+TEST_F(ReportWindow, TheArrowKeysShowTheDetailOfTheRowTheyReach) {
+    AddMonths();
+    auto window = OpenShown();
+    window->cboYM->setCurrentIndex(1);
+    window->msgList->setFocus(Qt::TabFocusReason);
+    window->msgList->setCurrentIndex(window->msgList->model()->index(1, 0));
+    QTest::keyClick(window->msgList, Qt::Key_Up);
+    EXPECT_EQ(window->txtURL->text(), "https://px.example/a?b=1");
+    QTest::keyClick(window->msgList, Qt::Key_Down);
+    EXPECT_TRUE(window->txtURL->text().isEmpty()) << "the second program has no description file";
+    EXPECT_TRUE(window->txtData->toPlainText().startsWith("[カテゴリ]"));
+}
+
+// What a screen reader reads of the grid is what the grid shows: its view's name, the visible
+// columns with their headings, each cell's text, and no hidden program key.
+TEST_F(ReportWindow, TheGridAnswersAScreenReaderAsItShowsTheView) {
+    AddMonths();
+    auto window = OpenShown();
+    struct Case {
+        int Period;
+        int Day; // -1: no sub-view
+        int KeyColumns;
+    };
+    for (const Case& test : {Case{1, -1, 1}, Case{2, 0, 0}, Case{2, 2, 1}}) {
+        window->cboYM->setCurrentIndex(test.Period);
+        if (test.Day >= 0)
+            window->lstDay->setCurrentRow(test.Day);
+        const ReportGrid& grid = window->msgList->Grid();
+        SCOPED_TRACE(grid.Text(0, 0).toStdString());
+        // Read afresh, as after the model-reset event that Qt sends only while a reader listens.
+        if (QAccessibleInterface* earlier = QAccessible::queryAccessibleInterface(window->msgList))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(earlier));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window->msgList);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Table);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+        EXPECT_EQ(accessible->text(QAccessible::Name), window->msgList->accessibleName());
+        QAccessibleTableInterface* table = accessible->tableInterface();
+        ASSERT_NE(table, nullptr);
+        const int fixed = window->msgList->verticalHeader()->isVisible() ? 1 : 0;
+        EXPECT_EQ(table->rowCount(), grid.RowCount() - 1);
+        ASSERT_EQ(table->columnCount(), grid.ColumnCount() - fixed - test.KeyColumns);
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QAccessibleInterface* cell = table->cellAt(0, column);
+            ASSERT_NE(cell, nullptr);
+            const QList<QAccessibleInterface*> headings = cell->tableCellInterface()->columnHeaderCells();
+            ASSERT_EQ(headings.size(), 1);
+            EXPECT_EQ(headings.first()->text(QAccessible::Name), grid.Text(0, column + fixed));
+            EXPECT_EQ(cell->text(QAccessible::Name), grid.Text(1, column + fixed));
+        }
+    }
 }
 
 TEST_F(ReportWindow, HandsTheShownGridToThePrintPreview) {

@@ -275,8 +275,7 @@ TEST(AllServicesView, SumsEveryServicePerMonthAndYearAndLeavesA8sViewsAlone) {
     };
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(grid.Whole(1, 9), 6934);
-    EXPECT_EQ(table.RowPeriods,
-              (std::vector<QString>{"", "2024", "202402", "202401", "2023", "202312", "202311"}));
+    EXPECT_EQ(table.RowPeriods, (std::vector<QString>{"", "2024", "202402", "202401", "2023", "202312", ""}));
     EXPECT_EQ(table.ColumnServices.at(3), QStringLiteral("janet"));
 
     const ReportGrid years = AllServicesView::Build(*store, true).Grid;
