@@ -1,5 +1,6 @@
 #include "cli/CliViews.h"
 
+#include "cli/CliStore.h"
 #include "platform/AffiliateServices.h"
 #include "platform/ProgramFolder.h"
 #include "reports/MonthViews.h"
@@ -91,9 +92,7 @@ QString Title(const QStringList& view) {
 
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
     // The views only read: a store in a read-only folder can still be viewed.
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword,
-                      StoreDb::Access::ReadOnly);
+    StoreDb::OpenResult opened = CliStore::Open(context, StoreDb::Access::ReadOnly);
     if (!opened.Store)
         Refuse(context, StoreDb::DescribeOpenFailure(opened));
     return std::move(opened.Store);
