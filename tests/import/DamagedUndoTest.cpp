@@ -5,6 +5,7 @@
 #include "import/ImportUndo.h"
 #include "import/RecordedImport.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Sha256.h"
 #include "store/Changeset.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -91,8 +92,10 @@ protected:
         UndoB = *ImportLog(*Store).UndoData(entries.at(0).Id);
         IdB = entries.at(0).Id;
     }
+    // With its hash, as if it had been kept so: the checks behind the hash see it.
     void Keep(const QByteArray& undoData) {
-        Store->Run(QStringLiteral("UPDATE TImportLog SET UndoData = ? WHERE ImportID = ?"), {undoData, IdB});
+        Store->Run(QStringLiteral("UPDATE TImportLog SET UndoData = ?, UndoHash = ? WHERE ImportID = ?"),
+                   {undoData, Sha256::Hex(undoData), IdB});
     }
     // Each case starts from the store as the two imports left it, whatever an earlier case did.
     void Restore() {
@@ -214,6 +217,33 @@ TEST_F(DamagedUndoTest, TheToolRefusesADamagedUndoRecordAsAChildProcessThatEnds)
     EXPECT_EQ(RunCli({QStringLiteral("--home"), Home.Path(), QStringLiteral("undo"), QStringLiteral("--yes")})
                   .ExitCode,
               0);
+}
+
+// Cut exactly between two tables' changes, a record is well formed and of the import's own tables;
+// only the hash kept with it tells that part of the import is missing.
+TEST_F(DamagedUndoTest, ARecordCutBetweenItsTablesIsRefusedByItsHash) {
+    const std::pair<const char*, int> tables[] = {{"TADMaster", 2},      {"TCategoryMaster", 2},
+                                                  {"TProgramMaster", 8}, {"TActionMaster", 10},
+                                                  {"TRewardMaster", 4},  {"TYMMaster", 2}};
+    qsizetype lastHeader = 0;
+    for (const auto& [name, columns] : tables) {
+        const qsizetype at = UndoB.indexOf(QByteArray(name) + '\0');
+        if (at > 0)
+            lastHeader = std::max(lastHeader, at - 2 - columns);
+    }
+    ASSERT_GT(lastHeader, 0);
+    ASSERT_EQ(UndoB.at(lastHeader), 'T');
+    Store->Run(QStringLiteral("UPDATE TImportLog SET UndoData = ? WHERE ImportID = ?"),
+               {UndoB.left(lastHeader), IdB});
+    const QString before = ReportSamples::Dump(*Store);
+    ImportUndo undo(*Store, Home.Path());
+    ImportUndo::Result refusal;
+    const auto entry = undo.Next(refusal);
+    ASSERT_TRUE(entry) << refusal.Message.toStdString();
+    const ImportUndo::Result result = undo.Run(*entry);
+    EXPECT_EQ(result.Kind, ImportUndo::Outcome::Damaged);
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("ハッシュ"))) << result.Message.toStdString();
+    EXPECT_EQ(ReportSamples::Dump(*Store), before);
 }
 
 } // namespace
