@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "services/ServiceMapping.h"
 #include "services/ServiceReportFile.h"
 #include "services/ServiceResultImport.h"

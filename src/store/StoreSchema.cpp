@@ -4,6 +4,8 @@
 #include "store/Changeset.h"
 #include "store/ChangesetLayout.h"
 #include "store/StoreError.h"
+#include "store/UndoRecordApply.h"
+#include "store/UndoRecordLayout.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -177,8 +179,8 @@ void RunSteps(const QSqlDatabase& db, int from) {
     }
 }
 
-// A kept changeset applies only to tables that still have at least its columns with the key in the
-// same places; one that a step's change of a table no longer fits is dropped, with the reason.
+// Kept undo data applies only to tables that still have at least its columns with the key in the
+// same places; data that a step's change of a table no longer fits is dropped, with the reason.
 void RetireUnfitUndoData(const QSqlDatabase& db) {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT ImportID, UndoData FROM TImportLog WHERE UndoData IS NOT NULL")))
@@ -186,11 +188,16 @@ void RetireUnfitUndoData(const QSqlDatabase& db) {
     QList<qint64> unfit;
     while (query.next()) {
         const QByteArray data = query.value(1).toByteArray();
-        // Only a changeset is read here; damage of its own is told when it is used.
-        if (!data.startsWith('T'))
-            continue;
-        const ChangesetLayout layout(data);
-        if (layout.Damage().isEmpty() && Changeset::Unfit(db, layout).has_value())
+        // Damage of a record's own is told when it is used.
+        bool fits = true;
+        if (UndoRecordLayout::IsUndoRecord(data)) {
+            const UndoRecordLayout layout(data);
+            fits = !layout.Damage().isEmpty() || !UndoRecordApply::Mismatch(db, layout);
+        } else if (!data.isEmpty()) {
+            const ChangesetLayout layout(data);
+            fits = !layout.Damage().isEmpty() || !Changeset::Unfit(db, layout);
+        }
+        if (!fits)
             unfit.append(query.value(0).toLongLong());
     }
     query.finish();

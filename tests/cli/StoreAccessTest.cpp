@@ -132,3 +132,33 @@ TEST(StoreAccess, AFullDiskIsSaidInJapanese) {
     }
     QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint.path()});
 }
+
+// The tool's writing commands make a copied-in store private and say so once; a command that only
+// reads leaves the folder alone. A store that belongs to another account is refused with the reason.
+TEST(StoreAccess, AWritingCommandMakesACopiedStorePrivateAndRefusesAnotherAccountsStore) {
+    TempProgramFolder home;
+    const QString store = ProgramFolder::StorePath(home.Path());
+    const auto loose =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(store, loose));
+    const ToolRun viewed = RunCli(View(home.Path()));
+    EXPECT_EQ(viewed.ExitCode, 0) << viewed.Err.toStdString();
+    EXPECT_EQ(QFile::permissions(store) & loose, loose);
+
+    const ToolRun imported = RunCli(Import(home.Path(), QStringLiteral("2005/01/17")));
+    EXPECT_EQ(imported.ExitCode, 0) << imported.Err.toStdString();
+    EXPECT_TRUE(imported.Err.startsWith(QStringLiteral("ほかのアカウントからも読めた次のファイル・フォルダを"
+                                                       "、本人だけが使えるようにしました。\nafdata.mdb")))
+        << imported.Err.toStdString();
+    EXPECT_EQ(QFile::permissions(store) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    const ToolRun again = RunCli(Rename(home.Path()));
+    EXPECT_FALSE(again.Err.contains(QStringLiteral("本人だけ"))) << again.Err.toStdString();
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a store of another account needs root to make";
+    ASSERT_EQ(::chown(QFile::encodeName(store).constData(), 65534, 65534), 0);
+    const ToolRun refused = RunCli(Rename(home.Path()));
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_TRUE(refused.Err.contains(QStringLiteral("ほかのアカウント（nobody）のもの")))
+        << refused.Err.toStdString();
+}

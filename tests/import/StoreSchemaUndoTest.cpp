@@ -1,7 +1,11 @@
+#include "ReportSamples.h"
+
 #include "import/ImportLog.h"
 #include "import/ImportUndo.h"
+#include "import/RecordedImport.h"
 #include "platform/ProgramFolder.h"
 #include "store/StoreSchema.h"
+#include "support/RawStoreFile.h"
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
@@ -22,20 +26,21 @@ void CopyKeptStore(const TempProgramFolder& home, int version) {
 
 // The store's file before the program opens it, as a release after this one might change it.
 void ChangeFile(const TempProgramFolder& home, const QStringList& statements) {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("change"));
-        db.setDatabaseName(ProgramFolder::StorePath(home.Path()));
-        ASSERT_TRUE(db.open());
-        QSqlQuery query(db);
-        for (const QString& statement : statements)
-            ASSERT_TRUE(query.exec(statement)) << statement.toStdString();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("change"));
+    const RawStoreFile file(ProgramFolder::StorePath(home.Path()));
+    for (const QString& statement : statements)
+        file.Exec(statement);
 }
 
 int Count(StoreDb& store, const QString& sql) {
     QSqlQuery query = store.Run(sql);
     return query.next() ? query.value(0).toInt() : -1;
+}
+
+void ExpectTheOneImportRetired(StoreDb& store) {
+    const QList<ImportLog::Entry> log = ImportLog(store).All();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_FALSE(log[0].Undoable);
+    EXPECT_EQ(log[0].Retired, StoreSchema::RetiredReason());
 }
 
 ImportUndo::Result UndoNewest(StoreDb& store, const TempProgramFolder& home) {
@@ -91,10 +96,7 @@ TEST(StoreSchema, AColumnAddedLaterKeepsTheUndoAndAReorderedTableRetiresIt) {
                     QStringLiteral("ALTER TABLE TYMMasterNew RENAME TO TYMMaster")});
         auto store = home.OpenStore();
         ASSERT_TRUE(store);
-        const QList<ImportLog::Entry> log = ImportLog(*store).All();
-        ASSERT_EQ(log.size(), 1);
-        EXPECT_FALSE(log[0].Undoable);
-        EXPECT_EQ(log[0].Retired, StoreSchema::RetiredReason());
+        ExpectTheOneImportRetired(*store);
         const ImportUndo::Result result = UndoNewest(*store, home);
         EXPECT_EQ(result.Kind, ImportUndo::Outcome::TooOld);
         EXPECT_EQ(result.Message,
@@ -115,4 +117,24 @@ TEST(StoreSchema, TheUpgradeKeepsAHashOfEveryKeptUndoRecord) {
     const QByteArray data = *ImportLog(*store).UndoData(1);
     EXPECT_TRUE(ImportLog(*store).UndoDataIntact(1, data));
     EXPECT_FALSE(ImportLog(*store).UndoDataIntact(1, data.chopped(1)));
+}
+
+// An undo record of this release names its columns: a step that renames one of them retires it.
+TEST(StoreSchema, AStepThatRenamesARecordedColumnRetiresTheUndoRecordsOfThisRelease) {
+    TempProgramFolder home;
+    {
+        auto store = home.OpenStore();
+        ASSERT_EQ(RecordedImport(*store, home.Path(), 31)
+                      .Run(QStringLiteral("2005/01/17"), {QStringLiteral("report.csv"), QStringLiteral("h")},
+                           ReportSamples::Rows({ReportSamples::Record()}))
+                      .Kind,
+                  ReportImporter::Outcome::Completed);
+    }
+    // As a later step would, seen by this release's upgrade as one it has still to make.
+    ChangeFile(home, {QStringLiteral("PRAGMA legacy_alter_table = ON"),
+                      QStringLiteral("ALTER TABLE TYMMaster RENAME COLUMN YMName TO YMLabel"),
+                      QStringLiteral("PRAGMA user_version = %1").arg(StoreSchema::CurrentVersion - 1)});
+    auto store = home.OpenStore();
+    ASSERT_TRUE(store);
+    ExpectTheOneImportRetired(*store);
 }

@@ -1,5 +1,6 @@
 #include "platform/ProgramFolder.h"
 #include "store/StoreVacuum.h"
+#include "support/RawStoreFile.h"
 #include "support/TempProgramFolder.h"
 
 #include <QDateTime>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 // The files beside the store: a stray -wal, a leftover compaction copy, and the one-time switch to
@@ -16,15 +16,7 @@
 namespace {
 
 QStringList Rows(StoreDb& store, const QString& sql) {
-    QSqlQuery query = store.Run(sql);
-    QStringList rows;
-    while (query.next()) {
-        QStringList cells;
-        for (int i = 0; i < query.record().count(); ++i)
-            cells << query.value(i).toString();
-        rows << cells.join(u'|');
-    }
-    return rows;
+    return RawStoreFile::RowsOf(store.Database(), sql);
 }
 
 QStringList Contents(StoreDb& store) {
@@ -34,29 +26,6 @@ QStringList Contents(StoreDb& store) {
     rows << Rows(store, QStringLiteral("SELECT ImportID, ReportDate, length(UndoData) FROM TImportLog"));
     return rows;
 }
-
-// A plain connection outside the program's own opening.
-class RawConnection {
-public:
-    explicit RawConnection(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-        db.setDatabaseName(path);
-        EXPECT_TRUE(db.open());
-    }
-    ~RawConnection() {
-        QSqlDatabase::database(Name).close();
-        QSqlDatabase::removeDatabase(Name);
-    }
-    void Exec(const QString& sql) {
-        QSqlQuery query(QSqlDatabase::database(Name));
-        EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
-        while (query.next()) {
-        }
-    }
-
-private:
-    QString Name = QStringLiteral("raw-connection");
-};
 
 QString CopyFixture(const TempProgramFolder& home, const QString& name) {
     const QString path = ProgramFolder::StorePath(home.Path());
@@ -91,7 +60,7 @@ TEST(StoreFiles, AStrayWalBesideARollbackJournalStoreIsMovedAsideAndTheStoreOpen
         auto store = home.OpenStore();
         store->Run(QStringLiteral("VACUUM INTO ?"), {copyPath});
         // The old store's later changes stay in its -wal while its connection holds them there.
-        RawConnection old(storePath);
+        RawStoreFile old(storePath);
         old.Exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
         for (int i = 0; i < 50; ++i)
             old.Exec(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES ('b%1', 'after')").arg(i));
@@ -134,7 +103,7 @@ TEST(StoreFiles, AStrayWalBesideARollbackJournalStoreIsMovedAsideAndTheStoreOpen
     QByteArray ownWal;
     {
         auto store = home.OpenStore();
-        RawConnection writer(storePath);
+        RawStoreFile writer(storePath);
         writer.Exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
         writer.Exec(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES ('c1', 'own')"));
         QFile::copy(storePath + QStringLiteral("-wal"), home.File(QStringLiteral("own-wal")));
