@@ -45,8 +45,8 @@ frmChart::frmChart(UserDialogs& dialogs, QString programFolder, QWidget* parent)
     connect(cmdSaveImage, &QPushButton::clicked, this, &frmChart::cmdSaveImage_Click);
 }
 
-void frmChart::ShowView(const ReportGrid& grid, const QString& title) {
-    Shown = ReportChartData::For(grid, title);
+void frmChart::ShowView(const ReportGrid& grid, const QString& title, const ChartShape& shape) {
+    Shown = ReportChartData::For(grid, title, shape);
     ControlAccess::Name(picChart, QStringLiteral("グラフ：") + title);
     QChart* previous = picChart->chart();
     picChart->setChart(ReportChart::Build(Shown));

@@ -55,10 +55,10 @@ bool SaidThereIsNothingToPrint(const ReportGrid& grid, UserDialogs& dialogs) {
 
 } // namespace
 
-frmPrint::frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText,
+frmPrint::frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText, PrintColumns columns,
                    PrinterChoice& printers, UserDialogs& dialogs, OutputFileCheck outputs, QWidget* parent)
     : QDialog(parent), Grid(grid), Titles{std::move(periodItemText), std::move(dayItemText)},
-      Printers(printers), Dialogs(dialogs), Outputs(std::move(outputs)) {
+      Columns(columns), Printers(printers), Dialogs(dialogs), Outputs(std::move(outputs)) {
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QStringLiteral("印刷プレビュー"));
     setWindowFlags(Qt::Dialog | DesignControls::SizableFrameHints);
@@ -215,7 +215,7 @@ std::optional<PageGeometry> frmPrint::SetUpPage() {
 }
 
 void frmPrint::DrawPreviewPage(const PageGeometry& geometry, int page) {
-    const ReportPageRenderer renderer(Grid, Titles, ChosenFont());
+    const ReportPageRenderer renderer(Grid, Titles, ChosenFont(), Columns);
     if (!renderer.CanRender(geometry, page))
         return;
     lblPrint->setText(QStringLiteral("%1 / %2ページ").arg(hscPage->value()).arg(geometry.pageCount));
@@ -250,14 +250,14 @@ void frmPrint::PrintAllPages() {
 void frmPrint::PrintPages(int firstPage, int lastPage) {
     const auto geometry = SetUpPage();
     const PageChoices choices{cboSize->currentIndex(), cboMuki->currentIndex(), ChosenFont()};
-    const ReportPageRenderer renderer(Grid, Titles, choices.FontName);
+    const ReportPageRenderer renderer(Grid, Titles, choices.FontName, Columns);
     // Nothing to print asks for no file and starts no document.
     if (!geometry || firstPage > lastPage || !renderer.CanRender(*geometry, firstPage) ||
         !renderer.CanRender(*geometry, lastPage)) {
         RedrawPreview();
         return;
     }
-    const ReportPrintJob job(Grid, Titles, choices);
+    const ReportPrintJob job(Grid, Titles, choices, Columns);
     if (Printers.CurrentIsPdfFile()) {
         SavePdf(job, firstPage, lastPage);
         RedrawPreview();

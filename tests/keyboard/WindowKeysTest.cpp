@@ -16,8 +16,9 @@
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/ScriptedBrowser.h"
-#include "support/StoredLogins.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
+#include "views/ViewChoice.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -39,7 +40,8 @@ struct WindowKeys {
 class WindowKeysTest : public ::testing::TestWithParam<WindowKeys> {
 protected:
     WindowKeysTest() : Store(Home.OpenStore()) {
-        AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10, QStringLiteral("id"));
+        StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10,
+                                                QStringLiteral("id")});
     }
 
     std::unique_ptr<QWidget> Open(const QString& name) {
@@ -52,8 +54,8 @@ protected:
         if (name == "frmInport")
             return std::make_unique<frmInport>(*Store, folder, settings, Dialogs, Browsers, Secrets, none);
         if (name == "frmTotal")
-            return std::make_unique<frmTotal>(*Store, folder, Dialogs,
-                                              [](QWidget*, const ReportGrid&, QString, QString) {});
+            return std::make_unique<frmTotal>(
+                *Store, folder, Dialogs, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {});
         if (name == "frmIDPass")
             return std::make_unique<frmIDPass>(*Store, Dialogs, Secrets);
         if (name == "frmActPass")
@@ -64,16 +66,19 @@ protected:
             return std::make_unique<frmA8Add>(*Store, folder, Dialogs);
         if (name == "frmPrint")
             return std::make_unique<frmPrint>(ReportViews::BuildMonthTotalsView(*Store),
-                                              QStringLiteral("月ごとの合計"), QString(), Printers, Dialogs,
-                                              OutputFileCheck(folder));
+                                              QStringLiteral("月ごとの合計"), QString(), PrintColumns{},
+                                              Printers, Dialogs, OutputFileCheck(folder));
         if (name == "frmAllServices")
             return std::make_unique<frmAllServices>(
-                *Store, Dialogs, folder, [](QWidget*, const ReportGrid&, QString, QString) {}, none);
+                *Store, Dialogs, folder, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {},
+                none);
         if (name == "frmOtherImport")
             return std::make_unique<frmOtherImport>(*Store, Dialogs, folder);
         if (name == "frmChart") {
             auto chart = std::make_unique<frmChart>(Dialogs, folder);
-            chart->ShowView(ReportViews::BuildMonthTotalsView(*Store), QStringLiteral("月ごとの合計"));
+            const ReportGrid grid = ReportViews::BuildMonthTotalsView(*Store);
+            chart->ShowView(grid, QStringLiteral("月ごとの合計"),
+                            ViewChoice::Of(ReportView::Kind::MonthTotals).Chart(grid));
             return chart;
         }
         if (name == "frmWait")
