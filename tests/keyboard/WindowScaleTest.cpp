@@ -101,7 +101,8 @@ Scaled RunAt(const QString& factor, const QString& folder) {
     environment.insert(QString::fromLatin1(DumpVariable), folder + QStringLiteral("/") + factor);
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=WindowScale.WritesEveryWindowAtTheScaleItRunsAt")});
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=WindowScale.DISABLED_WritesEveryWindowAtTheScaleItRunsAt")});
     EXPECT_TRUE(child.waitForFinished(120000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
 
@@ -126,10 +127,10 @@ Scaled RunAt(const QString& factor, const QString& folder) {
 
 } // namespace
 
-TEST(WindowScale, WritesEveryWindowAtTheScaleItRunsAt) {
+// Run only by the test below, in a process of its own at the scale it sets.
+TEST(WindowScale, DISABLED_WritesEveryWindowAtTheScaleItRunsAt) {
     const QString target = qEnvironmentVariable(DumpVariable);
-    if (target.isEmpty())
-        GTEST_SKIP() << "run by EveryControlScalesWithTheFactor in a process of its own";
+    ASSERT_FALSE(target.isEmpty());
     TestWindows windows(true);
     QFile file(target + QStringLiteral(".tsv"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
