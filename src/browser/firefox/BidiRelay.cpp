@@ -56,6 +56,18 @@ QJsonObject ErrorReply(qint64 id, const QString& code, const QString& text) {
 
 using JsonMessage::Text;
 
+// Removes the client's entries and gives their keys.
+QStringList TakeOwnedBy(QHash<QString, int>& owners, int client) {
+    QStringList taken;
+    owners.removeIf([&](const QHash<QString, int>::iterator it) {
+        if (it.value() != client)
+            return false;
+        taken.append(it.key());
+        return true;
+    });
+    return taken;
+}
+
 bool IsDownloadEvent(const QString& method) {
     return method == QLatin1String("browsingContext.downloadWillBegin") ||
            method == QLatin1String("browsingContext.downloadEnd");
@@ -478,22 +490,10 @@ void BidiRelay::RemoveClient(int number) {
         return;
     const bool heldDownloads = kept->HoldsDownloads;
     // Its guards end with it: the intercepts are removed and what they hold fails, never goes on.
-    for (auto it = InterceptOwners.begin(); it != InterceptOwners.end();) {
-        if (it.value() == number) {
-            Command(QStringLiteral("network.removeIntercept"), {{QStringLiteral("intercept"), it.key()}});
-            it = InterceptOwners.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = HeldRequests.begin(); it != HeldRequests.end();) {
-        if (it.value() == number) {
-            Command(QStringLiteral("network.failRequest"), {{QStringLiteral("request"), it.key()}});
-            it = HeldRequests.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    for (const QString& intercept : TakeOwnedBy(InterceptOwners, number))
+        Command(QStringLiteral("network.removeIntercept"), {{QStringLiteral("intercept"), intercept}});
+    for (const QString& request : TakeOwnedBy(HeldRequests, number))
+        Command(QStringLiteral("network.failRequest"), {{QStringLiteral("request"), request}});
     // Its windows stay open for the user; only the driving of them ends.
     for (QHash<QString, int>* owners : {&ContextOwners, &RealmOwners})
         owners->removeIf([number](const QHash<QString, int>::iterator it) { return it.value() == number; });
