@@ -2,6 +2,7 @@
 #include "cli/CliCommands.h"
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramFolderLocation.h"
+#include "views/ReportViewTable.h"
 
 #include <algorithm>
 #include <functional>
@@ -37,8 +38,8 @@ const std::vector<Subcommand>& Subcommands() {
          QStringLiteral("読込みの記録を、新しいものから TSV で表示します。")},
         {QStringLiteral("view"), RunViewCommand,
          QStringLiteral("種類 [引数] [--format tsv|csv|xlsx] [--out ファイル]: 売上表を TSV で表示するか、"
-                        "CSV・Excel ファイルに保存します（periods, dates, months, programs, "
-                        "month-days, month-programs, day, services, service-month）。")},
+                        "CSV・Excel ファイルに保存します（periods, dates YYYYMM, %1）。")
+             .arg(ReportViewTable::Syntaxes().replace(QStringLiteral(" | "), QStringLiteral(", ")))},
         {QStringLiteral("print"), RunPrintCommand,
          QStringLiteral(
              "種類 [引数] --pdf ファイル | --printer 名前: 売上表を PDF ファイルかプリンタに印刷します。")},
