@@ -29,6 +29,9 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
                  Keyring& keyring, Openers openers, std::unique_ptr<InfoPagePanel> panel, QWidget* parent)
     : QWidget(parent), Store(store), AppSettings(settings), Dialogs(dialogs),
       WindowOpeners(std::move(openers)), Launcher(store, settings, browsers, keyring) {
+    Launcher.SetBlockedNotice([this](const QString& text) {
+        Dialogs.ShowMessage(text, QStringLiteral("ログインのページ"), UserDialogs::Icon::Warning);
+    });
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ProgramTitle);
     setWindowFlags(Qt::Window | DesignControls::FixedFrameHints);

@@ -60,14 +60,7 @@ A8Login::Result A8Login::Stop(BrowserSession& session, Result result) const {
 }
 
 bool A8Login::ReportOriginAllowed(const QString& origin) const {
-    if (WebOrigin::Matches(origin, Form.PageUrl))
-        return true;
-    const QString shown = WebOrigin::Of(origin);
-    for (const QString& listed : ReportOrigins) {
-        if (!shown.isEmpty() && WebOrigin::Of(listed) == shown)
-            return true;
-    }
-    return false;
+    return WebOrigin::Among(origin, Form.PageUrl, ReportOrigins);
 }
 
 A8Login::Result A8Login::DateOnPage(BrowserSession& session, const A8ReportDate::Found& found,
@@ -154,9 +147,7 @@ A8Login::Result A8Login::Run(const QString& loginId, const QString& password, co
     if (!targets)
         return Stop(*session, result);
     for (const QString& target : *targets) {
-        if (!WebOrigin::Matches(target, Form.PageUrl) &&
-            std::none_of(FormOrigins.begin(), FormOrigins.end(),
-                         [&](const QString& allowed) { return WebOrigin::Of(allowed) == target; })) {
+        if (!WebOrigin::Among(target, Form.PageUrl, FormOrigins)) {
             result.Problem = PageProblem::ForeignForm(target);
             return result;
         }

@@ -212,6 +212,12 @@ void PageFlowSession::NoteBlocked(const QString& url) {
     }
 }
 
+int PageFlowSession::DocumentsLoaded() const {
+    if (AwaitingFirstDocument)
+        return 0;
+    return Current.ContentLoaded ? Current.Number : Current.Number - 1;
+}
+
 std::optional<QStringList> PageFlowSession::FormTargets(const QStringList& fieldNames) {
     const std::optional<QJsonValue> targets = Run(PageScripts::FormTargets(fieldNames));
     if (!targets)
