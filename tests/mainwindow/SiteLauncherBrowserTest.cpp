@@ -3,8 +3,8 @@
 #include "credentials/KeyringModule.h"
 #include "program/Settings.h"
 #include "store/StoreChoices.h"
-#include "support/NoKeyring.h"
 #include "support/Eventually.h"
+#include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBrowsers.h"
 #include "teststore/StoreRows.h"
@@ -208,8 +208,9 @@ TEST_P(SiteLauncherBrowserTest, APageThatSendsTheLoginElsewhereGetsNothingThroug
     };
     for (const auto& [what, page] :
          {std::pair{"a form whose action is another site", form(away)},
-          std::pair{"a button's formaction", form(QStringLiteral("/sent"),
-                                                   QStringLiteral("<button formaction=\"%1\">送信</button>").arg(away))}}) {
+          std::pair{"a button's formaction",
+                    form(QStringLiteral("/sent"),
+                         QStringLiteral("<button formaction=\"%1\">送信</button>").arg(away))}}) {
         SCOPED_TRACE(what);
         Site.AddPage(QStringLiteral("/login/a8net"), page);
         const SiteLauncher::Result result = Launcher->Launch(QStringLiteral("a8net"));
@@ -221,9 +222,15 @@ TEST_P(SiteLauncherBrowserTest, APageThatSendsTheLoginElsewhereGetsNothingThroug
 
     Site.AddRedirect(QStringLiteral("/moved"), away, 307);
     for (const auto& [what, page] :
-         {std::pair{"fetch()", onFill(QStringLiteral("fetch('%1', {method: 'POST', body: value, mode: 'no-cors'});").arg(away))},
+         {std::pair{
+              "fetch()",
+              onFill(
+                  QStringLiteral("fetch('%1', {method: 'POST', body: value, mode: 'no-cors'});").arg(away))},
           std::pair{"an image address", onFill(QStringLiteral("new Image().src = '%1?' + value;").arg(away))},
           std::pair{"sendBeacon", onFill(QStringLiteral("navigator.sendBeacon('%1', value);").arg(away))},
+          std::pair{
+              "a WebSocket",
+              onFill(QStringLiteral("new WebSocket('%1?' + value);").arg(QString(away).replace(0, 4, "ws")))},
           std::pair{"a 307 of the user's POST", form(QStringLiteral("/moved"))}}) {
         SCOPED_TRACE(what);
         notices.clear();
@@ -234,7 +241,8 @@ TEST_P(SiteLauncherBrowserTest, APageThatSendsTheLoginElsewhereGetsNothingThroug
         EXPECT_TRUE(Eventually([&] { return !notices.isEmpty(); }, LoadLimitMs));
         ASSERT_EQ(notices.size(), 1);
         EXPECT_EQ(notices.at(0),
-                  QStringLiteral("ログインの間に、設定されていないサイト（%1）への通信を止めました。").arg(otherOrigin));
+                  QStringLiteral("ログインの間に、設定されていないサイト（%1）への通信を止めました。")
+                      .arg(otherOrigin));
     }
     EXPECT_EQ(other.TotalRequests(), 0);
 
