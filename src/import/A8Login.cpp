@@ -170,6 +170,7 @@ A8Login::Result A8Login::Run(const QString& loginId, const QString& password, co
     }
 
     status(OpeningText());
+    const int loadedBeforeSubmit = session->DocumentsLoaded();
     if (!session->SubmitLoginForm(names)) {
         result = Stop(*session, result);
         if (session->LastFailure() == BrowserFailure::NotFound)
@@ -184,7 +185,9 @@ A8Login::Result A8Login::Run(const QString& loginId, const QString& password, co
         session->WaitForPage({names, A8ReportDate::Label(), true}, PageTimeoutMs);
     if (!nextPage || !Pause())
         return Stop(*session, result);
-    if (!nextPage->Found && !nextPage->ContentLoaded) {
+    // An answer slower than the limit leaves the page that sent the form: it has loaded, but it
+    // is not the answer, and reading it as one would fail on a page that is going away.
+    if (!nextPage->Found && (!nextPage->ContentLoaded || session->DocumentsLoaded() <= loadedBeforeSubmit)) {
         result.Problem = PageProblem::NotLoaded(PageTimeoutMs);
         return result;
     }
