@@ -246,14 +246,15 @@ TEST_P(SiteLauncherBrowserTest, APageThatSendsTheLoginElsewhereGetsNothingThroug
     }
     EXPECT_EQ(other.TotalRequests(), 0);
 
-    // A login answered on the page's own site: the guard ends with it.
+    // A login answered on the page's own site: the guard ends with it. A launcher of its own, so
+    // that the windows above, still guarded, count for nothing here.
+    Launcher = std::make_unique<SiteLauncher>(*Store, TestSettings, *Browsers, Secrets);
     Site.AddFormTarget(QStringLiteral("/sent"), QStringLiteral("<p>ようこそ</p>"));
     Site.AddPage(QStringLiteral("/login/a8net"), form(QStringLiteral("/sent")));
-    const int before = Launcher->Guarding();
     ASSERT_EQ(Launcher->Launch(QStringLiteral("a8net")).Kind, Outcome::Filled);
-    EXPECT_EQ(Launcher->Guarding(), before + 1);
+    EXPECT_EQ(Launcher->Guarding(), 1);
     ASSERT_TRUE(Browsers->Kept.back()->SubmitLoginForm({QStringLiteral("login"), QStringLiteral("passwd")}));
-    EXPECT_TRUE(Eventually([&] { return Launcher->Guarding() == before; }, LoadLimitMs));
+    EXPECT_TRUE(Eventually([&] { return Launcher->Guarding() == 0; }, LoadLimitMs));
 }
 
 TEST_P(SiteLauncherBrowserTest, NothingReachesAnotherSiteOrAFrameOfOne) {
