@@ -31,7 +31,7 @@ public:
     static QString ImportCommandOrigin() { return QStringLiteral("import"); }
     static QString FetchOrigin() { return QStringLiteral("fetch"); }
 
-    // The designed tables that an import writes, and so the ones its changeset covers.
+    // The tables that an import writes, and so the ones its changeset covers.
     static const QStringList& ImportedTables();
 
     explicit ImportLog(StoreDb& store);

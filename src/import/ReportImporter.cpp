@@ -2,6 +2,7 @@
 
 #include "import/A8ReportFormat.h"
 #include "import/MonthRule.h"
+#include "import/ProgramReportWriter.h"
 #include "import/ReportCells.h"
 #include "import/ReportWriter.h"
 #include "store/KeptSums.h"
@@ -75,6 +76,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
         writer.AddPeriods();
         writer.ReadEarliestPeriod();
         KeptSums sums(Store, reportDate, {periods.ReportMonth, periods.PreviousMonth}, periods.MonthBefore);
+        ProgramReportWriter reported(Store, reportDate);
         // The new programs' description files first, up to the first record that cannot be
         // imported, so that their sync runs while the rows are written.
         std::vector<QStringList> cleaned;
@@ -99,11 +101,15 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
             if (i == writable)
                 break;
             writer.AddRecord(cleaned.at(i), figures.at(i));
+            reported.Note(cleaned.at(i));
             ++result.Imported;
         }
         writer.MakeFilesDurable();
         writer.RememberIds();
         sums.Finish();
+        // Only a report read to its end says what each program is now.
+        if (!problem)
+            reported.Finish();
         if (OnCommit)
             OnCommit(result.Imported);
         transaction.Commit();

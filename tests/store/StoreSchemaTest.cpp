@@ -12,8 +12,8 @@
 namespace {
 
 // One store made by each earlier version of the program, named by its schema.
-const char* const KeptStores[] = {"store_v1.mdb", "store_v2.mdb", "store_v3.mdb",
-                                  "store_v4.mdb", "store_v5.mdb", "store_v6.mdb"};
+const char* const KeptStores[] = {"store_v1.mdb", "store_v2.mdb", "store_v3.mdb", "store_v4.mdb",
+                                  "store_v5.mdb", "store_v6.mdb", "store_v7.mdb"};
 
 // A plain connection that neither checks nor upgrades, to look at a file as it is.
 class RawFile {
