@@ -2,6 +2,8 @@
 
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
+#include "endings/EndingList.h"
+#include "endings/EndingNotice.h"
 #include "import/FetchLog.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <algorithm>
 
@@ -81,8 +84,8 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
     // The free strip between the second row of buttons and the information page.
     lblFetchState =
         DesignControls::MakeLabel(this, QStringLiteral("lblFetchState"), QString(), {120, 1095, 9255, 225});
-    lblFetchState->setStyleSheet(QStringLiteral("color: #ff0000;"));
     lblFetchState->hide();
+    lblFetchState->installEventFilter(this);
 
     fraWeb = DesignControls::Place(new QGroupBox(this), QStringLiteral("fraWeb"), {120, 1320, 9255, 5175});
 
@@ -106,19 +109,46 @@ frmMain::~frmMain() = default;
 
 void frmMain::ShowFetchState() {
     std::optional<FetchLog::FailureNotice> notice;
+    QList<Ending> endings;
     try {
         notice = FetchLog::NoticeOf(FetchLog(Store).Latest());
+        // A failed fetch comes first: the endings it would have read are not there yet.
+        if (!notice)
+            endings = EndingList::Unmarked(EndingList(Store, AppSettings.Endings).All());
     } catch (const StoreError&) {
         // Only a note; the store's trouble shows where the user acts on it.
     }
-    if (!notice) {
+    FetchStateShowsEndings = !notice && !endings.isEmpty() && WindowOpeners.ShowEndings;
+    QString line;
+    QString details;
+    if (notice) {
+        line = notice->Line;
+        details = notice->Details;
+        lblFetchState->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    } else if (!endings.isEmpty()) {
+        line = EndingNotice::Line(endings);
+        details = EndingNotice::Details(endings);
+        lblFetchState->setStyleSheet(QStringLiteral("color: #0000ff;"));
+    } else {
         lblFetchState->hide();
         return;
     }
+    lblFetchState->setCursor(FetchStateShowsEndings ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    lblFetchState->setAccessibleName(line);
     lblFetchState->setText(
-        lblFetchState->fontMetrics().elidedText(notice->Line, Qt::ElideRight, lblFetchState->width()));
-    lblFetchState->setToolTip(notice->Details);
+        lblFetchState->fontMetrics().elidedText(line, Qt::ElideRight, lblFetchState->width()));
+    lblFetchState->setToolTip(details);
     lblFetchState->show();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblFetchState && event->type() == QEvent::MouseButtonRelease && FetchStateShowsEndings &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        WindowOpeners.ShowEndings(this);
+        ShowFetchState();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener,
@@ -132,6 +162,8 @@ void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidge
         // Both the import and the login table can change which services have an ID.
         if (reloadAfter)
             LoadServiceList();
+        // An import, its undo or a mark in the report window can change the endings.
+        ShowFetchState();
     });
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 const char* const ChartUsage =
     "使い方: perukion-cli [--home DIR] chart months | programs | month-days YYYYMM | month-programs YYYYMM"
-    " | day YYYY/MM/DD --png FILE [--size WxH] [--force]\n";
+    " | day YYYY/MM/DD | endings --png FILE [--size WxH] [--force]\n";
 
 // Within what a screen and a printed page would want, so that a slip does not ask for gigabytes.
 constexpr int SmallestSide = 100;
@@ -98,8 +98,8 @@ int RunChartCommand(const CliContext& context, const QStringList& arguments) {
         return 1;
     ChartData chart;
     try {
-        chart =
-            ReportChartData::For(CliViews::BuildGrid(*store, request->View), CliViews::Title(request->View));
+        chart = ReportChartData::For(CliViews::BuildGrid(*store, request->View, context.AppSettings.Endings),
+                                     CliViews::Title(request->View));
     } catch (const StoreError& error) {
         CliViews::ReportReadError(context, error);
         return 1;

@@ -32,7 +32,7 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("view"), RunViewCommand,
          QStringLiteral("種類 [引数] [--format tsv|csv|xlsx] [--out ファイル]: 売上表を TSV で表示するか、"
                         "CSV・Excel ファイルに保存します（periods, dates, months, programs, "
-                        "month-days, month-programs, day, services, service-month）。")},
+                        "month-days, month-programs, day, services, service-month, endings）。")},
         {QStringLiteral("print"), RunPrintCommand,
          QStringLiteral(
              "種類 [引数] --pdf ファイル | --printer 名前: 売上表を PDF ファイルかプリンタに印刷します。")},
@@ -40,6 +40,8 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("chart"), nullptr,
          QStringLiteral(
              "種類 [引数] --png ファイル [--size 幅x高さ]: 売上表のグラフを PNG 画像に保存します。")},
+        {QStringLiteral("endings"), RunEndingsCommand,
+         QStringLiteral("seen プログラムID | seen --all: 終了・変更のお知らせを確認済みにします。")},
         {QStringLiteral("rename"), RunRenameCommand,
          QStringLiteral("プログラムID 名前: 広告の表示名を変えます。")},
         {QStringLiteral("import-other"), RunImportOtherCommand,

@@ -1,5 +1,6 @@
 #include "cli/CliViews.h"
 
+#include "endings/EndingsView.h"
 #include "platform/AffiliateServices.h"
 #include "platform/ProgramFolder.h"
 #include "reports/MonthViews.h"
@@ -45,14 +46,18 @@ bool IsGridView(const QStringList& view) {
         return view.size() == 2 && IsDate(view.at(1));
     if (kind == QStringLiteral("services"))
         return view.size() == 1 || (view.size() == 2 && view.at(1) == QStringLiteral("--years"));
+    if (kind == QStringLiteral("endings"))
+        return view.size() == 1 || (view.size() == 2 && view.at(1) == QStringLiteral("--all"));
     if (kind == QStringLiteral("service-month"))
         return view.size() == 3 && IsKnownService(view.at(1)) && IsYearMonth(view.at(2));
     return false;
 }
 
-ReportGrid BuildGrid(StoreDb& store, const QStringList& view) {
+ReportGrid BuildGrid(StoreDb& store, const QStringList& view, const EndingRules& endings) {
     using namespace ReportViews;
     const QString& kind = view.first();
+    if (kind == QStringLiteral("endings"))
+        return EndingsView::Build(store, endings, view.size() == 2);
     if (kind == QStringLiteral("months"))
         return BuildMonthTotalsView(store);
     if (kind == QStringLiteral("programs"))
@@ -77,6 +82,8 @@ QString Title(const QStringList& view) {
         return PeriodList::ProgramTotalsItem;
     if (kind == QStringLiteral("services"))
         return QStringLiteral("すべてのサービス");
+    if (kind == QStringLiteral("endings"))
+        return EndingsView::Title();
     if (kind == QStringLiteral("service-month"))
         return QStringLiteral("%1 %2年%3月").arg(view.at(1), view.at(2).left(4), view.at(2).mid(4, 2));
     const QString& argument = view.at(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CliCommands.h"
+#include "platform/Settings.h"
 #include "reports/ReportGrid.h"
 
 #include <QString>
@@ -18,11 +19,11 @@ namespace CliViews {
 bool IsYearMonth(const QString& text);
 // yyyy/mm/dd.
 bool IsDate(const QString& text);
-// A grid view with its argument: months, programs, month-days yyyymm, month-programs yyyymm or
-// day yyyy/mm/dd.
+// A grid view with its argument: months, programs, month-days yyyymm, month-programs yyyymm,
+// day yyyy/mm/dd, or endings with --all for the marked ones too.
 bool IsGridView(const QStringList& view);
 // The grid of a view that IsGridView accepts, as the report window shows it; throws StoreError.
-ReportGrid BuildGrid(StoreDb& store, const QStringList& view);
+ReportGrid BuildGrid(StoreDb& store, const QStringList& view, const EndingRules& endings);
 // What names the view, as the report window's selections would: "月ごとの合計",
 // "2005年01月 この月の合計", "2005年01月 2005/01/17".
 QString Title(const QStringList& view);

@@ -16,7 +16,7 @@ namespace {
 
 const char* const PrintUsage =
     "使い方: perukion-cli [--home DIR] print months | programs | month-days YYYYMM | month-programs YYYYMM"
-    " | day YYYY/MM/DD [--paper A4|B5] [--orientation portrait|landscape] [--font NAME]"
+    " | day YYYY/MM/DD | endings [--paper A4|B5] [--orientation portrait|landscape] [--font NAME]"
     " [--force] --pdf FILE | --printer NAME\n";
 
 struct PrintRequest {
@@ -84,9 +84,14 @@ std::optional<QString> MonthItem(StoreDb& store, const QString& yearMonth) {
 std::optional<PrintableView> BuildView(const CliContext& context, StoreDb& store, const QStringList& view) {
     const QString& kind = view.first();
     if (kind == QStringLiteral("months"))
-        return PrintableView{CliViews::BuildGrid(store, view), {PeriodList::MonthTotalsItem, QString()}};
+        return PrintableView{CliViews::BuildGrid(store, view, context.AppSettings.Endings),
+                             {PeriodList::MonthTotalsItem, QString()}};
     if (kind == QStringLiteral("programs"))
-        return PrintableView{CliViews::BuildGrid(store, view), {PeriodList::ProgramTotalsItem, QString()}};
+        return PrintableView{CliViews::BuildGrid(store, view, context.AppSettings.Endings),
+                             {PeriodList::ProgramTotalsItem, QString()}};
+    if (kind == QStringLiteral("endings"))
+        return PrintableView{CliViews::BuildGrid(store, view, context.AppSettings.Endings),
+                             {CliViews::Title(view), QString()}};
 
     const QString& argument = view.at(1);
     const QString yearMonth =
@@ -96,7 +101,7 @@ std::optional<PrintableView> BuildView(const CliContext& context, StoreDb& store
         context.Err << "その月の売上データはありません: " << yearMonth << "\n";
         return std::nullopt;
     }
-    ReportGrid grid = CliViews::BuildGrid(store, view);
+    ReportGrid grid = CliViews::BuildGrid(store, view, context.AppSettings.Endings);
     if (kind == QStringLiteral("month-days"))
         return PrintableView{std::move(grid), {*month, QStringLiteral("この月の合計")}};
     if (kind == QStringLiteral("month-programs"))

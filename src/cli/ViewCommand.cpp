@@ -17,7 +17,7 @@ namespace {
 const char* const ViewUsage =
     "使い方: perukion-cli [--home DIR] view periods | dates YYYYMM | months | programs"
     " | month-days YYYYMM | month-programs YYYYMM | day YYYY/MM/DD | services [--years]"
-    " | service-month SERVICE YYYYMM"
+    " | service-month SERVICE YYYYMM | endings [--all]"
     " [--format tsv|csv|xlsx] [--encoding utf-8|cp932] [--out FILE [--force]]\n";
 
 using ReportExport::Format;
@@ -43,8 +43,8 @@ std::optional<ViewRequest> ParseRequest(const QStringList& arguments) {
             request.Force = true;
             continue;
         }
-        // A part of the services view's name, not an option of the output.
-        if (argument == QStringLiteral("--years")) {
+        // A part of the services or endings view's name, not an option of the output.
+        if (argument == QStringLiteral("--years") || argument == QStringLiteral("--all")) {
             request.View.append(argument);
             continue;
         }
@@ -97,7 +97,7 @@ bool IsKnownView(const ViewRequest& request) {
 }
 
 // Throws StoreError.
-ReportExport::Encoded ViewBytes(StoreDb& store, const ViewRequest& request) {
+ReportExport::Encoded ViewBytes(StoreDb& store, const ViewRequest& request, const EndingRules& endings) {
     const QStringList& view = request.View;
     const QString& kind = view.first();
     if (kind == QStringLiteral("periods"))
@@ -106,7 +106,7 @@ ReportExport::Encoded ViewBytes(StoreDb& store, const ViewRequest& request) {
         return {Lines(PeriodList::MonthDates(store, PeriodList::MonthPattern(view.at(1)))).toUtf8(),
                 QString()};
     return ReportExport::Encode(
-        CliViews::BuildGrid(store, view), request.FileFormat, CliViews::Title(view),
+        CliViews::BuildGrid(store, view, endings), request.FileFormat, CliViews::Title(view),
         WorkbookModule::Writer(WorkbookModule::PathFor(QCoreApplication::applicationDirPath())));
 }
 
@@ -146,7 +146,7 @@ int RunViewCommand(const CliContext& context, const QStringList& arguments) {
         return 1;
     ReportExport::Encoded encoded;
     try {
-        encoded = ViewBytes(*store, *request);
+        encoded = ViewBytes(*store, *request, context.AppSettings.Endings);
     } catch (const StoreError& error) {
         CliViews::ReportReadError(context, error);
         return 1;

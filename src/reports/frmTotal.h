@@ -29,8 +29,11 @@ public:
     using PrintOpener =
         std::function<void(QWidget* parent, const ReportGrid& grid, QString periodText, QString dayText)>;
 
+    // Opens the window of endings and changes over this one; without one cmdEndings stays disabled.
+    using WindowOpener = std::function<void(QWidget* parent)>;
+
     frmTotal(StoreDb& store, QString programFolder, UserDialogs& dialogs, PrintOpener openPrint,
-             QWidget* parent = nullptr);
+             WindowOpener openEndings = {}, QWidget* parent = nullptr);
     ~frmTotal() override;
 
     void SetDataNotice(ReportGrid::Notice kind);
@@ -42,6 +45,7 @@ public:
     QPushButton* cmdPrint;
     QPushButton* cmdChart;
     QPushButton* cmdExport;
+    QPushButton* cmdEndings;
     QLabel* Label1;
     QLabel* lblEx;
     QComboBox* cboYM;
@@ -77,6 +81,7 @@ private:
     QString AppFolder;
     UserDialogs& Dialogs;
     PrintOpener OpenPrint;
+    WindowOpener OpenEndings;
     WheelHook* Wheel;
     frmChart* Chart = nullptr; // made at the first press of cmdChart
 };

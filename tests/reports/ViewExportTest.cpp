@@ -113,7 +113,7 @@ void ExpectSameAsGrid(const ReportGrid& grid, const QJsonObject& file, bool work
 TEST_F(ViewExport, EveryViewReadsBackAsTheGridsNumbersAndNames) {
     const auto store = Home.OpenStore();
     for (const QStringList& view : GridViews) {
-        const ReportGrid grid = CliViews::BuildGrid(*store, view);
+        const ReportGrid grid = CliViews::BuildGrid(*store, view, EndingRules());
         ASSERT_GT(grid.RowCount(), 1) << view.join(' ').toStdString();
         for (const FileFormat& format : Formats) {
             SCOPED_TRACE((view.join(' ') + " as " + format.Reader).toStdString());
