@@ -2,7 +2,7 @@
 #include "charts/ChartImage.h"
 #include "generator/StoreGenerator.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "reports/MonthViews.h"
 #include "reports/ReportExport.h"
 #include "reports/TotalsViews.h"

@@ -1,6 +1,6 @@
 #include "generator/StoreGenerator.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/ReportGridView.h"

@@ -7,9 +7,9 @@
 #include "import/FetchLog.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
-#include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "program/Settings.h"
 #include "store/StoreError.h"
 
 #include <QAbstractItemView>

@@ -1,8 +1,8 @@
 #include "cli/CliViews.h"
 
 #include "endings/EndingsView.h"
-#include "platform/AffiliateServices.h"
 #include "platform/ProgramFolder.h"
+#include "program/AffiliateServices.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/TotalsViews.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CliCommands.h"
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "reports/ReportGrid.h"
 
 #include <QString>

@@ -1,3 +1,4 @@
+#include "browser/core/HeadlessBrowser.h"
 #include "cli/CliCommands.h"
 #include "cli/CliViews.h"
 #include "credentials/KeyringModule.h"
@@ -9,7 +10,6 @@
 #include "platform/DesktopNotification.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
-#include "platform/browser/HeadlessBrowser.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 

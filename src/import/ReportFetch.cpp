@@ -1,5 +1,6 @@
 #include "import/ReportFetch.h"
 
+#include "browser/core/HeadlessBrowser.h"
 #include "credentials/ServiceLogins.h"
 #include "import/A8Login.h"
 #include "import/A8LoginMessage.h"
@@ -10,10 +11,9 @@
 #include "import/ReportDrop.h"
 #include "import/ReportFile.h"
 #include "import/ReportImporter.h"
-#include "platform/AffiliateServices.h"
 #include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
-#include "platform/browser/HeadlessBrowser.h"
+#include "program/AffiliateServices.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 

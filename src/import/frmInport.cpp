@@ -1,7 +1,8 @@
 #include "import/frmInport.h"
 
-#include "platform/DownloadDelivery.h"
+#include "program/DownloadDelivery.h"
 
+#include "browser/core/WebOrigin.h"
 #include "credentials/ServiceLogins.h"
 #include "import/A8Credentials.h"
 #include "import/A8LoginMessage.h"
@@ -13,16 +14,15 @@
 #include "import/ReportDrop.h"
 #include "import/ReportDropFrame.h"
 #include "import/ReportImporter.h"
-#include "platform/AffiliateServices.h"
 #include "platform/DesignControls.h"
 #include "platform/FittedText.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
-#include "platform/browser/WebOrigin.h"
+#include "program/AffiliateServices.h"
+#include "program/Settings.h"
 #include "store/StoreError.h"
 
 #include <QDate>

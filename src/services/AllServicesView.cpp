@@ -1,6 +1,6 @@
 #include "services/AllServicesView.h"
 
-#include "platform/AffiliateServices.h"
+#include "program/AffiliateServices.h"
 #include "reports/MonthViews.h"
 #include "reports/ReportFormats.h"
 #include "services/ServiceAmount.h"

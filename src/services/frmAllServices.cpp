@@ -1,11 +1,11 @@
 #include "services/frmAllServices.h"
 
 #include "charts/frmChart.h"
-#include "platform/AffiliateServices.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "program/AffiliateServices.h"
 #include "reports/GridExportPrompt.h"
 #include "reports/ReportGridView.h"
 #include "store/StoreError.h"

@@ -1,11 +1,11 @@
 #include "services/frmOtherImport.h"
 
 #include "import/ReportDropFrame.h"
-#include "platform/AffiliateServices.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "program/AffiliateServices.h"
 #include "services/ServiceDate.h"
 #include "store/StoreError.h"
 

@@ -1,5 +1,5 @@
 #include "app/WindowOpeners.h"
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "reports/ReportGrid.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"

@@ -1,5 +1,5 @@
 #include "app/SiteLauncher.h"
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "support/NoKeyring.h"
 #include "support/ScriptedBrowser.h"
 #include "support/StoredLogins.h"
