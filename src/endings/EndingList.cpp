@@ -27,6 +27,34 @@ QString EndReason(const QString& endDate, const QDate& newest, int days) {
     return QString();
 }
 
+// The earning days as the month sums kept for each program and month serve them: the whole months
+// inside, and the days of the months at either end from the daily rows, each a range of the rows'
+// own index. Summing every daily row of the days reads a page a row.
+struct EarningDays {
+    QString HeadFrom; // [HeadFrom, HeadTo): the days of the first month, when it is not whole
+    QString HeadTo;
+    QString TailFrom; // [TailFrom, newest]: the days of the newest date's month
+    QStringList Months;
+
+    EarningDays(const QDate& newest, int days) {
+        const QDate first = newest.addDays(1 - days);
+        const QDate newestMonth(newest.year(), newest.month(), 1);
+        if (first >= newestMonth) {
+            TailFrom = DateText(first);
+            return;
+        }
+        QDate month(first.year(), first.month(), 1);
+        if (first.day() != 1) {
+            month = month.addMonths(1);
+            HeadFrom = DateText(first);
+            HeadTo = DateText(month);
+        }
+        for (; month < newestMonth; month = month.addMonths(1))
+            Months << month.toString(QStringLiteral("yyyy/MM"));
+        TailFrom = DateText(newestMonth);
+    }
+};
+
 } // namespace
 
 EndingList::EndingList(StoreDb& store, EndingRules rules) : Store(store), Rules(rules) {}
@@ -52,22 +80,39 @@ QList<Ending> EndingList::All() {
     const QString earnedAfter = DateText(newest.addDays(-Rules.EarnedDays));
 
     // A daily row comes only from a report that listed the program, so a program missing since
-    // before the earning days cannot have earned within them.
+    // before the earning days cannot have earned within them. The sums and the first report
+    // without the program are read in the one query: a query per program would cost more than
+    // SQLite's own work.
+    const EarningDays earning(newest, Rules.EarnedDays);
+    QStringList monthMarks;
+    QVariantList params{earning.HeadFrom, earning.HeadTo, earning.TailFrom, Newest};
+    for (const QString& month : earning.Months) {
+        monthMarks << QStringLiteral("?");
+        params << month;
+    }
+    if (monthMarks.isEmpty()) {
+        monthMarks << QStringLiteral("?");
+        params << QString();
+    }
+    params << DateText(newest.addDays(Rules.Days)) << ContractedState() << ContractedState() << earnedAfter
+           << oldestOfNewest;
     QSqlQuery candidates = Store.Run(
         QStringLiteral(
             "SELECT r.ProID, p.ProName, r.EndDate, r.EndChanged, r.State, r.StateBefore, r.StateChanged, "
-            "r.LastListed, s.Seen FROM TProgramReportMaster r JOIN TProgramMaster p ON p.ProID = r.ProID "
-            "LEFT JOIN TEndingSeenMaster s ON s.ProID = r.ProID WHERE (r.State IS NOT NULL AND "
-            "((r.EndDate <> '' AND (r.EndDate NOT GLOB '[0-9][0-9][0-9][0-9]/[0-9][0-9]/[0-9][0-9]' OR "
-            "r.EndDate <= ?)) OR (r.StateBefore = ? AND r.State <> ?))) OR (r.LastListed > ? AND "
-            "r.LastListed < ?)"),
-        {DateText(newest.addDays(Rules.Days)), ContractedState(), ContractedState(), earnedAfter,
-         oldestOfNewest});
-    QSqlQuery earned = Store.Prepare(
-        QStringLiteral("SELECT COALESCE(SUM(YesUri), 0) FROM TActionMaster WHERE ProID = ? AND ActDate > ? "
-                       "AND ActDate <= ?"));
-    QSqlQuery missingFrom =
-        Store.Prepare(QStringLiteral("SELECT MIN(ReportDate) FROM TReportDateMaster WHERE ReportDate > ?"));
+            "r.LastListed, s.Seen, (SELECT COALESCE(SUM(a.YesUri), 0) FROM TActionMaster a WHERE a.ProID = "
+            "r.ProID "
+            "AND a.ActDate >= ? AND a.ActDate < ?) + (SELECT COALESCE(SUM(a.YesUri), 0) FROM TActionMaster a "
+            "WHERE a.ProID = r.ProID AND a.ActDate >= ? AND a.ActDate <= ?) + (SELECT "
+            "COALESCE(SUM(m.YesUri), 0) "
+            "FROM TActionMonthSum m WHERE m.ActYM IN (%1) AND m.ProID = r.ProID), (SELECT MIN(d.ReportDate) "
+            "FROM "
+            "TReportDateMaster d WHERE d.ReportDate > r.LastListed) FROM TProgramReportMaster r JOIN "
+            "TProgramMaster p ON p.ProID = r.ProID LEFT JOIN TEndingSeenMaster s ON s.ProID = r.ProID WHERE "
+            "(r.State IS NOT NULL AND ((r.EndDate <> '' AND (r.EndDate NOT GLOB "
+            "'[0-9][0-9][0-9][0-9]/[0-9][0-9]/[0-9][0-9]' OR r.EndDate <= ?)) OR (r.StateBefore = ? AND "
+            "r.State <> ?))) OR (r.LastListed > ? AND r.LastListed < ?)")
+            .arg(monthMarks.join(u',')),
+        params);
     QList<Ending> endings;
     while (candidates.next()) {
         Ending ending;
@@ -80,9 +125,7 @@ QList<Ending> EndingList::All() {
         const QString stateChanged = StoreValue::TextOrEmpty(candidates.value(6));
         const QString lastListed = StoreValue::TextOrEmpty(candidates.value(7));
 
-        StoreDb::Execute(earned, {ending.ProID, earnedAfter, Newest});
-        ending.Earned = earned.next() ? earned.value(0).toLongLong() : 0;
-        earned.finish();
+        ending.Earned = candidates.value(9).toLongLong();
 
         if (state && !endDate.isEmpty()) {
             const QString reason = EndReason(endDate, newest, Rules.Days);
@@ -95,10 +138,7 @@ QList<Ending> EndingList::All() {
         QString missingSince;
         if (!lastListed.isEmpty() && lastListed < oldestOfNewest && lastListed > earnedAfter &&
             ending.Earned > 0) {
-            StoreDb::Execute(missingFrom, {lastListed});
-            if (missingFrom.next())
-                missingSince = missingFrom.value(0).toString();
-            missingFrom.finish();
+            missingSince = StoreValue::TextOrEmpty(candidates.value(10));
             ending.Reasons << QStringLiteral("%1 の速報から載っていません").arg(missingSince);
         }
         if (ending.Reasons.isEmpty())

@@ -11,6 +11,7 @@
 #include "store/StoreDb.h"
 #include "support/TempProgramFolder.h"
 
+#include <QDate>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -265,6 +266,31 @@ TEST_F(EndingsTest, TheNoticeLinesNameTheLargestEarnerAndCountTheNewOnes) {
     Import("2005/01/11", {P1("2005/01/20"), P2("2005/01/15"), P3("0", "2005/01/12")});
     EXPECT_EQ(EndingNotice::NewCount(before, EndingList::Unmarked(All())), 1);
     EXPECT_EQ(EndingNotice::NotificationLine(1), QStringLiteral("終了・変更のお知らせ: 1件"));
+}
+
+// The earnings come from the month sums for whole months and from the daily rows at either end:
+// for any number of days they are the days' 昨日売上 summed, no day twice or left out.
+TEST_F(EndingsTest, EarningsAreTheDaysFiguresOfExactlyTheEarningDays) {
+    Import("2005/02/14", {P1("2005/02/20")});
+    int actId = 100;
+    for (const char* date :
+         {"2004/10/16", "2004/10/17", "2004/10/31", "2004/11/01", "2004/11/20", "2004/12/31", "2005/01/01",
+          "2005/01/31", "2005/02/01", "2005/02/13", "2005/02/15"}) {
+        Store->Run(QStringLiteral("INSERT INTO TActionMaster VALUES (?, 'p1', ?, 0, ?, 0, 0, 0, 0, 0)"),
+                   {++actId, QString::fromLatin1(date), actId * 10});
+    }
+    for (const int days : {1, 2, 14, 15, 45, 90, 107, 121, 122, 400}) {
+        SCOPED_TRACE(days);
+        const QString after = QDate(2005, 2, 14).addDays(-days).toString(QStringLiteral("yyyy/MM/dd"));
+        const QString expected = ReportSamples::Query(
+            *Store,
+            QStringLiteral("SELECT SUM(YesUri) FROM TActionMaster WHERE ProID = 'p1' AND ActDate > '%1' AND "
+                           "ActDate <= '2005/02/14'")
+                .arg(after));
+        const QList<Ending> endings = EndingList(*Store, {14, days, 3}).All();
+        ASSERT_EQ(endings.size(), 1);
+        EXPECT_EQ(QString::number(endings.first().Earned), expected);
+    }
 }
 
 // The store of the release before the table: the table begins from what the store had and tells

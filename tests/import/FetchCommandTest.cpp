@@ -275,6 +275,14 @@ TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
                                               &notifications, QDBusConnection::ExportAllSlots));
     }
     Tool.SetEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    // The day before, the report said p0002 was 契約中; the served report says 提携解除.
+    {
+        auto store = Home.OpenStore();
+        store->Run(QStringLiteral("INSERT INTO TReportDateMaster VALUES ('2005/01/16')"));
+        store->Run(
+            QStringLiteral("INSERT INTO TProgramReportMaster VALUES ('p0002', '2005/03/31', '2005/01/16', "
+                           "'契約中', NULL, '2005/01/16', '2005/01/16')"));
+    }
 
     const ToolRun first = Fetch();
     EXPECT_EQ(first.ExitCode, 0) << first.Err.toStdString();
@@ -315,7 +323,8 @@ TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
     EXPECT_EQ(
         notifications.Received.at(0),
         QStringLiteral(
-            "速報を取り込みました（2005/01/17）|2005年01月の確定報酬: 1,234円（前回の取込みから +1,234円）"));
+            "速報を取り込みました（2005/01/17）|2005年01月の確定報酬: 1,234円（前回の取込みから +1,234円）\n"
+            "終了・変更のお知らせ: 1件"));
     EXPECT_TRUE(notifications.Received.at(1).startsWith(QStringLiteral("速報を取り込めませんでした|")));
     EXPECT_TRUE(notifications.Received.at(1).contains(QStringLiteral("[A8] DownloadLink")));
     EXPECT_TRUE(notifications.Received.at(1).endsWith(QStringLiteral("手で読み込むこともできます。")));
