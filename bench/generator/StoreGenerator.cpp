@@ -102,17 +102,17 @@ void FillReportStates(StoreDb& store, const GeneratedStoreShape& shape) {
     store.Run(QStringLiteral("INSERT INTO TReportDateMaster SELECT ActDate FROM TActionDaySum"));
     const QString last =
         QDate(shape.FirstYear + shape.Years, 1, 1).addDays(-1).toString(QStringLiteral("yyyy/MM/dd"));
-    store.Run(QStringLiteral("INSERT INTO TProgramReportMaster (ProID, EndDate, EndChanged, State, "
-                             "StateBefore, StateChanged, LastListed) "
-                             "SELECT ProID, '', StartDate, '契約中', NULL, StartDate, ? FROM TProgramMaster"),
-              {last});
+    store.Run(
+        QStringLiteral("INSERT INTO TProgramReportMaster (ProID, EndDate, EndChanged, State, "
+                       "StateBefore, StateChanged, Listed) "
+                       "SELECT ProID, '', StartDate, '契約中', NULL, StartDate, 1 FROM TProgramMaster"));
     QSqlQuery ending = store.Prepare(
         QStringLiteral("UPDATE TProgramReportMaster SET EndDate = ?, EndChanged = ? WHERE ProID = ?"));
     QSqlQuery state =
         store.Prepare(QStringLiteral("UPDATE TProgramReportMaster SET State = '提携解除', StateBefore = "
                                      "'契約中', StateChanged = ? WHERE ProID = ?"));
-    QSqlQuery missing =
-        store.Prepare(QStringLiteral("UPDATE TProgramReportMaster SET LastListed = ? WHERE ProID = ?"));
+    QSqlQuery missing = store.Prepare(
+        QStringLiteral("UPDATE TProgramReportMaster SET Listed = 0, LastListed = ? WHERE ProID = ?"));
     const QDate lastDay = QDate::fromString(last, QStringLiteral("yyyy/MM/dd"));
     for (int p = 0; p < shape.Programs; ++p) {
         const QString proId = ProgramId(p);

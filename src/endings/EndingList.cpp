@@ -99,7 +99,8 @@ QList<Ending> EndingList::All() {
     QSqlQuery candidates = Store.Run(
         QStringLiteral(
             "SELECT r.ProID, p.ProName, r.EndDate, r.EndChanged, r.State, r.StateBefore, r.StateChanged, "
-            "r.LastListed, s.Seen, (SELECT COALESCE(SUM(a.YesUri), 0) FROM TActionMaster a WHERE a.ProID = "
+            "r.Listed, r.LastListed, s.Seen, (SELECT COALESCE(SUM(a.YesUri), 0) FROM TActionMaster a WHERE "
+            "a.ProID = "
             "r.ProID "
             "AND a.ActDate >= ? AND a.ActDate < ?) + (SELECT COALESCE(SUM(a.YesUri), 0) FROM TActionMaster a "
             "WHERE a.ProID = r.ProID AND a.ActDate >= ? AND a.ActDate <= ?) + (SELECT "
@@ -110,7 +111,7 @@ QList<Ending> EndingList::All() {
             "TProgramMaster p ON p.ProID = r.ProID LEFT JOIN TEndingSeenMaster s ON s.ProID = r.ProID WHERE "
             "(r.State IS NOT NULL AND ((r.EndDate <> '' AND (r.EndDate NOT GLOB "
             "'[0-9][0-9][0-9][0-9]/[0-9][0-9]/[0-9][0-9]' OR r.EndDate <= ?)) OR (r.StateBefore = ? AND "
-            "r.State <> ?))) OR (r.LastListed > ? AND r.LastListed < ?)")
+            "r.State <> ?))) OR (r.Listed = 0 AND r.LastListed > ? AND r.LastListed < ?)")
             .arg(monthMarks.join(u',')),
         params);
     QList<Ending> endings;
@@ -123,9 +124,10 @@ QList<Ending> EndingList::All() {
         const std::optional<QString> state = StoreValue::Text(candidates.value(4));
         const QString stateBefore = StoreValue::TextOrEmpty(candidates.value(5));
         const QString stateChanged = StoreValue::TextOrEmpty(candidates.value(6));
-        const QString lastListed = StoreValue::TextOrEmpty(candidates.value(7));
+        const bool listed = candidates.value(7).toInt() == 1;
+        const QString lastListed = StoreValue::TextOrEmpty(candidates.value(8));
 
-        ending.Earned = candidates.value(9).toLongLong();
+        ending.Earned = candidates.value(10).toLongLong();
 
         if (state && !endDate.isEmpty()) {
             const QString reason = EndReason(endDate, newest, Rules.Days);
@@ -136,9 +138,9 @@ QList<Ending> EndingList::All() {
             ending.Reasons << QStringLiteral("状態が『%1』から『%2』に変わりました（%3）")
                                   .arg(stateBefore, *state, stateChanged);
         QString missingSince;
-        if (!lastListed.isEmpty() && lastListed < oldestOfNewest && lastListed > earnedAfter &&
+        if (!listed && !lastListed.isEmpty() && lastListed < oldestOfNewest && lastListed > earnedAfter &&
             ending.Earned > 0) {
-            missingSince = StoreValue::TextOrEmpty(candidates.value(10));
+            missingSince = StoreValue::TextOrEmpty(candidates.value(11));
             ending.Reasons << QStringLiteral("%1 の速報から載っていません").arg(missingSince);
         }
         if (ending.Reasons.isEmpty())
@@ -147,7 +149,7 @@ QList<Ending> EndingList::All() {
             QStringList{endDate, endChanged, state.value_or(QString()), stateChanged, missingSince}.join(
                 QChar(0x1f));
         ending.Marked =
-            !StoreValue::IsNull(candidates.value(8)) && candidates.value(8).toString() == ending.Seen;
+            !StoreValue::IsNull(candidates.value(9)) && candidates.value(9).toString() == ending.Seen;
         endings.append(ending);
     }
     std::stable_sort(endings.begin(), endings.end(), [](const Ending& a, const Ending& b) {

@@ -9,11 +9,12 @@
 
 class StoreDb;
 
-// What one completed report says about each program it lists: its 終了日 and 状態 texts, with the
-// report date on which each took its value and the report date that last listed the program
-// (TProgramReportMaster), and the report's date among the counted reports (TReportDateMaster).
-// It writes inside the import's transaction, so the import's undo takes it back. A report older
-// than the newest that listed a program leaves that program's row as it is.
+// What one completed report says about each program it lists: its 終了日 and 状態 texts with the
+// report date on which each took its value, and whether the newest report lists the program or
+// which report last did (TProgramReportMaster); and the report's date among the counted reports
+// (TReportDateMaster). It writes inside the import's transaction, so the import's undo takes it
+// back, and only the rows that change: a day's report mostly says what the one before said. A
+// report older than the newest that listed a program leaves that program's row as it is.
 class ProgramReportWriter {
 public:
     ProgramReportWriter(StoreDb& store, QString reportDate);
@@ -32,8 +33,7 @@ private:
     };
 
     QString ReportDate;
+    sqlite3* Db;
     QSet<QString> Noted;
     std::vector<Listed> Programs;
-    SqliteStatement Save;
-    SqliteStatement Count;
 };

@@ -163,12 +163,15 @@ CREATE TABLE TChoiceMaster (
 );
 
 -- What the newest reports say about each program, beside TProgramMaster (which keeps what the
--- first report said): the 終了日 and 状態 texts of the newest completed import that listed it,
--- the report date on which each took its value, and the report date that last listed it. An
--- import writes it and its undo takes it back. A row made by the upgrade keeps the 終了日 the
--- store had, no 状態 (NULL until a report lists the program again) and, as LastListed, the last
--- report date with the program's daily figures; EndChanged and StateChanged are NULL while the
--- value is the one the row started with. StateBefore is the 状態 text before the last change.
+-- first report said): the 終了日 and 状態 texts of the newest completed import that listed it and
+-- the report date on which each took its value. Listed is 1 while the newest counted report lists
+-- the program, and LastListed is then NULL; otherwise LastListed is the report date that last
+-- listed it. So a day's import writes only the programs that changed, came, came back or went
+-- missing. An import writes the table and its undo takes it back. A row made by the upgrade keeps
+-- the 終了日 the store had, no 状態 (NULL until a report lists the program again) and, as
+-- LastListed, the last report date with the program's daily figures; EndChanged and StateChanged
+-- are NULL while the value is the one the row began with. StateBefore is the 状態 text before the
+-- last change.
 CREATE TABLE TProgramReportMaster (
     ProID TEXT NOT NULL PRIMARY KEY,
     EndDate TEXT NOT NULL,
@@ -176,6 +179,7 @@ CREATE TABLE TProgramReportMaster (
     State TEXT,
     StateBefore TEXT,
     StateChanged TEXT,
+    Listed INTEGER NOT NULL DEFAULT 0 CHECK (Listed IN (0, 1)),
     LastListed TEXT
 );
 

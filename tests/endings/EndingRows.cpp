@@ -14,8 +14,8 @@ void AddTwo(StoreDb& store) {
              QStringLiteral("INSERT INTO TReportDateMaster VALUES ('2005/01/10')"),
              QStringLiteral(
                  "INSERT INTO TProgramReportMaster VALUES ('p1', '2005/01/20', '2005/01/10', '契約中', "
-                 "NULL, '2005/01/10', '2005/01/10'), ('p2', '', '2005/01/10', '提携解除', '契約中', "
-                 "'2005/01/10', '2005/01/10')"),
+                 "NULL, '2005/01/10', 1, NULL), ('p2', '', '2005/01/10', '提携解除', '契約中', "
+                 "'2005/01/10', 1, NULL)"),
          })
         store.Run(sql);
 }

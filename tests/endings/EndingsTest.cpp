@@ -62,10 +62,10 @@ protected:
     }
     // What the reports said about each program, then the counted report dates.
     QString Table() {
-        return ReportSamples::Query(*Store,
-                                    QStringLiteral("SELECT ProID, EndDate, EndChanged, State, StateBefore, "
-                                                   "StateChanged, LastListed FROM TProgramReportMaster "
-                                                   "ORDER BY ProID")) +
+        return ReportSamples::Query(
+                   *Store, QStringLiteral("SELECT ProID, EndDate, EndChanged, State, StateBefore, "
+                                          "StateChanged, Listed, LastListed FROM TProgramReportMaster "
+                                          "ORDER BY ProID")) +
                QStringLiteral(" / ") +
                ReportSamples::Query(
                    *Store, QStringLiteral("SELECT ReportDate FROM TReportDateMaster ORDER BY ReportDate"));
@@ -100,56 +100,67 @@ TEST_F(EndingsTest, EachCompletedImportWritesTheTableAndItsUndoTakesItBack) {
         Outcome Expected;
         const char* Table;
     };
+    // Listed 1: the newest counted report lists the program; else LastListed says which did last.
     const Step steps[] = {
         {"2005/01/10",
          {P1(""), P2("2005/03/31"), P3("50")},
          Outcome::Completed,
-         "p1||2005/01/10|契約中|<null>|2005/01/10|2005/01/10;"
-         "p2|2005/03/31|2005/01/10|契約中|<null>|2005/01/10|2005/01/10;"
-         "p3||2005/01/10|契約中|<null>|2005/01/10|2005/01/10 / 2005/01/10"},
+         "p1||2005/01/10|契約中|<null>|2005/01/10|1|<null>;"
+         "p2|2005/03/31|2005/01/10|契約中|<null>|2005/01/10|1|<null>;"
+         "p3||2005/01/10|契約中|<null>|2005/01/10|1|<null> / 2005/01/10"},
         // The 終了日 appears; p3 is missing.
         {"2005/01/11",
          {P1("2005/01/20"), P2("2005/03/31")},
          Outcome::Completed,
-         "p1|2005/01/20|2005/01/11|契約中|<null>|2005/01/10|2005/01/11;"
-         "p2|2005/03/31|2005/01/10|契約中|<null>|2005/01/10|2005/01/11;"
-         "p3||2005/01/10|契約中|<null>|2005/01/10|2005/01/10 / 2005/01/10;2005/01/11"},
+         "p1|2005/01/20|2005/01/11|契約中|<null>|2005/01/10|1|<null>;"
+         "p2|2005/03/31|2005/01/10|契約中|<null>|2005/01/10|1|<null>;"
+         "p3||2005/01/10|契約中|<null>|2005/01/10|0|2005/01/10 / 2005/01/10;2005/01/11"},
         // The 終了日 moves; the partnership ends.
         {"2005/01/12",
          {P1("2005/01/25"), P2("2005/03/31", "提携解除")},
          Outcome::Completed,
-         "p1|2005/01/25|2005/01/12|契約中|<null>|2005/01/10|2005/01/12;"
-         "p2|2005/03/31|2005/01/10|提携解除|契約中|2005/01/12|2005/01/12;"
-         "p3||2005/01/10|契約中|<null>|2005/01/10|2005/01/10 / 2005/01/10;2005/01/11;2005/01/12"},
+         "p1|2005/01/25|2005/01/12|契約中|<null>|2005/01/10|1|<null>;"
+         "p2|2005/03/31|2005/01/10|提携解除|契約中|2005/01/12|1|<null>;"
+         "p3||2005/01/10|契約中|<null>|2005/01/10|0|2005/01/10 / 2005/01/10;2005/01/11;2005/01/12"},
         // A stopped import is no report: nothing of it here, though its first records went in.
         {"2005/01/13",
          {P1("2005/02/28"), Broken()},
          Outcome::Stopped,
-         "p1|2005/01/25|2005/01/12|契約中|<null>|2005/01/10|2005/01/12;"
-         "p2|2005/03/31|2005/01/10|提携解除|契約中|2005/01/12|2005/01/12;"
-         "p3||2005/01/10|契約中|<null>|2005/01/10|2005/01/10 / 2005/01/10;2005/01/11;2005/01/12"},
+         "p1|2005/01/25|2005/01/12|契約中|<null>|2005/01/10|1|<null>;"
+         "p2|2005/03/31|2005/01/10|提携解除|契約中|2005/01/12|1|<null>;"
+         "p3||2005/01/10|契約中|<null>|2005/01/10|0|2005/01/10 / 2005/01/10;2005/01/11;2005/01/12"},
+        // A report that says what the one before said changes no program.
         {"2005/01/14",
          {P1("2005/01/25"), P2("2005/03/31", "提携解除")},
          Outcome::Completed,
-         "p1|2005/01/25|2005/01/12|契約中|<null>|2005/01/10|2005/01/14;"
-         "p2|2005/03/31|2005/01/10|提携解除|契約中|2005/01/12|2005/01/14;"
-         "p3||2005/01/10|契約中|<null>|2005/01/10|2005/01/10 / 2005/01/10;2005/01/11;2005/01/12;2005/01/14"},
-        // An older report forced in counts as a report but overwrites what no newer one said.
-        {"2005/01/09",
-         {P1("2005/01/05", "審査中"), P3("70", "2005/01/09")},
+         "p1|2005/01/25|2005/01/12|契約中|<null>|2005/01/10|1|<null>;"
+         "p2|2005/03/31|2005/01/10|提携解除|契約中|2005/01/12|1|<null>;"
+         "p3||2005/01/10|契約中|<null>|2005/01/10|0|2005/01/10 / "
+         "2005/01/10;2005/01/11;2005/01/12;2005/01/14"},
+        // An older report forced in counts as a report; it speaks only for a program that no newer
+        // report listed (p3), never for one the newest lists (p1).
+        {"2005/01/13",
+         {P1("2005/01/05", "審査中"), P3("70", "2005/02/01")},
          Outcome::Completed,
-         "p1|2005/01/25|2005/01/12|契約中|<null>|2005/01/10|2005/01/14;"
-         "p2|2005/03/31|2005/01/10|提携解除|契約中|2005/01/12|2005/01/14;"
-         "p3||2005/01/10|契約中|<null>|2005/01/10|2005/01/10 / "
-         "2005/01/09;2005/01/10;2005/01/11;2005/01/12;2005/01/14"},
+         "p1|2005/01/25|2005/01/12|契約中|<null>|2005/01/10|1|<null>;"
+         "p2|2005/03/31|2005/01/10|提携解除|契約中|2005/01/12|1|<null>;"
+         "p3|2005/02/01|2005/01/13|契約中|<null>|2005/01/10|0|2005/01/13 / "
+         "2005/01/10;2005/01/11;2005/01/12;2005/01/13;2005/01/14"},
+        {"2005/01/09",
+         {P3("70", "2005/01/09")},
+         Outcome::Completed,
+         "p1|2005/01/25|2005/01/12|契約中|<null>|2005/01/10|1|<null>;"
+         "p2|2005/03/31|2005/01/10|提携解除|契約中|2005/01/12|1|<null>;"
+         "p3|2005/02/01|2005/01/13|契約中|<null>|2005/01/10|0|2005/01/13 / "
+         "2005/01/09;2005/01/10;2005/01/11;2005/01/12;2005/01/13;2005/01/14"},
         // p3 comes back; a 終了日 that is no date is kept as its text.
         {"2005/01/15",
          {P1("予算に達し次第"), P2("2005/03/31", "提携解除"), P3("0")},
          Outcome::Completed,
-         "p1|予算に達し次第|2005/01/15|契約中|<null>|2005/01/10|2005/01/15;"
-         "p2|2005/03/31|2005/01/10|提携解除|契約中|2005/01/12|2005/01/15;"
-         "p3||2005/01/10|契約中|<null>|2005/01/10|2005/01/15 / "
-         "2005/01/09;2005/01/10;2005/01/11;2005/01/12;2005/01/14;2005/01/15"},
+         "p1|予算に達し次第|2005/01/15|契約中|<null>|2005/01/10|1|<null>;"
+         "p2|2005/03/31|2005/01/10|提携解除|契約中|2005/01/12|1|<null>;"
+         "p3||2005/01/15|契約中|<null>|2005/01/10|1|<null> / "
+         "2005/01/09;2005/01/10;2005/01/11;2005/01/12;2005/01/13;2005/01/14;2005/01/15"},
     };
     QStringList before{Table()};
     for (const Step& step : steps) {
@@ -305,9 +316,9 @@ TEST(EndingsUpgrade, BeginsFromTheStoreAndRaisesNothingByItself) {
     ASSERT_TRUE(store);
     EXPECT_EQ(
         ReportSamples::Query(*store, QStringLiteral("SELECT * FROM TProgramReportMaster ORDER BY ProID")),
-        QStringLiteral("p0001||<null>|<null>|<null>|<null>|2005/01/17;"
-                       "p0002|2005/03/31|<null>|<null>|<null>|<null>|<null>;"
-                       "p0003||<null>|<null>|<null>|<null>|<null>"));
+        QStringLiteral("p0001||<null>|<null>|<null>|<null>|0|2005/01/17;"
+                       "p0002|2005/03/31|<null>|<null>|<null>|<null>|0|<null>;"
+                       "p0003||<null>|<null>|<null>|<null>|0|<null>"));
     EXPECT_TRUE(EndingList(*store, EndingRules()).All().isEmpty());
 
     const auto import = [&](const char* date, const QList<QStringList>& records) {

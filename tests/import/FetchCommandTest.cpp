@@ -281,7 +281,7 @@ TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
         store->Run(QStringLiteral("INSERT INTO TReportDateMaster VALUES ('2005/01/16')"));
         store->Run(
             QStringLiteral("INSERT INTO TProgramReportMaster VALUES ('p0002', '2005/03/31', '2005/01/16', "
-                           "'契約中', NULL, '2005/01/16', '2005/01/16')"));
+                           "'契約中', NULL, '2005/01/16', 1, NULL)"));
     }
 
     const ToolRun first = Fetch();
