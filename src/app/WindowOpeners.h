@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/ViewShape.h"
+
 #include "app/frmMain.h"
 
 #include <QString>
@@ -31,8 +33,8 @@ public:
     void ShowAllServices(QWidget* parent);
     void ShowEndings(QWidget* parent);
     void ShowOtherImport(QWidget* parent);
-    void ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText,
-                   const QString& dayText);
+    void ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText, const QString& dayText,
+                   const PrintColumns& columns);
 
 private:
     StoreDb& Store;

@@ -1,8 +1,8 @@
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "endings/EndingList.h"
 #include "endings/EndingMarks.h"
-#include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -26,8 +26,7 @@ int RunEndingsCommand(const CliContext& context, const QStringList& arguments) {
                          : QStringLiteral("ペルキオンが起動中のため、確認済みにできません。\r\n"
                                           "ペルキオンを終了してから、もう一度実行してください。"));
     }
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
     try {

@@ -9,7 +9,7 @@ ReportGrid Grid(const QList<Ending>& endings, int earnedDays) {
     grid.Reset(1, 4, 0);
     grid.SetText(0, 0, QStringLiteral("広告名"));
     grid.SetText(0, 1, QStringLiteral("お知らせ"));
-    grid.SetText(0, 2, QStringLiteral("売上(%1日)").arg(earnedDays));
+    grid.SetText(0, EarnedColumn, QStringLiteral("売上(%1日)").arg(earnedDays));
     grid.SetColumnWidth(0, 4000);
     grid.SetColumnWidth(1, 5000);
     grid.SetColumnWidth(2, 1150);

@@ -12,6 +12,11 @@ namespace EndingsView {
 inline QString Title() {
     return QStringLiteral("終了・変更のお知らせ");
 }
+// Which endings the grid shows: the unmarked ones, or all of them.
+inline QString ChoiceName(bool withMarked) {
+    return withMarked ? QStringLiteral("確認済みを含むすべて") : QStringLiteral("未確認のもの");
+}
+constexpr int EarnedColumn = 2;
 
 ReportGrid Grid(const QList<Ending>& endings, int earnedDays);
 // The unmarked endings, or all of them; throws StoreError.

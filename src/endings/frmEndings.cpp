@@ -1,7 +1,9 @@
 #include "endings/frmEndings.h"
 
+#include "charts/frmChart.h"
 #include "endings/EndingMarks.h"
 #include "endings/EndingsView.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
@@ -9,6 +11,7 @@
 #include "reports/GridExportPrompt.h"
 #include "reports/ReportGridView.h"
 #include "store/StoreError.h"
+#include "views/ViewChoice.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -37,35 +40,32 @@ frmEndings::frmEndings(StoreDb& store, const EndingRules& rules, UserDialogs& di
     cmdPrint = DesignControls::MakeButton(this, QStringLiteral("cmdPrint"), QStringLiteral("印刷プレビュ"),
                                           {4800, 120, 1215, 375});
     cmdPrint->setEnabled(static_cast<bool>(OpenPrint));
+    cmdChart = DesignControls::MakeButton(this, QStringLiteral("cmdChart"), QStringLiteral("グラフ"),
+                                          {6120, 120, 780, 375});
     cmdExport = DesignControls::MakeButton(this, QStringLiteral("cmdExport"),
-                                           QStringLiteral("ファイルに保存"), {6120, 120, 1260, 375});
+                                           QStringLiteral("ファイルに保存"), {7020, 120, 1260, 375});
     lblCount = DesignControls::MakeLabel(this, QStringLiteral("lblCount"), QString(), {120, 600, 10560, 255});
     msgList =
         DesignControls::Place(new ReportGridView(this), QStringLiteral("msgList"), {120, 960, 10560, 5520});
     msgList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     msgList->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    cmdUnload->setAccessibleName(QStringLiteral("閉じる"));
-    cmdSeen->setAccessibleName(QStringLiteral("選んだお知らせを確認済みにする"));
-    cmdShowAll->setAccessibleName(QStringLiteral("確認済みのお知らせも表示する"));
-    cmdPrint->setAccessibleName(QStringLiteral("印刷プレビュ"));
-    cmdExport->setAccessibleName(QStringLiteral("ファイルに保存"));
-    lblCount->setAccessibleName(QStringLiteral("お知らせの件数"));
-    msgList->setAccessibleName(QStringLiteral("終了・変更のお知らせの一覧"));
-    // The list first, as what the window is for; then the buttons from left to right.
-    setTabOrder(msgList, cmdSeen);
-    setTabOrder(cmdSeen, cmdShowAll);
-    setTabOrder(cmdShowAll, cmdPrint);
-    setTabOrder(cmdPrint, cmdExport);
-    setTabOrder(cmdExport, cmdUnload);
+    ControlAccess::Name(lblCount, QStringLiteral("お知らせの件数"));
+    ControlAccess::Name(msgList, QStringLiteral("終了・変更のお知らせの一覧"));
+    ControlAccess::SetTabOrder(this,
+                               {cmdUnload, cmdSeen, cmdShowAll, cmdPrint, cmdChart, cmdExport, msgList});
 
     connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
     connect(cmdSeen, &QPushButton::clicked, this, &frmEndings::cmdSeen_Click);
     connect(cmdShowAll, &QPushButton::toggled, this, &frmEndings::LoadList);
-    connect(cmdPrint, &QPushButton::clicked, this,
-            [this] { OpenPrint(this, msgList->Grid(), EndingsView::Title(), ShownText()); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+        const ViewChoice choice = Choice();
+        const ViewPageTitles titles = choice.PageTitles();
+        OpenPrint(this, msgList->Grid(), titles.PeriodItemText, titles.DayItemText, choice.Print());
+    });
+    connect(cmdChart, &QPushButton::clicked, this, &frmEndings::cmdChart_Click);
     connect(cmdExport, &QPushButton::clicked, this,
-            [this] { GridExportPrompt::Run(Dialogs, AppFolder, msgList->Grid(), EndingsView::Title()); });
+            [this] { GridExportPrompt::Run(Dialogs, AppFolder, msgList->Grid(), Choice().Title()); });
     LoadList();
     msgList->setFocus();
 }
@@ -78,8 +78,20 @@ void frmEndings::resizeEvent(QResizeEvent* event) {
     lblCount->resize(std::max(0, width() - lblCount->x() - margin), lblCount->height());
 }
 
-QString frmEndings::ShownText() const {
-    return cmdShowAll->isChecked() ? QStringLiteral("確認済みを含むすべて") : QStringLiteral("未確認のもの");
+ViewChoice frmEndings::Choice() const {
+    ViewArguments arguments;
+    arguments.Flag = cmdShowAll->isChecked();
+    arguments.Endings = Rules;
+    return ViewChoice::Of(ReportView::Kind::Endings, arguments);
+}
+
+void frmEndings::cmdChart_Click() {
+    if (!Chart)
+        Chart = new frmChart(Dialogs, AppFolder, this);
+    const ViewChoice choice = Choice();
+    Chart->ShowView(msgList->Grid(), choice.Title(), choice.Chart(msgList->Grid()));
+    Chart->show();
+    Chart->raise();
 }
 
 void frmEndings::LoadList() {
@@ -93,6 +105,10 @@ void frmEndings::LoadList() {
     const QList<Ending> unmarked = EndingList::Unmarked(all);
     Shown = cmdShowAll->isChecked() ? all : unmarked;
     msgList->ShowGrid(EndingsView::Grid(Shown, Rules.EarnedDays));
+    if (Chart) {
+        const ViewChoice choice = Choice();
+        Chart->ShowView(msgList->Grid(), choice.Title(), choice.Chart(msgList->Grid()));
+    }
     const qsizetype marked = all.size() - unmarked.size();
     if (all.isEmpty())
         lblCount->setText(QStringLiteral("お知らせはありません。"));

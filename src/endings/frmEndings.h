@@ -2,15 +2,18 @@
 
 #include "endings/EndingList.h"
 #include "reports/ReportGrid.h"
+#include "reports/ViewShape.h"
 
 #include <QDialog>
 #include <functional>
 
+class frmChart;
 class QLabel;
 class QPushButton;
 class ReportGridView;
 class StoreDb;
 class UserDialogs;
+struct ViewChoice;
 
 // 終了・変更のお知らせ: the programs whose ending or change the newest reports tell, the largest
 // earner first. The selected rows can be marked 確認済み; marked ones show again when their program
@@ -19,8 +22,8 @@ class frmEndings : public QDialog {
     Q_OBJECT
 
 public:
-    using PrintOpener =
-        std::function<void(QWidget* parent, const ReportGrid& grid, QString periodText, QString dayText)>;
+    using PrintOpener = std::function<void(QWidget* parent, const ReportGrid& grid, QString periodText,
+                                           QString dayText, PrintColumns columns)>;
 
     frmEndings(StoreDb& store, const EndingRules& rules, UserDialogs& dialogs, QString programFolder,
                PrintOpener openPrint, QWidget* parent = nullptr);
@@ -29,6 +32,7 @@ public:
     QPushButton* cmdSeen;
     QPushButton* cmdShowAll;
     QPushButton* cmdPrint;
+    QPushButton* cmdChart;
     QPushButton* cmdExport;
     QLabel* lblCount;
     ReportGridView* msgList;
@@ -39,7 +43,9 @@ protected:
 private:
     void LoadList();
     void cmdSeen_Click();
-    QString ShownText() const;
+    void cmdChart_Click();
+    // The grid's view in the table of views, as cmdShowAll chooses it.
+    ViewChoice Choice() const;
 
     StoreDb& Store;
     EndingRules Rules;
@@ -47,4 +53,5 @@ private:
     QString AppFolder;
     PrintOpener OpenPrint;
     QList<Ending> Shown;
+    frmChart* Chart = nullptr; // modeless, closed with this window
 };

@@ -8,6 +8,16 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// QSettings splits an unquoted list at its commas already.
+QStringList OriginList(const QVariant& value) {
+    return value.toStringList().join(u' ').split(QRegularExpression(QStringLiteral("[,\\s]+")),
+                                                 Qt::SkipEmptyParts);
+}
+
+} // namespace
+
 Settings Settings::Defaults() {
     Settings settings;
     settings.DatabasePassword = QStringLiteral("pk7r2m9x4t1w8q");
@@ -41,10 +51,7 @@ Settings Settings::Load(const QString& programFolder) {
     const qlonglong kept = ini.value(QStringLiteral("Import/KeptUndoImports")).toLongLong(&numeric);
     if (numeric && kept >= 0)
         settings.KeptUndoImports = static_cast<int>(std::min<qlonglong>(kept, MaxKeptUndoImports));
-    // QSettings splits an unquoted list at its commas already.
-    const QString origins = ini.value(QStringLiteral("A8/ReportOrigins")).toStringList().join(u' ');
-    settings.A8ReportOrigins =
-        origins.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    settings.A8ReportOrigins = OriginList(ini.value(QStringLiteral("A8/ReportOrigins")));
     // A count that is no positive number keeps its default; ten years is far beyond any report.
     for (const auto& [key, value] : {std::pair{"Endings/Days", &settings.Endings.Days},
                                      std::pair{"Endings/EarnedDays", &settings.Endings.EarnedDays},
@@ -61,6 +68,9 @@ Settings Settings::Load(const QString& programFolder) {
         form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();
         form.IdField = ini.value(QStringLiteral("IdField"), form.IdField).toString();
         form.PasswordField = ini.value(QStringLiteral("PasswordField"), form.PasswordField).toString();
+        const QStringList formOrigins = OriginList(ini.value(QStringLiteral("FormOrigins")));
+        if (!formOrigins.isEmpty())
+            settings.FormOrigins.insert(form.AFID, formOrigins);
         ini.endGroup();
     }
     return settings;

@@ -21,4 +21,7 @@ public:
     // Brings a store of an older schema to CurrentVersion in one transaction; on failure it rolls
     // back, leaves the file as it was and throws StoreError.
     static void Upgrade(const QSqlDatabase& db, int from);
+
+    // Why an import's undo data was dropped by a schema step it does not fit.
+    static QString RetiredReason();
 };

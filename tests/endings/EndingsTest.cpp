@@ -304,11 +304,13 @@ TEST_F(EndingsTest, EarningsAreTheDaysFiguresOfExactlyTheEarningDays) {
     }
 }
 
-// The store of the release before the table: the table begins from what the store had and tells
-// nothing until reports after the upgrade do.
-TEST(EndingsUpgrade, BeginsFromTheStoreAndRaisesNothingByItself) {
+// The stores of the releases before the table: it begins from what the store had and tells nothing
+// until reports after the upgrade do.
+class EndingsUpgrade : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EndingsUpgrade, BeginsFromTheStoreAndRaisesNothingByItself) {
     TempProgramFolder home(false);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PERUKION_TEST_DATA "/store_v7.mdb"),
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PERUKION_TEST_DATA "/") + QString::fromLatin1(GetParam()),
                             home.File(QStringLiteral("afdata.mdb"))));
     QFile::setPermissions(home.File(QStringLiteral("afdata.mdb")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -345,5 +347,7 @@ TEST(EndingsUpgrade, BeginsFromTheStoreAndRaisesNothingByItself) {
     EXPECT_EQ(rows,
               (QStringList{"p0001|2005/01/18 の速報から載っていません", "p0002|2005/01/25 に終了します"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(KeptStores, EndingsUpgrade, ::testing::Values("store_v7.mdb", "store_v8.mdb"));
 
 } // namespace
