@@ -2,6 +2,7 @@
 
 #include "cli/CliStore.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SingleCopyLock.h"
 #include "program/AffiliateServices.h"
 #include "reports/MonthViews.h"
 #include "store/StoreDb.h"
@@ -60,6 +61,17 @@ int Refuse(const CliContext& context, const QString& text) {
     context.Err << lines.join(u' ') << "\n";
     context.Err.flush();
     return 1;
+}
+
+QString HeldLockText(const SingleCopyLock& lock, const QString& cannot) {
+    if (!lock.HeldByAnotherCopy())
+        return lock.FailureText();
+    return lock.HeldByTool() ? QStringLiteral("ほかの perukion-cli を実行中のため、%1。\r\n"
+                                              "終わってから、もう一度実行してください。")
+                                   .arg(cannot)
+                             : QStringLiteral("ペルキオンが起動中のため、%1。\r\n"
+                                              "ペルキオンを終了してから、もう一度実行してください。")
+                                   .arg(cannot);
 }
 
 void ReportReadError(const CliContext& context, const StoreError& error) {

@@ -16,16 +16,9 @@ int RunEndingsCommand(const CliContext& context, const QStringList& arguments) {
     const QString& which = arguments.at(1);
     // The program and the tool never write the store at the same time.
     SingleCopyLock lock(context.ProgramFolder);
-    if (!lock.TryAcquire()) {
-        if (!lock.HeldByAnotherCopy())
-            return CliViews::Refuse(context, lock.FailureText());
-        return CliViews::Refuse(
-            context, lock.HeldByTool()
-                         ? QStringLiteral("ほかの perukion-cli を実行中のため、確認済みにできません。\r\n"
-                                          "終わってから、もう一度実行してください。")
-                         : QStringLiteral("ペルキオンが起動中のため、確認済みにできません。\r\n"
-                                          "ペルキオンを終了してから、もう一度実行してください。"));
-    }
+    if (!lock.TryAcquire())
+        return CliViews::Refuse(context,
+                                CliViews::HeldLockText(lock, QStringLiteral("確認済みにできません")));
     StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
