@@ -79,6 +79,10 @@ QString SqliteStatement::Text(int column) const {
     return QString::fromUtf8(text, sqlite3_column_bytes(Statement, column));
 }
 
+std::int64_t SqliteStatement::Integer(int column) const {
+    return sqlite3_column_int64(Statement, column);
+}
+
 bool SqliteStatement::IsNull(int column) const {
     return sqlite3_column_type(Statement, column) == SQLITE_NULL;
 }

@@ -37,6 +37,7 @@ public:
     bool Next();
     // A column of the current row, counted from 0; NULL reads as empty text.
     QString Text(int column) const;
+    std::int64_t Integer(int column) const;
     bool IsNull(int column) const;
 
 private:

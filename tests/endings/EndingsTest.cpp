@@ -290,17 +290,25 @@ TEST_F(EndingsTest, EarningsAreTheDaysFiguresOfExactlyTheEarningDays) {
         Store->Run(QStringLiteral("INSERT INTO TActionMaster VALUES (?, 'p1', ?, 0, ?, 0, 0, 0, 0, 0)"),
                    {++actId, QString::fromLatin1(date), actId * 10});
     }
-    for (const int days : {1, 2, 14, 15, 45, 90, 107, 121, 122, 400}) {
-        SCOPED_TRACE(days);
-        const QString after = QDate(2005, 2, 14).addDays(-days).toString(QStringLiteral("yyyy/MM/dd"));
-        const QString expected = ReportSamples::Query(
-            *Store,
-            QStringLiteral("SELECT SUM(YesUri) FROM TActionMaster WHERE ProID = 'p1' AND ActDate > '%1' AND "
-                           "ActDate <= '2005/02/14'")
-                .arg(after));
-        const QList<Ending> endings = EndingList(*Store, {14, days, 3}).All();
-        ASSERT_EQ(endings.size(), 1);
-        EXPECT_EQ(QString::number(endings.first().Earned), expected);
+    // With a daily row after the newest report date (a stopped later import), and without one.
+    for (const bool later : {true, false}) {
+        if (!later)
+            Store->Run(QStringLiteral("DELETE FROM TActionMaster WHERE ActDate > '2005/02/14'"));
+        for (const int days : {1, 2, 14, 15, 45, 90, 107, 121, 122, 400}) {
+            SCOPED_TRACE(QStringLiteral("%1 days%2")
+                             .arg(days)
+                             .arg(later ? QStringLiteral(", a later row") : QString())
+                             .toStdString());
+            const QString after = QDate(2005, 2, 14).addDays(-days).toString(QStringLiteral("yyyy/MM/dd"));
+            const QString expected = ReportSamples::Query(
+                *Store, QStringLiteral(
+                            "SELECT SUM(YesUri) FROM TActionMaster WHERE ProID = 'p1' AND ActDate > '%1' AND "
+                            "ActDate <= '2005/02/14'")
+                            .arg(after));
+            const QList<Ending> endings = EndingList(*Store, {14, days, 3}).All();
+            ASSERT_EQ(endings.size(), 1);
+            EXPECT_EQ(QString::number(endings.first().Earned), expected);
+        }
     }
 }
 
