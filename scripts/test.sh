@@ -9,7 +9,7 @@
 # on its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh build run test
 build=build
 options=()
 excluded=()
