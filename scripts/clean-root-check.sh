@@ -33,6 +33,8 @@ mirror="$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 2>/
 mirror="${mirror:-http://deb.debian.org/debian/}"
 
 root="$(mktemp -d "${TMPDIR:-/var/tmp}/perukion-root.XXXXXX")"
+# It becomes the root folder: everyone must pass through it.
+chmod 0755 "$root"
 mounts=()
 started=$(date +%s)
 declare -A seconds=()

@@ -18,7 +18,7 @@ run=(
     chromium gnome-keyring
 )
 test=(
-    git clang libclang-rt-14-dev lld clang-format strace
+    git clang libclang-rt-14-dev lld clang-format linux-perf at-spi2-core gpg-agent
     qt6-httpserver-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
     sqlite3 dbus libsecret-tools fonts-ipafont
     python3 python3-openpyxl poppler-utils firefox-esr
