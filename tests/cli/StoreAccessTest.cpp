@@ -12,8 +12,16 @@
 
 namespace {
 
+// A copy that the other account can read, wherever the clone lies.
 QString Report() {
-    return QStringLiteral(PERUKION_TEST_DATA "/REPORT.CSV");
+    static QTemporaryDir copy;
+    static const bool copied = [] {
+        const QString path = copy.filePath(QStringLiteral("REPORT.CSV"));
+        return QFile::copy(QStringLiteral(PERUKION_TEST_DATA "/REPORT.CSV"), path) &&
+               ChangeMode(copy.path(), 0755) && ChangeMode(path, 0644);
+    }();
+    EXPECT_TRUE(copied);
+    return copy.filePath(QStringLiteral("REPORT.CSV"));
 }
 
 QStringList Import(const QString& folder, const QString& date) {

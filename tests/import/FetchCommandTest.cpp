@@ -6,6 +6,7 @@
 #include "support/CliTool.h"
 #include "support/FakeSite.h"
 #include "support/FileBytes.h"
+#include "support/MissingProgram.h"
 #include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBrowsers.h"
@@ -98,7 +99,7 @@ protected:
     void SetUp() override {
         const QString missing = MakeTestBrowsers(GetParam())->Missing();
         if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
+            PERUKION_SKIP_FOR_MISSING_PROGRAM(missing.toStdString());
         ASSERT_TRUE(Site.IsListening());
         ASSERT_TRUE(Temporary.isValid());
         Arrange();
