@@ -1,7 +1,9 @@
-// A changeset as the undo finds it kept in the store, of any bytes, against a store that holds
-// a real import of the golden report: our reader must read it whole or refuse it, SQLite must
-// read what ours accepts to its end with the same counts, and an undo of what passes the store's
-// check must end (applied, refused or failed) without harm.
+// Undo data as the undo finds it kept in the store, of any bytes, against a store that holds a
+// real import of the golden report. An undo record (this release's form): our reader must read it
+// whole or refuse it, and taking back what fits the store must end (applied, refused or failed)
+// and roll back without harm. A changeset (an older release's form): our reader must read it
+// whole or refuse it, SQLite must read what ours accepts to its end with the same counts, and an
+// undo of what passes the store's check must end without harm.
 #include "FuzzInput.h"
 #include "import/ImportLog.h"
 #include "import/RecordedImport.h"
@@ -13,6 +15,8 @@
 #include "store/SqliteHandle.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
+#include "store/UndoRecordApply.h"
+#include "store/UndoRecordLayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,9 +120,40 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
+QString ActionCount(StoreDb& store) {
+    QSqlQuery rows = store.Run(QStringLiteral("SELECT COUNT(*) FROM TActionMaster"));
+    return rows.next() ? rows.value(0).toString() : QString();
+}
+
+void TakeBackRecord(StoreDb& store, const QByteArray& bytes) {
+    const UndoRecordLayout record(bytes);
+    if (!record.Damage().isEmpty())
+        return;
+    qsizetype counted = 0;
+    for (const UndoRecordLayout::Table& table : record.Tables())
+        counted += table.Inserted + table.Updated + table.Deleted;
+    FUZZ_CHECK(counted == static_cast<qsizetype>(record.Entries().size()), QStringLiteral("counts"));
+    try {
+        if (UndoRecordApply::Mismatch(store, record, ImportLog::ImportedTables()))
+            return;
+        const QString before = ActionCount(store);
+        {
+            StoreTransaction undo(store);
+            UndoRecordApply::Run(store, record, [](const UndoRecordLayout::Table&, const QVariantList&) {});
+        }
+        FUZZ_CHECK(ActionCount(store) == before, QStringLiteral("rolled back"));
+    } catch (const StoreError&) {
+        // Refused by SQLite with a message: the undo says so and changes nothing.
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Work& work = Folder();
     const QByteArray changeset = FuzzInput(data, size).All();
+    if (UndoRecordLayout::IsUndoRecord(changeset)) {
+        TakeBackRecord(*work.Store, changeset);
+        return 0;
+    }
     const ChangesetLayout layout(changeset);
     if (!layout.Damage().isEmpty())
         return 0;

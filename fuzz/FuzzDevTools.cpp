@@ -1,8 +1,8 @@
 // The DevTools connection fed replies and events that no browser vetted: any message, any JSON,
 // any id or session. Every command sent gets its answer or its failure, and nothing crashes.
 #include "FuzzInput.h"
-#include "platform/browser/DevToolsConnection.h"
-#include "platform/browser/MessageChannel.h"
+#include "browser/channel/MessageChannel.h"
+#include "browser/chromium/DevToolsConnection.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // What driving Firefox costs: starting its keeper, Firefox and its BiDi session, attaching to the
 // kept one, opening a page until its DOM content has loaded, and one script call.
-#include "platform/browser/FirefoxFactory.h"
+#include "browser/firefox/FirefoxFactory.h"
 
 #include <QElapsedTimer>
 #include <QStandardPaths>

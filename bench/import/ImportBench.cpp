@@ -5,7 +5,7 @@
 #include "import/RecordedImport.h"
 #include "import/ReportImporter.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "store/StoreDb.h"
 
 #include <QDate>

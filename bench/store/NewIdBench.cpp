@@ -1,6 +1,6 @@
 #include "generator/StoreGenerator.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "store/StoreDb.h"
 #include "store/modDecrear.h"
 

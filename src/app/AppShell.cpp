@@ -9,10 +9,12 @@
 #include "app/frmMain.h"
 #include "app/frmWait.h"
 #include "credentials/ServiceSecrets.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Settings.h"
+#include "platform/RunFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "platform/UserDialogs.h"
+#include "program/Settings.h"
 #include "store/NewStore.h"
 #include "store/PasswordHash.h"
 #include "store/ProgramPassword.h"
@@ -127,6 +129,18 @@ int AppShell::Run() {
     bool readOnly = !locked && lock.FolderIsReadOnly();
     if (!locked && !readOnly) {
         Dialogs.ShowMessage(lock.FailureText(), CannotStartTitle, UserDialogs::Icon::Error);
+        return 1;
+    }
+
+    // What a killed `fetch` left behind, with its cookies.
+    RunFolder::RemoveStale();
+    const std::optional<QString> foreignStore =
+        PrivateFiles::SecureAndTell(AppFolder, [this](const QString& text, bool warning) {
+            Dialogs.ShowMessage(text, QStringLiteral("ファイルのアクセス権"),
+                                warning ? UserDialogs::Icon::Warning : UserDialogs::Icon::Information);
+        });
+    if (foreignStore) {
+        Dialogs.ShowMessage(*foreignStore, CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
 

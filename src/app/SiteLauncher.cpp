@@ -1,9 +1,9 @@
 #include "app/SiteLauncher.h"
 
+#include "browser/core/BrowserSession.h"
+#include "browser/core/WebOrigin.h"
 #include "credentials/ServiceLogins.h"
-#include "platform/Settings.h"
-#include "platform/browser/BrowserSession.h"
-#include "platform/browser/WebOrigin.h"
+#include "program/Settings.h"
 #include "store/StoreError.h"
 
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/browser/PageProblem.h"
+#include "browser/core/PageProblem.h"
 
 #include <QString>
 #include <list>

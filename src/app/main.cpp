@@ -1,4 +1,6 @@
 #include "app/AppShell.h"
+#include "browser/ChosenBrowserFactory.h"
+#include "browser/keeper/KeeperMode.h"
 #include "credentials/KeyringModule.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/ProgramFolder.h"
@@ -6,9 +8,7 @@
 #include "platform/QtTranslation.h"
 #include "platform/QtUserDialogs.h"
 #include "platform/QuitOnTermination.h"
-#include "platform/Settings.h"
-#include "platform/browser/ChosenBrowserFactory.h"
-#include "platform/browser/KeeperMode.h"
+#include "program/Settings.h"
 
 #include <QApplication>
 #include <cstdio>

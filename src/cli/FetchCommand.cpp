@@ -1,3 +1,4 @@
+#include "browser/core/HeadlessBrowser.h"
 #include "cli/CliCommands.h"
 #include "cli/CliViews.h"
 #include "credentials/KeyringModule.h"
@@ -6,8 +7,8 @@
 #include "import/ReportFetch.h"
 #include "platform/DesktopNotification.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/SingleCopyLock.h"
-#include "platform/browser/HeadlessBrowser.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -16,7 +17,9 @@
 #include <QSocketNotifier>
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -25,12 +28,18 @@ std::atomic<pid_t> BrowserPid{0};
 std::atomic<int> SignalsSeen{0};
 int SignalSockets[2] = {-1, -1};
 
-// The first signal ends the run at its next wait, so that the browser, the temporary folder and
-// the log are dealt with as on any other end; a second one ends the browser and the process at once.
+// The first signal ends the run at its next wait, so that the browser, the temporary folders and
+// the log are dealt with as on any other end; a second one ends the browser and the process at once,
+// removing the temporary folders once the browser no longer writes into them.
 void OnSignal(int) {
     if (SignalsSeen.fetch_add(1) > 0) {
-        if (const pid_t pid = BrowserPid.load())
+        if (const pid_t pid = BrowserPid.load()) {
             ::kill(pid, SIGKILL);
+            const timespec pause{0, 20'000'000};
+            for (int wait = 0; wait < 100 && ::waitpid(pid, nullptr, WNOHANG) == 0; ++wait)
+                ::nanosleep(&pause, nullptr);
+        }
+        RunFolder::RemoveAllNow();
         ::_exit(2);
     }
     const char byte = 1;
@@ -99,6 +108,8 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
     if (!rest.isEmpty())
         return CliViews::Refuse(context, QStringLiteral("使い方: perukion-cli [--home DIR] fetch [--force]"));
 
+    // Those of an earlier run that was killed, before this one makes its own.
+    RunFolder::RemoveStale();
     SingleCopyLock lock(context.ProgramFolder);
     if (!lock.TryAcquire()) {
         if (!lock.HeldByAnotherCopy())

@@ -1,8 +1,8 @@
 #include "credentials/ServiceLogins.h"
 
 #include "credentials/ScrambledCell.h"
-#include "platform/AffiliateServices.h"
 #include "platform/HalfWidthSpaces.h"
+#include "program/AffiliateServices.h"
 #include "store/StoreDb.h"
 #include "store/StoreValue.h"
 

@@ -1,8 +1,8 @@
 #include "import/A8Login.h"
 
+#include "browser/core/BrowserSession.h"
+#include "browser/core/WebOrigin.h"
 #include "import/A8ReportDate.h"
-#include "platform/browser/BrowserSession.h"
-#include "platform/browser/WebOrigin.h"
 
 #include <QEventLoop>
 #include <QTimer>

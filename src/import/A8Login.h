@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Settings.h"
-#include "platform/browser/PageProblem.h"
+#include "browser/core/PageProblem.h"
+#include "program/Settings.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "import/A8LoginMessage.h"
 
+#include "browser/core/WebOrigin.h"
 #include "import/A8ReportDate.h"
-#include "platform/AffiliateServices.h"
-#include "platform/Settings.h"
-#include "platform/browser/WebOrigin.h"
+#include "program/AffiliateServices.h"
+#include "program/Settings.h"
 
 namespace A8LoginMessage {
 

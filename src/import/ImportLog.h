@@ -7,7 +7,7 @@
 
 class StoreDb;
 
-// The store's record of each import: what it read and wrote, when, and the changeset that takes
+// The store's record of each import: what it read and wrote, when, and the undo record that takes
 // it back out. Writes run inside the caller's transaction; reads throw StoreError.
 class ImportLog {
 public:
@@ -23,7 +23,7 @@ public:
         QString StartedAt;      // yyyy/mm/dd hh:mm:ss, local time
         QString EndedAt;
         bool Undone = false;
-        bool Undoable = false;           // its changeset is still kept
+        bool Undoable = false;           // its undo data is still kept
         QString Origin = WindowOrigin(); // what made it: "window", "import" or "fetch"
     };
 
@@ -31,7 +31,7 @@ public:
     static QString ImportCommandOrigin() { return QStringLiteral("import"); }
     static QString FetchOrigin() { return QStringLiteral("fetch"); }
 
-    // The designed tables that an import writes, and so the ones its changeset covers.
+    // The designed tables that an import writes, and so the ones its undo record covers.
     static const QStringList& ImportedTables();
 
     explicit ImportLog(StoreDb& store);

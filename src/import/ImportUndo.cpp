@@ -6,6 +6,8 @@
 #include "store/KeptSums.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
+#include "store/UndoRecordApply.h"
+#include "store/UndoRecordLayout.h"
 
 #include <QSqlQuery>
 
@@ -91,6 +93,7 @@ std::optional<ImportLog::Entry> ImportUndo::Next(Result& refusal) {
 
 ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::function<void()>& beforeCommit) {
     QByteArray undoData;
+    QList<std::pair<QString, QString>> removedPrograms;
     try {
         StoreTransaction transaction(Store);
         ImportLog log(Store);
@@ -112,13 +115,29 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
             MonthRule::ForReportMonth(MonthRule::ReportMonth(entry.ReportDate));
         KeptSums sums(Store, entry.ReportDate, {periods.ReportMonth, periods.PreviousMonth},
                       periods.MonthBefore);
-        const Changeset::Conflict conflict = Changeset::Apply(Store, undoData);
-        if (conflict.What != Changeset::Conflict::Kind::None)
-            return {Outcome::Conflict, ConflictText(conflict)};
+        QStringList changedTables;
+        if (UndoRecordLayout::IsUndoRecord(undoData)) {
+            const UndoRecordLayout record(undoData);
+            const Changeset::Conflict conflict = UndoRecordApply::Run(
+                Store, record,
+                [&removedPrograms](const UndoRecordLayout::Table& table, const QVariantList& values) {
+                    if (table.Name == QStringLiteral("TProgramMaster"))
+                        removedPrograms.append(ProgramFiles(table, values));
+                });
+            if (conflict.What != Changeset::Conflict::Kind::None)
+                return {Outcome::Conflict, ConflictText(conflict)};
+            for (const UndoRecordLayout::Table& table : record.Tables())
+                changedTables.append(table.Name);
+        } else {
+            const Changeset::Conflict conflict = Changeset::Apply(Store, undoData);
+            if (conflict.What != Changeset::Conflict::Kind::None)
+                return {Outcome::Conflict, ConflictText(conflict)};
+            changedTables = Changeset::Count(undoData).keys();
+            removedPrograms = ChangesetPrograms(undoData);
+        }
         sums.Finish();
-        const QMap<QString, Changeset::TableCounts> counts = Changeset::Count(undoData);
         for (const QString& table : NotedTables) {
-            if (counts.contains(table))
+            if (changedTables.contains(table))
                 Store.Run(QStringLiteral("DELETE FROM TIdMaster WHERE TableName = ?"), {table});
         }
         log.MarkUndone(entry.Id);
@@ -131,18 +150,31 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
                                      .arg(error.Message())};
     }
     QString message = QStringLiteral("%1 の速報の読込みを取り消しました。").arg(entry.ReportDate);
-    const QString leftOver = RemoveDescriptionFiles(undoData);
+    const QString leftOver = RemoveDescriptionFiles(removedPrograms);
     if (!leftOver.isEmpty())
         message += QStringLiteral("\r\n%1").arg(leftOver);
     return {Outcome::Undone, message};
 }
 
 std::optional<QString> ImportUndo::DamageOf(const ImportLog::Entry& entry, const QByteArray& undoData) {
-    if (std::optional<QString> damage = Changeset::Damage(Store, undoData, ImportLog::ImportedTables()))
-        return damage;
-    // A changeset cut short between two changes is well formed; the counts the import logged
-    // show what it must hold.
-    const QMap<QString, Changeset::TableCounts> counts = Changeset::Count(undoData);
+    QMap<QString, Changeset::TableCounts> counts;
+    if (UndoRecordLayout::IsUndoRecord(undoData)) {
+        const UndoRecordLayout record(undoData);
+        if (!record.Damage().isEmpty())
+            return record.Damage();
+        if (std::optional<QString> mismatch =
+                UndoRecordApply::Mismatch(Store, record, ImportLog::ImportedTables()))
+            return mismatch;
+        // The undo takes back each change: an insertion by a deletion, and so on.
+        for (const UndoRecordLayout::Table& table : record.Tables())
+            counts.insert(table.Name, {table.Deleted, table.Updated, table.Inserted});
+    } else {
+        if (std::optional<QString> damage = Changeset::Damage(Store, undoData, ImportLog::ImportedTables()))
+            return damage;
+        counts = Changeset::Count(undoData);
+    }
+    // A record cut short between two changes is well formed; the counts the import logged show
+    // what it must hold.
     const Changeset::TableCounts rewards = counts.value(QStringLiteral("TRewardMaster"));
     if (counts.value(QStringLiteral("TProgramMaster")).Deleted != entry.ProgramsAdded ||
         counts.value(QStringLiteral("TActionMaster")).Deleted != entry.ActionsAdded ||
@@ -151,28 +183,41 @@ std::optional<QString> ImportUndo::DamageOf(const ImportLog::Entry& entry, const
     return std::nullopt;
 }
 
-QString ImportUndo::RemoveDescriptionFiles(const QByteArray& undoData) {
+QList<std::pair<QString, QString>> ImportUndo::ChangesetPrograms(const QByteArray& undoData) {
+    QList<std::pair<QString, QString>> programs;
+    QSqlQuery columns =
+        Store.Run(QStringLiteral("SELECT name FROM pragma_table_info('TProgramMaster') ORDER BY cid"));
+    QStringList names;
+    while (columns.next())
+        names.append(columns.value(0).toString());
+    const qsizetype proIdColumn = names.indexOf(QStringLiteral("ProID"));
+    const qsizetype adIdColumn = names.indexOf(QStringLiteral("ADID"));
+    for (const Changeset::Row& row : Changeset::Rows(undoData, QStringLiteral("TProgramMaster"))) {
+        if (row.Op == Changeset::Row::Kind::Delete)
+            programs.append(
+                {row.Values.value(adIdColumn).toString(), row.Values.value(proIdColumn).toString()});
+    }
+    return programs;
+}
+
+QList<std::pair<QString, QString>> ImportUndo::ProgramFiles(const UndoRecordLayout::Table& table,
+                                                            const QVariantList& values) {
+    const QStringList columns = table.Key + table.Values;
+    return {{values.value(columns.indexOf(QStringLiteral("ADID"))).toString(),
+             values.value(columns.indexOf(QStringLiteral("ProID"))).toString()}};
+}
+
+QString ImportUndo::RemoveDescriptionFiles(const QList<std::pair<QString, QString>>& programs) {
     QStringList errors;
     try {
-        QSqlQuery columns =
-            Store.Run(QStringLiteral("SELECT name FROM pragma_table_info('TProgramMaster') ORDER BY cid"));
-        QStringList names;
-        while (columns.next())
-            names.append(columns.value(0).toString());
-        const qsizetype proIdColumn = names.indexOf(QStringLiteral("ProID"));
-        const qsizetype adIdColumn = names.indexOf(QStringLiteral("ADID"));
         QSqlQuery exists = Store.Prepare(QStringLiteral("SELECT 1 FROM TProgramMaster WHERE ProID = ?"));
-        for (const Changeset::Row& row : Changeset::Rows(undoData, QStringLiteral("TProgramMaster"))) {
-            if (row.Op != Changeset::Row::Kind::Delete)
-                continue;
-            const QString proId = row.Values.value(proIdColumn).toString();
+        for (const auto& [adId, proId] : programs) {
             StoreDb::Execute(exists, {proId});
             const bool stillThere = exists.next();
             exists.finish();
             if (stillThere)
                 continue;
-            if (const auto error =
-                    DescriptionFiles::Remove(AppFolder, row.Values.value(adIdColumn).toString(), proId))
+            if (const auto error = DescriptionFiles::Remove(AppFolder, adId, proId))
                 errors.append(*error);
         }
     } catch (const StoreError& error) {

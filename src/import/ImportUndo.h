@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ImportLog.h"
+#include "store/UndoRecordLayout.h"
 
 #include <QString>
 #include <functional>
@@ -9,7 +10,7 @@
 class StoreDb;
 
 // Takes the newest import that is not yet undone back out of the store, in one transaction:
-// its changeset's inverse is applied with every conflict refused, the ID notes of the tables it
+// its undo record is taken back with every conflict refused, the ID notes of the tables it
 // changed are forgotten (the next import walks those columns), and its log row is marked undone.
 // Then the description files of the programs it had added are removed.
 class ImportUndo {
@@ -34,7 +35,11 @@ public:
 private:
     // What is wrong with the kept undo data, read whole before SQLite sees any of it.
     std::optional<QString> DamageOf(const ImportLog::Entry& entry, const QByteArray& undoData);
-    QString RemoveDescriptionFiles(const QByteArray& undoData);
+    // The (ADID, ProID) of the programs that a changeset kept by an older release deletes.
+    QList<std::pair<QString, QString>> ChangesetPrograms(const QByteArray& undoData);
+    static QList<std::pair<QString, QString>> ProgramFiles(const UndoRecordLayout::Table& table,
+                                                           const QVariantList& values);
+    QString RemoveDescriptionFiles(const QList<std::pair<QString, QString>>& programs);
 
     StoreDb& Store;
     QString AppFolder;

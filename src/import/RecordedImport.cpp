@@ -2,9 +2,8 @@
 
 #include "import/ImportLog.h"
 #include "platform/Sha256.h"
-#include "store/ChangeRecorder.h"
-#include "store/Changeset.h"
 #include "store/StoreError.h"
+#include "store/UndoRecorder.h"
 
 #include <QFile>
 
@@ -38,9 +37,9 @@ ReportImporter::Result RecordedImport::Run(const QString& reportDate, const Sour
     entry.RecordsRead = static_cast<int>(records.size());
     entry.StartedAt = TimeText(Now());
 
-    std::unique_ptr<ChangeRecorder> recorder;
+    std::unique_ptr<UndoRecorder> recorder;
     try {
-        recorder = std::make_unique<ChangeRecorder>(Store, ImportLog::ImportedTables());
+        recorder = std::make_unique<UndoRecorder>(Store, ImportLog::ImportedTables());
     } catch (const StoreError& error) {
         ReportImporter::Result result;
         result.Kind = ReportImporter::Outcome::Failed;
@@ -50,14 +49,14 @@ ReportImporter::Result RecordedImport::Run(const QString& reportDate, const Sour
     }
     ReportImporter importer(Store, AppFolder);
     importer.SetBeforeCommit([&](int) {
-        const QByteArray changes = recorder->Changeset();
-        const QMap<QString, Changeset::TableCounts> counts = Changeset::Count(changes);
+        const QByteArray& undoData = recorder->Record();
+        const QMap<QString, UndoRecorder::Counts>& counts = recorder->Changes();
         entry.ProgramsAdded = counts.value(QStringLiteral("TProgramMaster")).Inserted;
         entry.ActionsAdded = counts.value(QStringLiteral("TActionMaster")).Inserted;
-        const Changeset::TableCounts rewards = counts.value(QStringLiteral("TRewardMaster"));
+        const UndoRecorder::Counts rewards = counts.value(QStringLiteral("TRewardMaster"));
         entry.RewardsWritten = rewards.Inserted + rewards.Updated;
         entry.EndedAt = TimeText(Now());
-        const QByteArray undoData = Changeset::Invert(changes);
+        // The log's own row is not among the recorded tables.
         ImportLog(Store).Add(entry, undoData, KeptUndoData);
         UndoDataSize = KeptUndoData > 0 ? undoData.size() : 0;
     });

@@ -12,8 +12,8 @@
 class StoreDb;
 
 // The import with its entry in the import log: the changes it makes to the designed tables are
-// recorded on the store's connection and their inverse is kept in the log row, written in the
-// same transaction as the import, so that the import can be taken back whole.
+// recorded on the store's connection as an undo record (store/UndoRecorder), kept in the log row
+// written in the same transaction as the import, so that the import can be taken back whole.
 class RecordedImport {
 public:
     using Clock = std::function<QDateTime()>;

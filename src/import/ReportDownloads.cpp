@@ -1,7 +1,7 @@
 #include "import/ReportDownloads.h"
 
-#include "platform/DownloadDelivery.h"
-#include "platform/Settings.h"
+#include "program/DownloadDelivery.h"
+#include "program/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "import/ReportFetch.h"
 
+#include "browser/core/HeadlessBrowser.h"
 #include "credentials/ServiceLogins.h"
 #include "import/A8Login.h"
 #include "import/A8LoginMessage.h"
@@ -10,10 +11,10 @@
 #include "import/ReportDrop.h"
 #include "import/ReportFile.h"
 #include "import/ReportImporter.h"
-#include "platform/AffiliateServices.h"
 #include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
-#include "platform/browser/HeadlessBrowser.h"
+#include "platform/RunFolder.h"
+#include "program/AffiliateServices.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -91,10 +91,9 @@ ReportFetch::Result ReportFetch::Run() {
             QStringLiteral("ID・パスワードが設定されていません。\r\n"
                            "【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
 
-    QTemporaryDir received(QDir(QDir::tempPath()).filePath(QStringLiteral("perukion-fetch-XXXXXX")));
-    if (!received.isValid() ||
-        !QFile::setPermissions(received.path(),
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    // Made 0700; removed on every end of the run, and by a later run after a kill.
+    RunFolder received(QStringLiteral("perukion-fetch"));
+    if (!received.IsValid())
         return Failed(QStringLiteral("速報を受け取る一時フォルダを作れません。"));
     // The browser hands its downloads over before anything is sent: one that cannot gets no login.
     if (!Browser.Create()) {
@@ -106,7 +105,7 @@ ReportFetch::Result ReportFetch::Run() {
     bool linkClicked = false;
     std::optional<FinishedDownload> finished;
     const std::unique_ptr<DownloadWatch> watch =
-        Browser.WatchDownloads(received.path(), [&](const FinishedDownload& download) {
+        Browser.WatchDownloads(received.Path(), [&](const FinishedDownload& download) {
             if (finished || !linkClicked)
                 return;
             finished = download;
@@ -169,7 +168,7 @@ ReportFetch::Result ReportFetch::Run() {
     const QString name = QFileInfo(finished->SuggestedName).fileName().isEmpty()
                              ? QStringLiteral("download")
                              : QFileInfo(finished->SuggestedName).fileName();
-    const QString named = QDir(received.path()).filePath(name);
+    const QString named = QDir(received.Path()).filePath(name);
     if (named != finished->FilePath && !QFile::rename(finished->FilePath, named))
         return Failed(QStringLiteral("ダウンロードしたファイルを読めません。"), loggedIn.ReportDate);
     return ImportFile(named, name, loggedIn.ReportDate);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "import/FetchLog.h"
-#include "platform/Settings.h"
+#include "program/Settings.h"
 
 #include <QDateTime>
 #include <QPointer>

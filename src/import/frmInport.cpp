@@ -1,7 +1,8 @@
 #include "import/frmInport.h"
 
-#include "platform/DownloadDelivery.h"
+#include "program/DownloadDelivery.h"
 
+#include "browser/core/WebOrigin.h"
 #include "credentials/ServiceLogins.h"
 #include "import/A8Credentials.h"
 #include "import/A8LoginMessage.h"
@@ -13,16 +14,17 @@
 #include "import/ReportDrop.h"
 #include "import/ReportDropFrame.h"
 #include "import/ReportImporter.h"
-#include "platform/AffiliateServices.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FittedText.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/HalfWidthSpaces.h"
+#include "platform/InputHold.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
-#include "platform/browser/WebOrigin.h"
+#include "program/AffiliateServices.h"
+#include "program/Settings.h"
 #include "store/StoreError.h"
 
 #include <QDate>
@@ -98,7 +100,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     cmdOpenA8 = DesignControls::MakeButton(this, QStringLiteral("cmdOpenA8"),
                                            QStringLiteral("速報ダウンロードの取得"), {960, 2280, 2295, 375});
     cmdIDPass = DesignControls::MakeButton(this, QStringLiteral("cmdIDPass"),
-                                           QStringLiteral("ID・パスワード設定"), {3480, 2280, 1695, 375});
+                                           QStringLiteral("&ID・パスワード設定"), {3480, 2280, 1695, 375});
     free(5, QStringLiteral("２．↓の日付はA8ネットの最終更新日です。この日付にデータをセットします。"),
          {720, 2880, 7815, 375});
     lblReportDay =
@@ -120,8 +122,9 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     lblPass->setMaximumWidth(fraDropSpace->width() - 2 * Twips::ToPixels(120));
 
     free(6, QStringLiteral("４．↓のボタンを押して、データをセットします。"), {720, 4800, 4815, 375});
-    cmdDataInport = DesignControls::MakeButton(this, QStringLiteral("cmdDataInport"),
-                                               QStringLiteral("CSVファイルのセット"), {960, 5280, 2295, 375});
+    cmdDataInport =
+        DesignControls::MakeButton(this, QStringLiteral("cmdDataInport"),
+                                   QStringLiteral("&CSVファイルのセット"), {960, 5280, 2295, 375});
     cmdUnload = DesignControls::MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
                                            {6360, 5280, 1095, 375});
     cmdUndoImport =
@@ -133,6 +136,14 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
                                                QStringLiteral("ファイルを選択…"), {7560, 4020, 1455, 375});
     lblState = MakeCaption(this, QStringLiteral("lblState"), InitialState, {960, 5880, 7335, 855});
     DesignControls::SetForeColor(lblState, Red);
+    ControlAccess::ShowStatus(lblState, InitialState);
+
+    ControlAccess::Name(Line1, QStringLiteral("区切り線"));
+    ControlAccess::Name(lblReportDay, QStringLiteral("データをセットする日付"));
+    ControlAccess::Name(fraDropSpace, QStringLiteral("ダウンロードしたファイルのドロップ先"));
+    ControlAccess::Name(lblPass, QStringLiteral("ドロップしたファイル"));
+    ControlAccess::SetTabOrder(
+        this, {cmdOpenA8, cmdIDPass, cmdInputDate, cmdSelectFile, cmdDataInport, cmdUndoImport, cmdUnload});
 
     connect(cmdOpenA8, &QPushButton::clicked, this, &frmInport::cmdOpenA8_Click);
     connect(cmdIDPass, &QPushButton::clicked, this, &frmInport::cmdIDPass_Click);
@@ -160,9 +171,14 @@ void frmInport::done(int result) {
 void frmInport::ShowState(const QString& text) {
     // Cut to the label's place, the whole text in its tooltip.
     const QString shown = FittedText::Wrapped(text, lblState->font(), lblState->size());
-    lblState->setText(shown);
+    ControlAccess::ShowStatus(lblState, text, shown);
     lblState->setToolTip(shown == text ? QString() : text);
     lblState->repaint();
+}
+
+void frmInport::ShowReportDay(const QString& text) {
+    lblReportDay->setText(text);
+    lblReportDay->setAccessibleDescription(text);
 }
 
 void frmInport::ShowAcceptedPath(const QString& path) {
@@ -170,12 +186,11 @@ void frmInport::ShowAcceptedPath(const QString& path) {
     const QString shown = FittedText::MiddleElided(path, lblPass->font(), lblPass->maximumWidth());
     lblPass->setText(shown);
     lblPass->setToolTip(shown == path ? QString() : path);
+    lblPass->setAccessibleDescription(path);
     lblPass->adjustSize();
 }
 
 void frmInport::cmdInputDate_Click() {
-    if (Login.IsRunning())
-        return;
     const QDate today = QDate::currentDate();
     const std::optional<QString> typed =
         Dialogs.AskText(QStringLiteral("レポートの日付を yyyy/mm/dd の形で入力してください。\r\n"
@@ -191,7 +206,7 @@ void frmInport::cmdInputDate_Click() {
         return;
     }
     ReportDate = *checked.Date;
-    lblReportDay->setText(QStringLiteral("%1（手入力）").arg(ReportDate));
+    ShowReportDay(QStringLiteral("%1（手入力）").arg(ReportDate));
     ShowState(QStringLiteral("日付を %1 にしました。ダウンロードしたファイルをドロップしてください。")
                   .arg(ReportDate));
 }
@@ -202,8 +217,6 @@ void frmInport::cmdIDPass_Click() {
 }
 
 void frmInport::cmdOpenA8_Click() {
-    if (Login.IsRunning())
-        return;
     StoredLogin credentials;
     try {
         credentials = ServiceLogins(Store, Secrets).Find(AffiliateServices::A8());
@@ -241,9 +254,14 @@ void frmInport::cmdOpenA8_Click() {
 
     Dialogs.SetWaitCursor(true);
     ReportDate.clear();
-    lblReportDay->clear();
-    const A8Login::Result result =
-        Login.Run(loginId, password, [this](const QString& text) { ShowState(text); });
+    ShowReportDay(QString());
+    A8Login::Result result;
+    {
+        // While the login waits for its pages only 閉じる and the close box take input: an
+        // undo, a file or the login table then would run beside the login.
+        const InputHold hold(this, {cmdUnload});
+        result = Login.Run(loginId, password, [this](const QString& text) { ShowState(text); });
+    }
     if (!Closing) {
         ShowLoginResult(result);
         if (result.Kind != A8Login::Outcome::NoBrowser && result.Kind != A8Login::Outcome::Cancelled)
@@ -291,7 +309,7 @@ void frmInport::ShowLoginResult(const A8Login::Result& result) {
     case A8Login::Outcome::DateFound:
         break;
     }
-    lblReportDay->setText(result.Excerpt);
+    ShowReportDay(result.Excerpt);
     ReportDate = result.ReportDate;
     const QString download =
         QStringLiteral("【速報ダウンロード】をクリックして、適当な場所に保存してください。");

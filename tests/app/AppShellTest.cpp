@@ -202,6 +202,38 @@ TEST(AppShell, AStoreInAReadOnlyFolderIsShownAndLeftAsItWas) {
     EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(home.Path())));
 }
 
+// A store copied in with cp (0644, its journal beside it) is the user's alone after the first
+// start, which says so once; the next start has nothing to say.
+TEST(AppShell, ACopiedInStoreIsMadePrivateAndSaidOnce) {
+    TempProgramFolder home;
+    home.WriteIni(LocalSupportHost);
+    for (const QString& name : {QStringLiteral("afdata.mdb"), QStringLiteral("perukion.ini")})
+        ASSERT_TRUE(QFile::setPermissions(home.File(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                               QFileDevice::ReadGroup |
+                                                               QFileDevice::ReadOther));
+    for (const int start : {1, 2}) {
+        SCOPED_TRACE(start);
+        CloseWhenShown close(QStringLiteral("frmMain"));
+        RecordingDialogs dialogs;
+        NoKeyring keyring;
+        ScriptedBrowser browsers;
+        EXPECT_EQ(AppShell(home.Path(), dialogs, browsers, keyring).Run(), 0);
+        EXPECT_EQ(QFile::permissions(home.File(QStringLiteral("afdata.mdb"))),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                      QFileDevice::WriteUser);
+        if (start == 1) {
+            ASSERT_EQ(dialogs.Messages.size(), 1);
+            EXPECT_EQ(dialogs.Messages[0].Text,
+                      QStringLiteral("ほかのアカウントからも読めた次のファイル・フォルダを、本人だけが使える"
+                                     "ようにしました。\r\n"
+                                     "afdata.mdb、perukion.ini"));
+            EXPECT_EQ(dialogs.Messages[0].IconKind, UserDialogs::Icon::Information);
+        } else {
+            EXPECT_TRUE(dialogs.Messages.isEmpty());
+        }
+    }
+}
+
 TEST(AppShell, AnOlderStoreIsUpgradedBehindTheWaitWindow) {
     // The kept store of the schema before this one, and a store made now.
     for (const bool older : {true, false}) {

@@ -3,6 +3,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -28,8 +29,7 @@ QByteArray StoreFile(const TempProgramFolder& home) {
 void AddAndDropRows(StoreDb& store) {
     StoreTransaction transaction(store);
     for (int i = 0; i < 500; ++i)
-        store.Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES (?, ?)"),
-                  {QStringLiteral("x%1").arg(i), QString(400, u'x')});
+        StoreRows::Add(store, StoreRows::Advertiser{QStringLiteral("x%1").arg(i), QString(400, u'x')});
     store.Run(QStringLiteral("DELETE FROM TADMaster"));
     transaction.Commit();
 }
@@ -61,8 +61,7 @@ TEST(Shutdown, TheEleventhExitCompactsAStoreWithSpaceToGiveBackAndRestartsTheCou
             auto store = home.OpenStore();
             if (freedSpace)
                 AddAndDropRows(*store);
-            store->Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES ('a1', ?)"),
-                       {QString::fromUtf8("広告主")});
+            StoreRows::Add(*store, StoreRows::Advertiser{QStringLiteral("a1"), QStringLiteral("広告主")});
         }
         const QByteArray before = StoreFile(home);
         WriteCounter(home, "\"11\"\r\n");

@@ -1,4 +1,4 @@
-#include "platform/browser/BidiRelay.h"
+#include "browser/firefox/BidiRelay.h"
 #include "support/SocketPeer.h"
 
 #include <QJsonArray>

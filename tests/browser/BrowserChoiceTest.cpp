@@ -1,5 +1,5 @@
-#include "platform/browser/BrowserChoice.h"
-#include "platform/browser/ChosenBrowserFactory.h"
+#include "browser/BrowserChoice.h"
+#include "browser/ChosenBrowserFactory.h"
 
 #include <QMap>
 #include <gtest/gtest.h>

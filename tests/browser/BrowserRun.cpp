@@ -2,8 +2,8 @@
 //   browser_run [--firefox=PROGRAM] KEEPER PROFILE URL FIELD VALUE [BROWSER ARGUMENTS...]
 // opens a window at URL, sets FIELD to VALUE and prints "launched=N keeper=PID browser=PID".
 // Chromium unless Firefox is named.
-#include "platform/browser/ChromiumFactory.h"
-#include "platform/browser/FirefoxFactory.h"
+#include "browser/chromium/ChromiumFactory.h"
+#include "browser/firefox/FirefoxFactory.h"
 
 #include <QCoreApplication>
 #include <cstdio>

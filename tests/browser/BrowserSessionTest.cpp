@@ -1,6 +1,6 @@
 #include "support/TestBrowsers.h"
 
-#include "platform/Settings.h"
+#include "program/Settings.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

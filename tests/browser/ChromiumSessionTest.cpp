@@ -1,7 +1,7 @@
 #include "support/ChromiumTestFixture.h"
 
-#include "platform/browser/ChromiumSession.h"
-#include "platform/browser/DevToolsConnection.h"
+#include "browser/chromium/ChromiumSession.h"
+#include "browser/chromium/DevToolsConnection.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

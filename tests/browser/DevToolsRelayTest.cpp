@@ -1,6 +1,6 @@
-#include "platform/browser/DevToolsRelay.h"
-#include "platform/browser/EventWait.h"
-#include "platform/browser/FdChannel.h"
+#include "browser/chromium/DevToolsRelay.h"
+#include "browser/channel/FdChannel.h"
+#include "browser/core/EventWait.h"
 #include "support/SocketPeer.h"
 
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 #include "support/FirefoxTestFixture.h"
 #include "support/OtherAccount.h"
 
-#include "platform/browser/FirefoxLaunch.h"
-#include "platform/browser/FirefoxSession.h"
-#include "platform/browser/KeeperAttach.h"
+#include "browser/firefox/FirefoxLaunch.h"
+#include "browser/firefox/FirefoxSession.h"
+#include "browser/keeper/KeeperAttach.h"
 #include "support/TestBrowsers.h"
 
 #include <QDir>

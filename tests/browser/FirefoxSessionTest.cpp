@@ -1,9 +1,9 @@
 #include "support/FirefoxTestFixture.h"
 #include "support/OtherAccount.h"
 
-#include "platform/browser/FirefoxLaunch.h"
-#include "platform/browser/FirefoxSession.h"
-#include "platform/browser/WebSocketChannel.h"
+#include "browser/channel/WebSocketChannel.h"
+#include "browser/firefox/FirefoxLaunch.h"
+#include "browser/firefox/FirefoxSession.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 #include "support/Eventually.h"
 #include "support/OtherAccount.h"
 
-#include "platform/browser/BrowserLocator.h"
-#include "platform/browser/ChromiumPipeLaunch.h"
-#include "platform/browser/DevToolsConnection.h"
-#include "platform/browser/KeeperClient.h"
+#include "browser/chromium/ChromiumPipeLaunch.h"
+#include "browser/chromium/DevToolsConnection.h"
+#include "browser/keeper/KeeperClient.h"
+#include "browser/launch/BrowserLocator.h"
 #include "support/TestBrowsers.h"
 
 #include <QCoreApplication>

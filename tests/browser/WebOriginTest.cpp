@@ -1,4 +1,4 @@
-#include "platform/browser/WebOrigin.h"
+#include "browser/core/WebOrigin.h"
 
 #include <QList>
 #include <gtest/gtest.h>

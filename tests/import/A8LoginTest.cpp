@@ -1,7 +1,7 @@
 #include "support/TestBrowsers.h"
 
+#include "browser/core/PageScripts.h"
 #include "import/A8Login.h"
-#include "platform/browser/PageScripts.h"
 
 #include <QTimer>
 #include <csignal>

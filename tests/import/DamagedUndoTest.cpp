@@ -5,9 +5,12 @@
 #include "import/ImportUndo.h"
 #include "import/RecordedImport.h"
 #include "platform/ProgramFolder.h"
+#include "store/ChangeRecorder.h"
 #include "store/Changeset.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
+#include "store/UndoRecordBytes.h"
+#include "store/UndoRecordLayout.h"
 #include "support/CliTool.h"
 #include "support/TempProgramFolder.h"
 
@@ -74,11 +77,39 @@ QByteArray RandomBytes(quint32 seed, int size) {
     return bytes;
 }
 
+// As an older release logged an import: the inverse of the session's changeset.
+void ImportAsAnOlderRelease(StoreDb& store, const QString& folder, const QString& date,
+                            const QList<QStringList>& records) {
+    ChangeRecorder recorder(store, ImportLog::ImportedTables());
+    ReportImporter importer(store, folder);
+    importer.SetBeforeCommit([&](int) {
+        const QByteArray changes = recorder.Changeset();
+        const QMap<QString, Changeset::TableCounts> counts = Changeset::Count(changes);
+        ImportLog::Entry entry;
+        entry.ReportDate = date;
+        entry.FileName = QStringLiteral("report.csv");
+        entry.FileHash = date;
+        entry.RecordsRead = static_cast<int>(records.size());
+        entry.ProgramsAdded = counts.value(QStringLiteral("TProgramMaster")).Inserted;
+        entry.ActionsAdded = counts.value(QStringLiteral("TActionMaster")).Inserted;
+        entry.RewardsWritten = counts.value(QStringLiteral("TRewardMaster")).Inserted +
+                               counts.value(QStringLiteral("TRewardMaster")).Updated;
+        entry.StartedAt = entry.EndedAt = QStringLiteral("2005/01/18 09:30:00");
+        ImportLog(store).Add(entry, Changeset::Invert(changes), 31);
+    });
+    ASSERT_EQ(importer.Run(date, ReportSamples::Rows(records)).Kind, ReportImporter::Outcome::Completed);
+}
+
+// Two imports, the second kept as this release keeps it or, for OlderRelease, as a changeset.
 class DamagedUndoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void Import(bool olderRelease) {
         for (const auto& [date, records] : {std::pair{QStringLiteral("2005/01/17"), ReportOfThe17th},
                                             std::pair{QStringLiteral("2005/01/18"), ReportOfThe18th}}) {
+            if (olderRelease && records == ReportOfThe18th) {
+                ImportAsAnOlderRelease(*Store, Home.Path(), date, records);
+                continue;
+            }
             RecordedImport import(*Store, Home.Path(), 31,
                                   [] { return QDateTime(QDate(2005, 1, 18), QTime(9, 30)); });
             ASSERT_EQ(
@@ -90,6 +121,41 @@ protected:
         UndoA = *ImportLog(*Store).UndoData(entries.at(1).Id);
         UndoB = *ImportLog(*Store).UndoData(entries.at(0).Id);
         IdB = entries.at(0).Id;
+    }
+    struct Case {
+        std::string Name;
+        QByteArray Bytes;
+        ImportUndo::Outcome Expected = ImportUndo::Outcome::Damaged;
+    };
+    // Each case is refused at once (or, where said, as a conflict) and changes nothing.
+    void ExpectEachRefused(std::vector<Case> all) {
+        for (const quint32 seed : {1u, 2u, 3u, 4u})
+            all.push_back({"random bytes " + std::to_string(seed), RandomBytes(seed, 16 << seed)});
+        for (const Case& damaged : all) {
+            SCOPED_TRACE(damaged.Name);
+            Restore();
+            Keep(damaged.Bytes);
+            const QString before = ReportSamples::Dump(*Store);
+            WithinTimeLimit(damaged.Name + ", counted", [&] {
+                try {
+                    Changeset::Count(damaged.Bytes);
+                } catch (const StoreError&) {
+                }
+                return UndoRecordLayout(damaged.Bytes).Entries().size();
+            });
+            const ImportUndo::Result result = WithinTimeLimit(damaged.Name + ", undone", [&] {
+                ImportUndo undo(*Store, Home.Path());
+                ImportUndo::Result refusal;
+                const auto entry = undo.Next(refusal);
+                return entry ? undo.Run(*entry) : refusal;
+            });
+            EXPECT_EQ(result.Kind, damaged.Expected) << result.Message.toStdString();
+            if (damaged.Expected == ImportUndo::Outcome::Damaged) {
+                EXPECT_TRUE(result.Message.startsWith(Refused + QStringLiteral("\r\n")))
+                    << result.Message.toStdString();
+            }
+            EXPECT_EQ(ReportSamples::Dump(*Store), before);
+        }
     }
     void Keep(const QByteArray& undoData) {
         Store->Run(QStringLiteral("UPDATE TImportLog SET UndoData = ? WHERE ImportID = ?"), {undoData, IdB});
@@ -118,6 +184,62 @@ protected:
 };
 
 TEST_F(DamagedUndoTest, RefusesEveryDamagedUndoRecordAtOnceAndKeepsTheStoreAndTheLog) {
+    Import(false);
+    const QByteArray& good = UndoB;
+    const UndoRecordLayout layout(good);
+    ASSERT_TRUE(layout.Damage().isEmpty());
+    // The first table's header follows the magic: 'T', its number, its name's length and name.
+    const qsizetype header = UndoRecordBytes::Magic.size();
+    ASSERT_EQ(good.at(header), 'T');
+    const qsizetype name = header + 3;
+    // The first change: its kind, its table's number, its key values, its digest.
+    const UndoRecordLayout::Entry first = layout.Entries().front();
+    const qsizetype change = first.KeyAt - 2;
+    // A text key of a later change: its type byte and length come just before it.
+    const qsizetype text = good.indexOf(QByteArrayLiteral("\x03\x02p2"));
+    // A column of the first table's header.
+    const qsizetype column = good.indexOf(QByteArrayLiteral("\x05ProID"));
+    ASSERT_GT(column, name);
+    ASSERT_LT(column, first.KeyAt);
+    ASSERT_EQ(good.at(change), 'I');
+    ASSERT_GT(text, 0);
+
+    const QByteArray otherTable = UndoRecordBytes::Magic +
+                                  QByteArrayLiteral("T\x00\x09TIdMaster\x01\x09TableName\x01\x06LastID") +
+                                  QByteArrayLiteral("I\x00\x03\x02p2") + QByteArray(8, '\0');
+    ExpectEachRefused({
+        {"empty", QByteArray("", 0)},
+        {"the magic alone", good.left(header)},
+        {"cut inside the magic", good.left(3)},
+        {"another version", Replaced(good, header - 1, 1, "\x02")},
+        {"cut after a header's kind", good.left(header + 1)},
+        {"cut inside the first table's name", good.left(name + 2)},
+        {"a first table numbered 1", Replaced(good, header + 1, 1, "\x01")},
+        {"a quote in a table's name", Replaced(good, name + 1, 1, "\"")},
+        {"a table name run past the end", Replaced(good, header + 2, 1, "\x7f")},
+        {"a column the store does not have", Replaced(good, column, 6, "\x05ProIX")},
+        {"a change kind of 'X'", Replaced(good, change, 1, "X")},
+        {"a change of a table without a header", Replaced(good, change + 1, 1, "\x09")},
+        {"a value type of 7", Replaced(good, first.KeyAt, 1, "\x07")},
+        {"a text length past the end", Replaced(good, text + 1, 1, "\x7f")},
+        {"a varint of eleven bytes", Replaced(good, text + 1, 1, QByteArray(11, '\xff'))},
+        {"cut inside the first digest", good.left(first.DigestAt + 4)},
+        {"cut one byte short", good.chopped(1)},
+        {"a table the import does not write", otherTable},
+        {"the undo record of another import", UndoA},
+        {"random bytes after the magic", UndoRecordBytes::Magic + RandomBytes(5, 200)},
+        // Well formed and of the same tables, but no longer the import's own rows.
+        {"a flipped digest byte", Flipped(good, first.DigestAt, '\x01'), ImportUndo::Outcome::Conflict},
+    });
+    Restore();
+    Keep(good);
+    ImportUndo undo(*Store, Home.Path());
+    ImportUndo::Result refusal;
+    EXPECT_EQ(undo.Run(*undo.Next(refusal)).Kind, ImportUndo::Outcome::Undone);
+}
+
+TEST_F(DamagedUndoTest, RefusesEveryDamagedChangesetOfAnOlderRelease) {
+    Import(true);
     const QByteArray& good = UndoB;
     // The first table's header: 'T', its column count, one key byte per column, its name.
     ASSERT_EQ(good.at(0), 'T');
@@ -128,13 +250,7 @@ TEST_F(DamagedUndoTest, RefusesEveryDamagedUndoRecordAtOnceAndKeepsTheStoreAndTh
     ASSERT_GT(text, 2);
     ASSERT_EQ(good.at(text - 2), 3);
 
-    struct Case {
-        std::string Name;
-        QByteArray Bytes;
-        ImportUndo::Outcome Expected = ImportUndo::Outcome::Damaged;
-    };
-    const std::vector<Case> cases{
-        {"empty", QByteArray("", 0)},
+    ExpectEachRefused({
         {"cut after its first byte", good.left(1)},
         {"cut inside the first key bytes", good.left(3)},
         {"a table name without its NUL at the end", good.left(nameEnd)},
@@ -155,43 +271,19 @@ TEST_F(DamagedUndoTest, RefusesEveryDamagedUndoRecordAtOnceAndKeepsTheStoreAndTh
         {"a huge text length", Replaced(good, text - 1, 1, "\xff\xff\xff\xff\x7f")},
         {"a patchset's table header", Replaced(good, 0, 1, "P")},
         {"a table the import does not write", QByteArray("T\x02\x01\x00TIdMaster\x00\x12\x00\x05\x05", 17)},
-        {"the undo record of another import", UndoA},
-        // Well formed and of the same tables, but no longer the import's own values.
+        {"random bytes after a good header", good.left(nameEnd + 1) + RandomBytes(5, 200)},
         {"a flipped byte in a text", Flipped(good, text + 1, '\x01'), ImportUndo::Outcome::Conflict},
-    };
-    std::vector<Case> all = cases;
-    for (const quint32 seed : {1u, 2u, 3u, 4u})
-        all.push_back({"random bytes " + std::to_string(seed), RandomBytes(seed, 16 << seed)});
-    all.push_back({"random bytes after a good header", good.left(nameEnd + 1) + RandomBytes(5, 200)});
-
-    for (const Case& damaged : all) {
-        SCOPED_TRACE(damaged.Name);
-        Restore();
-        Keep(damaged.Bytes);
-        const QString before = ReportSamples::Dump(*Store);
-        WithinTimeLimit(damaged.Name + ", counted", [&] {
-            try {
-                Changeset::Count(damaged.Bytes);
-            } catch (const StoreError&) {
-            }
-            return 0;
-        });
-        const ImportUndo::Result result = WithinTimeLimit(damaged.Name + ", undone", [&] {
-            ImportUndo undo(*Store, Home.Path());
-            ImportUndo::Result refusal;
-            const auto entry = undo.Next(refusal);
-            return entry ? undo.Run(*entry) : refusal;
-        });
-        EXPECT_EQ(result.Kind, damaged.Expected) << result.Message.toStdString();
-        if (damaged.Expected == ImportUndo::Outcome::Damaged) {
-            EXPECT_TRUE(result.Message.startsWith(Refused + QStringLiteral("\r\n")))
-                << result.Message.toStdString();
-        }
-        EXPECT_EQ(ReportSamples::Dump(*Store), before);
-    }
+    });
+    // The sound changeset still takes the older release's import back.
+    Restore();
+    Keep(good);
+    ImportUndo undo(*Store, Home.Path());
+    ImportUndo::Result refusal;
+    EXPECT_EQ(undo.Run(*undo.Next(refusal)).Kind, ImportUndo::Outcome::Undone);
 }
 
 TEST_F(DamagedUndoTest, TheToolRefusesADamagedUndoRecordAsAChildProcessThatEnds) {
+    Import(true);
     const qsizetype nameEnd = UndoB.indexOf('\0', 2 + UndoB.at(1));
     // SQLite's own reader never returns on this one.
     Keep(UndoB.left(nameEnd));

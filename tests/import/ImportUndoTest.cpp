@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/StoreDb.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -229,8 +230,8 @@ TEST_F(ImportUndoTest, WarnsOfTheSameFileAndOfAnOlderReport) {
         return found;
     };
     // An empty log: the daily figures give the newest date.
-    Store->Run(
-        QStringLiteral("INSERT INTO TActionMaster VALUES (1, 'p9', '2005/01/17', 1, 1, 1, 1, 1, 1, 1)"));
+    StoreRows::Add(*Store,
+                   StoreRows::Day{.ProID = QStringLiteral("p9"), .ActDate = QStringLiteral("2005/01/17")});
     EXPECT_EQ(texts(QStringLiteral("aaa"), QStringLiteral("2005/01/16")), QStringList{older});
     EXPECT_TRUE(texts(QStringLiteral("aaa"), QStringLiteral("2005/01/17")).isEmpty());
     Store->Run(QStringLiteral("DELETE FROM TActionMaster"));

@@ -2,7 +2,7 @@
 
 #include "credentials/KeyringModule.h"
 #include "import/frmInport.h"
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "store/StoreDb.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"

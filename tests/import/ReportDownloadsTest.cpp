@@ -1,5 +1,5 @@
 #include "import/ReportDownloads.h"
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "support/TestBrowsers.h"
 
 #include <QDir>

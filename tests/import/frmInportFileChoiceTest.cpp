@@ -1,6 +1,6 @@
 #include "InportWindowFixture.h"
 
-#include "platform/DownloadDelivery.h"
+#include "program/DownloadDelivery.h"
 
 #include <QDir>
 #include <QFile>

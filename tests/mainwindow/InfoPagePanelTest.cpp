@@ -1,7 +1,7 @@
 #include "app/InfoPagePanel.h"
 #include "app/InfoPageLoader.h"
 #include "platform/Cp932Text.h"
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "support/RecordingDialogs.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "platform/Settings.h"
+#include "program/Settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

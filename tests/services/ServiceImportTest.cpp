@@ -7,6 +7,7 @@
 #include "services/ServiceResultImport.h"
 #include "store/StoreDb.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <gtest/gtest.h>
 
@@ -222,19 +223,17 @@ TEST(AllServicesView, SumsEveryServicePerMonthAndYearAndLeavesA8sViewsAlone) {
     // A8: an older several-months period, December 2023 and January 2024 with two reports each.
     for (const auto& [ymid, name] : {std::pair{"202311", "2023年11月以前"}, std::pair{"202312", "2023年12月"},
                                      std::pair{"202401", "2024年01月"}})
-        store->Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"),
-                   {QString::fromLatin1(ymid), QString::fromUtf8(name)});
-    int rewardId = 0;
+        StoreRows::Add(*store, StoreRows::Period{QString::fromLatin1(ymid), QString::fromUtf8(name)});
     for (const auto& [ymid, reward] :
          {std::pair{"202311", 7000}, std::pair{"202312", 3000}, std::pair{"202401", 4000}})
-        store->Run(QStringLiteral(
-                       "INSERT INTO TRewardMaster (RewardID, YMID, ProID, Reward) VALUES (?, ?, 'p1', ?)"),
-                   {++rewardId, QString::fromLatin1(ymid), reward});
-    int actId = 0;
+        StoreRows::Add(*store, StoreRows::Reward{.YMID = QString::fromLatin1(ymid),
+                                                 .ProID = QStringLiteral("p1"),
+                                                 .Amount = reward});
     for (const auto& [date, pending] :
          {std::pair{"2023/12/30", 900}, std::pair{"2024/01/10", 100}, std::pair{"2024/01/31", 250}})
-        store->Run(QStringLiteral("INSERT INTO TActionMaster VALUES (?, 'p1', ?, 0, 0, ?, 0, 0, 0, 0)"),
-                   {++actId, QString::fromLatin1(date), pending});
+        StoreRows::Add(*store, StoreRows::Day{.ProID = QStringLiteral("p1"),
+                                              .ActDate = QString::fromLatin1(date),
+                                              .MikakuteiUri = pending});
     const QString a8Before = ReportGridTsv::Write(ReportViews::BuildMonthTotalsView(*store));
 
     ServiceResultImport::Run(*store, QStringLiteral("janet"), Fixture("cp932_status.csv"), Cp932Mapping(),
@@ -276,8 +275,7 @@ TEST(AllServicesView, SumsEveryServicePerMonthAndYearAndLeavesA8sViewsAlone) {
     };
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(grid.Whole(1, 9), 6934);
-    EXPECT_EQ(table.RowPeriods,
-              (std::vector<QString>{"", "2024", "202402", "202401", "2023", "202312", "202311"}));
+    EXPECT_EQ(table.RowPeriods, (std::vector<QString>{"", "2024", "202402", "202401", "2023", "202312", ""}));
     EXPECT_EQ(table.ColumnServices.at(3), QStringLiteral("janet"));
 
     const ReportGrid years = AllServicesView::Build(*store, true).Grid;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/browser/BrowserSession.h"
-#include "platform/browser/ChromiumFactory.h"
-#include "platform/browser/DevToolsConnection.h"
+#include "browser/chromium/ChromiumFactory.h"
+#include "browser/chromium/DevToolsConnection.h"
+#include "browser/core/BrowserSession.h"
 #include "support/FakeSite.h"
 #include "support/TestBrowsers.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/browser/BrowserSession.h"
-#include "platform/browser/FirefoxFactory.h"
+#include "browser/core/BrowserSession.h"
+#include "browser/firefox/FirefoxFactory.h"
 #include "support/FakeSite.h"
 #include "support/TestBrowsers.h"
 

@@ -1,6 +1,6 @@
 #include "support/ScriptedBrowser.h"
 
-#include "platform/browser/WebOrigin.h"
+#include "browser/core/WebOrigin.h"
 
 #include <QEventLoop>
 #include <QPointer>

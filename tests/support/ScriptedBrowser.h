@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/browser/BrowserSession.h"
+#include "browser/core/BrowserSession.h"
 
 #include <QMap>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/browser/EventWait.h"
-#include "platform/browser/FdChannel.h"
+#include "browser/channel/FdChannel.h"
+#include "browser/core/EventWait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

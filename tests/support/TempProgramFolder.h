@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Settings.h"
+#include "program/Settings.h"
 #include "store/StoreDb.h"
 
 #include <QTemporaryDir>

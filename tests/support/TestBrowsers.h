@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/browser/BrowserChoice.h"
-#include "platform/browser/BrowserSession.h"
+#include "browser/BrowserChoice.h"
+#include "browser/core/BrowserSession.h"
 #include "support/FakeSite.h"
 #include "support/MissingProgram.h"
 

@@ -1,0 +1,100 @@
+#include "browser/chromium/ChromiumFactory.h"
+
+#include "browser/chromium/ChromiumDownloadWatch.h"
+#include "browser/chromium/ChromiumSession.h"
+#include "browser/chromium/DevToolsConnection.h"
+#include "browser/launch/BrowserLocator.h"
+#include "browser/launch/ProfileLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+ChromiumFactory::ChromiumFactory(ChromiumOptions options) : Config(std::move(options)) {}
+
+ChromiumFactory::~ChromiumFactory() = default;
+
+QString ChromiumFactory::ProfileInUseMessage(const QString& profileFolder, qint64 pid) {
+    return QStringLiteral("ペルキオン用のブラウザのプロファイル（%1）を、ペルキオンからは操作できないブラウザ"
+                          "（プロセス %2。以前の版のペルキオンが開いたものなど）が使っています。\r\n"
+                          "そのブラウザは他のプログラムからも操作できるおそれがあるため、IDとパスワードは送り"
+                          "ません。\r\n"
+                          "そのブラウザのウィンドウをすべて閉じてから、もう一度実行してください。")
+        .arg(QDir::toNativeSeparators(profileFolder))
+        .arg(pid);
+}
+
+std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
+    const QString program = BrowserLocator::Find(Config.BrowserPath);
+    if (program.isEmpty())
+        return Fail(
+            QStringLiteral("Chromium 系のブラウザが見つかりません（探したもの：%1、PATH 上の %2）。")
+                .arg(Config.BrowserPath.isEmpty() ? QStringLiteral("Path（未設定）") : Config.BrowserPath,
+                     BrowserLocator::KnownBrowserNames().join(QStringLiteral(", "))));
+    if (!PrepareProfileFolder())
+        return Fail(QStringLiteral("ブラウザのプロファイルフォルダ %1 を本人専用にできません。")
+                        .arg(Config.ProfileFolder));
+    KeeperLink link;
+    // An earlier version's browser, started with a TCP port that anyone on the machine can use.
+    const auto heldWithoutKeeper = [this] {
+        const qint64 holder = ProfileLock::Holder(Config.ProfileFolder);
+        return holder ? ProfileInUseMessage(Config.ProfileFolder, holder) : QString();
+    };
+    if (!Keeper.Attach(KeeperTarget(program), heldWithoutKeeper, &link, &ErrorText))
+        return nullptr;
+    return NewSession(std::move(link));
+}
+
+KeeperAttach::Target ChromiumFactory::KeeperTarget(const QString& program) const {
+    return {KeeperMode::Browser::Chromium, Config.KeeperProgram,  program,
+            Config.ProfileFolder,          Config.ExtraArguments, Config.LaunchTimeoutMs};
+}
+
+std::unique_ptr<DownloadWatch> ChromiumFactory::WatchDownloads(const QString& folder,
+                                                               DownloadHandler onFinished) {
+    QString error;
+    KeeperLink link;
+    if (!KeeperAttach::Reach(KeeperTarget(QString()), &link, &error)) {
+        ErrorText = error;
+        return nullptr;
+    }
+    std::unique_ptr<ChromiumDownloadWatch> watch =
+        ChromiumDownloadWatch::Start(std::make_unique<DevToolsConnection>(std::move(link.Channel)), folder,
+                                     std::move(onFinished), Config.CommandTimeoutMs, &error);
+    if (!watch)
+        ErrorText = error;
+    return watch;
+}
+
+std::unique_ptr<BrowserSession> ChromiumFactory::Fail(const QString& error) {
+    ErrorText = error;
+    return nullptr;
+}
+
+bool ChromiumFactory::PrepareProfileFolder() {
+    if (Config.ProfileFolder.isEmpty() || !QDir().mkpath(Config.ProfileFolder))
+        return false;
+    if (!QFile::setPermissions(Config.ProfileFolder,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return false;
+    // The program keeps the logins itself; a new profile is told not to offer to save them
+    // again in the browser's own store.
+    const QString preferences = QDir(Config.ProfileFolder).filePath(QStringLiteral("Default/Preferences"));
+    if (!QFileInfo::exists(preferences) && QDir().mkpath(QFileInfo(preferences).path())) {
+        QFile file(preferences);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(
+                R"({"credentials_enable_service":false,"profile":{"password_manager_enabled":false}})");
+    }
+    return true;
+}
+
+std::unique_ptr<BrowserSession> ChromiumFactory::NewSession(KeeperLink link) {
+    ChromiumSession::Options options;
+    options.CommandTimeoutMs = Config.CommandTimeoutMs;
+    options.TakeFirstBlankPage = link.Fresh;
+    options.FirstPageTimeoutMs = Config.FirstPageTimeoutMs;
+    ErrorText.clear();
+    return std::make_unique<ChromiumSession>(std::make_unique<DevToolsConnection>(std::move(link.Channel)),
+                                             options);
+}

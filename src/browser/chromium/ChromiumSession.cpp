@@ -1,0 +1,248 @@
+#include "browser/chromium/ChromiumSession.h"
+
+#include "browser/channel/JsonMessage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString BlankPage = QStringLiteral("about:blank");
+
+bool IsMainFrame(const QJsonObject& frame) {
+    return !frame.contains(QStringLiteral("parentId"));
+}
+
+using JsonMessage::Text;
+
+// The call as one expression, each argument a JSON literal (which is also a JavaScript one).
+QString Expression(const PageCall& call) {
+    const QByteArray arguments = QJsonDocument(call.Arguments).toJson(QJsonDocument::Compact);
+    // [a, b] without its brackets.
+    return QStringLiteral("(%1)(%2)")
+        .arg(call.Function, QString::fromUtf8(arguments.mid(1, arguments.size() - 2)));
+}
+
+} // namespace
+
+ChromiumSession::ChromiumSession(std::unique_ptr<DevToolsConnection> connection, Options options)
+    : Connection(std::move(connection)), Config(options) {
+    QObject::connect(Connection.get(), &DevToolsConnection::EventArrived, Connection.get(),
+                     [this](const QString& method, const QJsonObject& params, const QString& sessionId) {
+                         OnEvent(method, params, sessionId);
+                     });
+    QObject::connect(Connection.get(), &DevToolsConnection::Activity, Connection.get(),
+                     [this] { OnActivity(); });
+}
+
+// Closing our connection detaches from the page; the window and the browser stay open.
+ChromiumSession::~ChromiumSession() {
+    QObject::disconnect(Connection.get(), nullptr, Connection.get(), nullptr);
+}
+
+bool ChromiumSession::CreateWindow() {
+    QString targetId;
+    if (Config.TakeFirstBlankPage) {
+        Config.TakeFirstBlankPage = false;
+        targetId = TakeFirstBlankPage();
+        if (!CheckUsable())
+            return false;
+    }
+    if (targetId.isEmpty()) {
+        const auto created =
+            BrowserCommand(QStringLiteral("Target.createTarget"),
+                           {{QStringLiteral("url"), BlankPage}, {QStringLiteral("newWindow"), true}});
+        if (!created)
+            return false;
+        targetId = Text(created->Result, "targetId");
+    }
+    return AttachTo(targetId);
+}
+
+void ChromiumSession::Navigate(const QString& url) {
+    NavigateCommand =
+        Connection->Post(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), url}}, SessionId);
+    Connection->Post(QStringLiteral("Page.bringToFront"), {}, SessionId, false);
+}
+
+WaitOutcome ChromiumSession::WaitForActivity(const std::function<bool()>& done, int timeoutMs) {
+    return WaitFor(Connection.get(), &DevToolsConnection::Activity, done, timeoutMs);
+}
+
+void ChromiumSession::WakeForCancel() {
+    // Fails the command in flight and wakes the wait that runs.
+    Connection->Abort(QStringLiteral("cancelled"));
+}
+
+QJsonObject ChromiumSession::EvaluateParams(const PageCall& call) const {
+    QJsonObject params{{QStringLiteral("expression"), Expression(call)},
+                       {QStringLiteral("returnByValue"), true}};
+    if (call.AwaitPromise)
+        params.insert(QStringLiteral("awaitPromise"), true);
+    // In the document whose origin was checked: a page that has moved on fails the command.
+    if (!AwaitingFirstDocument && !Current.Context.isEmpty())
+        params.insert(QStringLiteral("uniqueContextId"), Current.Context);
+    return params;
+}
+
+int ChromiumSession::PostCall(const PageCall& call) {
+    return Connection->Post(QStringLiteral("Runtime.evaluate"), EvaluateParams(call), SessionId);
+}
+
+bool ChromiumSession::TakeCallAnswer(int command, std::optional<QJsonValue>* value) {
+    const std::optional<DevToolsReply> reply = Connection->TakeReply(command);
+    if (!reply)
+        return false;
+    *value = reply->Ok ? Result(*reply) : std::nullopt;
+    return true;
+}
+
+std::optional<QJsonValue> ChromiumSession::RunCall(const PageCall& call) {
+    const auto reply = PageCommand(QStringLiteral("Runtime.evaluate"), EvaluateParams(call));
+    if (!reply)
+        return std::nullopt;
+    return Result(*reply);
+}
+
+std::optional<DevToolsReply> ChromiumSession::BrowserCommand(const QString& method,
+                                                             const QJsonObject& params) {
+    return Checked(Connection->Call(method, params, QString(), Config.CommandTimeoutMs));
+}
+
+std::optional<DevToolsReply> ChromiumSession::PageCommand(const QString& method, const QJsonObject& params) {
+    return Checked(Connection->Call(method, params, SessionId, Config.CommandTimeoutMs));
+}
+
+std::optional<DevToolsReply> ChromiumSession::Checked(const DevToolsReply& reply) {
+    if (reply.Ok)
+        return reply;
+    // A command failed because the window or the connection went away says so.
+    if (CheckUsable())
+        Failed(BrowserFailure::Other, reply.Error);
+    return std::nullopt;
+}
+
+std::optional<QJsonValue> ChromiumSession::Result(const DevToolsReply& reply) {
+    if (reply.Result.contains(QStringLiteral("exceptionDetails"))) {
+        // Only the kind of error: its message could quote the script, and with it a value.
+        const QString kind = reply.Result.value(QStringLiteral("exceptionDetails"))
+                                 .toObject()
+                                 .value(QStringLiteral("exception"))
+                                 .toObject()
+                                 .value(QStringLiteral("className"))
+                                 .toString();
+        Failed(BrowserFailure::Other, QStringLiteral("ページでの処理に失敗しました（%1）。").arg(kind));
+        return std::nullopt;
+    }
+    return reply.Result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
+}
+
+QString ChromiumSession::TakeFirstBlankPage() {
+    BlankPageCandidate.clear();
+    // Discovery reports every target that exists, then each new one, so the first page is
+    // seen whether or not the browser has shown it yet.
+    if (!BrowserCommand(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}}))
+        return QString();
+    const WaitOutcome outcome = WaitForActivity(
+        [this] { return !BlankPageCandidate.isEmpty() || Cancelled || !Connection->IsOpen(); },
+        Config.FirstPageTimeoutMs);
+    if (outcome == WaitOutcome::SourceGone)
+        return QString();
+    Connection->Post(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), false}},
+                     QString(), false);
+    return BlankPageCandidate;
+}
+
+bool ChromiumSession::AttachTo(const QString& targetId) {
+    const auto attached =
+        BrowserCommand(QStringLiteral("Target.attachToTarget"),
+                       {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}});
+    if (!attached)
+        return false;
+    SessionId = Text(attached->Result, "sessionId");
+    Target = targetId;
+    const auto tree = PageCommand(QStringLiteral("Page.getFrameTree"));
+    if (!tree)
+        return false;
+    MainFrameId = Text(
+        tree->Result.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject(),
+        "id");
+    // Runtime reports the contexts of each document the frame commits, with their origins.
+    return PageCommand(QStringLiteral("Page.enable")) && PageCommand(QStringLiteral("Runtime.enable"));
+}
+
+void ChromiumSession::OnEvent(const QString& method, const QJsonObject& params, const QString& sessionId) {
+    if (sessionId.isEmpty()) {
+        if (method == QLatin1String("Target.detachedFromTarget")) {
+            if (!SessionId.isEmpty() && Text(params, "sessionId") == SessionId)
+                WindowClosed = true;
+        } else if (method == QLatin1String("Target.targetCreated") ||
+                   method == QLatin1String("Target.targetInfoChanged")) {
+            const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
+            if (BlankPageCandidate.isEmpty() && Text(info, "type") == u"page" &&
+                Text(info, "url") == BlankPage && !info.value(QStringLiteral("attached")).toBool())
+                BlankPageCandidate = Text(info, "targetId");
+        }
+        return;
+    }
+    if (sessionId == SessionId)
+        OnPageEvent(method, params);
+}
+
+void ChromiumSession::OnPageEvent(const QString& method, const QJsonObject& params) {
+    if (method == QLatin1String("Inspector.detached")) {
+        WindowClosed = true;
+    } else if (method == QLatin1String("Page.frameNavigated")) {
+        const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
+        if (!IsMainFrame(frame))
+            return;
+        MainFrameId = Text(frame, "id");
+        // The blank page a new window starts with is not the page it was sent to.
+        if (AwaitingFirstDocument && Text(frame, "url") == BlankPage)
+            return;
+        AwaitingFirstDocument = false;
+        // The context of the document it replaces was cleared before; a context the browser
+        // reported ahead of the navigation is the new document's and stays.
+        ++Current.Number;
+        Current.Origin = Text(frame, "securityOrigin");
+        Current.ContentLoaded = false;
+        if (frame.contains(QStringLiteral("unreachableUrl")))
+            NavigationError = QStringLiteral("ページを読み込めませんでした。");
+    } else if (method == QLatin1String("Page.domContentEventFired")) {
+        if (!AwaitingFirstDocument)
+            Current.ContentLoaded = true;
+    } else if (method == QLatin1String("Runtime.executionContextCreated")) {
+        const QJsonObject context = params.value(QStringLiteral("context")).toObject();
+        const QJsonObject data = context.value(QStringLiteral("auxData")).toObject();
+        if (!AwaitingFirstDocument && data.value(QStringLiteral("isDefault")).toBool() &&
+            Text(data, "frameId") == MainFrameId) {
+            Current.Context = Text(context, "uniqueId");
+            Current.ContextOrigin = Text(context, "origin");
+        }
+    } else if (method == QLatin1String("Runtime.executionContextDestroyed")) {
+        if (Text(params, "executionContextUniqueId") == Current.Context) {
+            Current.Context.clear();
+            Current.ContextOrigin.clear();
+        }
+    } else if (method == QLatin1String("Runtime.executionContextsCleared")) {
+        Current.Context.clear();
+        Current.ContextOrigin.clear();
+    }
+}
+
+void ChromiumSession::OnActivity() {
+    DropStaleReplies();
+    if (NavigateCommand == 0)
+        return;
+    const std::optional<DevToolsReply> reply = Connection->TakeReply(NavigateCommand);
+    if (!reply)
+        return;
+    NavigateCommand = 0;
+    if (!reply->Ok) {
+        NavigationError = reply->Error;
+        return;
+    }
+    const QString errorText = Text(reply->Result, "errorText");
+    if (!errorText.isEmpty())
+        NavigationError = QStringLiteral("ページを開けませんでした（") + errorText + QStringLiteral("）。");
+}

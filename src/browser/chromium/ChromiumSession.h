@@ -1,0 +1,70 @@
+#pragma once
+
+#include "browser/chromium/DevToolsConnection.h"
+#include "browser/core/PageFlowSession.h"
+
+#include <QJsonValue>
+#include <memory>
+
+// One browser window driven over the DevTools protocol, made by ChromiumFactory.
+//
+//   auto session = factory.Create();                  // null: factory.Error() says why
+//   session->OpenWindow(url);                          // a new window of the user's browser
+//   session->WaitForPage({{"login", "passwd"}}, limit); // from the DOM content loaded on
+//   session->SetValueByName("login", id);              // only on the origin of url
+//   session->SubmitLoginForm({"login", "passwd"});
+//
+// The flow is PageFlowSession's; this class follows the main frame's documents through their
+// execution contexts (Page and Runtime events) and runs the page calls with Runtime.evaluate in
+// the context of the current document, the arguments in the expression as JSON literals.
+// Destroying the session leaves the window and the browser open. Do not destroy a session while
+// one of its calls runs: Cancel() it and let the call return.
+class ChromiumSession : public PageFlowSession {
+public:
+    struct Options {
+        int CommandTimeoutMs = 90000;
+        // This session takes over the first blank page of a browser just started.
+        bool TakeFirstBlankPage = false;
+        int FirstPageTimeoutMs = 3000;
+    };
+
+    // The connection is open to the browser.
+    ChromiumSession(std::unique_ptr<DevToolsConnection> connection, Options options);
+    ~ChromiumSession() override;
+
+    // The DevTools id of the window's page, empty before OpenWindow.
+    QString TargetId() const { return Target; }
+
+protected:
+    bool HasWindow() const override { return !Target.isEmpty(); }
+    bool CreateWindow() override;
+    void Navigate(const QString& url) override;
+    bool ConnectionOpen() const override { return Connection->IsOpen(); }
+    QString ConnectionError() const override { return Connection->Error(); }
+    WaitOutcome WaitForActivity(const std::function<bool()>& done, int timeoutMs) override;
+    void WakeForCancel() override;
+    int PostCall(const PageCall& call) override;
+    bool TakeCallAnswer(int command, std::optional<QJsonValue>* value) override;
+    bool DropReply(int command) override { return Connection->TakeReply(command).has_value(); }
+    std::optional<QJsonValue> RunCall(const PageCall& call) override;
+
+private:
+    std::optional<DevToolsReply> BrowserCommand(const QString& method, const QJsonObject& params = {});
+    std::optional<DevToolsReply> PageCommand(const QString& method, const QJsonObject& params = {});
+    std::optional<DevToolsReply> Checked(const DevToolsReply& reply);
+    QJsonObject EvaluateParams(const PageCall& call) const;
+    std::optional<QJsonValue> Result(const DevToolsReply& reply);
+    QString TakeFirstBlankPage();
+    bool AttachTo(const QString& targetId);
+    void OnEvent(const QString& method, const QJsonObject& params, const QString& sessionId);
+    void OnPageEvent(const QString& method, const QJsonObject& params);
+    void OnActivity();
+
+    std::unique_ptr<DevToolsConnection> Connection;
+    Options Config;
+    QString Target;
+    QString SessionId;
+    QString MainFrameId;
+    int NavigateCommand = 0;
+    QString BlankPageCandidate;
+};

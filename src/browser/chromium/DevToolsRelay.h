@@ -1,0 +1,67 @@
+#pragma once
+
+#include "browser/channel/MessageChannel.h"
+#include "browser/keeper/RelayClients.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Shares the browser's one DevTools connection among several clients, each of which speaks
+// the protocol as if it had the browser to itself: command ids are renumbered on the way in
+// and back on the way out, events of a page session go to the client that attached it, and
+// the browser's own events go to every client that has sent a command. A client that leaves
+// has its sessions detached, so no window stays tied to a gone program.
+//
+// Seams for what else a keeper relays: ClientCommand shows each command a client sends and
+// ClientLeft says when it has gone, so a setting a client made (such as where downloads go)
+// can be undone with Command.
+class DevToolsRelay : public QObject {
+    Q_OBJECT
+public:
+    using ReplyHandler = std::function<void(const QJsonObject& message)>;
+
+    // The browser's channel stays owned by the caller and must outlive the relay.
+    explicit DevToolsRelay(MessageChannel& browser, QObject* parent = nullptr);
+    ~DevToolsRelay() override;
+
+    // Returns the client's number, unique for the relay's life.
+    int AddClient(std::unique_ptr<MessageChannel> client);
+    int ClientCount() const { return Clients.Count(); }
+    // A command of the relay's own holder; its reply (or an error message when the browser
+    // goes away) reaches only the handler.
+    void Command(const QString& method, const QJsonObject& params, ReplyHandler onReply = {});
+
+signals:
+    void ClientCommand(int client, const QString& method, const QJsonObject& params);
+    void ClientLeft(int client);
+    void BrowserGone();
+
+private:
+    struct ClientState {
+        // Broadcast events are for clients that have started to talk.
+        bool Talking = false;
+    };
+    using Client = RelayClients<ClientState>::Client;
+    struct Pending {
+        int Client = 0; // 0: the relay's own command
+        qint64 ClientId = 0;
+        QString Method;
+        ReplyHandler OnReply;
+    };
+
+    void OnClientMessage(int number, const QByteArray& message);
+    void OnBrowserMessage(const QByteArray& message);
+    void RemoveClient(int number);
+    void SendTo(Client& client, const QJsonObject& message);
+
+    MessageChannel& Browser;
+    RelayClients<ClientState> Clients;
+    qint64 NextId = 1;
+    QHash<qint64, Pending> InFlight;
+    // Page session id -> the client that attached it.
+    QHash<QString, int> SessionOwners;
+};

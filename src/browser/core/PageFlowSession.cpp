@@ -1,0 +1,227 @@
+#include "browser/core/PageFlowSession.h"
+
+#include "browser/core/WebOrigin.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+bool PageFlowSession::OpenWindow(const QString& url) {
+    if (!CheckUsable())
+        return false;
+    OwnOrigin = WebOrigin::Of(url);
+    AwaitingFirstDocument = true;
+    if (!HasWindow() && !CreateWindow())
+        return false;
+    NavigationError.clear();
+    Navigate(url);
+    return true;
+}
+
+std::optional<PageSeen> PageFlowSession::WaitForPage(const PageMarks& marks, int timeoutMs) {
+    if (!CheckUsable())
+        return std::nullopt;
+    if (!HasWindow()) {
+        Failed(BrowserFailure::Other, QStringLiteral("ブラウザのウィンドウが開いていません。"));
+        return std::nullopt;
+    }
+    WaitMarks = &marks;
+    WaitTimeoutMs = std::max(0, timeoutMs);
+    CurrentWatch = {};
+    const WaitOutcome outcome = WaitForActivity(
+        [this] {
+            DriveWatch();
+            return Cancelled || WindowClosed || !ConnectionOpen() || !NavigationError.isEmpty() ||
+                   CurrentWatch.Seen.has_value();
+        },
+        WaitTimeoutMs);
+    if (outcome == WaitOutcome::SourceGone)
+        return std::nullopt;
+    WaitMarks = nullptr;
+    if (CurrentWatch.Command != 0)
+        Forget(CurrentWatch.Command);
+    const std::optional<PageSeen> seen = CurrentWatch.Seen;
+    CurrentWatch = {};
+    if (!CheckUsable())
+        return std::nullopt;
+    if (!NavigationError.isEmpty()) {
+        Failed(BrowserFailure::PageFailed, NavigationError);
+        return std::nullopt;
+    }
+    if (seen)
+        return seen;
+    PageSeen timedOut;
+    timedOut.ContentLoaded = !AwaitingFirstDocument && Current.ContentLoaded;
+    return timedOut;
+}
+
+void PageFlowSession::DriveWatch() {
+    if (CurrentWatch.Seen || !WaitMarks)
+        return;
+    if (CurrentWatch.Command != 0) {
+        std::optional<QJsonValue> value;
+        if (CurrentWatch.DocumentNumber != Current.Number || CurrentWatch.Context != Current.Context) {
+            // The document it watched has gone; its answer, if any, is of no use.
+            Forget(CurrentWatch.Command);
+            CurrentWatch.Command = 0;
+        } else if (TakeCallAnswer(CurrentWatch.Command, &value)) {
+            // A failed watch is not started again in the same document; the wait runs to its limit.
+            CurrentWatch.Command = 0;
+            if (value && value->isObject()) {
+                const QJsonObject found = value->toObject();
+                PageSeen seen;
+                seen.Found = true;
+                seen.ContentLoaded = true;
+                for (const QJsonValue& name : found.value(QStringLiteral("names")).toArray())
+                    seen.Names.append(name.toString());
+                seen.HasText = found.value(QStringLiteral("text")).toBool();
+                CurrentWatch.Seen = seen;
+            }
+            return;
+        }
+    }
+    if (CurrentWatch.Command != 0 || AwaitingFirstDocument || Current.Context.isEmpty() ||
+        Current.Context == CurrentWatch.Context)
+        return;
+    const PageMarks& marks = *WaitMarks;
+    const bool namesCount = !marks.NamesAfterSubmit || Current.Number > SubmittedDocument;
+    const QStringList names = namesCount ? marks.Names : QStringList();
+    // The page that sent the form, watched for names only: nothing to look for there.
+    if (names.isEmpty() && marks.Text.isEmpty() && !marks.Names.isEmpty())
+        return;
+    CurrentWatch.Command = PostCall(PageScripts::WatchForMarks(names, marks.Text, WaitTimeoutMs));
+    CurrentWatch.DocumentNumber = Current.Number;
+    CurrentWatch.Context = Current.Context;
+}
+
+std::optional<int> PageFlowSession::CountByName(const QString& name) {
+    const std::optional<QJsonValue> count = Run(PageScripts::CountByName(name));
+    if (!count)
+        return std::nullopt;
+    if (!count->isDouble()) {
+        Failed(BrowserFailure::Other,
+               QStringLiteral("ページから %1 という名前の要素の数を得られませんでした。").arg(name));
+        return std::nullopt;
+    }
+    return count->toInt();
+}
+
+std::optional<QString> PageFlowSession::ValueByName(const QString& name) {
+    const std::optional<QJsonValue> value = Run(PageScripts::ValueByName(name));
+    if (!value)
+        return std::nullopt;
+    if (!value->isString()) {
+        Failed(BrowserFailure::NotFound,
+               QStringLiteral("ページに %1 という名前の要素がありません。").arg(name));
+        return std::nullopt;
+    }
+    return value->toString();
+}
+
+bool PageFlowSession::SetValueByName(const QString& name, const QString& value) {
+    if (!CheckUsable() || !CheckOwnSite())
+        return false;
+    const std::optional<QJsonValue> done = Run(PageScripts::SetValueByName(name, value, OwnOrigin));
+    if (!done)
+        return false;
+    if (done->toString() == u"done")
+        return true;
+    if (done->toString() == u"other-site")
+        return Failed(BrowserFailure::OtherSite,
+                      QStringLiteral("ページが %1 から離れました。").arg(OwnOrigin));
+    return Failed(BrowserFailure::NotFound,
+                  QStringLiteral("ページに %1 という名前の要素がありません。").arg(name));
+}
+
+bool PageFlowSession::SubmitLoginForm(const QStringList& fieldNames) {
+    if (!CheckUsable() || !CheckOwnSite())
+        return false;
+    // Noted before the script runs: the next page's events may come ahead of its answer.
+    const int submittedBefore = SubmittedDocument;
+    SubmittedDocument = Current.Number;
+    const std::optional<QJsonValue> sent = Run(PageScripts::SubmitLoginForm(fieldNames, OwnOrigin));
+    if (sent && sent->toString() == u"sent")
+        return true;
+    SubmittedDocument = submittedBefore;
+    if (!sent)
+        return false;
+    if (sent->toString() == u"other-site")
+        return Failed(BrowserFailure::OtherSite,
+                      QStringLiteral("ページが %1 から離れました。").arg(OwnOrigin));
+    return Failed(BrowserFailure::NotFound, QStringLiteral("%1 という名前の欄を含むフォームがありません。")
+                                                .arg(fieldNames.join(QStringLiteral(", "))));
+}
+
+std::optional<QString> PageFlowSession::PageText() {
+    const std::optional<QJsonValue> text = Run(PageScripts::PageText());
+    if (!text)
+        return std::nullopt;
+    if (!text->isString()) {
+        Failed(BrowserFailure::Other, QStringLiteral("ページの内容がありません。"));
+        return std::nullopt;
+    }
+    return text->toString();
+}
+
+std::optional<bool> PageFlowSession::ClickLinkByText(const QString& text) {
+    const std::optional<QJsonValue> clicked = Run(PageScripts::ClickLinkByText(text));
+    if (!clicked)
+        return std::nullopt;
+    return clicked->toBool();
+}
+
+QString PageFlowSession::Origin() const {
+    if (AwaitingFirstDocument)
+        return QString();
+    const QString origin = WebOrigin::Of(Current.Origin);
+    return origin.isEmpty() ? QStringLiteral("null") : origin;
+}
+
+void PageFlowSession::Cancel() {
+    if (Cancelled)
+        return;
+    Cancelled = true;
+    WakeForCancel();
+}
+
+bool PageFlowSession::Failed(BrowserFailure kind, const QString& error) {
+    Failure = kind;
+    Error = error;
+    return false;
+}
+
+bool PageFlowSession::CheckUsable() {
+    if (Cancelled)
+        return Failed(BrowserFailure::Cancelled, QStringLiteral("cancelled"));
+    if (WindowClosed)
+        return Failed(BrowserFailure::WindowClosed, QStringLiteral("ブラウザのウィンドウが閉じられました。"));
+    if (!ConnectionOpen())
+        return Failed(BrowserFailure::BrowserEnded, ConnectionError());
+    return true;
+}
+
+bool PageFlowSession::CheckOwnSite() {
+    if (!HasWindow())
+        return Failed(BrowserFailure::Other, QStringLiteral("ブラウザのウィンドウが開いていません。"));
+    if (OwnOrigin.isEmpty() || AwaitingFirstDocument || Current.Context.isEmpty() ||
+        WebOrigin::Of(Current.Origin) != OwnOrigin || WebOrigin::Of(Current.ContextOrigin) != OwnOrigin)
+        return Failed(BrowserFailure::OtherSite,
+                      QStringLiteral("ページが %2 ではなく %1 にあります。").arg(Origin(), OwnOrigin));
+    return true;
+}
+
+std::optional<QJsonValue> PageFlowSession::Run(const PageCall& call) {
+    if (!CheckUsable())
+        return std::nullopt;
+    if (!HasWindow()) {
+        Failed(BrowserFailure::Other, QStringLiteral("ブラウザのウィンドウが開いていません。"));
+        return std::nullopt;
+    }
+    return RunCall(call);
+}
+
+void PageFlowSession::DropStaleReplies() {
+    for (qsizetype i = StaleCommands.size() - 1; i >= 0; --i) {
+        if (DropReply(StaleCommands.at(i)))
+            StaleCommands.removeAt(i);
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "browser/channel/MessageChannel.h"
+#include "browser/keeper/RelayClients.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Shares Firefox's one WebDriver BiDi session among several clients of the keeper, each of which
+// speaks the protocol as if the session were its own: command ids are renumbered on the way in
+// and back on the way out, and each client sees and touches only the browsing contexts it created
+// (their frames and script realms with them; a fresh Firefox's first window goes to the first
+// client). Subscriptions belong to the session, which the keeper subscribes once to every event
+// the relay carries, so a client's session.subscribe is answered here and filters what it gets.
+//
+// Refused with an error reply, never sent to Firefox: session.new, session.end and browser.close
+// (the session and Firefox are the keeper's), commands naming a context or realm of someone else,
+// and commands the relay does not know how to confine to the client's own contexts. A client that
+// sent the downloads to a folder of its own has Firefox's own way of downloading given back when
+// it leaves; until then it gets every download's events.
+class BidiRelay : public QObject {
+    Q_OBJECT
+public:
+    using ReplyHandler = std::function<void(const QJsonObject& message)>;
+
+    // The browser's channel stays owned by the caller and must outlive the relay.
+    explicit BidiRelay(MessageChannel& browser, QObject* parent = nullptr);
+    ~BidiRelay() override;
+
+    // What the keeper subscribes the session to: the relay carries these modules' events.
+    static QJsonArray RelayedEvents();
+
+    // Returns the client's number, unique for the relay's life.
+    int AddClient(std::unique_ptr<MessageChannel> client);
+    int ClientCount() const { return Clients.Count(); }
+    // Contexts open before any client came (the first window of a fresh Firefox): the next
+    // client to come owns them.
+    void GiveToNextClient(const QStringList& contexts) { Unclaimed = contexts; }
+    // A command of the relay's own holder; its reply (or an error reply when the browser goes
+    // away) reaches only the handler.
+    void Command(const QString& method, const QJsonObject& params, ReplyHandler onReply = {});
+
+signals:
+    void ClientLeft(int client);
+    void BrowserGone();
+
+private:
+    struct ClientState {
+        // Event names and module names the client subscribed to.
+        QSet<QString> Subscribed;
+        bool HoldsDownloads = false;
+        int Subscriptions = 0;
+    };
+    using Client = RelayClients<ClientState>::Client;
+    struct Pending {
+        int Client = 0; // 0: the relay's own command
+        qint64 ClientId = 0;
+        QString Method;
+        // getTree and getRealms without a root answer only with the client's own.
+        bool FilterAnswer = false;
+        ReplyHandler OnReply;
+    };
+
+    void OnClientMessage(int number, const QByteArray& message);
+    // Empty when the command may go to Firefox; else the error code, with its text in why.
+    QString Refusal(const Client& client, const QString& method, const QJsonObject& params,
+                    QString* why) const;
+    bool Owns(int client, const QJsonValue& context) const;
+    void Answer(Client& client, qint64 id, const QJsonObject& result);
+    void Refuse(Client& client, qint64 id, const QString& code, const QString& why);
+    void OnBrowserMessage(const QByteArray& message);
+    void OnReply(QJsonObject message);
+    void OnEvent(const QByteArray& bytes, const QJsonObject& message);
+    // Keeps the event of a context that a pending browsingContext.create may be making.
+    bool KeepForCreated(const QByteArray& bytes, const QString& method, const QJsonObject& params);
+    void Claim(int client, const QString& context);
+    void Forget(const QJsonObject& contextInfo);
+    void Deliver(const QList<int>& clients, const QString& method, const QByteArray& bytes);
+    QJsonObject OwnTree(int client, QJsonObject result) const;
+    QJsonObject OwnRealms(int client, QJsonObject result) const;
+    void RemoveClient(int number);
+
+    MessageChannel& Browser;
+    RelayClients<ClientState> Clients;
+    qint64 NextId = 1;
+    QHash<qint64, Pending> InFlight;
+    // Browsing context (top-level or frame) -> the client that created it.
+    QHash<QString, int> ContextOwners;
+    // Script realm -> the client whose context it belongs to.
+    QHash<QString, int> RealmOwners;
+    QStringList Unclaimed;
+    // While a client's browsingContext.create is answered, the events of contexts that no one
+    // owns yet wait here, by the top-level context they belong to.
+    int CreatesInFlight = 0;
+    QHash<QString, QString> WaitingRoot;
+    QHash<QString, QList<QByteArray>> Waiting;
+};

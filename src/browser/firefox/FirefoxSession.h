@@ -1,0 +1,61 @@
+#pragma once
+
+#include "browser/core/PageFlowSession.h"
+#include "browser/firefox/BidiConnection.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <memory>
+
+// One Firefox window driven over WebDriver BiDi, made by FirefoxFactory. The connection holds
+// Firefox's one BiDi session (made by the factory, subscribed to the browsing-context and realm
+// events); several sessions may share it, each with a window of its own.
+//
+// The flow is PageFlowSession's; this class follows its window's documents through their script
+// realms and runs the page calls with script.callFunction in the realm of the current document,
+// the values as the call's arguments, never script text. Destroying the session leaves the
+// window open. Do not destroy a session while one of its calls runs: Cancel() it and let the call
+// return.
+class FirefoxSession : public PageFlowSession {
+public:
+    struct Options {
+        int CommandTimeoutMs = 90000;
+        // The context of a blank window to take over (the first one of a Firefox just started).
+        QString FirstWindow;
+    };
+
+    FirefoxSession(std::shared_ptr<BidiConnection> connection, Options options);
+    ~FirefoxSession() override;
+
+    // The BiDi id of the window's browsing context, empty before OpenWindow.
+    QString Context() const { return WindowContext; }
+
+protected:
+    bool HasWindow() const override { return !WindowContext.isEmpty(); }
+    bool CreateWindow() override;
+    void Navigate(const QString& url) override;
+    bool ConnectionOpen() const override { return Connection->IsOpen(); }
+    QString ConnectionError() const override { return Connection->Error(); }
+    WaitOutcome WaitForActivity(const std::function<bool()>& done, int timeoutMs) override;
+    void WakeForCancel() override;
+    int PostCall(const PageCall& call) override;
+    bool TakeCallAnswer(int command, std::optional<QJsonValue>* value) override;
+    bool DropReply(int command) override { return Connection->TakeReply(command).has_value(); }
+    std::optional<QJsonValue> RunCall(const PageCall& call) override;
+
+private:
+    std::optional<BidiReply> Command(const QString& method, const QJsonObject& params);
+    QJsonObject CallParams(const PageCall& call) const;
+    std::optional<QJsonValue> Result(const BidiReply& reply);
+    void OnEvent(const QString& method, const QJsonObject& params);
+    void OnActivity();
+
+    std::shared_ptr<BidiConnection> Connection;
+    Options Config;
+    QString WindowContext;
+    int NavigateCommand = 0;
+    // The id of the window's latest navigation, as far as the events have told.
+    QString LatestNavigation;
+    bool NavigationCommitted = false;
+    QList<QMetaObject::Connection> Links;
+};

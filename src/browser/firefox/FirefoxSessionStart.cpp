@@ -1,0 +1,60 @@
+#include "browser/firefox/FirefoxSessionStart.h"
+
+#include "browser/channel/WebSocketChannel.h"
+#include "browser/firefox/FirefoxLaunch.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <algorithm>
+
+namespace FirefoxSessionStart {
+
+QJsonArray FollowedEvents() {
+    return {QStringLiteral("browsingContext.contextDestroyed"),
+            QStringLiteral("browsingContext.domContentLoaded"),
+            QStringLiteral("browsingContext.navigationStarted"),
+            QStringLiteral("browsingContext.navigationFailed"),
+            QStringLiteral("script.realmCreated"),
+            QStringLiteral("script.realmDestroyed")};
+}
+
+std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTimeoutMs, QString* error) {
+    QElapsedTimer clock;
+    clock.start();
+    const auto remaining = [&] { return static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())); };
+    const quint16 port = launch.WaitForPort(remaining(), error);
+    if (port == 0)
+        return std::nullopt;
+    std::unique_ptr<WebSocketChannel> channel = WebSocketChannel::Open(
+        QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), remaining(), error);
+    if (!channel)
+        return std::nullopt;
+    Started started{std::make_shared<BidiConnection>(std::move(channel)), QString()};
+    const BidiReply session = started.Connection->Call(
+        QStringLiteral("session.new"), {{QStringLiteral("capabilities"), QJsonObject()}}, remaining());
+    if (!session.Ok) {
+        *error = QStringLiteral(
+                     "Firefox がペルキオンに操作を許可しなかったため、その Firefox を終了しました（%1）。")
+                     .arg(session.Code.isEmpty() ? session.Error : session.Code);
+        return std::nullopt;
+    }
+    const BidiReply subscribed =
+        started.Connection->Call(QStringLiteral("session.subscribe"),
+                                 {{QStringLiteral("events"), FollowedEvents()}}, commandTimeoutMs);
+    if (!subscribed.Ok) {
+        *error = subscribed.Error;
+        return std::nullopt;
+    }
+    const BidiReply tree = started.Connection->Call(QStringLiteral("browsingContext.getTree"),
+                                                    {{QStringLiteral("maxDepth"), 0}}, commandTimeoutMs);
+    if (!tree.Ok) {
+        *error = tree.Error;
+        return std::nullopt;
+    }
+    const QJsonArray contexts = tree.Result.value(QStringLiteral("contexts")).toArray();
+    if (!contexts.isEmpty())
+        started.FirstWindow = contexts.at(0).toObject().value(QStringLiteral("context")).toString();
+    return started;
+}
+
+} // namespace FirefoxSessionStart

@@ -1,0 +1,82 @@
+#include "browser/firefox/HeadlessFirefox.h"
+
+#include "browser/core/SharedWindow.h"
+#include "browser/firefox/FirefoxDownloadWatch.h"
+#include "browser/firefox/FirefoxLaunch.h"
+#include "browser/firefox/FirefoxSession.h"
+#include "browser/firefox/FirefoxSessionStart.h"
+
+HeadlessFirefox::HeadlessFirefox(Options options) : Config(std::move(options)) {}
+
+HeadlessFirefox::~HeadlessFirefox() {
+    End();
+}
+
+PageFlowSession* HeadlessFirefox::Window() const {
+    return Page.get();
+}
+
+qint64 HeadlessFirefox::ProcessId() const {
+    return Launch && !Launch->HasEnded() ? Launch->ProcessId() : 0;
+}
+
+void HeadlessFirefox::End() {
+    Page.reset();
+    Connection.reset();
+    if (Launch)
+        Launch->End();
+    Launch.reset();
+    // Only once Firefox is gone: it writes into its profile until it ends.
+    Profile.reset();
+}
+
+bool HeadlessFirefox::Start() {
+    if (Config.Program.isEmpty()) {
+        ErrorText = QStringLiteral("Firefox が見つかりません。");
+        return false;
+    }
+    // Holds the login's cookies: removed on every end of the run, and by a later run after a kill.
+    Profile = std::make_unique<RunFolder>(QStringLiteral("perukion-fetch-firefox"));
+    if (!Profile->IsValid()) {
+        ErrorText = QStringLiteral("Firefox 用の一時プロファイルフォルダを用意できません。");
+        Profile.reset();
+        return false;
+    }
+    if (!FirefoxLaunch::WritePreferences(Profile->Path(), &ErrorText))
+        return false;
+    Launch = FirefoxLaunch::Start(
+        Config.Program, FirefoxLaunch::Arguments(Profile->Path(), {}, FirefoxLaunch::Display::Headless),
+        Profile->Path(), &ErrorText);
+    if (!Launch)
+        return false;
+    TellStarted(Launch->ProcessId());
+    std::optional<FirefoxSessionStart::Started> started =
+        FirefoxSessionStart::Open(*Launch, Config.LaunchTimeoutMs, Config.CommandTimeoutMs, &ErrorText);
+    if (!started) {
+        End();
+        return false;
+    }
+    Connection = std::move(started->Connection);
+    FirefoxSession::Options options;
+    options.CommandTimeoutMs = Config.CommandTimeoutMs;
+    options.FirstWindow = started->FirstWindow;
+    Page = std::make_unique<FirefoxSession>(Connection, options);
+    return true;
+}
+
+std::unique_ptr<BrowserSession> HeadlessFirefox::Create() {
+    if (!Page && !Start())
+        return nullptr;
+    ErrorText.clear();
+    return std::make_unique<SharedWindow>(*Page);
+}
+
+std::unique_ptr<DownloadWatch> HeadlessFirefox::WatchDownloads(const QString& folder,
+                                                               DownloadHandler onFinished) {
+    if (!Connection || !Connection->IsOpen()) {
+        ErrorText = QStringLiteral("この実行ではブラウザが起動していません。");
+        return nullptr;
+    }
+    return FirefoxDownloadWatch::Start(Connection, folder, std::move(onFinished), Config.CommandTimeoutMs,
+                                       &ErrorText);
+}

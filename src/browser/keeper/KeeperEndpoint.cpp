@@ -1,0 +1,140 @@
+#include "browser/keeper/KeeperEndpoint.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QString SystemError() {
+    return QString::fromLocal8Bit(::strerror(errno));
+}
+
+bool FillAddress(const QString& path, sockaddr_un* address) {
+    const QByteArray bytes = QFile::encodeName(path);
+    if (bytes.size() > KeeperEndpoint::MaxSocketPathBytes)
+        return false;
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    std::memcpy(address->sun_path, bytes.constData(), static_cast<size_t>(bytes.size()));
+    return true;
+}
+
+} // namespace
+
+std::optional<KeeperEndpoint> KeeperEndpoint::ForProfile(const QString& profileFolder, QString* error) {
+    const QString profile = QDir::cleanPath(QFileInfo(profileFolder).absoluteFilePath());
+    // Named after the profile, but of a fixed length: the profile's own path may be long.
+    const QString name =
+        QStringLiteral("perukion-browser-") +
+        QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(profile), QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(24));
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder = !runtime.isEmpty() && QDir::isAbsolutePath(runtime) && IsPrivateFolder(runtime)
+                               ? QDir::cleanPath(runtime)
+                               : QDir(profile).filePath(QStringLiteral("keeper"));
+    KeeperEndpoint endpoint{folder, QDir(folder).filePath(name + QStringLiteral(".sock")),
+                            QDir(folder).filePath(name + QStringLiteral(".lock"))};
+    if (QFile::encodeName(endpoint.SocketPath).size() > MaxSocketPathBytes) {
+        *error = QStringLiteral("ブラウザとの接続に使うソケットのパス（%1）が長すぎます。"
+                                "環境変数 XDG_RUNTIME_DIR が設定されたログインで実行してください。")
+                     .arg(endpoint.SocketPath);
+        return std::nullopt;
+    }
+    return endpoint;
+}
+
+bool KeeperEndpoint::IsPrivateFolder(const QString& folder) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+bool KeeperEndpoint::MakePrivateFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return IsPrivateFolder(folder);
+}
+
+bool KeeperEndpoint::PeerIsThisUser(int socketFd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(socketFd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
+        return false;
+    return peer.uid == ::geteuid();
+}
+
+KeeperEndpoint::ConnectResult KeeperEndpoint::Connect(int* socketFd, QString* error) const {
+    *socketFd = -1;
+    sockaddr_un address{};
+    if (!FillAddress(SocketPath, &address)) {
+        *error = QStringLiteral("管理プロセスの接続先の名前が長すぎます。");
+        return ConnectResult::Refused;
+    }
+    if (!QFileInfo::exists(Folder))
+        return ConnectResult::NoKeeper;
+    // A socket in a folder that someone else could enter may have been put there by them.
+    if (!IsPrivateFolder(Folder)) {
+        *error = QStringLiteral("フォルダ %1 は他のユーザーも使えるため、ブラウザとの接続に使えません。")
+                     .arg(Folder);
+        return ConnectResult::Refused;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = QStringLiteral("接続を用意できません（") + SystemError() + QStringLiteral("）。");
+        return ConnectResult::Refused;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        if (failure == ENOENT || failure == ECONNREFUSED)
+            return ConnectResult::NoKeeper;
+        *error = QStringLiteral("管理プロセスに接続できません（") +
+                 QString::fromLocal8Bit(::strerror(failure)) + QStringLiteral("）。");
+        return ConnectResult::Refused;
+    }
+    if (!PeerIsThisUser(fd)) {
+        ::close(fd);
+        *error =
+            QStringLiteral("ブラウザとの接続のソケット（%1）を開いているのは別のユーザーのプログラムです。")
+                .arg(SocketPath);
+        return ConnectResult::Refused;
+    }
+    *socketFd = fd;
+    return ConnectResult::Connected;
+}
+
+int KeeperEndpoint::Listen(QString* error) const {
+    sockaddr_un address{};
+    if (!FillAddress(SocketPath, &address)) {
+        *error = QStringLiteral("接続先の名前が長すぎます。");
+        return -1;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = QStringLiteral("接続を用意できません（") + SystemError() + QStringLiteral("）。");
+        return -1;
+    }
+    // Only the holder of the lock gets here: a file left at the path is a dead keeper's.
+    ::unlink(address.sun_path);
+    // Created 0600 from the start: no moment in which another user could connect.
+    const mode_t previous = ::umask(0177);
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::umask(previous);
+    if (bound != 0 || ::listen(fd, 16) != 0) {
+        *error = QStringLiteral("%1 で接続を待てません（%2）。").arg(SocketPath, SystemError());
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}

@@ -1,0 +1,94 @@
+#include "browser/keeper/KeeperMode.h"
+
+#include "browser/chromium/KeptChromium.h"
+#include "browser/firefox/KeptFirefox.h"
+#include "browser/keeper/BrowserKeeper.h"
+#include "platform/QuitOnTermination.h"
+
+#include <QCoreApplication>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace KeeperMode {
+
+namespace {
+
+// The one line the starting program waits for: "ready <keeper pid> <browser pid>" or
+// "error <reason>". Closing the descriptor afterwards leaves the program nothing to wait for.
+void Report(int& fd, const QByteArray& line) {
+    if (fd < 0)
+        return;
+    const QByteArray text = line + '\n';
+    [[maybe_unused]] const auto written = ::write(fd, text.constData(), static_cast<size_t>(text.size()));
+    ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+bool Requested(int argc, char** argv) {
+    return argc > 1 && std::strcmp(argv[1], Flag) == 0;
+}
+
+QStringList Arguments(int readyFd, Browser kind, const QString& browserProgram, const QString& profileFolder,
+                      int launchTimeoutMs, const QStringList& extraArguments) {
+    return QStringList{QString::fromLatin1(Flag),
+                       QString::number(readyFd),
+                       kind == Browser::Firefox ? QStringLiteral("firefox") : QStringLiteral("chromium"),
+                       browserProgram,
+                       profileFolder,
+                       QString::number(launchTimeoutMs)} +
+           extraArguments;
+}
+
+int Run(int argc, char** argv) {
+    // Away from the program's session and terminal: a closed terminal or an ended program
+    // must not take the browser with it.
+    ::setsid();
+    // Nor may it keep the folder it was started in busy (its paths are absolute).
+    [[maybe_unused]] const int changed = ::chdir("/");
+    QCoreApplication application(argc, argv);
+    // Ended by a signal, it still removes its socket; the browser ends with it.
+    QuitOnTermination quitOnTermination;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 7)
+        return 2;
+    bool isNumber = false;
+    int readyFd = arguments.at(2).toInt(&isNumber);
+    if (!isNumber)
+        readyFd = -1;
+    else
+        ::fcntl(readyFd, F_SETFD, FD_CLOEXEC);
+    const QString& program = arguments.at(4);
+    const QString& profile = arguments.at(5);
+    const int givenMs = arguments.at(6).toInt();
+    const int timeoutMs = givenMs > 0 ? givenMs : 30000;
+    std::unique_ptr<KeptBrowser> browser;
+    if (arguments.at(3) == QLatin1String("firefox"))
+        browser = std::make_unique<KeptFirefox>(program, profile, arguments.mid(7), timeoutMs);
+    else
+        browser = std::make_unique<KeptChromium>(program, profile, arguments.mid(7));
+    BrowserKeeper keeper(std::move(browser), profile, timeoutMs);
+    QObject::connect(&keeper, &BrowserKeeper::StateChanged, &application, [&] {
+        switch (keeper.CurrentState()) {
+        case BrowserKeeper::State::Ready:
+            Report(readyFd, "ready " + QByteArray::number(QCoreApplication::applicationPid()) + ' ' +
+                                QByteArray::number(keeper.BrowserProcessId()));
+            break;
+        case BrowserKeeper::State::Failed:
+            Report(readyFd, "error " + keeper.Error().toUtf8());
+            QCoreApplication::exit(1);
+            break;
+        case BrowserKeeper::State::Ended:
+            QCoreApplication::exit(0);
+            break;
+        case BrowserKeeper::State::Starting:
+            break;
+        }
+    });
+    QMetaObject::invokeMethod(&keeper, &BrowserKeeper::Start, Qt::QueuedConnection);
+    return QCoreApplication::exec();
+}
+
+} // namespace KeeperMode

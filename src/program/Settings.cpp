@@ -1,0 +1,74 @@
+#include "program/Settings.h"
+#include "program/AffiliateServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <algorithm>
+
+Settings Settings::Defaults() {
+    Settings settings;
+    settings.DatabasePassword = QStringLiteral("pk7r2m9x4t1w8q");
+    for (const AffiliateService& service : AffiliateServices::All())
+        settings.LoginForms.append({service.AFID, service.PageUrl, service.IdField, service.PasswordField});
+    settings.SupportHost = QStringLiteral("https://support.perukion.example");
+    return settings;
+}
+
+Settings Settings::Load(const QString& programFolder) {
+    Settings settings = Defaults();
+    const QString path = QDir(programFolder).filePath(QStringLiteral("perukion.ini"));
+    if (!QFileInfo::exists(path))
+        return settings;
+    QSettings ini(path, QSettings::IniFormat);
+    settings.DatabasePassword =
+        ini.value(QStringLiteral("Store/DatabasePassword"), settings.DatabasePassword).toString();
+    settings.SupportHost = ini.value(QStringLiteral("Support/Host"), settings.SupportHost).toString();
+    // The page paths bring their own leading slash.
+    while (settings.SupportHost.endsWith(u'/'))
+        settings.SupportHost.chop(1);
+    settings.BrowserPath = ini.value(QStringLiteral("Browser/Path"), settings.BrowserPath).toString();
+    settings.BrowserKind = ini.value(QStringLiteral("Browser/Kind"), settings.BrowserKind).toString();
+    settings.DownloadFolder =
+        ini.value(QStringLiteral("Browser/DownloadFolder"), settings.DownloadFolder).toString();
+    // A limit that is no positive number would end every page wait at once.
+    bool numeric = false;
+    const qlonglong timeout = ini.value(QStringLiteral("Browser/PageTimeoutMs")).toLongLong(&numeric);
+    if (numeric && timeout > 0)
+        settings.PageTimeoutMs = static_cast<int>(std::min<qlonglong>(timeout, MaxPageTimeoutMs));
+    const qlonglong kept = ini.value(QStringLiteral("Import/KeptUndoImports")).toLongLong(&numeric);
+    if (numeric && kept >= 0)
+        settings.KeptUndoImports = static_cast<int>(std::min<qlonglong>(kept, MaxKeptUndoImports));
+    // QSettings splits an unquoted list at its commas already.
+    const QString origins = ini.value(QStringLiteral("A8/ReportOrigins")).toStringList().join(u' ');
+    settings.A8ReportOrigins =
+        origins.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    const QString link = ini.value(QStringLiteral("A8/DownloadLink")).toString().simplified();
+    if (!link.isEmpty())
+        settings.A8DownloadLink = link;
+    for (LoginForm& form : settings.LoginForms) {
+        ini.beginGroup(QStringLiteral("Login_") + form.AFID);
+        form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();
+        form.IdField = ini.value(QStringLiteral("IdField"), form.IdField).toString();
+        form.PasswordField = ini.value(QStringLiteral("PasswordField"), form.PasswordField).toString();
+        ini.endGroup();
+    }
+    return settings;
+}
+
+const LoginForm* Settings::FindLoginForm(const QString& afId) const {
+    for (const LoginForm& form : LoginForms) {
+        if (form.AFID == afId)
+            return &form;
+    }
+    return nullptr;
+}
+
+QString Settings::InfoPageUrl() const {
+    return SupportHost + QStringLiteral("/zolvey/virezazir.html");
+}
+
+QString Settings::SupportPageUrl() const {
+    return SupportHost + QStringLiteral("/zolvey/");
+}
