@@ -287,16 +287,23 @@ void frmInport::ShowLoginResult(const A8Login::Result& result) {
     switch (result.Kind) {
     case A8Login::Outcome::Cancelled:
         return;
-    case A8Login::Outcome::NoBrowser:
+    case A8Login::Outcome::NoBrowser: {
         ShowState(InitialState);
-        Dialogs.OpenUrl(A8Form(AppSettings).PageUrl);
+        const QString page = A8Form(AppSettings).PageUrl;
+        // Said opened only when the desktop took the page; otherwise its address, to open by hand.
+        const QString opened =
+            Dialogs.OpenUrl(page)
+                ? QStringLiteral("いつものブラウザでA8ネットのページを開きましたので、ログインしてください。")
+                : QStringLiteral("いつものブラウザでA8ネットのページを開けませんでした。次のページを開いて、"
+                                 "ログインしてください。\r\n%1")
+                      .arg(page);
         Dialogs.ShowMessage(
             QStringLiteral("ブラウザを起動できないため、ログインIDとパスワードを入力できませんでした。\r\n"
-                           "いつものブラウザでA8ネットのページを開きましたので、ログインしてください。"
-                           "\r\n%1\r\n%2")
-                .arg(DateByHandHint(), result.Error),
+                           "%1\r\n%2\r\n%3")
+                .arg(opened, DateByHandHint(), result.Error),
             QStringLiteral("速報ダウンロード"), UserDialogs::Icon::Warning);
         return;
+    }
     case A8Login::Outcome::LoginRefused:
         ShowState(A8LoginMessage::Text(result, AppSettings));
         return;
