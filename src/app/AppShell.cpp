@@ -20,6 +20,7 @@
 #include "store/ProgramPassword.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
+#include "store/StoreNotices.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -30,7 +31,6 @@ namespace {
 
 const QString CannotStartTitle = QStringLiteral("起動できません。");
 
-const QString MissingStoreText = QStringLiteral("データ保管用ファイルが見つかりません。");
 const QString ReadOnlyText = QStringLiteral(
     "データ保管用ファイルまたはそのフォルダが読み取り専用のため、売上データの表示だけができます。\r\n"
     "売上データの読込みや、広告名などの変更はできません。");
@@ -55,7 +55,8 @@ bool AppShell::OfferNewStore() {
                             QStringLiteral("データ保管用ファイルの作成"), UserDialogs::Icon::Information,
                             UserDialogs::Buttons::YesNo);
     if (answer != UserDialogs::Answer::Yes) {
-        Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(StoreNotices::MissingForProgram(AppFolder), CannotStartTitle,
+                            UserDialogs::Icon::Error);
         return false;
     }
     if (const auto error = NewStore::CreateInFolder(AppFolder, Settings::Load(AppFolder).DatabasePassword)) {
@@ -121,7 +122,8 @@ int AppShell::Run() {
     }
 
     if (!QFileInfo::exists(ProgramFolder::StorePath(AppFolder))) {
-        Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(StoreNotices::MissingForProgram(AppFolder), CannotStartTitle,
+                            UserDialogs::Icon::Error);
         return 1;
     }
     // Without the lock a second copy could not tell that this one runs. A folder that cannot be
@@ -166,7 +168,10 @@ int AppShell::Run() {
         readOnly = true;
     }
     if (!opened.Store) {
-        Dialogs.ShowMessage(StoreDb::DescribeOpenFailure(opened), CannotStartTitle, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(opened.Error == StoreDb::OpenError::NeedsUpgrade
+                                ? StoreNotices::CannotUpgrade(storePath)
+                                : StoreDb::DescribeOpenFailure(opened),
+                            CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
     std::unique_ptr<StoreDb> store = std::move(opened.Store);
