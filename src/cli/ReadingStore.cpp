@@ -1,5 +1,6 @@
 #include "cli/ReadingStore.h"
 
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
@@ -64,8 +65,8 @@ std::unique_ptr<StoreDb> OpenUpgraded(const CliContext& context, const QString& 
         return nullptr;
     }
     SlowUpgradeNote note(context.Err);
-    StoreDb::OpenResult opened = StoreDb::Open(path, context.AppSettings.DatabasePassword,
-                                               StoreDb::Access::ReadWrite, [&note] { note.Start(); });
+    StoreDb::OpenResult opened =
+        CliStore::Open(context, StoreDb::Access::ReadWrite, [&note] { note.Start(); });
     note.Stop();
     if (!opened.Store)
         CliViews::Refuse(context, opened.Error == StoreDb::OpenError::ReadOnly
@@ -81,8 +82,7 @@ namespace ReadingStore {
 std::unique_ptr<StoreDb> Open(const CliContext& context) {
     const QString path = ProgramFolder::StorePath(context.ProgramFolder);
     // Only read: a store in a read-only folder can still be viewed.
-    StoreDb::OpenResult opened =
-        StoreDb::Open(path, context.AppSettings.DatabasePassword, StoreDb::Access::ReadOnly);
+    StoreDb::OpenResult opened = CliStore::Open(context, StoreDb::Access::ReadOnly);
     if (!opened.Store && opened.Error == StoreDb::OpenError::NeedsUpgrade)
         return OpenUpgraded(context, path);
     if (!opened.Store)
