@@ -49,6 +49,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
+    const CliStore::BackupAtEnd backup(context, *opened.Store);
 
     const ReportDrop::Result dropped = ReportDrop::Accept({reportPath}, context.ProgramFolder);
     if (dropped.Kind != ReportDrop::Outcome::Accepted)

@@ -40,6 +40,13 @@ Settings Settings::Load(const QString& programFolder) {
     const qlonglong kept = ini.value(QStringLiteral("Import/KeptUndoImports")).toLongLong(&numeric);
     if (numeric && kept >= 0)
         settings.KeptUndoImports = static_cast<int>(std::min<qlonglong>(kept, MaxKeptUndoImports));
+    for (auto [key, value] :
+         {std::pair{"Backup/Days", &settings.BackupDays}, std::pair{"Backup/Weeks", &settings.BackupWeeks},
+          std::pair{"Backup/Months", &settings.BackupMonths}}) {
+        const qlonglong count = ini.value(QString::fromLatin1(key)).toLongLong(&numeric);
+        if (numeric && count >= 0)
+            *value = static_cast<int>(std::min<qlonglong>(count, 1000));
+    }
     // QSettings splits an unquoted list at its commas already.
     const QString origins = ini.value(QStringLiteral("A8/ReportOrigins")).toStringList().join(u' ');
     settings.A8ReportOrigins =
