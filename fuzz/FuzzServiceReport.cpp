@@ -73,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const QString text = TextOf(bytes, report.Encoding);
+    // Every decoder takes a byte-order mark at the start of the text as one more mark, not as a
+    // character: a text that starts with one reads without it when saved again.
+    if (text.startsWith(QChar(0xFEFF)))
+        return 0;
     for (const auto& [encoding, bom] : {std::pair{QStringConverter::Utf8, QByteArray("\xEF\xBB\xBF")},
                                         std::pair{QStringConverter::Utf16LE, QByteArray("\xFF\xFE")},
                                         std::pair{QStringConverter::Utf16BE, QByteArray("\xFE\xFF")}}) {

@@ -30,6 +30,6 @@ ServiceImportOutcome OtherServiceImport::Import(const QString& afid, const Servi
         refused.Error = *problem;
         return refused;
     }
-    ServiceMappingStore::Save(Store, afid, Current.HeaderLine, mapping);
+    ServiceMappingStore::Save(Store, afid, Current.HeaderLine, mapping, now);
     return ServiceResultImport::Run(Store, afid, Current, mapping, now);
 }
