@@ -24,7 +24,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     const bool force = rest.removeAll(QStringLiteral("--force")) > 0;
     if (rest.size() != 3 || rest.at(0) != QStringLiteral("--date"))
         return CliViews::Refuse(context, usage);
-    const ReportDateCheck::Checked checked = ReportDateCheck::Check(rest.at(1), QDate::currentDate());
+    const ReportDateCheck::Checked checked = ReportDateCheck::Check(rest.at(1), context.Now().date());
     if (!checked.Date)
         return CliViews::Refuse(
             context, QStringLiteral("%1\n指定された日付: %2\n%3").arg(checked.Error, rest.at(1), usage));
@@ -72,7 +72,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
         }
     }
     const ReportImporter::Result result =
-        RecordedImport(*opened.Store, context.ProgramFolder, context.AppSettings.KeptUndoImports)
+        RecordedImport(*opened.Store, context.ProgramFolder, context.AppSettings.KeptUndoImports, context.Now)
             .Run(reportDate, {QFileInfo(reportPath).fileName(), fileHash, ImportLog::ImportCommandOrigin()},
                  report.Rows.Records);
     if (result.Kind != ReportImporter::Outcome::Completed)

@@ -149,7 +149,9 @@ TEST_F(InportWindowTest, LongTextsStayInsideTheirLabelsAndShowWholeInATooltip) {
     // A status of many lines: what is shown fits the label's height.
     StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
     ServeReportDate(QStringLiteral("2005/01/17"));
-    A8Site->AfterLogin.Origin = QStringLiteral("https://a-console-host-with-a-rather-long-name.example:8443");
+    A8Site->AfterLogin.Origin =
+        QStringLiteral("https://a-console-host-with-a-rather-long-name-that-goes-on-and-on-for-a-good-while-"
+                       "and-then-some-more.service-console.example:8443");
     ClickOpenA8();
     QLabel* state = Window().lblState;
     ASSERT_FALSE(state->toolTip().isEmpty());

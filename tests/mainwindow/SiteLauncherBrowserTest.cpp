@@ -46,6 +46,11 @@ private:
             return S->SetValueByName(name, value);
         }
         bool SubmitLoginForm(const QStringList& names) override { return S->SubmitLoginForm(names); }
+        bool GuardRequests(const QStringList& origins) override { return S->GuardRequests(origins); }
+        void EndGuard() override { S->EndGuard(); }
+        std::optional<QStringList> FormTargets(const QStringList& names) override {
+            return S->FormTargets(names);
+        }
         std::optional<QString> PageText() override { return S->PageText(); }
         QString Origin() const override { return S->Origin(); }
         void Cancel() override { S->Cancel(); }

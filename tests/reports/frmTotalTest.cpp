@@ -357,6 +357,9 @@ TEST_F(ReportWindow, TheGridAnswersAScreenReaderAsItShowsTheView) {
             const QList<QAccessibleInterface*> headings = cell->tableCellInterface()->columnHeaderCells();
             ASSERT_EQ(headings.size(), 1);
             EXPECT_EQ(headings.first()->text(QAccessible::Name), grid.Text(0, column + fixed));
+            // Qt makes the heading cells anew at each call and registers them nowhere: they are ours.
+            for (QAccessibleInterface* heading : headings)
+                QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(heading));
             EXPECT_EQ(cell->text(QAccessible::Name), grid.Text(1, column + fixed));
         }
     }
