@@ -4,6 +4,7 @@
 #include "import/ImportLog.h"
 #include "import/ImportWarnings.h"
 #include "import/RecordedImport.h"
+#include "import/ReportCopyGuard.h"
 #include "import/ReportDateCheck.h"
 #include "import/ReportDrop.h"
 #include "import/ReportFile.h"
@@ -51,6 +52,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
         return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
     const CliStore::BackupAtEnd backup(context, *opened.Store);
 
+    ReportCopyGuard reportCopy(context.ProgramFolder);
     const ReportDrop::Result dropped = ReportDrop::Accept({reportPath}, context.ProgramFolder);
     if (dropped.Kind != ReportDrop::Outcome::Accepted)
         return CliViews::Refuse(context, dropped.Text);
@@ -77,6 +79,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
                  report.Rows.Records);
     if (result.Kind != ReportImporter::Outcome::Completed)
         return CliViews::Refuse(context, result.Message);
+    reportCopy.Keep();
     context.Out << CliViews::TerminalLines(ReportImporter::CompletionText());
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "store/UndoRecordApply.h"
 #include "store/UndoRecordLayout.h"
 
+#include <QDir>
 #include <QSqlQuery>
 
 namespace {
@@ -252,6 +253,9 @@ QString ImportUndo::RemoveDescriptionFiles(const QList<std::pair<QString, QStrin
                 continue;
             if (const auto error = DescriptionFiles::Remove(AppFolder, adId, proId))
                 errors.append(*error);
+            // The advertiser's folder goes with its last file; rmdir leaves one that holds any.
+            else if (DescriptionFiles::IsPlainIdentifier(adId))
+                QDir(AppFolder + QStringLiteral("data")).rmdir(adId);
         }
     } catch (const StoreError& error) {
         errors.append(error.Message());

@@ -4,6 +4,7 @@
 #include "platform/Cp932Text.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/Sha256.h"
 
 #include <QDir>
@@ -106,20 +107,12 @@ Result Accept(const QStringList& droppedPaths, const QString& programFolder) {
 
     // Written beside the old copy and renamed over it, so a failed copy keeps the old one.
     const QString copyPath = ProgramFolder::ReportCopyPath(programFolder);
-    QFile copy(copyPath + QStringLiteral(".part"));
-    const bool copied = copy.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                        copy.write(bytes) == bytes.size() && copy.flush();
-    const QString copyError = copy.errorString();
-    copy.close();
-    if (!copied || std::rename(QFile::encodeName(copy.fileName()).constData(),
-                               QFile::encodeName(copyPath).constData()) != 0) {
-        const QString reason = copied ? QString::fromLocal8Bit(std::strerror(errno)) : copyError;
-        QFile::remove(copy.fileName());
+    SafeFileWriter copy(copyPath, SafeFileWriter::Access::OwnerOnly);
+    if (!copy.Open() || copy.write(bytes) != bytes.size() || !copy.Commit())
         return Refusal(Outcome::CannotCopy,
                        QStringLiteral("ファイルを %1 にコピーできません。\r\n%2")
-                           .arg(QDir::toNativeSeparators(copyPath), reason),
+                           .arg(QDir::toNativeSeparators(copyPath), copy.ErrorText()),
                        FileErrorTitle);
-    }
     Result accepted;
     accepted.Kind = Outcome::Accepted;
     accepted.Path = path;

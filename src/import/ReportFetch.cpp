@@ -8,6 +8,7 @@
 #include "import/ImportWarnings.h"
 #include "import/MonthRule.h"
 #include "import/RecordedImport.h"
+#include "import/ReportCopyGuard.h"
 #include "import/ReportDrop.h"
 #include "import/ReportFile.h"
 #include "import/ReportImporter.h"
@@ -184,6 +185,7 @@ ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& 
                                             const QString& reportDate) {
     Result result;
     result.ReportDate = reportDate;
+    ReportCopyGuard reportCopy(AppFolder);
     const ReportDrop::Result dropped = ReportDrop::Accept({path}, AppFolder);
     if (dropped.Kind != ReportDrop::Outcome::Accepted) {
         result.What = FetchLog::Outcome::Refused;
@@ -235,6 +237,7 @@ ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& 
         result.Message = imported.Message;
         return result;
     }
+    reportCopy.Keep();
     result.What = FetchLog::Outcome::Imported;
     result.MonthName = MonthRule::PeriodName(ymid, false);
     try {
