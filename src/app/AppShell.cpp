@@ -18,8 +18,10 @@
 #include "store/NewStore.h"
 #include "store/PasswordHash.h"
 #include "store/ProgramPassword.h"
+#include "store/StoreChoices.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
+#include "store/StoreVacuum.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -35,6 +37,9 @@ const QString ReadOnlyText = QStringLiteral(
     "データ保管用ファイルまたはそのフォルダが読み取り専用のため、売上データの表示だけができます。\r\n"
     "売上データの読込みや、広告名などの変更はできません。");
 const QString UpgradeWaitText = QStringLiteral("データを新しい形式に更新しています。しばらくお待ち下さい…");
+const QString VacuumWaitText = QStringLiteral("データ保管用ファイルを整理しています。しばらくお待ち下さい…");
+// Kept in the store once the user has been told that the switch has to wait.
+const QString VacuumToldChoice = QStringLiteral("IncrementalVacuumPostponedTold");
 
 } // namespace
 
@@ -91,6 +96,34 @@ void AppShell::OfferKeyringMove(StoreDb& store) {
         Dialogs.ShowMessage(
             QStringLiteral("データ保管用ファイルを読み書きできませんでした。\r\n%1").arg(error.Message()),
             title, UserDialogs::Icon::Error);
+    }
+}
+
+void AppShell::SwitchToIncrementalVacuum(StoreDb& store) {
+    try {
+        if (StoreVacuum::IsIncremental(store))
+            return;
+        std::unique_ptr<frmWait> notice = std::make_unique<frmWait>();
+        notice->lblWait->setText(VacuumWaitText);
+        notice->ShowDrawn();
+        const StoreVacuum::Switch done = StoreVacuum::SwitchToIncremental(store);
+        notice.reset();
+        if (done.What != StoreVacuum::Switch::Kind::NoSpace && done.What != StoreVacuum::Switch::Kind::Failed)
+            return;
+        StoreChoices choices(store);
+        if (choices.Find(VacuumToldChoice))
+            return;
+        Dialogs.ShowMessage(
+            done.What == StoreVacuum::Switch::Kind::NoSpace
+                ? done.Message
+                : QStringLiteral("データ保管用ファイルを、空きを自動で詰める形式に変えられませんでした。"
+                                 "データは変わっていません。次からの起動のときに、もう一度試します。"
+                                 "\r\n%1")
+                      .arg(done.Message),
+            QStringLiteral("データ保管用ファイルの整理"), UserDialogs::Icon::Information);
+        choices.Save(VacuumToldChoice, QStringLiteral("1"));
+    } catch (const StoreError&) {
+        // Only the note that the user was told failed: the store is as it was.
     }
 }
 
@@ -162,16 +195,25 @@ int AppShell::Run() {
                       readOnly ? StoreDb::Access::ReadOnly : StoreDb::Access::ReadWrite, showUpgradeWait);
     upgradeNotice.reset();
     if (!opened.Store && opened.Error == StoreDb::OpenError::ReadOnly) {
+        const QStringList notices = opened.Notices;
         opened = StoreDb::Open(storePath, settings.DatabasePassword, StoreDb::Access::ReadOnly);
+        opened.Notices = notices + opened.Notices;
         readOnly = true;
     }
     if (!opened.Store) {
+        for (const QString& notice : opened.Notices)
+            Dialogs.ShowMessage(notice, QStringLiteral("データ保管用ファイル"),
+                                UserDialogs::Icon::Information);
         Dialogs.ShowMessage(StoreDb::DescribeOpenFailure(opened), CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
+    for (const QString& notice : opened.Notices)
+        Dialogs.ShowMessage(notice, QStringLiteral("データ保管用ファイル"), UserDialogs::Icon::Information);
     std::unique_ptr<StoreDb> store = std::move(opened.Store);
     if (readOnly)
         Dialogs.ShowMessage(ReadOnlyText, QStringLiteral("読み取り専用"), UserDialogs::Icon::Information);
+    else
+        SwitchToIncrementalVacuum(*store);
 
     bool signedIn = false;
     try {

@@ -27,6 +27,9 @@ private:
     bool OfferNewStore();
     // Asks once whether to move the passwords that the store holds into a keyring that answers.
     void OfferKeyringMove(StoreDb& store);
+    // The one-time switch to incremental vacuum, under the wait window; a switch that has to wait
+    // for free disk space is said once.
+    void SwitchToIncrementalVacuum(StoreDb& store);
 
     ProgramFolderLocation Location;
     QString AppFolder;

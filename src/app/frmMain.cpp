@@ -146,6 +146,9 @@ void frmMain::LoadServiceList() {
     cboAF->clear();
     try {
         cboAF->addItems(ServiceList::Entries(Store));
+        ControlAccess::SpeakItemsAs(cboAF, [](const QString& entry) {
+            return entry.left(entry.size() - ServiceList::KeyOfEntry(entry).size()).trimmed();
+        });
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(QStringLiteral("サービスの一覧を読み込めません。\r\n%1").arg(error.Message()),
                             ProgramTitle, UserDialogs::Icon::Error);

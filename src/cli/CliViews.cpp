@@ -1,5 +1,6 @@
 #include "cli/CliViews.h"
 
+#include "cli/CliStore.h"
 #include "platform/ProgramFolder.h"
 #include "program/AffiliateServices.h"
 #include "reports/MonthViews.h"
@@ -41,9 +42,7 @@ std::optional<ReportGrid> BuildGrid(const CliContext& context, StoreDb& store, V
 
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
     // The views only read: a store in a read-only folder can still be viewed.
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword,
-                      StoreDb::Access::ReadOnly);
+    StoreDb::OpenResult opened = CliStore::Open(context, StoreDb::Access::ReadOnly);
     if (!opened.Store)
         Refuse(context, StoreDb::DescribeOpenFailure(opened));
     return std::move(opened.Store);

@@ -1,5 +1,6 @@
 #include "browser/core/HeadlessBrowser.h"
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "credentials/KeyringModule.h"
 #include "import/FetchLog.h"
@@ -121,8 +122,7 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
         return Refused(context, QStringLiteral("ペルキオンが起動中のため、速報を取り込めません。\r\n"
                                                "ペルキオンを終了してから、もう一度実行してください。"));
     }
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return Refused(context, StoreDb::DescribeOpenFailure(opened));
 

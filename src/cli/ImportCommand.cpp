@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "import/ImportLog.h"
 #include "import/ImportWarnings.h"
@@ -45,8 +46,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
                                                "ペルキオンを終了してから、もう一度実行してください。"));
     }
 
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
 

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "credentials/KeyringModule.h"
 #include "credentials/ServiceSecrets.h"
@@ -54,10 +55,9 @@ int RunSecretsCommand(const CliContext& context, const QStringList& arguments) {
         return RefuseInLines(context, QStringLiteral("ペルキオンが起動中のため、パスワードを移せません。\r\n"
                                                      "ペルキオンを終了してから、もう一度実行してください。"));
     }
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
-        return RefuseInLines(context, StoreDb::DescribeOpenError(opened.Error));
+        return RefuseInLines(context, StoreDb::DescribeOpenFailure(opened));
 
     KeyringModule keyring(KeyringModule::PathFor(QCoreApplication::applicationDirPath()));
     ServiceSecrets secrets(*opened.Store, keyring);

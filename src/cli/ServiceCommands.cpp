@@ -1,8 +1,11 @@
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
+#include "import/ImportLog.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "program/AffiliateServices.h"
+#include "services/RecordedServiceImport.h"
 #include "services/ServiceMappingStore.h"
 #include "services/ServiceReportFile.h"
 #include "services/ServiceResultImport.h"
@@ -110,8 +113,7 @@ std::unique_ptr<StoreDb> OpenForWriting(const CliContext& context, SingleCopyLoc
                             : StoreDb::DescribeOpenError(StoreDb::OpenError::Missing));
         return nullptr;
     }
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         Refuse(context, StoreDb::DescribeOpenFailure(opened));
     return std::move(opened.Store);
@@ -189,7 +191,8 @@ int RunImportOtherCommand(const CliContext& context, const QStringList& argument
                     "このファイルは %1 に読み込み済みです。もう一度読み込むには --force を付けて下さい。")
                     .arg(when->toString(QStringLiteral("yyyy/MM/dd hh:mm"))));
         const ServiceImportOutcome outcome =
-            ServiceResultImport::Run(*store, arguments.at(0), file, *mapping, QDateTime::currentDateTime());
+            RecordedServiceImport::Run(*store, arguments.at(0), file, *mapping, QDateTime::currentDateTime(),
+                                       ImportLog::ImportCommandOrigin(), context.AppSettings.KeptUndoImports);
         if (outcome.Error)
             return Refuse(context, *outcome.Error);
         context.Out << QStringLiteral("読込みが完了しました: 追加 %1 件、更新 %2 件、変更なし %3 件\n")

@@ -120,7 +120,7 @@ ReportFetch::Result ReportFetch::Run() {
                           .arg(Browser.Error()));
 
     A8Login login(Browser, A8Form(AppSettings), AppSettings.PageTimeoutMs, AppSettings.PageSettleMs,
-                  AppSettings.A8ReportOrigins);
+                  AppSettings.A8ReportOrigins, AppSettings.FormOrigins.value(AffiliateServices::A8()));
     Login = &login;
     const A8Login::Result loggedIn = login.Run(loginId, password, [](const QString&) {});
     Login = nullptr;

@@ -65,7 +65,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), AppSettings(settings),
       Dialogs(dialogs), Secrets(keyring), OpenLoginTable(std::move(openLoginTable)),
       Login(browsers, A8Form(settings), settings.PageTimeoutMs, settings.PageSettleMs,
-            settings.A8ReportOrigins),
+            settings.A8ReportOrigins, settings.FormOrigins.value(AffiliateServices::A8())),
       Downloads(browsers, settings, AppFolder) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));

@@ -1,7 +1,7 @@
 #include "platform/ControlAccess.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QScrollBar>
@@ -41,16 +41,22 @@ void SetTabOrder(QWidget* window, const QList<QWidget*>& order) {
 
 void Name(QWidget* control, const QString& name) {
     control->setAccessibleName(name);
+    // On Linux Qt reads a drop-down list by its chosen item and ignores its name: what the
+    // list is for goes in its description too, which a screen reader reads after the item.
+    if (qobject_cast<QComboBox*>(control))
+        control->setAccessibleDescription(name);
+}
+
+void SpeakItemsAs(QComboBox* list, const std::function<QString(const QString& item)>& spoken) {
+    for (int index = 0; index < list->count(); ++index)
+        list->setItemData(index, spoken(list->itemText(index)), Qt::AccessibleTextRole);
 }
 
 void ShowStatus(QLabel* label, const QString& text, const QString& shown) {
     label->setText(shown);
-    if (label->accessibleName() == text)
-        return;
-    // Qt sends no event of its own when a label's text changes.
+    // A new name sends the name-change event that a screen reader speaks; a label with a name
+    // of its own sends none for its text.
     label->setAccessibleName(text);
-    QAccessibleEvent changed(label, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
 }
 
 void ShowStatus(QLabel* label, const QString& text) {

@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -15,11 +17,16 @@ namespace ControlAccess {
 // scroll bar becomes a stop that the arrow keys move.
 void SetTabOrder(QWidget* window, const QList<QWidget*>& order);
 
-// The name a screen reader says for a control that has no caption of its own.
+// The name a screen reader says for a control that has no caption of its own (for a
+// drop-down list also its description).
 void Name(QWidget* control, const QString& name);
 
+// The items of a drop-down list that carry a key out of sight are read without it.
+void SpeakItemsAs(QComboBox* list, const std::function<QString(const QString& item)>& spoken);
+
 // Shows the text in a label whose changes a screen reader speaks: the label's name is the
-// whole text (which the label may show cut), and each change sends the name-change event.
+// whole text (which the label may show cut), and each change of it sends the name-change
+// event.
 void ShowStatus(QLabel* label, const QString& text, const QString& shown);
 void ShowStatus(QLabel* label, const QString& text);
 

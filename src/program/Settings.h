@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,10 @@ public:
     // The text of the link on the page after the A8 login that downloads the quick report
     // ([A8] DownloadLink), which the daily fetch follows.
     QString A8DownloadLink = QStringLiteral("速報ダウンロード");
+
+    // Sites besides a login page's own that its login may talk to while it runs ([Login_x]
+    // FormOrigins, separated by commas or spaces), by service key. None by default.
+    QHash<QString, QStringList> FormOrigins;
 
     const LoginForm* FindLoginForm(const QString& afId) const;
     QString InfoPageUrl() const;

@@ -142,6 +142,7 @@ void frmTotal::Load() {
         const QSignalBlocker quiet(cboYM);
         cboYM->clear();
         cboYM->addItems(periods);
+        ControlAccess::SpeakItemsAs(cboYM, PeriodList::ItemName);
         cboYM->setCurrentIndex(0);
     }
     cboYM_Click();

@@ -8,6 +8,7 @@
 #include "reports/TotalsViews.h"
 #include "services/AllServicesView.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -189,12 +190,12 @@ TEST(ReportChartOfYearsOfMonths, NamesEachYearUnderItsFirstMonthAndKeepsEveryBar
     for (int index = 0; index < 120; ++index) {
         const int year = 2005 + index / 12;
         const int month = index % 12 + 1;
-        store->Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"),
-                   {QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0')),
-                    QStringLiteral("%1年%2月%3")
-                        .arg(year)
-                        .arg(month, 2, 10, QLatin1Char('0'))
-                        .arg(index ? "" : "以前")});
+        StoreRows::Add(*store,
+                       StoreRows::Period{QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0')),
+                                         QStringLiteral("%1年%2月%3")
+                                             .arg(year)
+                                             .arg(month, 2, 10, QLatin1Char('0'))
+                                             .arg(index ? "" : "以前")});
     }
     const ChartData data = ChartStore::ChartOf(ReportView::Kind::MonthTotals,
                                                ReportViews::BuildMonthTotalsView(*store), "月ごとの合計");

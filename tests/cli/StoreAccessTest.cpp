@@ -1,6 +1,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/CliTool.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,8 +55,10 @@ TEST(StoreAccess, AStoreInAReadOnlyFolderCanBeViewedAndSaysWhyItCannotBeWritten)
     {
         // The folder as a crash leaves it: the last import only in the -wal file.
         auto store = home.OpenStore();
-        store->Run(QStringLiteral(
-            "INSERT INTO TActionMaster VALUES (99, 'p0001', '2005/01/18', 1, 0, 0, 0, 0, 0, 0)"));
+        StoreRows::Add(*store, StoreRows::Day{.ActID = 99,
+                                              .ProID = QStringLiteral("p0001"),
+                                              .ActDate = QStringLiteral("2005/01/18"),
+                                              .Uriage = 1});
         QTemporaryDir copy;
         for (const char* suffix : {"", "-wal", "-shm"})
             ASSERT_TRUE(QFile::copy(home.File(QStringLiteral("afdata.mdb") + QLatin1String(suffix)),

@@ -198,8 +198,7 @@ TEST_F(InportWindowTest, EveryFailureSaysWhyAndHowToGoOn) {
          {"ログインの後のページに「レポート最終更新日：」が見つかりません。"}},
         {"the label on an unlisted site",
          [](ScriptedWindow& site) { site.AfterLogin.Origin = QStringLiteral("https://console.example"); },
-         {"ログインのページのサイト（https://a8.example）ではないサイト（https://console.example）",
-          "[A8] ReportOrigins に https://console.example を書き加えて"}},
+         {"ログインのページのサイト（https://a8.example）ではないサイト（https://console.example）"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -218,6 +217,8 @@ TEST_F(InportWindowTest, EveryFailureSaysWhyAndHowToGoOn) {
         EXPECT_TRUE(message.Text.contains(QStringLiteral("【日付を入力】")));
         for (const QString& said : c.Said)
             EXPECT_TRUE(state.contains(said)) << state.toStdString();
+        // No message asks the user to trust a site the pages led to.
+        EXPECT_FALSE(state.contains(QStringLiteral("ReportOrigins"))) << state.toStdString();
         EXPECT_TRUE(Window().lblReportDay->text().isEmpty());
         EXPECT_FALSE(Dialogs.WaitCursor);
     }

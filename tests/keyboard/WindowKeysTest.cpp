@@ -16,8 +16,8 @@
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/ScriptedBrowser.h"
-#include "support/StoredLogins.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 #include "views/ViewChoice.h"
 
 #include <QAccessible>
@@ -40,7 +40,8 @@ struct WindowKeys {
 class WindowKeysTest : public ::testing::TestWithParam<WindowKeys> {
 protected:
     WindowKeysTest() : Store(Home.OpenStore()) {
-        AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10, QStringLiteral("id"));
+        StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10,
+                                                QStringLiteral("id")});
     }
 
     std::unique_ptr<QWidget> Open(const QString& name) {

@@ -4,6 +4,7 @@
 #include "printing/PrinterChoice.h"
 #include "support/CliTool.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +31,9 @@ void AddPeriods(StoreDb& store, int count = 60, int firstYear = 2001) {
     for (int index = 0; index < count; ++index) {
         const int year = firstYear + index / 12;
         const int month = index % 12 + 1;
-        store.Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"),
-                  {QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0')),
-                   QStringLiteral("%1年%2月").arg(year).arg(month, 2, 10, QLatin1Char('0'))});
+        StoreRows::Add(store, StoreRows::Period{
+                                  QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0')),
+                                  QStringLiteral("%1年%2月").arg(year).arg(month, 2, 10, QLatin1Char('0'))});
     }
     transaction.Commit();
 }

@@ -1,12 +1,12 @@
 #include "reports/frmTotal.h"
 #include "platform/Twips.h"
 #include "reports/ReportGridView.h"
-#include "reports/ReportStoreRows.h"
 #include "reports/WheelHook.h"
 #include "store/DescriptionFiles.h"
 #include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -29,7 +29,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-using namespace ReportStoreRows;
+using namespace StoreRows;
 
 namespace {
 
@@ -60,17 +60,21 @@ protected:
     }
 
     void AddMonths() {
-        AddPeriod(*Store, "200411", "2004年11月以前");
-        AddPeriod(*Store, "200412", "2004年12月");
-        AddPeriod(*Store, "200501", "2005年01月");
-        AddProgram(*Store, "s00001", "一の広告", "a001");
-        AddProgram(*Store, "s00002", "二の広告", "a002");
-        AddReward(*Store, "200501", "s00001", 1500);
-        AddReward(*Store, "200412", "s00002", 700);
-        AddDay(*Store, "s00001", "2005/01/17",
-               {.Uriage = 1500, .YesUri = 300, .YesClickCnt = 3, .YesInpCnt = 400});
-        AddDay(*Store, "s00002", "2005/01/17", {.Uriage = 0, .YesUri = 20});
-        AddDay(*Store, "s00001", "2005/01/18", {.Uriage = 1600});
+        Add(*Store, Period{"200411", "2004年11月以前"});
+        Add(*Store, Period{"200412", "2004年12月"});
+        Add(*Store, Period{"200501", "2005年01月"});
+        AddWithOwners(*Store, Program{.ProID = "s00001", .ProName = "一の広告", .ADID = "a001"});
+        AddWithOwners(*Store, Program{.ProID = "s00002", .ProName = "二の広告", .ADID = "a002"});
+        Add(*Store, Reward{.YMID = "200501", .ProID = "s00001", .Amount = 1500});
+        Add(*Store, Reward{.YMID = "200412", .ProID = "s00002", .Amount = 700});
+        Add(*Store, Day{.ProID = "s00001",
+                        .ActDate = "2005/01/17",
+                        .Uriage = 1500,
+                        .YesUri = 300,
+                        .YesClickCnt = 3,
+                        .YesInpCnt = 400});
+        Add(*Store, Day{.ProID = "s00002", .ActDate = "2005/01/17", .Uriage = 0, .YesUri = 20});
+        Add(*Store, Day{.ProID = "s00001", .ActDate = "2005/01/18", .Uriage = 1600});
         ASSERT_FALSE(DescriptionFiles::Write(Home.Path(), "a001", "s00001", "https://px.example/a?b=1",
                                              "説明の一行目。\r\n二行目。"));
     }
@@ -353,6 +357,9 @@ TEST_F(ReportWindow, TheGridAnswersAScreenReaderAsItShowsTheView) {
             const QList<QAccessibleInterface*> headings = cell->tableCellInterface()->columnHeaderCells();
             ASSERT_EQ(headings.size(), 1);
             EXPECT_EQ(headings.first()->text(QAccessible::Name), grid.Text(0, column + fixed));
+            // Qt makes the heading cells anew at each call and registers them nowhere: they are ours.
+            for (QAccessibleInterface* heading : headings)
+                QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(heading));
             EXPECT_EQ(cell->text(QAccessible::Name), grid.Text(1, column + fixed));
         }
     }
@@ -418,8 +425,8 @@ TEST_F(ReportWindow, ResizingMovesTheDetailAreaAndSkipsSizesThatWouldBeNegative)
 
 TEST_F(ReportWindow, TheWheelMovesTheTopRowByFive) {
     for (int i = 1; i <= 100; ++i)
-        AddProgram(*Store, QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0')),
-                   QStringLiteral("広告%1").arg(i));
+        AddWithOwners(*Store, Program{.ProID = QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0')),
+                                      .ProName = QStringLiteral("広告%1").arg(i)});
     auto window = OpenShown();
     ReportGridView* grid = window->msgList;
     const auto turn = [grid](int delta) {
@@ -477,21 +484,22 @@ TEST_F(ReportWindow, TheFocusFollowsTheMouseOntoTheGridAndTheList) {
 
 TEST_F(ReportWindow, EveryFigureFitsItsColumnOnScreenWhileTheGridKeepsItsDesignedWidths) {
     // 8 and 10 digits: 21,824,968 needs more than the designed 1000-twip column in the substitute font.
-    AddPeriod(*Store, "200412", "2004年12月");
-    AddPeriod(*Store, "200501", "2005年01月");
-    AddProgram(*Store, "s00001", "一の広告");
-    AddProgram(*Store, "s00002", "二の広告");
-    AddReward(*Store, "200412", "s00001", 21824968);
-    AddReward(*Store, "200501", "s00002", 1234567890);
+    Add(*Store, Period{"200412", "2004年12月"});
+    Add(*Store, Period{"200501", "2005年01月"});
+    AddWithOwners(*Store, Program{.ProID = "s00001", .ProName = "一の広告"});
+    AddWithOwners(*Store, Program{.ProID = "s00002", .ProName = "二の広告"});
+    Add(*Store, Reward{.YMID = "200412", .ProID = "s00001", .Amount = 21824968});
+    Add(*Store, Reward{.YMID = "200501", .ProID = "s00002", .Amount = 1234567890});
     for (const char* date : {"2005/01/17", "2005/01/18"})
-        AddDay(*Store, "s00001", date,
-               {.Uriage = 1234567890,
-                .YesUri = 21824968,
-                .MikakuteiUri = 1234567890,
-                .YesUriCnt = 1234567890,
-                .YesReadCnt = 12345678,
-                .YesClickCnt = 1234567890,
-                .YesInpCnt = 1234567891});
+        Add(*Store, Day{.ProID = "s00001",
+                        .ActDate = date,
+                        .Uriage = 1234567890,
+                        .YesUri = 21824968,
+                        .MikakuteiUri = 1234567890,
+                        .YesUriCnt = 1234567890,
+                        .YesReadCnt = 12345678,
+                        .YesClickCnt = 1234567890,
+                        .YesInpCnt = 1234567891});
     auto window = OpenShown();
     ReportGridView* grid = window->msgList;
 
@@ -536,8 +544,8 @@ TEST_F(ReportWindow, EveryFigureFitsItsColumnOnScreenWhileTheGridKeepsItsDesigne
 }
 
 TEST_F(ReportWindow, ThePeriodListShowsNamesOnlyAndTheLongestFitsTheClosedBox) {
-    AddPeriod(*Store, "200411", "2004年11月以前");
-    AddPeriod(*Store, "200507", "2005年07月");
+    Add(*Store, Period{"200411", "2004年11月以前"});
+    Add(*Store, Period{"200507", "2005年07月"});
     auto window = OpenShown();
     QComboBox* list = window->cboYM;
     ASSERT_EQ(list->count(), 4);
