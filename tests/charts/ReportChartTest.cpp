@@ -4,7 +4,6 @@
 #include "charts/ChartImage.h"
 #include "charts/YenAxis.h"
 #include "reports/MonthViews.h"
-#include "reports/ReportStoreRows.h"
 #include "reports/TotalsViews.h"
 #include "services/AllServicesView.h"
 #include "support/TempProgramFolder.h"
@@ -224,33 +223,37 @@ namespace {
 // A store of months periods from January 2015, each program's rewards in every one, and a day
 // figure on each day of the last month; names of 100 characters among short ones.
 void FillMonths(StoreDb& store, int months) {
-    using namespace ReportStoreRows;
+    using namespace StoreRows;
     for (int index = 0; index < months; ++index) {
         const QString ymid =
             QStringLiteral("%1%2").arg(2015 + index / 12).arg(index % 12 + 1, 2, 10, QLatin1Char('0'));
-        AddPeriod(store, ymid,
-                  QStringLiteral("%1年%2月%3").arg(ymid.left(4), ymid.mid(4), index ? "" : "以前"));
+        Add(store,
+            Period{ymid, QStringLiteral("%1年%2月%3").arg(ymid.left(4), ymid.mid(4), index ? "" : "以前")});
     }
     const QString last = QStringLiteral("%1%2")
                              .arg(2015 + (months - 1) / 12)
                              .arg((months - 1) % 12 + 1, 2, 10, QLatin1Char('0'));
     for (int program = 1; program <= 30; ++program) {
         const QString id = QStringLiteral("s%1").arg(program, 5, 10, QLatin1Char('0'));
-        AddProgram(store, id,
-                   program % 3 ? QStringLiteral("広告%1").arg(program)
-                               : QStringLiteral("%1番目のとても長い名前の広告プログラム")
-                                     .arg(program)
-                                     .leftJustified(100, u'長'));
+        AddWithOwners(store, Program{.ProID = id,
+                                     .ProName = program % 3
+                                                    ? QStringLiteral("広告%1").arg(program)
+                                                    : QStringLiteral("%1番目のとても長い名前の広告プログラム")
+                                                          .arg(program)
+                                                          .leftJustified(100, u'長')});
         for (int index = 0; index < months; ++index) {
             const QString ymid =
                 QStringLiteral("%1%2").arg(2015 + index / 12).arg(index % 12 + 1, 2, 10, QLatin1Char('0'));
-            AddReward(store, ymid, id, 1000000LL * program + 37 * index);
+            Add(store, Reward{.YMID = ymid, .ProID = id, .Amount = 1000000LL * program + 37 * index});
         }
         for (int day = 1; day <= 31; ++day)
-            AddDay(
-                store, id,
-                QStringLiteral("%1/%2/%3").arg(last.left(4), last.mid(4)).arg(day, 2, 10, QLatin1Char('0')),
-                {.Uriage = 7000000LL * day, .YesUri = 10000 * program + day, .MikakuteiUri = 3000});
+            Add(store, Day{.ProID = id,
+                           .ActDate = QStringLiteral("%1/%2/%3")
+                                          .arg(last.left(4), last.mid(4))
+                                          .arg(day, 2, 10, QLatin1Char('0')),
+                           .Uriage = 7000000LL * day,
+                           .YesUri = 10000 * program + day,
+                           .MikakuteiUri = 3000});
     }
 }
 

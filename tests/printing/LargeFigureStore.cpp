@@ -1,10 +1,10 @@
 #include "LargeFigureStore.h"
 
-#include "reports/ReportStoreRows.h"
+#include "teststore/StoreRows.h"
 
 #include <tuple>
 
-using namespace ReportStoreRows;
+using namespace StoreRows;
 
 namespace {
 
@@ -21,20 +21,26 @@ QString LongName(int index) {
 namespace LargeFigureStore {
 
 void Fill(StoreDb& store) {
-    AddPeriod(store, QStringLiteral("200411"), QStringLiteral("2004年11月以前"));
-    AddPeriod(store, QStringLiteral("200412"), QStringLiteral("2004年12月"));
-    AddPeriod(store, QStringLiteral("200501"), QStringLiteral("2005年01月"));
+    Add(store, Period{"200411", "2004年11月以前"});
+    Add(store, Period{"200412", "2004年12月"});
+    Add(store, Period{"200501", "2005年01月"});
     for (int index = 1; index <= 6; ++index) {
         const QString id = QStringLiteral("s%1").arg(index, 5, 10, QLatin1Char('0'));
-        AddProgram(store, id, LongName(index));
+        AddWithOwners(store, Program{.ProID = id, .ProName = LongName(index)});
         // Ten digits (the most a period's reward holds), and the sums of them more.
-        AddReward(store, QStringLiteral("200411"), id, 2147483647LL - index);
-        AddReward(store, QStringLiteral("200412"), id, 1234567890LL + index);
-        AddReward(store, QStringLiteral("200501"), id, 2000000000LL + index);
+        Add(store, Reward{.YMID = "200411", .ProID = id, .Amount = 2147483647LL - index});
+        Add(store, Reward{.YMID = "200412", .ProID = id, .Amount = 1234567890LL + index});
+        Add(store, Reward{.YMID = "200501", .ProID = id, .Amount = 2000000000LL + index});
         for (const char* date : {"2005/01/17", "2005/01/18"}) {
-            AddDay(store, id, QString::fromLatin1(date),
-                   {2147483647LL, 1999999999LL + index, 2088888888LL, 1999999999LL, 1999999999LL,
-                    1999999999LL, 2111111111LL});
+            Add(store, Day{.ProID = id,
+                           .ActDate = QString::fromLatin1(date),
+                           .Uriage = 2147483647LL,
+                           .YesUri = 1999999999LL + index,
+                           .MikakuteiUri = 2088888888LL,
+                           .YesUriCnt = 1999999999LL,
+                           .YesReadCnt = 1999999999LL,
+                           .YesClickCnt = 1999999999LL,
+                           .YesInpCnt = 2111111111LL});
         }
     }
     for (const auto& [afid, key, status] :
