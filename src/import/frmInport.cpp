@@ -59,14 +59,14 @@ QLabel* MakeCaption(QWidget* parent, const QString& name, const QString& text, c
 
 } // namespace
 
-frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& settings, UserDialogs& dialogs,
-                     BrowserFactory& browsers, Keyring& keyring, std::function<void(QWidget*)> openLoginTable,
+frmInport::frmInport(const WindowContext& context, std::function<void(QWidget*)> openLoginTable,
                      QWidget* parent)
-    : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), AppSettings(settings),
-      Dialogs(dialogs), Secrets(keyring), OpenLoginTable(std::move(openLoginTable)),
-      Login(browsers, A8Form(settings), settings.PageTimeoutMs, settings.PageSettleMs,
-            settings.A8ReportOrigins, settings.FormOrigins.value(AffiliateServices::A8())),
-      Downloads(browsers, settings, AppFolder) {
+    : QDialog(parent), Store(context.Store), AppFolder(context.ProgramFolder),
+      AppSettings(context.AppSettings), Dialogs(context.Dialogs), Secrets(context.Secrets), Now(context.Now),
+      OpenLoginTable(std::move(openLoginTable)),
+      Login(context.Browsers, A8Form(AppSettings), AppSettings.PageTimeoutMs, AppSettings.PageSettleMs,
+            AppSettings.A8ReportOrigins, AppSettings.FormOrigins.value(AffiliateServices::A8())),
+      Downloads(context.Browsers, AppSettings, AppFolder) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));
     setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
@@ -191,7 +191,7 @@ void frmInport::ShowAcceptedPath(const QString& path) {
 }
 
 void frmInport::cmdInputDate_Click() {
-    const QDate today = QDate::currentDate();
+    const QDate today = Now().date();
     const std::optional<QString> typed =
         Dialogs.AskText(QStringLiteral("レポートの日付を yyyy/mm/dd の形で入力してください。\r\n"
                                        "この日付にデータをセットします。"),
