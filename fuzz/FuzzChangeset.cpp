@@ -55,8 +55,7 @@ Work& Folder() {
             ReportDrop::Accept({QStringLiteral(PERUKION_FUZZ_REPORT)}, program);
         if (dropped.Kind != ReportDrop::Outcome::Accepted)
             FuzzFailure("the golden report is accepted", dropped.Text);
-        const ReportFile::Loaded report =
-            ReportFile::FromDecoded(dropped.ReportText, ProgramFolder::ReportCopyPath(program));
+        const ReportFile::Loaded report = ReportFile::Load(ProgramFolder::ReportCopyPath(program));
         const ReportImporter::Result imported =
             RecordedImport(*made.Store, program, 31)
                 .Run(QStringLiteral("2005/01/17"), {QStringLiteral("REPORT.CSV"), dropped.FileHash},

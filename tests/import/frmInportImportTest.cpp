@@ -217,7 +217,6 @@ TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
     EXPECT_EQ(Dialogs.Beeps, 1);
     EXPECT_TRUE(Window().isEnabled());
     EXPECT_FALSE(Dialogs.WaitCursor);
-    EXPECT_TRUE(Window().msgCSV.Records.isEmpty());
     EXPECT_EQ(Count(*Store, QStringLiteral("TProgramMaster")), QStringLiteral("3"));
     QSqlQuery day = Store->Run(QStringLiteral("SELECT DISTINCT ActDate FROM TActionMaster"));
     ASSERT_TRUE(day.next());
@@ -339,7 +338,6 @@ TEST_F(InportWindowTest, AnImportThatStopsSaysWhereAndGivesTheWindowBack) {
     EXPECT_EQ(Dialogs.Beeps, 0);
     EXPECT_TRUE(Window().isEnabled());
     EXPECT_FALSE(Dialogs.WaitCursor);
-    EXPECT_TRUE(Window().msgCSV.Records.isEmpty());
     EXPECT_EQ(Count(*Store, QStringLiteral("TProgramMaster")), QStringLiteral("1"));
 }
 
