@@ -138,7 +138,8 @@ void TakeBackRecord(StoreDb& store, const QByteArray& bytes) {
         const QString before = ActionCount(store);
         {
             StoreTransaction undo(store);
-            UndoRecordApply::Run(store, record, [](const UndoRecordLayout::Table&, const QVariantList&) {});
+            UndoRecordApply::Run(store, record, QStringLiteral("TProgramMaster"),
+                                 [](const UndoRecordLayout::Table&, const QVariantList&) {});
         }
         FUZZ_CHECK(ActionCount(store) == before, QStringLiteral("rolled back"));
     } catch (const StoreError&) {

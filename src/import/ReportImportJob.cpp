@@ -2,9 +2,18 @@
 
 #include "import/ReportReader.h"
 #include "platform/ProgramFolder.h"
+#include "store/BulkCache.h"
 #include "store/StoreError.h"
 
 #include <QFileInfo>
+
+namespace {
+
+// Records above which an import holds the store's page cache small: a daily report of the largest
+// site is a few thousand.
+constexpr int LargeImport = 20000;
+
+} // namespace
 
 ReportImportJob::ReportImportJob(StoreDb& store, QString programFolder, int keptUndoImports, QString origin,
                                  RecordedImport::Clock clock)
@@ -43,6 +52,7 @@ ReportImportJob::Result ReportImportJob::Import(const ReportDrop::Result& accept
     ReportReader records(copy, accepted.Records);
     if (records.Error())
         return {Outcome::Refused, 0, *records.Error()};
+    const BulkCache cache(Store, accepted.Records > LargeImport);
     const RecordedImport::Source source{QFileInfo(accepted.Path).fileName(), accepted.FileHash, Origin};
     const ReportImporter::Result imported =
         RecordedImport(Store, AppFolder, KeptUndoImports, Now).Run(reportDate, source, records, progress);
