@@ -6,6 +6,7 @@
 #include "platform/Cp932Text.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
+#include "support/CliTool.h"
 #include "support/DesignedWindow.h"
 
 #include <QDate>
@@ -232,6 +233,23 @@ TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
     EXPECT_EQ(Dialogs.Beeps, 2);
     EXPECT_EQ(Count(*Store, QStringLiteral("TActionMaster")), QStringLiteral("1"));
     EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+}
+
+TEST_F(InportWindowTest, LeavesTheStoreThatTheToolsImportLeaves) {
+    LogInForTheReportDate();
+    DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    ASSERT_EQ(Window().lblState->text(), Completion);
+
+    TempProgramFolder byTool;
+    ASSERT_EQ(
+        RunCli({QStringLiteral("--home"), byTool.Path(), QStringLiteral("import"), QStringLiteral("--date"),
+                QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))})
+            .ExitCode,
+        0);
+    EXPECT_EQ(ReportSamples::ImportedStore(*Store), ReportSamples::ImportedStore(*byTool.OpenStore()));
+    EXPECT_EQ(ReportSamples::Query(*Store, QStringLiteral("SELECT Source FROM TImportLog")),
+              QStringLiteral("window"));
 }
 
 TEST_F(InportWindowTest, AsksBeforeAnOlderReportAndOnNoImportsNothing) {
