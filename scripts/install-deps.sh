@@ -13,6 +13,7 @@ packages=(
     qt6-charts-dev libxlsxwriter-dev python3 python3-openpyxl
     poppler-utils chromium firefox-esr clang-format
     desktop-file-utils appstream
+    xvfb openbox at-spi2-core python3-pyatspi
     systemd
 )
 missing=()

@@ -7,6 +7,7 @@
 #include "reports/ReportExport.h"
 #include "reports/TotalsViews.h"
 #include "store/StoreDb.h"
+#include "views/ViewChoice.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -33,26 +34,27 @@ constexpr int MaximisedGridWidth = 26880;
 const QSize ChartSize(1600, 900);
 
 // From the grid the report window shows to the chart painted: its figures, its axes, every bar.
-void ChartOf(benchmark::State& state, const ReportGrid& grid) {
+void ChartOf(benchmark::State& state, ReportView::Kind kind, const ReportGrid& grid) {
+    const ChartShape shape = ViewChoice::Of(kind).Chart(grid);
     for (auto _ : state) {
-        const ChartData data = ReportChartData::For(grid, QStringLiteral("題"));
+        const ChartData data = ReportChartData::For(grid, QStringLiteral("題"), shape);
         benchmark::DoNotOptimize(ChartImage::Render(data, ChartSize));
     }
-    state.counters["bars"] = static_cast<double>(ReportChartData::For(grid, QString()).Names.size());
+    state.counters["bars"] = static_cast<double>(ReportChartData::For(grid, QString(), shape).Names.size());
 }
 
 void MonthTotalsChart(benchmark::State& state) {
-    ChartOf(state, ReportViews::BuildMonthTotalsView(TenYearStore()));
+    ChartOf(state, ReportView::Kind::MonthTotals, ReportViews::BuildMonthTotalsView(TenYearStore()));
 }
 BENCHMARK(MonthTotalsChart)->Unit(benchmark::kMillisecond);
 
 void MonthByDayChart(benchmark::State& state) {
-    ChartOf(state, ReportViews::BuildMonthByDayView(TenYearStore(), Month));
+    ChartOf(state, ReportView::Kind::MonthByDay, ReportViews::BuildMonthByDayView(TenYearStore(), Month));
 }
 BENCHMARK(MonthByDayChart)->Unit(benchmark::kMillisecond);
 
 void ProgramTotalsChart(benchmark::State& state) {
-    ChartOf(state, ReportViews::BuildProgramTotalsView(TenYearStore()));
+    ChartOf(state, ReportView::Kind::ProgramTotals, ReportViews::BuildProgramTotalsView(TenYearStore()));
 }
 BENCHMARK(ProgramTotalsChart)->Unit(benchmark::kMillisecond);
 

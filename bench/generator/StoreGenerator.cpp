@@ -4,6 +4,7 @@
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 #include "store/StoreSchema.h"
+#include "teststore/StoreRows.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -31,40 +32,32 @@ QString FolderName(const GeneratedStoreShape& shape) {
         .arg(shape.FirstYear);
 }
 
-void FillMasters(StoreDb& store, const GeneratedStoreShape& shape) {
-    QSqlQuery category =
-        store.Prepare(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"));
+void FillMasters(StoreRows::Writer& rows, const GeneratedStoreShape& shape) {
     for (int c = 0; c < Categories; ++c)
-        StoreDb::Execute(category, {c + 1, CategoryName(c)});
-    QSqlQuery advertiser =
-        store.Prepare(QStringLiteral("INSERT OR IGNORE INTO TADMaster (ADID, ADName) VALUES (?, ?)"));
-    QSqlQuery program = store.Prepare(QStringLiteral(
-        "INSERT INTO TProgramMaster (ProID, ProName, CateID, ADID, StartDate, EndDate, ContractDate, State) "
-        "VALUES (?, ?, ?, ?, ?, NULL, ?, 1)"));
+        rows.Add(StoreRows::Category{c + 1, CategoryName(c)});
     for (int p = 0; p < shape.Programs; ++p) {
-        StoreDb::Execute(advertiser, {AdvertiserId(p), QStringLiteral("広告主%1").arg(p / 2)});
-        StoreDb::Execute(program, {ProgramId(p), QStringLiteral("プログラム%1 お得なキャンペーン").arg(p),
-                                   p % Categories + 1, AdvertiserId(p),
-                                   QStringLiteral("%1/01/01").arg(shape.FirstYear),
-                                   QStringLiteral("%1/01/02").arg(shape.FirstYear)});
+        // Two programs a advertiser: the first of the two adds it.
+        if (p % 2 == 0)
+            rows.Add(StoreRows::Advertiser{AdvertiserId(p), QStringLiteral("広告主%1").arg(p / 2)});
+        rows.Add(StoreRows::Program{.ProID = ProgramId(p),
+                                    .ProName = QStringLiteral("プログラム%1 お得なキャンペーン").arg(p),
+                                    .CateID = p % Categories + 1,
+                                    .ADID = AdvertiserId(p),
+                                    .StartDate = QStringLiteral("%1/01/01").arg(shape.FirstYear),
+                                    .EndDate = QVariant(),
+                                    .ContractDate = QStringLiteral("%1/01/02").arg(shape.FirstYear),
+                                    .State = 1});
     }
 }
 
 // A program earns on some of its active days; Uriage is the month's reward so far, as the report's
 // column gives it, and a month the program earned in leaves one reward row: the month's total,
 // as the import of the month's last report would write it.
-void FillFigures(StoreDb& store, const GeneratedStoreShape& shape) {
+void FillFigures(StoreRows::Writer& rows, const GeneratedStoreShape& shape) {
     std::mt19937 random(20051117);
     std::uniform_int_distribution<int> percent(0, 99);
     std::uniform_int_distribution<int> yen(0, 2000);
     std::uniform_int_distribution<int> count(0, 30);
-    QSqlQuery period = store.Prepare(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"));
-    QSqlQuery action =
-        store.Prepare(QStringLiteral("INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, "
-                                     "MikakuteiUri, YesUriCnt, YesReadCnt, "
-                                     "YesClickCnt, YesInpCnt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery reward = store.Prepare(
-        QStringLiteral("INSERT INTO TRewardMaster (RewardID, YMID, ProID, Reward) VALUES (?, ?, ?, ?)"));
     qint64 actId = 0;
     qint64 rewardId = 0;
     const QDate first(shape.FirstYear, 1, 1);
@@ -72,8 +65,8 @@ void FillFigures(StoreDb& store, const GeneratedStoreShape& shape) {
     for (QDate month = first; month < end; month = month.addMonths(1)) {
         const QString ymId = month.toString(QStringLiteral("yyyyMM"));
         const bool oldest = month == first;
-        StoreDb::Execute(period, {ymId, month.toString(oldest ? QStringLiteral("yyyy年MM月以前")
-                                                              : QStringLiteral("yyyy年MM月"))});
+        rows.Add(StoreRows::Period{
+            ymId, month.toString(oldest ? QStringLiteral("yyyy年MM月以前") : QStringLiteral("yyyy年MM月"))});
         std::vector<int> earned(static_cast<size_t>(shape.Programs), 0);
         for (QDate day = month; day < month.addMonths(1); day = day.addDays(1)) {
             const QString date = day.toString(QStringLiteral("yyyy/MM/dd"));
@@ -83,14 +76,26 @@ void FillFigures(StoreDb& store, const GeneratedStoreShape& shape) {
                 // A sale is rare: one active day in twenty, so about half the programs earn in a month.
                 const int sales = percent(random) < 5 ? 1 + count(random) / 10 : 0;
                 earned[static_cast<size_t>(p)] += sales * yen(random);
-                StoreDb::Execute(action, {++actId, ProgramId(p), date, earned[static_cast<size_t>(p)],
-                                          sales * yen(random), yen(random) * 5, sales, count(random) / 10,
-                                          count(random) * 10, count(random) * 400});
+                // The fields are evaluated in order, so the random figures are those of every earlier
+                // generator of this version.
+                rows.Add(StoreRows::Day{.ActID = ++actId,
+                                        .ProID = ProgramId(p),
+                                        .ActDate = date,
+                                        .Uriage = earned[static_cast<size_t>(p)],
+                                        .YesUri = sales * yen(random),
+                                        .MikakuteiUri = yen(random) * 5,
+                                        .YesUriCnt = sales,
+                                        .YesReadCnt = count(random) / 10,
+                                        .YesClickCnt = count(random) * 10,
+                                        .YesInpCnt = count(random) * 400});
             }
         }
         for (int p = 0; p < shape.Programs; ++p) {
             if (earned[static_cast<size_t>(p)] > 0)
-                StoreDb::Execute(reward, {++rewardId, ymId, ProgramId(p), earned[static_cast<size_t>(p)]});
+                rows.Add(StoreRows::Reward{.RewardID = ++rewardId,
+                                           .YMID = ymId,
+                                           .ProID = ProgramId(p),
+                                           .Amount = earned[static_cast<size_t>(p)]});
         }
     }
 }
@@ -160,8 +165,9 @@ QString EnsureStore(const GeneratedStoreShape& shape, const QString& databasePas
         if (!opened.Store)
             throw std::runtime_error("cannot open the new benchmark store");
         StoreTransaction transaction(*opened.Store);
-        FillMasters(*opened.Store, shape);
-        FillFigures(*opened.Store, shape);
+        StoreRows::Writer rows(*opened.Store);
+        FillMasters(rows, shape);
+        FillFigures(rows, shape);
         // As years of daily imports would have left it: each ID column noted as unbroken.
         opened.Store->Run(QStringLiteral(
             "INSERT INTO TIdMaster (TableName, DenseEnd) SELECT 'TActionMaster', COALESCE(MAX(ActID), 0) "

@@ -4,6 +4,7 @@
 #include "import/MonthRule.h"
 #include "import/ReportCells.h"
 #include "store/StoreDb.h"
+#include "teststore/StoreRows.h"
 
 #include <QSqlQuery>
 
@@ -43,9 +44,11 @@ void SaveReward(StoreDb& store, const QString& proId, const QString& ymid, qint6
         return;
     }
     found.finish();
-    store.Run(
-        QStringLiteral("INSERT INTO TRewardMaster (RewardID, YMID, ProID, Reward) VALUES (?, ?, ?, ?)"),
-        {WalkNewId(store, QStringLiteral("TRewardMaster"), QStringLiteral("RewardID")), ymid, proId, reward});
+    StoreRows::Add(store, StoreRows::Reward{.RewardID = WalkNewId(store, QStringLiteral("TRewardMaster"),
+                                                                  QStringLiteral("RewardID")),
+                                            .YMID = ymid,
+                                            .ProID = proId,
+                                            .Amount = reward});
 }
 
 } // namespace
@@ -56,20 +59,19 @@ void Run(StoreDb& store, const QString& reportDate, const QList<CsvReader::Row>&
          {std::pair{periods.ReportMonth, false}, std::pair{periods.PreviousMonth, false},
           std::pair{periods.MonthBefore, true}}) {
         if (!Found(store, QStringLiteral("SELECT 1 FROM TYMMaster WHERE YMID = ?"), {ymid}))
-            store.Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"),
-                      {ymid, MonthRule::PeriodName(ymid, earlier)});
+            StoreRows::Add(store, StoreRows::Period{ymid, MonthRule::PeriodName(ymid, earlier)});
     }
     for (const CsvReader::Row& row : records) {
         const QStringList v = ReportCells::CleanRecord(row.Cells);
         const QString proId = v.at(ProgramId - 1);
         if (!Found(store, QStringLiteral("SELECT 1 FROM TADMaster WHERE ADID = ?"), {v.at(AdId - 1)}))
-            store.Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES (?, ?)"),
-                      {v.at(AdId - 1), v.at(AdName - 1)});
+            StoreRows::Add(store, StoreRows::Advertiser{v.at(AdId - 1), v.at(AdName - 1)});
         if (!Found(store, QStringLiteral("SELECT 1 FROM TCategoryMaster WHERE CateName = ?"),
                    {v.at(Category - 1)}))
-            store.Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"),
-                      {WalkNewId(store, QStringLiteral("TCategoryMaster"), QStringLiteral("CateID")),
-                       v.at(Category - 1)});
+            StoreRows::Add(store, StoreRows::Category{
+                                      static_cast<int>(WalkNewId(store, QStringLiteral("TCategoryMaster"),
+                                                                 QStringLiteral("CateID"))),
+                                      v.at(Category - 1)});
         // The benchmark's programs are all stored already.
         Found(store, QStringLiteral("SELECT 1 FROM TProgramMaster WHERE ProID = ?"), {proId});
         qint64 activity = 0;
@@ -79,14 +81,17 @@ void Run(StoreDb& store, const QString& reportDate, const QList<CsvReader::Row>&
         if (activity > 0 &&
             !Found(store, QStringLiteral("SELECT 1 FROM TActionMaster WHERE ProID = ? AND ActDate = ?"),
                    {proId, reportDate}))
-            store.Run(QStringLiteral(
-                          "INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, MikakuteiUri, "
-                          "YesUriCnt, YesReadCnt, YesClickCnt, YesInpCnt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-                          "?, ?)"),
-                      {WalkNewId(store, QStringLiteral("TActionMaster"), QStringLiteral("ActID")), proId,
-                       reportDate, Figure(v, RewardThisMonth), Figure(v, SalesYesterday),
-                       Figure(v, Unconfirmed), Figure(v, SalesCount), Figure(v, LeadCount),
-                       Figure(v, ClickCount), Figure(v, ImpressionCount)});
+            StoreRows::Add(store, StoreRows::Day{.ActID = WalkNewId(store, QStringLiteral("TActionMaster"),
+                                                                    QStringLiteral("ActID")),
+                                                 .ProID = proId,
+                                                 .ActDate = reportDate,
+                                                 .Uriage = Figure(v, RewardThisMonth),
+                                                 .YesUri = Figure(v, SalesYesterday),
+                                                 .MikakuteiUri = Figure(v, Unconfirmed),
+                                                 .YesUriCnt = Figure(v, SalesCount),
+                                                 .YesReadCnt = Figure(v, LeadCount),
+                                                 .YesClickCnt = Figure(v, ClickCount),
+                                                 .YesInpCnt = Figure(v, ImpressionCount)});
         if (Figure(v, RewardLastMonth) > 0)
             SaveReward(store, proId, periods.PreviousMonth, Figure(v, RewardLastMonth));
         if (Figure(v, RewardThisMonth) > 0)

@@ -42,7 +42,8 @@ ReportGrid DayByProgramGrid(int rows) {
 void HundredPagesToPdf(benchmark::State& state) {
     const ReportGrid grid = DayByProgramGrid(100 * RowsPerA4PortraitPdfPage);
     const ReportPrintJob job(grid, {QStringLiteral("2005年01月"), QStringLiteral("2005/01/17")},
-                             {0, 0, QStringLiteral("ＭＳ Ｐ明朝")});
+                             {0, 0, QStringLiteral("ＭＳ Ｐ明朝")},
+                             PrintColumns{PrintColumns::FirstColumn::Stretched, true});
     QTemporaryDir folder;
     for (auto _ : state) {
         auto printer = PrinterChoice().OpenPrinter(PrinterChoice::PdfTargetName());
@@ -60,7 +61,8 @@ void PreviewRedraw(benchmark::State& state) {
     NullDialogs dialogs;
     PrinterChoice printers;
     frmPrint window(grid, QStringLiteral("2005年01月             200501"), QStringLiteral("2005/01/17"),
-                    printers, dialogs, OutputFileCheck(QDir::tempPath()));
+                    PrintColumns{PrintColumns::FirstColumn::Stretched, true}, printers, dialogs,
+                    OutputFileCheck(QDir::tempPath()));
     window.show();
     for (auto _ : state) {
         window.RedrawPreview();

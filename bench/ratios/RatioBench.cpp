@@ -17,6 +17,7 @@
 #include "reports/ReportGrid.h"
 #include "reports/TotalsViews.h"
 #include "store/StoreDb.h"
+#include "views/ReportViewTable.h"
 
 #include <QApplication>
 #include <QDate>
@@ -304,7 +305,7 @@ std::vector<RatioRow> Views() {
          "SELECT * FROM QADayReport WHERE ActDate = ?",
          {day.toStdString()}},
         {QStringLiteral("view: the period list"),
-         [&] { PeriodList::Items(*store); },
+         [&] { ReportViewTable::PeriodItems(*store); },
          "SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC",
          {}},
     };
@@ -411,7 +412,8 @@ RatioRow HundredPagesToPdf() {
     const ReportGrid grid = HundredPages();
     QTemporaryDir folder;
     const ReportPrintJob job(grid, {QStringLiteral("2005年01月"), QStringLiteral("2005/01/17")},
-                             {0, 0, QStringLiteral("ＭＳ Ｐ明朝")});
+                             {0, 0, QStringLiteral("ＭＳ Ｐ明朝")},
+                             PrintColumns{PrintColumns::FirstColumn::Stretched, true});
     return Interleaved(
         QStringLiteral("100 pages to PDF (baseline: plain QPdfWriter)"), 5,
         [&](int) {

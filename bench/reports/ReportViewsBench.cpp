@@ -8,6 +8,7 @@
 #include "reports/frmTotal.h"
 #include "store/StoreDb.h"
 #include "support/NullDialogs.h"
+#include "views/ReportViewTable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -73,7 +74,7 @@ BENCHMARK(DayByProgramView)->Unit(benchmark::kMillisecond);
 void PeriodItemsAndMonthDates(benchmark::State& state) {
     StoreDb& store = TenYearStore();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PeriodList::Items(store));
+        benchmark::DoNotOptimize(ReportViewTable::PeriodItems(store));
         benchmark::DoNotOptimize(PeriodList::MonthDates(store, Month));
     }
 }

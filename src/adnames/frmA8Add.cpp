@@ -3,6 +3,7 @@
 #include "adnames/ProgramDetail.h"
 #include "adnames/ProgramNameRule.h"
 #include "adnames/SearchTerms.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
@@ -74,9 +75,9 @@ void frmA8Add::CreateControls() {
                                              QStringLiteral("検索（下へ）"), {2880, 120, 1095, 255});
     cmdSerch[1] = DesignControls::MakeButton(this, QStringLiteral("cmdSerch_1"),
                                              QStringLiteral("検索（上へ）"), {4080, 120, 1095, 255});
-    optSerch[0] = DesignControls::Place(new QRadioButton(QStringLiteral("AND"), this),
+    optSerch[0] = DesignControls::Place(new QRadioButton(QStringLiteral("&AND"), this),
                                         QStringLiteral("optSerch_0"), {5280, 120, 735, 180});
-    optSerch[1] = DesignControls::Place(new QRadioButton(QStringLiteral("OR"), this),
+    optSerch[1] = DesignControls::Place(new QRadioButton(QStringLiteral("&OR"), this),
                                         QStringLiteral("optSerch_1"), {6000, 120, 735, 180});
     optSerch[0]->setChecked(true);
 
@@ -129,10 +130,25 @@ void frmA8Add::CreateControls() {
     lblProID = DesignControls::MakeLabel(this, QStringLiteral("lblProID"), QString(), {7560, 6480, 615, 135});
     lblProID->setVisible(false);
 
+    ControlAccess::Name(txtSerchWords, QStringLiteral("検索する言葉"));
+    ControlAccess::Name(treList, QStringLiteral("カテゴリー・広告主・広告の一覧"));
+    ControlAccess::Name(msgList, QStringLiteral("広告の詳細"));
+    ControlAccess::Name(txtURL, QStringLiteral("広告のURL"));
+    ControlAccess::Name(txtComment, QStringLiteral("コメント"));
+    ControlAccess::Name(txtNameEdit, QStringLiteral("広告名の編集"));
+    ControlAccess::SetTabOrder(this,
+                               {txtSerchWords, cmdSerch[0], cmdSerch[1], optSerch[0], optSerch[1], treList,
+                                msgList, cmdURL, txtURL, txtComment, txtNameEdit, cmdNameEdit});
+
     connect(cmdSerch[0], &QPushButton::clicked, this, [this] { cmdSerch_Click(0); });
     connect(cmdSerch[1], &QPushButton::clicked, this, [this] { cmdSerch_Click(1); });
     connect(txtSerchWords, &QLineEdit::returnPressed, this, [this] { cmdSerch_Click(0); });
     connect(treList, &QTreeWidget::itemClicked, this, [this] { treList_Click(); });
+    // The arrow keys show a program's particulars as a click on it does.
+    connect(treList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (current && treList->hasFocus())
+            treList_Click();
+    });
     connect(treList, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* item) { ShowExpandedImage(item, true); });
     connect(treList, &QTreeWidget::itemCollapsed, this,

@@ -4,7 +4,7 @@
 #include <optional>
 
 // What runs after the store connection is closed: the exit is counted in cnt.txt and,
-// when the counter is above 10, the store is compacted first if it has space to give back.
+// when the counter is above 10, the store first gives back the space it has free.
 namespace Shutdown {
 
 struct Result {

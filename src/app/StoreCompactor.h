@@ -2,19 +2,17 @@
 
 #include <QString>
 
-// Compacts the store into buf_afdata.mdb and puts the copy in its place. The store is only
-// replaced by a complete copy that passes a check of its pages and is on the disk, in one atomic
-// rename, so there is never a moment without a store.
+// The eleventh exit's compaction: the store gives back its free pages in place, in short write
+// transactions under SQLite's own locks, so a reader that holds the store at that moment only
+// makes it wait or leaves it to a later exit. No file ever takes the store's place.
 namespace StoreCompactor {
 
 enum class Outcome {
     Compacted,
-    NotNeeded, // too little free space inside the store to be worth a copy
-    Failed,    // the store is as it was; any leftover copy stays where it is
+    NotNeeded, // no free pages, or the store not yet switched to incremental vacuum
+    Busy,      // another connection writes: a later exit tries again
+    Failed,    // the store is as it was
 };
-
-// Free pages of at least this share of the file (one in ten) make a compaction worth its copy.
-constexpr int FreePagesPerMille = 100;
 
 Outcome Compact(const QString& programFolder, const QString& databasePassword);
 

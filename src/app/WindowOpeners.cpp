@@ -36,9 +36,8 @@ void WindowOpeners::ShowInport(QWidget* parent) {
 void WindowOpeners::ShowTotal(QWidget* parent) {
     frmTotal window(
         Store, AppFolder, Dialogs,
-        [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText) {
-            ShowPrint(over, grid, periodText, dayText);
-        },
+        [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText,
+               PrintColumns columns) { ShowPrint(over, grid, periodText, dayText, columns); },
         parent);
     window.exec();
 }
@@ -56,9 +55,8 @@ void WindowOpeners::ShowIDPass(QWidget* parent) {
 void WindowOpeners::ShowAllServices(QWidget* parent) {
     frmAllServices window(
         Store, Dialogs, AppFolder,
-        [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText) {
-            ShowPrint(over, grid, periodText, dayText);
-        },
+        [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText,
+               PrintColumns columns) { ShowPrint(over, grid, periodText, dayText, columns); },
         [this](QWidget* over) { ShowOtherImport(over); }, parent);
     window.exec();
 }
@@ -66,14 +64,16 @@ void WindowOpeners::ShowAllServices(QWidget* parent) {
 void WindowOpeners::ShowOtherImport(QWidget* parent) {
     frmOtherImport window(Store, Dialogs, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
                           nullptr, parent);
+    window.SetKeptUndoImports(AppSettings.KeptUndoImports);
     window.exec();
 }
 
 void WindowOpeners::ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText,
-                              const QString& dayText) {
+                              const QString& dayText, const PrintColumns& columns) {
     // The printer list is read from the system on the first preview of the run.
     if (!Printers)
         Printers = std::make_unique<PrinterChoice>();
-    frmPrint window(grid, periodText, dayText, *Printers, Dialogs, OutputFileCheck(AppFolder), parent);
+    frmPrint window(grid, periodText, dayText, columns, *Printers, Dialogs, OutputFileCheck(AppFolder),
+                    parent);
     window.exec();
 }

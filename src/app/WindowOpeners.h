@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/ViewShape.h"
+
 #include "app/frmMain.h"
 
 #include <QString>
@@ -30,8 +32,8 @@ public:
     void ShowIDPass(QWidget* parent);
     void ShowAllServices(QWidget* parent);
     void ShowOtherImport(QWidget* parent);
-    void ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText,
-                   const QString& dayText);
+    void ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText, const QString& dayText,
+                   const PrintColumns& columns);
 
 private:
     StoreDb& Store;

@@ -1,6 +1,7 @@
 #include "app/frmLogin.h"
 
 #include "app/SignInGate.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/HalfWidthSpaces.h"
 #include "platform/Twips.h"
@@ -28,6 +29,9 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
                                           {120, 1080, 1095, 495});
     Command2 = DesignControls::MakeButton(this, QStringLiteral("Command2"), QStringLiteral("キャンセル"),
                                           {1440, 1080, 1095, 495});
+
+    ControlAccess::Name(txtPass, QStringLiteral("パスワード"));
+    ControlAccess::SetTabOrder(this, {txtPass, Command1, Command2});
 
     connect(txtPass, &QLineEdit::textChanged, this,
             [this](const QString& text) { TypedPassword = HalfWidthSpaces::Trim(text); });

@@ -3,6 +3,7 @@
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
 #include "import/FetchLog.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
@@ -68,7 +69,7 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
                                              QStringLiteral("このサイトを開く"), {2280, 720, 1455, 375});
     connect(cmdOpenSite, &QPushButton::clicked, this, &frmMain::cmdOpenSite_Click);
     cmdIDPass = DesignControls::MakeButton(this, QStringLiteral("cmdIDPass"),
-                                           QStringLiteral("ID・パスワード管理"), {3840, 720, 1815, 375});
+                                           QStringLiteral("&ID・パスワード管理"), {3840, 720, 1815, 375});
     ConnectOpener(cmdIDPass, WindowOpeners.ShowIDPass, true);
     // The one free place of the second row, between the login table and the support site.
     cmdAllServices = DesignControls::MakeButton(this, QStringLiteral("cmdAllServices"),
@@ -96,6 +97,11 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
                                     webAdd->geometry().bottom() - fraWeb->height() + 1));
     webAdd->show();
 
+    ControlAccess::Name(cboAF, QStringLiteral("サービスの一覧"));
+    ControlAccess::Name(fraWeb, QStringLiteral("お知らせ"));
+    ControlAccess::Name(webAdd, QStringLiteral("お知らせのページ"));
+    ControlAccess::SetTabOrder(this, {cmdDataInport, cmdTotal, cmdA8Add, cboAF, cmdOpenSite, cmdIDPass,
+                                      cmdAllServices, cmdSaport, webAdd});
     DesignControls::CenterOnScreen(this);
 
     LoadServiceList();
@@ -115,7 +121,8 @@ void frmMain::ShowFetchState() {
         lblFetchState->hide();
         return;
     }
-    lblFetchState->setText(
+    ControlAccess::ShowStatus(
+        lblFetchState, notice->Line,
         lblFetchState->fontMetrics().elidedText(notice->Line, Qt::ElideRight, lblFetchState->width()));
     lblFetchState->setToolTip(notice->Details);
     lblFetchState->show();
@@ -139,6 +146,9 @@ void frmMain::LoadServiceList() {
     cboAF->clear();
     try {
         cboAF->addItems(ServiceList::Entries(Store));
+        ControlAccess::SpeakItemsAs(cboAF, [](const QString& entry) {
+            return entry.left(entry.size() - ServiceList::KeyOfEntry(entry).size()).trimmed();
+        });
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(QStringLiteral("サービスの一覧を読み込めません。\r\n%1").arg(error.Message()),
                             ProgramTitle, UserDialogs::Icon::Error);

@@ -3,7 +3,6 @@
 #include "reports/ReportFormats.h"
 #include "reports/ReportGrid.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -38,34 +37,39 @@ QStringList DistinctNames(const std::vector<Row>& rows) {
     return names;
 }
 
-ChartData Periods(const ReportGrid& grid, int nameColumn, int valueColumn, int lineColumn) {
+// One bar per data row in the grid's order (or the reverse), summary rows left out.
+ChartData Periods(const ReportGrid& grid, const ChartShape& shape) {
     ChartData chart;
-    chart.Form = lineColumn < 0 ? ChartData::Shape::Columns : ChartData::Shape::ColumnsWithLine;
-    chart.ValuesName = grid.Text(0, valueColumn);
-    chart.LineName = lineColumn < 0 ? QString() : grid.Text(0, lineColumn);
-    for (int row = 1; row < grid.RowCount(); ++row) {
-        const auto value = grid.Number(row, valueColumn);
-        if (row == grid.TotalRow() || !value)
+    const bool line = shape.Kind == ChartShape::Form::ColumnsWithLine && shape.LineColumn >= 0;
+    chart.Form = line ? ChartData::Shape::ColumnsWithLine : ChartData::Shape::Columns;
+    chart.ValuesName = grid.Text(0, shape.ValueColumn);
+    chart.LineName = line ? grid.Text(0, shape.LineColumn) : QString();
+    chart.LineOnOwnAxis = line && shape.LineOnOwnAxis;
+    for (int index = 1; index < grid.RowCount(); ++index) {
+        const int row = shape.NewestFirst ? grid.RowCount() - index : index;
+        const auto value = grid.Number(row, shape.ValueColumn);
+        if (grid.IsSummaryRow(row) || !value)
             continue;
-        chart.Names.append(grid.Text(row, nameColumn));
+        chart.Names.append(grid.Text(row, shape.NameColumn));
         chart.Values.append(*value);
-        if (lineColumn >= 0)
-            chart.LineValues.append(grid.Number(row, lineColumn).value_or(0));
+        if (line)
+            chart.LineValues.append(grid.Number(row, shape.LineColumn).value_or(0));
     }
     return chart;
 }
 
-ChartData TopPrograms(const ReportGrid& grid) {
-    const int key = grid.ColumnCount() - 1;
+ChartData TopRows(const ReportGrid& grid, const ChartShape& shape) {
     std::vector<Row> rows;
     for (int row = 1; row < grid.RowCount(); ++row) {
-        if (const auto value = grid.Number(row, 1))
-            rows.push_back({grid.Text(row, 0), grid.Text(row, key), *value});
+        if (grid.IsSummaryRow(row))
+            continue;
+        if (const auto value = grid.Number(row, shape.ValueColumn))
+            rows.push_back({grid.Text(row, shape.NameColumn), grid.Text(row, shape.KeyColumn), *value});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.Value > b.Value; });
     ChartData chart;
     chart.Form = ChartData::Shape::Bars;
-    chart.ValuesName = grid.Text(0, 1);
+    chart.ValuesName = grid.Text(0, shape.ValueColumn);
     const std::size_t shown = std::min<std::size_t>(rows.size(), ReportChartData::LargestPrograms);
     const double others = std::accumulate(rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end(), 0.0,
                                           [](double sum, const Row& row) { return sum + row.Value; });
@@ -77,33 +81,6 @@ ChartData TopPrograms(const ReportGrid& grid) {
     if (hasOthers) {
         chart.Names.append(ReportChartData::OthersName);
         chart.Values.append(others);
-    }
-    return chart;
-}
-
-int ColumnHeaded(const ReportGrid& grid, const QString& header) {
-    for (int column = 0; column < grid.ColumnCount(); ++column) {
-        if (grid.Text(0, column) == header)
-            return column;
-    }
-    return -1;
-}
-
-// The all-services grid: its months newest first, each year's total and A8's several-months
-// period among them. The chart shows the months alone, oldest on the left: the yen confirmed as
-// bars and the yen pending as a line.
-ChartData AllServiceMonths(const ReportGrid& grid, int confirmed, int pending) {
-    static const QRegularExpression month(QStringLiteral("^\\d{4}年\\d{2}月$"));
-    ChartData chart;
-    chart.Form = ChartData::Shape::ColumnsWithLine;
-    chart.ValuesName = grid.Text(0, confirmed);
-    chart.LineName = grid.Text(0, pending);
-    for (int row = grid.RowCount() - 1; row >= 1; --row) {
-        if (!month.match(grid.Text(row, 0)).hasMatch())
-            continue;
-        chart.Names.append(grid.Text(row, 0));
-        chart.Values.append(grid.Number(row, confirmed).value_or(0));
-        chart.LineValues.append(grid.Number(row, pending).value_or(0));
     }
     return chart;
 }
@@ -121,19 +98,14 @@ QString ChartData::Tooltip(int index, bool line) const {
 
 namespace ReportChartData {
 
-ChartData For(const ReportGrid& grid, const QString& title) {
+ChartData For(const ReportGrid& grid, const QString& title, const ChartShape& shape) {
     ChartData chart;
-    const QString first = grid.Text(0, 0);
-    const int allConfirmed = ColumnHeaded(grid, QStringLiteral("確定合計"));
-    const int allPending = ColumnHeaded(grid, QStringLiteral("未確定合計"));
-    if (first == QStringLiteral("年月") && allConfirmed > 0 && allPending > 0)
-        chart = AllServiceMonths(grid, allConfirmed, allPending);
-    else if (first == QStringLiteral("年月"))
-        chart = Periods(grid, 0, 1, -1);
-    else if (first == QStringLiteral("年月日"))
-        chart = Periods(grid, 0, 2, 1);
-    else if (first == QStringLiteral("広告名"))
-        chart = TopPrograms(grid);
+    const bool columns = shape.ValueColumn >= 0 && shape.ValueColumn < grid.ColumnCount() &&
+                         shape.NameColumn >= 0 && shape.NameColumn < grid.ColumnCount();
+    if (columns && shape.Kind == ChartShape::Form::Bars)
+        chart = TopRows(grid, shape);
+    else if (columns && shape.Kind != ChartShape::Form::None)
+        chart = Periods(grid, shape);
     chart.Title = title;
     return chart;
 }

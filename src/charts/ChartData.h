@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/ViewShape.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,7 @@ struct ChartData {
     QString ValuesName; // the figure the bars show, as the grid heads it
     QList<double> LineValues;
     QString LineName;
+    bool LineOnOwnAxis = false; // the line has a scale of its own, on the right
 
     bool IsEmpty() const { return Names.isEmpty(); }
     // The exact figure and its name, for the bar or line point at index.
@@ -34,8 +37,8 @@ constexpr int LargestPrograms = 20;
 inline const QString OthersName = QStringLiteral("その他");
 inline const QString NoData = QStringLiteral("データがありません。");
 
-// The chart of whichever of the five views (or the all-services grid) the grid holds, told apart
-// by its header row.
-ChartData For(const ReportGrid& grid, const QString& title);
+// The chart of a view's grid, in the shape its entry in the table of views gives; the figures are the
+// grid's numbers, the names its texts.
+ChartData For(const ReportGrid& grid, const QString& title, const ChartShape& shape);
 
 } // namespace ReportChartData

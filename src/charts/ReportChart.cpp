@@ -34,10 +34,10 @@ QFont ProgramFont(double points, bool bold = false) {
     return font;
 }
 
-QCategoryAxis* MakeYenAxis(const ChartData& data) {
+QCategoryAxis* MakeYenAxis(const QList<const QList<double>*>& measured) {
     double lowest = 0;
     double highest = 0;
-    for (const QList<double>* values : {&data.Values, &data.LineValues}) {
+    for (const QList<double>* values : measured) {
         for (const double value : *values) {
             lowest = std::min(lowest, value);
             highest = std::max(highest, value);
@@ -125,7 +125,11 @@ QChart* Build(const ChartData& data) {
                      });
 
     QAbstractAxis* categories = MakeNamesAxis(names, horizontal);
-    QCategoryAxis* yen = MakeYenAxis(data);
+    // A line of its own measure (a running total beside a day's figures) gets the right-hand axis,
+    // so that the bars are not flattened by its scale.
+    const bool ownAxis = data.Form == ChartData::Shape::ColumnsWithLine && data.LineOnOwnAxis;
+    QCategoryAxis* yen =
+        ownAxis ? MakeYenAxis({&data.Values}) : MakeYenAxis({&data.Values, &data.LineValues});
     chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(yen, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(categories);
@@ -140,7 +144,14 @@ QChart* Build(const ChartData& data) {
         line->setPointsVisible(true);
         chart->addSeries(line);
         line->attachAxis(categories);
-        line->attachAxis(yen);
+        if (ownAxis) {
+            QCategoryAxis* lineAxis = MakeYenAxis({&data.LineValues});
+            lineAxis->setTitleText(data.LineName + QStringLiteral("（円）"));
+            chart->addAxis(lineAxis, Qt::AlignRight);
+            line->attachAxis(lineAxis);
+        } else {
+            line->attachAxis(yen);
+        }
         QObject::connect(line, &QLineSeries::hovered, chart, [data](const QPointF& point, bool entered) {
             if (entered)
                 QToolTip::showText(QCursor::pos(), data.Tooltip(qRound(point.x()), true));

@@ -2,6 +2,7 @@
 
 #include "charts/ChartImage.h"
 #include "charts/ReportChart.h"
+#include "platform/ControlAccess.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/SaveTarget.h"
 #include "platform/UserDialogs.h"
@@ -38,12 +39,15 @@ frmChart::frmChart(UserDialogs& dialogs, QString programFolder, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(picChart, 1);
     resize(900, 600);
+    ControlAccess::SetTabOrder(this, {cmdSaveImage, picChart});
+    ControlAccess::CloseOnEscape(this);
 
     connect(cmdSaveImage, &QPushButton::clicked, this, &frmChart::cmdSaveImage_Click);
 }
 
-void frmChart::ShowView(const ReportGrid& grid, const QString& title) {
-    Shown = ReportChartData::For(grid, title);
+void frmChart::ShowView(const ReportGrid& grid, const QString& title, const ChartShape& shape) {
+    Shown = ReportChartData::For(grid, title, shape);
+    ControlAccess::Name(picChart, QStringLiteral("グラフ：") + title);
     QChart* previous = picChart->chart();
     picChart->setChart(ReportChart::Build(Shown));
     // The view owns the chart it shows, but not one it was given before.

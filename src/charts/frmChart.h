@@ -17,7 +17,7 @@ class frmChart : public QWidget {
 public:
     frmChart(UserDialogs& dialogs, QString programFolder, QWidget* parent = nullptr);
 
-    void ShowView(const ReportGrid& grid, const QString& title);
+    void ShowView(const ReportGrid& grid, const QString& title, const ChartShape& shape);
     const ChartData& Data() const { return Shown; }
 
     QPushButton* cmdSaveImage;

@@ -6,16 +6,16 @@
 #include "platform/OutputFileCheck.h"
 #include "reports/ReportExport.h"
 #include "store/StoreDb.h"
-#include "store/StoreError.h"
 
 #include <QRegularExpression>
 #include <optional>
 
 namespace {
 
-const char* const ChartUsage =
-    "使い方: perukion-cli [--home DIR] chart months | programs | month-days YYYYMM | month-programs YYYYMM"
-    " | day YYYY/MM/DD --png FILE [--size WxH] [--force]\n";
+QString ChartUsage() {
+    return QStringLiteral("使い方: perukion-cli [--home DIR] chart %1 --png FILE [--size WxH] [--force]\n")
+        .arg(CliViews::ViewSyntaxes());
+}
 
 // Within what a screen and a printed page would want, so that a slip does not ask for gigabytes.
 constexpr int SmallestSide = 100;
@@ -52,7 +52,7 @@ std::optional<ChartRequest> ParseRequest(const QStringList& arguments) {
             request.Force = true;
             continue;
         }
-        if (argument == QStringLiteral("--years")) { // a part of the services view's name
+        if (CliViews::IsViewFlag(argument)) { // a part of the view's name
             request.View.append(argument);
             continue;
         }
@@ -70,7 +70,7 @@ std::optional<ChartRequest> ParseRequest(const QStringList& arguments) {
             return std::nullopt;
         }
     }
-    if (request.PngPath.isEmpty() || !CliViews::IsGridView(request.View))
+    if (request.PngPath.isEmpty())
         return std::nullopt;
     return request;
 }
@@ -80,9 +80,12 @@ std::optional<ChartRequest> ParseRequest(const QStringList& arguments) {
 int RunChartCommand(const CliContext& context, const QStringList& arguments) {
     const auto request = ParseRequest(arguments);
     if (!request) {
-        context.Err << ChartUsage;
+        context.Err << ChartUsage();
         return 1;
     }
+    auto choice = CliViews::Choose(context, request->View, ChartUsage());
+    if (!choice)
+        return 1;
     const OutputFileCheck::Result checked = OutputFileCheck(context.ProgramFolder).Check(request->PngPath);
     if (checked.Kind == OutputFileCheck::Verdict::Refused) {
         context.Err << checked.Message.simplified() << ": " << request->PngPath << "\n";
@@ -96,19 +99,17 @@ int RunChartCommand(const CliContext& context, const QStringList& arguments) {
     const std::unique_ptr<StoreDb> store = CliViews::OpenStore(context);
     if (!store)
         return 1;
-    ChartData chart;
-    try {
-        chart =
-            ReportChartData::For(CliViews::BuildGrid(*store, request->View), CliViews::Title(request->View));
-    } catch (const StoreError& error) {
-        CliViews::ReportReadError(context, error);
+    const auto grid = CliViews::BuildGrid(context, *store, *choice);
+    if (!grid)
         return 1;
-    }
+    const ChartData chart = ReportChartData::For(*grid, choice->Title(), choice->Chart(*grid));
     const QString failure = ReportExport::WriteFile(request->PngPath, ChartImage::Png(chart, request->Size));
     if (!failure.isEmpty()) {
         context.Err << failure.simplified() << "\n";
         return 1;
     }
+    if (chart.IsEmpty())
+        context.Out << ReportChartData::NoData << "\n";
     context.Out << "グラフを保存しました: " << request->PngPath << "\n";
     return 0;
 }

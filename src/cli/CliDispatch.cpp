@@ -1,6 +1,8 @@
 #include "cli/CliDispatch.h"
 #include "cli/CliCommands.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramFolderLocation.h"
+#include "views/ReportViewTable.h"
 
 #include <algorithm>
 #include <functional>
@@ -14,25 +16,35 @@ struct Subcommand {
     QString Name;
     Runner Run;
     QString Help; // one line of --help
+    // Writes into the program folder: its files are made private first, and a store of
+    // another account is refused.
+    bool Writes = false;
 };
 
 // Every subcommand of the tool, in the order --help lists them.
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> subcommands{
         {QStringLiteral("init"), RunInitCommand,
-         QStringLiteral("データ保管用ファイルのないフォルダに、空のデータ保管用ファイルを作ります。")},
+         QStringLiteral("データ保管用ファイルのないフォルダに、空のデータ保管用ファイルを作ります。"), true},
         {QStringLiteral("import"), RunImportCommand,
          QStringLiteral(
              "[--force] --date yyyy/mm/dd ファイル: A8ネットの速報を確認し、dl.csv に写して読み込みます"
-             "（同じファイルや古い日付の速報は --force のときだけ）。")},
+             "（同じファイルや古い日付の速報は --force のときだけ）。"),
+         true},
         {QStringLiteral("undo"), RunUndoCommand,
-         QStringLiteral("[--yes]: 取り消していない最新の読込みを取り消します（--yes がなければ確認だけ）。")},
+         QStringLiteral("[--yes]: 取り消していない最新の読込みを取り消します（--yes がなければ確認だけ）。"),
+         true},
         {QStringLiteral("imports"), RunImportsCommand,
          QStringLiteral("読込みの記録を、新しいものから TSV で表示します。")},
+        {QStringLiteral("backups"), RunBackupsCommand,
+         QStringLiteral("データ保管用ファイルのバックアップを、新しいものから TSV で表示します。")},
+        {QStringLiteral("restore"), RunRestoreCommand,
+         QStringLiteral("ファイル|--latest: バックアップを検査して、データ保管用ファイルとして戻します"
+                        "（今のファイルはバックアップのフォルダに残します）。")},
         {QStringLiteral("view"), RunViewCommand,
          QStringLiteral("種類 [引数] [--format tsv|csv|xlsx] [--out ファイル]: 売上表を TSV で表示するか、"
-                        "CSV・Excel ファイルに保存します（periods, dates, months, programs, "
-                        "month-days, month-programs, day, services, service-month）。")},
+                        "CSV・Excel ファイルに保存します（periods, dates YYYYMM, %1）。")
+             .arg(ReportViewTable::Syntaxes().replace(QStringLiteral(" | "), QStringLiteral(", ")))},
         {QStringLiteral("print"), RunPrintCommand,
          QStringLiteral(
              "種類 [引数] --pdf ファイル | --printer 名前: 売上表を PDF ファイルかプリンタに印刷します。")},
@@ -41,20 +53,24 @@ const std::vector<Subcommand>& Subcommands() {
          QStringLiteral(
              "種類 [引数] --png ファイル [--size 幅x高さ]: 売上表のグラフを PNG 画像に保存します。")},
         {QStringLiteral("rename"), RunRenameCommand,
-         QStringLiteral("プログラムID 名前: 広告の表示名を変えます。")},
+         QStringLiteral("プログラムID 名前: 広告の表示名を変えます。"), true},
         {QStringLiteral("import-other"), RunImportOtherCommand,
          QStringLiteral(
-             "サービス ファイル [--force]: 他サービスの成果ファイルを、保存した列の割当てで読み込みます。")},
+             "サービス ファイル [--force]: 他サービスの成果ファイルを、保存した列の割当てで読み込みます。"),
+         true},
         {QStringLiteral("mapping"), RunMappingCommand,
          QStringLiteral("サービス ファイル [--date 見出し …]: "
-                        "他サービスのファイルの列の割当てを表示または保存します。")},
+                        "他サービスのファイルの列の割当てを表示または保存します。"),
+         true},
         {QStringLiteral("secrets"), RunSecretsCommand,
          QStringLiteral("[move-to-keyring|move-to-store]: ログインのパスワードの保管場所を表示し、"
-                        "キーリングとデータ保管用ファイルの間で移します。")},
+                        "キーリングとデータ保管用ファイルの間で移します。"),
+         true},
         {QStringLiteral("fetch"), RunFetchCommand,
          QStringLiteral(
              "[--force]: 見えないブラウザでA8ネットにログインして速報をダウンロードし、読み込みます"
-             "（新しい速報がなければ何もしません）。")},
+             "（新しい速報がなければ何もしません）。"),
+         true},
         {QStringLiteral("schedule"), RunScheduleCommand,
          QStringLiteral("[on [--at HH:MM] | off]: 毎日の速報の取込み（systemd のユーザータイマー）を設定・"
                         "解除・表示します。")},
@@ -167,6 +183,16 @@ int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& ou
     if (!run)
         return Where(location, rest.mid(1), out, err);
     const QString folder = location.Folder;
+    if (command->Writes) {
+        const std::optional<QString> foreignStore =
+            PrivateFiles::SecureAndTell(folder, [&err](const QString& text, bool) {
+                err << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
+            });
+        if (foreignStore) {
+            err << QString(*foreignStore).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
+            return 1;
+        }
+    }
     CliContext context{folder, Settings::Load(folder), out, err};
     return run(context, rest.mid(1));
 }

@@ -2,30 +2,30 @@
 
 #include "cli/CliCommands.h"
 #include "reports/ReportGrid.h"
+#include "views/ViewChoice.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class StoreDb;
 class StoreError;
 
-// What the view and print commands share: the checks of their arguments, the store they read
-// and the grids that the report window's own view builders make.
+// What the view, print and chart commands share: the words that name a view, the store they read,
+// and the refusals of every subcommand.
 namespace CliViews {
 
-// Six digits, yyyymm.
-bool IsYearMonth(const QString& text);
-// yyyy/mm/dd.
-bool IsDate(const QString& text);
-// A grid view with its argument: months, programs, month-days yyyymm, month-programs yyyymm or
-// day yyyy/mm/dd.
-bool IsGridView(const QStringList& view);
-// The grid of a view that IsGridView accepts, as the report window shows it; throws StoreError.
-ReportGrid BuildGrid(StoreDb& store, const QStringList& view);
-// What names the view, as the report window's selections would: "月ごとの合計",
-// "2005年01月 この月の合計", "2005年01月 2005/01/17".
-QString Title(const QStringList& view);
+// A word that belongs to the view's name rather than to the output: a view's flag ("--years").
+bool IsViewFlag(const QString& word);
+// Every view's spelling, for a usage line.
+QString ViewSyntaxes();
+// The view the words name, or nullopt once the error stream says which word is at fault and how
+// the command is used.
+std::optional<ViewChoice> Choose(const CliContext& context, const QStringList& words, const QString& usage);
+// The grid of the view as the report window shows it, with the period named as the store names it,
+// or nullopt once the error stream says why.
+std::optional<ReportGrid> BuildGrid(const CliContext& context, StoreDb& store, ViewChoice& choice);
 
 // The store of the program folder, or null once the error stream says why.
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context);

@@ -1,5 +1,6 @@
 #include "browser/core/HeadlessBrowser.h"
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "credentials/KeyringModule.h"
 #include "import/FetchLog.h"
@@ -7,6 +8,7 @@
 #include "import/ReportFetch.h"
 #include "platform/DesktopNotification.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RunFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -16,7 +18,9 @@
 #include <QSocketNotifier>
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -25,12 +29,18 @@ std::atomic<pid_t> BrowserPid{0};
 std::atomic<int> SignalsSeen{0};
 int SignalSockets[2] = {-1, -1};
 
-// The first signal ends the run at its next wait, so that the browser, the temporary folder and
-// the log are dealt with as on any other end; a second one ends the browser and the process at once.
+// The first signal ends the run at its next wait, so that the browser, the temporary folders and
+// the log are dealt with as on any other end; a second one ends the browser and the process at once,
+// removing the temporary folders once the browser no longer writes into them.
 void OnSignal(int) {
     if (SignalsSeen.fetch_add(1) > 0) {
-        if (const pid_t pid = BrowserPid.load())
+        if (const pid_t pid = BrowserPid.load()) {
             ::kill(pid, SIGKILL);
+            const timespec pause{0, 20'000'000};
+            for (int wait = 0; wait < 100 && ::waitpid(pid, nullptr, WNOHANG) == 0; ++wait)
+                ::nanosleep(&pause, nullptr);
+        }
+        RunFolder::RemoveAllNow();
         ::_exit(2);
     }
     const char byte = 1;
@@ -99,6 +109,8 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
     if (!rest.isEmpty())
         return CliViews::Refuse(context, QStringLiteral("使い方: perukion-cli [--home DIR] fetch [--force]"));
 
+    // Those of an earlier run that was killed, before this one makes its own.
+    RunFolder::RemoveStale();
     SingleCopyLock lock(context.ProgramFolder);
     if (!lock.TryAcquire()) {
         if (!lock.HeldByAnotherCopy())
@@ -110,10 +122,10 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
         return Refused(context, QStringLiteral("ペルキオンが起動中のため、速報を取り込めません。\r\n"
                                                "ペルキオンを終了してから、もう一度実行してください。"));
     }
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return Refused(context, StoreDb::DescribeOpenFailure(opened));
+    const CliStore::BackupAtEnd backup(context, *opened.Store);
 
     ReportFetch::Result result;
     {
@@ -121,8 +133,8 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
             HeadlessBrowser::ForProgram(context.AppSettings, context.ProgramFolder);
         browser->SetStartedHandler([](qint64 pid) { BrowserPid = static_cast<pid_t>(pid); });
         KeyringModule keyring(KeyringModule::PathFor(QCoreApplication::applicationDirPath()));
-        ReportFetch fetch(*opened.Store, keyring, context.ProgramFolder, context.AppSettings, *browser,
-                          force);
+        ReportFetch fetch(*opened.Store, keyring, context.ProgramFolder, context.AppSettings, *browser, force,
+                          context.Now);
         TerminationWatch termination(fetch);
         result = fetch.Run();
         // Ended by its process id before the log is written, so no signed-in browser outlives the run.
@@ -131,8 +143,8 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
     }
     try {
         FetchLog(*opened.Store)
-            .Add({0, RecordedImport::TimeText(QDateTime::currentDateTime()), result.What, result.Message,
-                  result.ReportDate});
+            .Add(
+                {0, RecordedImport::TimeText(context.Now()), result.What, result.Message, result.ReportDate});
     } catch (const StoreError& error) {
         context.Err << OneLine(error.Message()) << "\n";
     }

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "import/ImportLog.h"
 #include "import/ReportDateCheck.h"
@@ -16,7 +17,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     const bool force = rest.removeAll(QStringLiteral("--force")) > 0;
     if (rest.size() != 3 || rest.at(0) != QStringLiteral("--date"))
         return CliViews::Refuse(context, usage);
-    const ReportDateCheck::Checked checked = ReportDateCheck::Check(rest.at(1), QDate::currentDate());
+    const ReportDateCheck::Checked checked = ReportDateCheck::Check(rest.at(1), context.Now().date());
     if (!checked.Date)
         return CliViews::Refuse(
             context, QStringLiteral("%1\n指定された日付: %2\n%3").arg(checked.Error, rest.at(1), usage));
@@ -38,13 +39,13 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
                                                "ペルキオンを終了してから、もう一度実行してください。"));
     }
 
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
+    const CliStore::BackupAtEnd backup(context, *opened.Store);
 
     ReportImportJob job(*opened.Store, context.ProgramFolder, context.AppSettings.KeptUndoImports,
-                        ImportLog::ImportCommandOrigin());
+                        ImportLog::ImportCommandOrigin(), context.Now);
     const ReportDrop::Result dropped = job.Accept({reportPath});
     if (dropped.Kind != ReportDrop::Outcome::Accepted)
         return CliViews::Refuse(context, dropped.Text);

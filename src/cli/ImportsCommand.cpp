@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "import/ImportLog.h"
 #include "platform/ProgramFolder.h"
 #include "store/StoreDb.h"
@@ -21,10 +22,9 @@ int RunImportsCommand(const CliContext& context, const QStringList& arguments) {
         context.Err << "使い方: perukion-cli [--home DIR] imports\n";
         return 1;
     }
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store) {
-        context.Err << QString(StoreDb::DescribeOpenError(opened.Error))
+        context.Err << QString(StoreDb::DescribeOpenFailure(opened))
                            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                     << "\n";
         return 1;

@@ -4,7 +4,6 @@
 #include "printing/PageSetup.h"
 #include "printing/PrinterChoice.h"
 #include "printing/ReportPrintJob.h"
-#include "reports/PeriodList.h"
 #include "reports/ReportGrid.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -14,10 +13,12 @@
 
 namespace {
 
-const char* const PrintUsage =
-    "使い方: perukion-cli [--home DIR] print months | programs | month-days YYYYMM | month-programs YYYYMM"
-    " | day YYYY/MM/DD [--paper A4|B5] [--orientation portrait|landscape] [--font NAME]"
-    " [--force] --pdf FILE | --printer NAME\n";
+QString PrintUsage() {
+    return QStringLiteral(
+               "使い方: perukion-cli [--home DIR] print %1 [--paper A4|B5]"
+               " [--orientation portrait|landscape] [--font NAME] [--force] --pdf FILE | --printer NAME\n")
+        .arg(CliViews::ViewSyntaxes());
+}
 
 struct PrintRequest {
     QStringList View; // the view's name and its argument, as the view command takes them
@@ -39,6 +40,10 @@ std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
             request.Force = true;
             continue;
         }
+        if (CliViews::IsViewFlag(argument)) {
+            request.View.append(argument);
+            continue;
+        }
         if (index + 1 >= arguments.size())
             return std::nullopt;
         const QString value = arguments.at(++index);
@@ -58,70 +63,35 @@ std::optional<PrintRequest> ParseRequest(const QStringList& arguments) {
             return std::nullopt;
         }
     }
-    if (request.View.isEmpty() || request.View.size() > 2 || request.Choices.SizeIndex < 0 ||
-        request.Choices.OrientationIndex < 0 || request.Choices.FontName.isEmpty() ||
-        request.PdfPath.isEmpty() == request.PrinterName.isEmpty() ||
+    if (request.Choices.SizeIndex < 0 || request.Choices.OrientationIndex < 0 ||
+        request.Choices.FontName.isEmpty() || request.PdfPath.isEmpty() == request.PrinterName.isEmpty() ||
         (request.Force && request.PdfPath.isEmpty()))
         return std::nullopt;
     return request;
 }
 
-// A view as the report window would show it: the grid and the two selections that title it.
+// A view as the report window would show it: the grid, the two selections that title its pages
+// and its columns' rules.
 struct PrintableView {
     ReportGrid Grid;
     PageTitles Titles;
+    PrintColumns Columns;
 };
 
-// The period list's item of a month, as the report window would have it selected.
-std::optional<QString> MonthItem(StoreDb& store, const QString& yearMonth) {
-    for (const QString& item : PeriodList::Items(store))
-        if (item.size() > 6 && item.right(6) == yearMonth)
-            return item;
-    return std::nullopt;
-}
-
-// The grid with the two selections of the report window that title its pages; throws StoreError.
-std::optional<PrintableView> BuildView(const CliContext& context, StoreDb& store, const QStringList& view) {
-    const QString& kind = view.first();
-    if (kind == QStringLiteral("months"))
-        return PrintableView{CliViews::BuildGrid(store, view), {PeriodList::MonthTotalsItem, QString()}};
-    if (kind == QStringLiteral("programs"))
-        return PrintableView{CliViews::BuildGrid(store, view), {PeriodList::ProgramTotalsItem, QString()}};
-
-    const QString& argument = view.at(1);
-    const QString yearMonth =
-        kind == QStringLiteral("day") ? argument.left(4) + argument.mid(5, 2) : argument;
-    const auto month = MonthItem(store, yearMonth);
-    if (!month) {
-        context.Err << "その月の売上データはありません: " << yearMonth << "\n";
-        return std::nullopt;
-    }
-    ReportGrid grid = CliViews::BuildGrid(store, view);
-    if (kind == QStringLiteral("month-days"))
-        return PrintableView{std::move(grid), {*month, QStringLiteral("この月の合計")}};
-    if (kind == QStringLiteral("month-programs"))
-        return PrintableView{std::move(grid), {*month, PeriodList::ProgramTotalsItem}};
-    return PrintableView{std::move(grid), {*month, argument}};
-}
-
-std::optional<PrintableView> LoadView(const CliContext& context, const QStringList& view) {
-    if (!CliViews::IsGridView(view)) {
-        context.Err << PrintUsage;
-        return std::nullopt;
-    }
+std::optional<PrintableView> LoadView(const CliContext& context, ViewChoice choice) {
     const std::unique_ptr<StoreDb> store = CliViews::OpenStore(context);
     if (!store)
         return std::nullopt;
-    try {
-        return BuildView(context, *store, view);
-    } catch (const StoreError& error) {
-        CliViews::ReportReadError(context, error);
+    auto grid = CliViews::BuildGrid(context, *store, choice);
+    if (!grid)
         return std::nullopt;
-    }
+    const ViewPageTitles titles = choice.PageTitles();
+    return PrintableView{std::move(*grid), {titles.PeriodItemText, titles.DayItemText}, choice.Print()};
 }
 
 // The print preview's own way to an installed printer: the printer choice's printer and the job.
-int PrintOnPrinter(const CliContext& context, const PrintRequest& request, const PrinterChoice& printers) {
+int PrintOnPrinter(const CliContext& context, const PrintRequest& request, const ViewChoice& choice,
+                   const PrinterChoice& printers) {
     QStringList installed = printers.TargetNames();
     installed.removeAll(PrinterChoice::PdfTargetName());
     if (!installed.contains(request.PrinterName)) {
@@ -131,11 +101,12 @@ int PrintOnPrinter(const CliContext& context, const PrintRequest& request, const
                     << "\n";
         return 1;
     }
-    const auto view = LoadView(context, request.View);
+    const auto view = LoadView(context, choice);
     if (!view)
         return 1;
     const auto printer = printers.OpenPrinter(request.PrinterName);
-    const ReportPrintJob job(view->Grid, view->Titles, request.Choices);
+    ReportPrintJob job(view->Grid, view->Titles, request.Choices, view->Columns);
+    job.PrintHeadingsWhenEmpty();
     switch (job.PrintAll(*printer)) {
     case ReportPrintJob::Outcome::NothingToPrint:
         context.Out << "印刷するページがありません。\n";
@@ -161,11 +132,14 @@ int RunPrintCommandOn(const CliContext& context, const QStringList& arguments,
                       const PrinterChoice& printers) {
     const auto request = ParseRequest(arguments);
     if (!request) {
-        context.Err << PrintUsage;
+        context.Err << PrintUsage();
         return 1;
     }
+    const auto choice = CliViews::Choose(context, request->View, PrintUsage());
+    if (!choice)
+        return 1;
     if (!request->PrinterName.isEmpty())
-        return PrintOnPrinter(context, *request, printers);
+        return PrintOnPrinter(context, *request, *choice, printers);
     // The target is checked before the store is read, so a typing slip costs nothing.
     const OutputFileCheck::Result target = OutputFileCheck(context.ProgramFolder).Check(request->PdfPath);
     if (target.Kind == OutputFileCheck::Verdict::Refused)
@@ -174,13 +148,14 @@ int RunPrintCommandOn(const CliContext& context, const QStringList& arguments,
         return CliViews::Refuse(
             context, QStringLiteral("%1 は既にあります。上書きする場合は --force を付けてください。")
                          .arg(request->PdfPath));
-    const auto view = LoadView(context, request->View);
+    const auto view = LoadView(context, *choice);
     if (!view)
         return 1;
 
     // The PDF target without a system printer: its page layout is all that is used.
     const auto pdfTarget = PrinterChoice(nullptr).OpenPrinter(PrinterChoice::PdfTargetName());
-    const ReportPrintJob job(view->Grid, view->Titles, request->Choices);
+    ReportPrintJob job(view->Grid, view->Titles, request->Choices, view->Columns);
+    job.PrintHeadingsWhenEmpty();
     switch (job.SaveAllPdf(*pdfTarget, request->PdfPath)) {
     case ReportPrintJob::Outcome::NothingToPrint:
         context.Out << "印刷するページがありません。PDFファイルは作りませんでした。\n";

@@ -1,6 +1,7 @@
 #include "adnames/ProgramNameRule.h"
 #include "adnames/ProgramRecords.h"
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
@@ -29,10 +30,10 @@ int RunRenameCommand(const CliContext& context, const QStringList& arguments) {
                          : QStringLiteral("ペルキオンが起動中のため、広告名を変更できません。\r\n"
                                           "ペルキオンを終了してから、もう一度実行してください。"));
     }
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
+    const CliStore::BackupAtEnd backup(context, *opened.Store);
     try {
         if (!ProgramRecords::StoreName(*opened.Store, proId, outcome.Name)) {
             context.Err << "その広告は登録されていません: " << proId << "\n";

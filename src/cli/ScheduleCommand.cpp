@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "import/FetchLog.h"
 #include "platform/FetchTimerUnits.h"
@@ -144,9 +145,7 @@ int Status(const CliContext& context) {
     }
     if (!QFileInfo::exists(ProgramFolder::StorePath(context.ProgramFolder)))
         return 0;
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword,
-                      StoreDb::Access::ReadOnly);
+    StoreDb::OpenResult opened = CliStore::Open(context, StoreDb::Access::ReadOnly);
     if (!opened.Store)
         return 0;
     try {

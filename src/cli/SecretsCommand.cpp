@@ -1,9 +1,11 @@
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "credentials/KeyringModule.h"
 #include "credentials/ServiceSecrets.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
+#include "store/StoreBackup.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -54,10 +56,9 @@ int RunSecretsCommand(const CliContext& context, const QStringList& arguments) {
         return RefuseInLines(context, QStringLiteral("ペルキオンが起動中のため、パスワードを移せません。\r\n"
                                                      "ペルキオンを終了してから、もう一度実行してください。"));
     }
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
-        return RefuseInLines(context, StoreDb::DescribeOpenError(opened.Error));
+        return RefuseInLines(context, StoreDb::DescribeOpenFailure(opened));
 
     KeyringModule keyring(KeyringModule::PathFor(QCoreApplication::applicationDirPath()));
     ServiceSecrets secrets(*opened.Store, keyring);
@@ -75,6 +76,13 @@ int RunSecretsCommand(const CliContext& context, const QStringList& arguments) {
         context.Out << "ログインのパスワードを"
                     << PlaceText(toKeyring ? ServiceSecrets::Place::Keyring : ServiceSecrets::Place::Store)
                     << "に移しました。\n";
+        // The backups held the scrambled passwords too.
+        const QStringList uncleared =
+            toKeyring ? StoreBackup::ClearPasswords(context.ProgramFolder) : QStringList();
+        if (!uncleared.isEmpty())
+            return RefuseInLines(context,
+                                 QStringLiteral("次のバックアップからパスワードを消せませんでした: %1")
+                                     .arg(uncleared.join(QStringLiteral("、"))));
         return 0;
     } catch (const StoreError& error) {
         return RefuseInLines(context, QStringLiteral("データ保管用ファイルを読み書きできませんでした。\r\n") +

@@ -1,8 +1,11 @@
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "cli/CliViews.h"
+#include "import/ImportLog.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "program/AffiliateServices.h"
+#include "services/RecordedServiceImport.h"
 #include "services/ServiceMappingStore.h"
 #include "services/ServiceReportFile.h"
 #include "services/ServiceResultImport.h"
@@ -110,8 +113,7 @@ std::unique_ptr<StoreDb> OpenForWriting(const CliContext& context, SingleCopyLoc
                             : StoreDb::DescribeOpenError(StoreDb::OpenError::Missing));
         return nullptr;
     }
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         Refuse(context, StoreDb::DescribeOpenFailure(opened));
     return std::move(opened.Store);
@@ -151,7 +153,7 @@ int RunMappingCommand(const CliContext& context, const QStringList& arguments) {
             return Refuse(context, *problem + u'\n' + usage);
         if (const auto problem = mapping.CheckAgainst(file))
             return Refuse(context, *problem);
-        ServiceMappingStore::Save(*store, arguments.at(0), file.HeaderLine, mapping);
+        ServiceMappingStore::Save(*store, arguments.at(0), file.HeaderLine, mapping, context.Now());
         context.Out << "列の割当てを保存しました。\n";
         Show(context, mapping);
     } catch (const StoreError& error) {
@@ -173,6 +175,7 @@ int RunImportOtherCommand(const CliContext& context, const QStringList& argument
     const std::unique_ptr<StoreDb> store = OpenForWriting(context, lock);
     if (!store)
         return 1;
+    const CliStore::BackupAtEnd backup(context, *store);
     try {
         const std::optional<ServiceMapping> mapping =
             ServiceMappingStore::Find(*store, arguments.at(0), file.HeaderLine);
@@ -189,7 +192,8 @@ int RunImportOtherCommand(const CliContext& context, const QStringList& argument
                     "このファイルは %1 に読み込み済みです。もう一度読み込むには --force を付けて下さい。")
                     .arg(when->toString(QStringLiteral("yyyy/MM/dd hh:mm"))));
         const ServiceImportOutcome outcome =
-            ServiceResultImport::Run(*store, arguments.at(0), file, *mapping, QDateTime::currentDateTime());
+            RecordedServiceImport::Run(*store, arguments.at(0), file, *mapping, context.Now(),
+                                       ImportLog::ImportCommandOrigin(), context.AppSettings.KeptUndoImports);
         if (outcome.Error)
             return Refuse(context, *outcome.Error);
         context.Out << QStringLiteral("読込みが完了しました: 追加 %1 件、更新 %2 件、変更なし %3 件\n")

@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliStore.h"
 #include "import/ImportUndo.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
@@ -30,10 +31,10 @@ int RunUndoCommand(const CliContext& context, const QStringList& arguments) {
                                   "ペルキオンを終了してから、もう一度実行してください。"),
                    1);
     }
-    StoreDb::OpenResult opened =
-        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword);
+    StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
-        return Say(context.Err, StoreDb::DescribeOpenError(opened.Error), 1);
+        return Say(context.Err, StoreDb::DescribeOpenFailure(opened), 1);
+    const CliStore::BackupAtEnd backup(context, *opened.Store);
 
     ImportUndo undo(*opened.Store, context.ProgramFolder);
     ImportUndo::Result refusal;

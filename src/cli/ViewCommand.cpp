@@ -7,6 +7,7 @@
 #include "reports/WorkbookModule.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
+#include "views/ReportViewTable.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -14,11 +15,11 @@
 
 namespace {
 
-const char* const ViewUsage =
-    "使い方: perukion-cli [--home DIR] view periods | dates YYYYMM | months | programs"
-    " | month-days YYYYMM | month-programs YYYYMM | day YYYY/MM/DD | services [--years]"
-    " | service-month SERVICE YYYYMM"
-    " [--format tsv|csv|xlsx] [--encoding utf-8|cp932] [--out FILE [--force]]\n";
+QString ViewUsage() {
+    return QStringLiteral("使い方: perukion-cli [--home DIR] view periods | dates YYYYMM | %1"
+                          " [--format tsv|csv|xlsx] [--encoding utf-8|cp932] [--out FILE [--force]]\n")
+        .arg(CliViews::ViewSyntaxes());
+}
 
 using ReportExport::Format;
 
@@ -43,8 +44,8 @@ std::optional<ViewRequest> ParseRequest(const QStringList& arguments) {
             request.Force = true;
             continue;
         }
-        // A part of the services view's name, not an option of the output.
-        if (argument == QStringLiteral("--years")) {
+        // A part of the view's name, not an option of the output.
+        if (CliViews::IsViewFlag(argument)) {
             request.View.append(argument);
             continue;
         }
@@ -82,32 +83,37 @@ QString Lines(const QStringList& items) {
     return text;
 }
 
-// The two lists of the report window's period selector, then the grid views; the lists are
-// text only.
-bool IsKnownView(const ViewRequest& request) {
+bool IsList(const QStringList& view) {
+    return view.value(0) == QStringLiteral("periods") || view.value(0) == QStringLiteral("dates");
+}
+
+// The two lists of the report window's period selector, text only: nullopt once the error stream
+// says why the words name neither.
+std::optional<QStringList> ListWords(const CliContext& context, const ViewRequest& request) {
     const QStringList& view = request.View;
-    const QString kind = view.value(0);
-    if (kind == QStringLiteral("periods") || kind == QStringLiteral("dates")) {
-        if (request.FileFormat != Format::Tsv)
-            return false;
-        return kind == QStringLiteral("periods") ? view.size() == 1
-                                                 : view.size() == 2 && CliViews::IsYearMonth(view.at(1));
-    }
-    return CliViews::IsGridView(view);
+    QString refusal;
+    if (request.FileFormat != Format::Tsv)
+        refusal = QStringLiteral("%1 は TSV でだけ表示できます。").arg(view.first());
+    else if (view.first() == QStringLiteral("periods") && view.size() > 1)
+        refusal = QStringLiteral("periods には余分な引数です: %1").arg(view.at(1));
+    else if (view.first() == QStringLiteral("dates") && view.size() < 2)
+        refusal = QStringLiteral("dates には年月 (YYYYMM) を指定してください。");
+    else if (view.first() == QStringLiteral("dates") && !ViewWords::IsYearMonth(view.at(1)))
+        refusal = QStringLiteral("年月が正しくありません（YYYYMM で指定してください）: %1").arg(view.at(1));
+    else if (view.size() > 2)
+        refusal = QStringLiteral("dates には余分な引数です: %1").arg(view.at(2));
+    if (refusal.isEmpty())
+        return view;
+    context.Err << refusal << "\n" << ViewUsage();
+    return std::nullopt;
 }
 
 // Throws StoreError.
-ReportExport::Encoded ViewBytes(StoreDb& store, const ViewRequest& request) {
-    const QStringList& view = request.View;
-    const QString& kind = view.first();
-    if (kind == QStringLiteral("periods"))
-        return {Lines(PeriodList::Items(store)).toUtf8(), QString()};
-    if (kind == QStringLiteral("dates"))
-        return {Lines(PeriodList::MonthDates(store, PeriodList::MonthPattern(view.at(1)))).toUtf8(),
-                QString()};
-    return ReportExport::Encode(
-        CliViews::BuildGrid(store, view), request.FileFormat, CliViews::Title(view),
-        WorkbookModule::Writer(WorkbookModule::PathFor(QCoreApplication::applicationDirPath())));
+QByteArray ListBytes(StoreDb& store, const QStringList& view) {
+    const QStringList items = view.first() == QStringLiteral("periods")
+                                  ? ReportViewTable::PeriodItems(store)
+                                  : PeriodList::MonthDates(store, PeriodList::MonthPattern(view.at(1)));
+    return Lines(items).toUtf8();
 }
 
 // Whether the file may be written, once the error stream says why not.
@@ -129,9 +135,18 @@ bool MayWrite(const CliContext& context, const ViewRequest& request) {
 
 int RunViewCommand(const CliContext& context, const QStringList& arguments) {
     const auto request = ParseRequest(arguments);
-    if (!request || !IsKnownView(*request)) {
-        context.Err << ViewUsage;
+    if (!request) {
+        context.Err << ViewUsage();
         return 1;
+    }
+    std::optional<ViewChoice> choice;
+    if (IsList(request->View)) {
+        if (!ListWords(context, *request))
+            return 1;
+    } else {
+        choice = CliViews::Choose(context, request->View, ViewUsage());
+        if (!choice)
+            return 1;
     }
     // Only UTF-8 text goes to the output stream; other bytes need a file.
     const bool toStream = request->OutPath.isEmpty();
@@ -145,11 +160,20 @@ int RunViewCommand(const CliContext& context, const QStringList& arguments) {
     if (!store)
         return 1;
     ReportExport::Encoded encoded;
-    try {
-        encoded = ViewBytes(*store, *request);
-    } catch (const StoreError& error) {
-        CliViews::ReportReadError(context, error);
-        return 1;
+    if (choice) {
+        const auto grid = CliViews::BuildGrid(context, *store, *choice);
+        if (!grid)
+            return 1;
+        encoded = ReportExport::Encode(
+            *grid, request->FileFormat, choice->Title(),
+            WorkbookModule::Writer(WorkbookModule::PathFor(QCoreApplication::applicationDirPath())));
+    } else {
+        try {
+            encoded.Bytes = ListBytes(*store, request->View);
+        } catch (const StoreError& error) {
+            CliViews::ReportReadError(context, error);
+            return 1;
+        }
     }
     if (!encoded.Error.isEmpty()) {
         context.Err << encoded.Error.simplified() << "\n";

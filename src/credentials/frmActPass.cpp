@@ -1,5 +1,6 @@
 #include "credentials/frmActPass.h"
 
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
@@ -64,6 +65,10 @@ frmActPass::frmActPass(StoreDb& store, UserDialogs& dialogs, QWidget* parent)
 
     for (QLineEdit* box : {txtOldPass, txtNewPass[0], txtNewPass[1]})
         box->installEventFilter(this);
+    ControlAccess::Name(txtOldPass, QStringLiteral("以前のパスワード"));
+    ControlAccess::Name(txtNewPass[0], QStringLiteral("新しいパスワード"));
+    ControlAccess::Name(txtNewPass[1], QStringLiteral("新しいパスワード（確認のため）"));
+    ControlAccess::SetTabOrder(this, {txtOldPass, txtNewPass[0], txtNewPass[1], cmdPassword, cmdUnload});
     connect(cmdPassword, &QPushButton::clicked, this, &frmActPass::ChangePassword);
     connect(cmdUnload, &QPushButton::clicked, this, &QDialog::close);
 

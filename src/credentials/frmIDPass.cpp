@@ -1,6 +1,7 @@
 #include "credentials/frmIDPass.h"
 
 #include "credentials/frmActPass.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
@@ -74,6 +75,10 @@ frmIDPass::frmIDPass(StoreDb& store, UserDialogs& dialogs, Keyring& keyring, QWi
                                            {5040, 4080, 1215, 495});
 
     connect(msgList, &QTableWidget::cellDoubleClicked, this, &frmIDPass::BeginEdit);
+    msgList->installEventFilter(this);
+    ControlAccess::Name(msgList, QStringLiteral("サービスごとのログインIDとパスワード"));
+    ControlAccess::Name(txtInput, QStringLiteral("セルの入力"));
+    ControlAccess::SetTabOrder(this, {msgList, txtInput, cmdLoginPass, cmdUnload});
     connect(cmdLoginPass, &QPushButton::clicked, this, [this] {
         frmActPass passwordWindow(Store, Dialogs, this);
         passwordWindow.exec();
@@ -97,6 +102,12 @@ void frmIDPass::done(int result) {
 }
 
 bool frmIDPass::eventFilter(QObject* watched, QEvent* event) {
+    // F2 edits the current cell from the keyboard, as a double-click edits the cell under the mouse.
+    if (watched == msgList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+        BeginEdit(msgList->currentRow(), msgList->currentColumn());
+        return true;
+    }
     if (watched == txtInput) {
         switch (event->type()) {
         case QEvent::FocusIn:

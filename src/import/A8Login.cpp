@@ -6,11 +6,12 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 A8Login::A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, int pauseMs,
-                 QStringList reportOrigins)
+                 QStringList reportOrigins, QStringList formOrigins)
     : Factory(factory), Form(std::move(form)), PageTimeoutMs(pageTimeoutMs),
-      ReportOrigins(std::move(reportOrigins)), PauseMs(pauseMs) {}
+      ReportOrigins(std::move(reportOrigins)), FormOrigins(std::move(formOrigins)), PauseMs(pauseMs) {}
 
 QString A8Login::ConnectingText() {
     return QStringLiteral("A8ネットに接続しています・・・");
@@ -112,6 +113,11 @@ A8Login::Result A8Login::Run(const QString& loginId, const QString& password, co
         return result;
     }
     Session = session.get();
+    // The window stays open for the user, and so may a headless one for the download: unguarded.
+    struct GuardEnd {
+        BrowserSession& Window;
+        ~GuardEnd() { Window.EndGuard(); }
+    } guardEnd{*session};
     const QStringList names = FieldNames();
 
     if (!session->OpenWindow(Form.PageUrl))
@@ -142,6 +148,19 @@ A8Login::Result A8Login::Run(const QString& loginId, const QString& password, co
         result.Problem = PageProblem::OtherSite(Form.PageUrl, session->Origin());
         return result;
     }
+    if (!session->GuardRequests(FormOrigins))
+        return Stop(*session, result);
+    const std::optional<QStringList> targets = session->FormTargets(names);
+    if (!targets)
+        return Stop(*session, result);
+    for (const QString& target : *targets) {
+        if (!WebOrigin::Matches(target, Form.PageUrl) &&
+            std::none_of(FormOrigins.begin(), FormOrigins.end(),
+                         [&](const QString& allowed) { return WebOrigin::Of(allowed) == target; })) {
+            result.Problem = PageProblem::ForeignForm(target);
+            return result;
+        }
+    }
     bool anyField = false;
     for (const auto& [field, value] :
          {std::pair{Form.IdField, loginId}, std::pair{Form.PasswordField, password}}) {
@@ -167,6 +186,9 @@ A8Login::Result A8Login::Run(const QString& loginId, const QString& password, co
         return result;
     }
     result.FormSent = true;
+    // The answer to a login may come from the service's console on a host of its own.
+    if (!session->GuardRequests(ReportOrigins))
+        return Stop(*session, result);
     const std::optional<PageSeen> nextPage =
         session->WaitForPage({names, A8ReportDate::Label(), true}, PageTimeoutMs);
     if (!nextPage || !Pause())

@@ -18,7 +18,9 @@ struct Found;
 // Logs in to A8 in a browser window and reads the report date from the page that follows.
 // The login fields are filled as soon as they are on the page and only on the login page's own
 // site; only the form that holds them is sent, and nothing at all when the page shows the date
-// already (signed in before). The browser window stays open afterwards, so that the user can
+// already (signed in before). From before the first value goes in until the login ends, the
+// browser fails every request of the window to a site that is not the login's, and a form that
+// would send elsewhere is refused. The browser window stays open afterwards, so that the user can
 // download the report there.
 class A8Login {
 public:
@@ -49,8 +51,10 @@ public:
     // The form gives the login page and the names of its two fields; the report date is read on
     // the login page's site or on one of reportOrigins (the service's console on a host of its own).
     // pauseMs: the wait after each page load (Settings::PageSettleMs).
+    // formOrigins: the sites besides the login page's own that the login may talk to
+    // ([Login_a8net] FormOrigins); every other request of the window fails while it runs.
     A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, int pauseMs,
-            QStringList reportOrigins = {});
+            QStringList reportOrigins = {}, QStringList formOrigins = {});
 
     // Tells the status texts as it goes; returns once the login has ended. Runs the caller's
     // event loop while it waits.
@@ -73,6 +77,7 @@ private:
     LoginForm Form;
     int PageTimeoutMs;
     QStringList ReportOrigins;
+    QStringList FormOrigins;
     int PauseMs;
     BrowserSession* Session = nullptr;
     QPointer<QEventLoop> PauseLoop;

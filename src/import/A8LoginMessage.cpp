@@ -28,11 +28,9 @@ QString Text(const A8Login::Result& result, const Settings& settings) {
             .arg(result.DateText.trimmed());
     case A8Login::Outcome::UnlistedOrigin: {
         const LoginForm* form = settings.FindLoginForm(AffiliateServices::A8());
-        return QStringLiteral(
-                   "レポート最終更新日は、ログインのページのサイト（%1）ではないサイト（%"
-                   "2）に表示されたため、"
-                   "読み取りませんでした。\r\nこのサイトがA8ネットのものであれば、プログラムのフォルダの "
-                   "perukion.ini の [A8] ReportOrigins に %2 を書き加えてください。")
+        return QStringLiteral("レポート最終更新日は、ログインのページのサイト（%1）ではないサイト（%"
+                              "2）に表示されたため、"
+                              "読み取りませんでした。")
             .arg(WebOrigin::Of(form ? form->PageUrl : QString()), result.ShownOrigin);
     }
     case A8Login::Outcome::DateFound:

@@ -1,5 +1,6 @@
 #include "import/ImportLog.h"
 
+#include "platform/Sha256.h"
 #include "store/StoreDb.h"
 
 #include <QSqlQuery>
@@ -9,7 +10,7 @@ namespace {
 
 const QString Columns = QStringLiteral(
     "ImportID, ReportDate, FileName, FileHash, RecordsRead, ProgramsAdded, ActionsAdded, RewardsWritten, "
-    "StartedAt, EndedAt, Undone, UndoData IS NOT NULL, Source");
+    "StartedAt, EndedAt, Undone, UndoData IS NOT NULL, Source, Service, COALESCE(Retired, '')");
 
 } // namespace
 
@@ -24,24 +25,28 @@ const QStringList& ImportLog::ImportedTables() {
 ImportLog::ImportLog(StoreDb& store) : Store(store) {}
 
 void ImportLog::Add(const Entry& entry, const QByteArray& undoData, int keptUndoData) {
-    Store.Run(QStringLiteral("INSERT INTO TImportLog (ReportDate, FileName, FileHash, RecordsRead, "
-                             "ProgramsAdded, ActionsAdded, RewardsWritten, StartedAt, EndedAt, Undone, "
-                             "UndoData, Source) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+    // An import that changed nothing keeps an empty record, not a missing one.
+    const QByteArray kept = undoData.isNull() ? QByteArray("") : undoData;
+    const bool keep = keptUndoData > 0;
+    Store.Run(QStringLiteral(
+                  "INSERT INTO TImportLog (ReportDate, FileName, FileHash, RecordsRead, "
+                  "ProgramsAdded, ActionsAdded, RewardsWritten, StartedAt, EndedAt, Undone, "
+                  "UndoData, Source, Service, UndoHash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"),
               {entry.ReportDate, entry.FileName, entry.FileHash, entry.RecordsRead, entry.ProgramsAdded,
                entry.ActionsAdded, entry.RewardsWritten, entry.StartedAt, entry.EndedAt,
-               // An import that changed nothing keeps an empty changeset, not a missing one.
-               keptUndoData > 0 ? QVariant(undoData.isNull() ? QByteArray("") : undoData)
-                                : QVariant(QMetaType(QMetaType::QByteArray)),
-               entry.Origin});
-    Store.Run(
-        QStringLiteral("UPDATE TImportLog SET UndoData = NULL WHERE UndoData IS NOT NULL AND ImportID NOT "
-                       "IN (SELECT ImportID FROM TImportLog WHERE UndoData IS NOT NULL "
-                       "ORDER BY ImportID DESC LIMIT ?)"),
-        {std::max(keptUndoData, 0)});
+               keep ? QVariant(kept) : QVariant(QMetaType(QMetaType::QByteArray)), entry.Origin,
+               entry.Service, keep ? QVariant(Sha256::Hex(kept)) : QVariant(QMetaType(QMetaType::QString))});
+    Store.Run(QStringLiteral(
+                  "UPDATE TImportLog SET UndoData = NULL, UndoHash = NULL WHERE UndoData IS NOT NULL AND "
+                  "ImportID NOT IN (SELECT ImportID FROM TImportLog WHERE UndoData IS NOT NULL "
+                  "ORDER BY ImportID DESC LIMIT ?)"),
+              {std::max(keptUndoData, 0)});
 }
 
 void ImportLog::MarkUndone(qint64 id) {
-    Store.Run(QStringLiteral("UPDATE TImportLog SET Undone = 1, UndoData = NULL WHERE ImportID = ?"), {id});
+    Store.Run(QStringLiteral(
+                  "UPDATE TImportLog SET Undone = 1, UndoData = NULL, UndoHash = NULL WHERE ImportID = ?"),
+              {id});
 }
 
 QList<ImportLog::Entry> ImportLog::Select(const QString& where, const QVariantList& params) {
@@ -63,6 +68,8 @@ QList<ImportLog::Entry> ImportLog::Select(const QString& where, const QVariantLi
         entry.Undone = query.value(10).toInt() != 0;
         entry.Undoable = query.value(11).toInt() != 0;
         entry.Origin = query.value(12).toString();
+        entry.Service = query.value(13).toString();
+        entry.Retired = query.value(14).toString();
         entries.append(entry);
     }
     return entries;
@@ -83,15 +90,18 @@ std::optional<ImportLog::Entry> ImportLog::NewestNotUndone() {
 std::optional<ImportLog::Entry> ImportLog::LatestOfFile(const QString& fileHash) {
     const QList<Entry> entries = Select(
         QStringLiteral(
-            "WHERE ImportID = (SELECT MAX(ImportID) FROM TImportLog WHERE FileHash = ? AND Undone = 0)"),
-        {fileHash});
+            "WHERE ImportID = (SELECT MAX(ImportID) FROM TImportLog WHERE FileHash = ? AND Undone = 0 AND "
+            "Service = ?)"),
+        {fileHash, A8Service()});
     if (entries.isEmpty())
         return std::nullopt;
     return entries.first();
 }
 
 QString ImportLog::NewestReportDate() {
-    QSqlQuery logged = Store.Run(QStringLiteral("SELECT MAX(ReportDate) FROM TImportLog WHERE Undone = 0"));
+    QSqlQuery logged =
+        Store.Run(QStringLiteral("SELECT MAX(ReportDate) FROM TImportLog WHERE Undone = 0 AND Service = ?"),
+                  {A8Service()});
     if (logged.next() && !logged.value(0).isNull())
         return logged.value(0).toString();
     logged.finish();
@@ -107,4 +117,9 @@ std::optional<QByteArray> ImportLog::UndoData(qint64 id) {
     if (!query.next() || query.value(0).toInt() == 0)
         return std::nullopt;
     return query.value(1).toByteArray();
+}
+
+bool ImportLog::UndoDataIntact(qint64 id, const QByteArray& undoData) {
+    QSqlQuery query = Store.Run(QStringLiteral("SELECT UndoHash FROM TImportLog WHERE ImportID = ?"), {id});
+    return query.next() && !query.value(0).isNull() && query.value(0).toString() == Sha256::Hex(undoData);
 }

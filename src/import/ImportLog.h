@@ -25,11 +25,14 @@ public:
         bool Undone = false;
         bool Undoable = false;           // its undo data is still kept
         QString Origin = WindowOrigin(); // what made it: "window", "import" or "fetch"
+        QString Service = A8Service();   // whose report it read: the service's AFID
+        QString Retired;                 // why a schema step dropped its undo data, if it did
     };
 
     static QString WindowOrigin() { return QStringLiteral("window"); }
     static QString ImportCommandOrigin() { return QStringLiteral("import"); }
     static QString FetchOrigin() { return QStringLiteral("fetch"); }
+    static QString A8Service() { return QStringLiteral("a8net"); }
 
     // The designed tables that an import writes, and so the ones its undo record covers.
     static const QStringList& ImportedTables();
@@ -43,14 +46,17 @@ public:
 
     // Newest first.
     QList<Entry> All();
+    // Of every service: undo takes them back newest first whatever their kind.
     std::optional<Entry> NewestNotUndone();
-    // The latest import, not undone, of a file with these bytes.
+    // The latest A8 import, not undone, of a file with these bytes.
     std::optional<Entry> LatestOfFile(const QString& fileHash);
-    // The newest report date in the store: of the imports not undone, or while there are none,
+    // The newest report date in the store: of the A8 imports not undone, or while there are none,
     // of the daily figures. Empty for an empty store.
     QString NewestReportDate();
     // Nullopt when the import's undo data is no longer kept; empty when it changed nothing.
     std::optional<QByteArray> UndoData(qint64 id);
+    // Whether the undo data read for the import still has the hash kept with it.
+    bool UndoDataIntact(qint64 id, const QByteArray& undoData);
 
 private:
     QList<Entry> Select(const QString& where, const QVariantList& params);

@@ -1,6 +1,8 @@
 #include "import/ImportUndo.h"
 
 #include "import/MonthRule.h"
+#include "import/ServiceImportUndo.h"
+#include "program/AffiliateServices.h"
 #include "store/BulkCache.h"
 #include "store/Changeset.h"
 #include "store/DescriptionFiles.h"
@@ -67,14 +69,35 @@ QString ImportUndo::Title() {
     return QStringLiteral("読込みの取り消し");
 }
 
+QString ImportUndo::ServiceName(const QString& afid) {
+    for (const AffiliateService& service : AffiliateServices::All()) {
+        if (service.AFID == afid)
+            return service.AFName;
+    }
+    return afid;
+}
+
 QString ImportUndo::Question(const ImportLog::Entry& entry) {
-    return QStringLiteral("%1 に読み込んだ %2 の速報を取り消しますか？\r\n"
-                          "プログラムの追加 %3 件、日別の実績 %4 件、報酬の書込み %5 件が、"
+    if (entry.Service != ImportLog::A8Service())
+        return QStringLiteral("%1 に読み込んだ%2の成果ファイル「%3」を取り消しますか？\r\n"
+                              "成果の追加 %4 件、変更 %5 件が、読込みの前の状態に戻ります。")
+            .arg(entry.StartedAt.left(16), ServiceName(entry.Service), entry.FileName)
+            .arg(entry.ActionsAdded)
+            .arg(entry.RewardsWritten);
+    return QStringLiteral("%1 に読み込んだ%2の %3 の速報「%4」を取り消しますか？\r\n"
+                          "プログラムの追加 %5 件、日別の実績 %6 件、報酬の書込み %7 件が、"
                           "読込みの前の状態に戻ります。")
-        .arg(entry.StartedAt.left(16), entry.ReportDate)
+        .arg(entry.StartedAt.left(16), ServiceName(entry.Service), entry.ReportDate, entry.FileName)
         .arg(entry.ProgramsAdded)
         .arg(entry.ActionsAdded)
         .arg(entry.RewardsWritten);
+}
+
+QString ImportUndo::Describe(const ImportLog::Entry& entry) {
+    if (entry.Service != ImportLog::A8Service())
+        return QStringLiteral("%1 に読み込んだ%2の成果ファイル「%3」")
+            .arg(entry.StartedAt.left(16), ServiceName(entry.Service), entry.FileName);
+    return QStringLiteral("%1 の速報の読込み").arg(entry.ReportDate);
 }
 
 std::optional<ImportLog::Entry> ImportUndo::Next(Result& refusal) {
@@ -83,10 +106,14 @@ std::optional<ImportLog::Entry> ImportUndo::Next(Result& refusal) {
         refusal = {Outcome::NothingToUndo, QStringLiteral("取り消せる読込みがありません。")};
         return std::nullopt;
     }
+    if (!entry->Undoable && !entry->Retired.isEmpty()) {
+        refusal = {Outcome::TooOld, QStringLiteral("%1は、%2。").arg(Describe(*entry), entry->Retired)};
+        return std::nullopt;
+    }
     if (!entry->Undoable) {
-        refusal = {Outcome::TooOld, QStringLiteral("%1 の速報の読込みは古いため、取り消しに使うデータが"
+        refusal = {Outcome::TooOld, QStringLiteral("%1は古いため、取り消しに使うデータが"
                                                    "残っていません。取り消せません。")
-                                        .arg(entry->ReportDate)};
+                                        .arg(Describe(*entry))};
         return std::nullopt;
     }
     return entry;
@@ -109,6 +136,12 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
         if (!kept)
             return {Outcome::TooOld, QStringLiteral("この読込みは取り消せません。")};
         undoData = *kept;
+        if (!log.UndoDataIntact(entry.Id, undoData))
+            return {Outcome::Damaged, QStringLiteral("取り消しに使うデータが壊れているため、取り消せません。"
+                                                     "データは何も変更していません。\r\n"
+                                                     "保管したときのハッシュと合いません。")};
+        if (entry.Service != ImportLog::A8Service())
+            return ServiceImportUndo(Store).Run(entry, undoData, beforeCommit, transaction);
         if (const std::optional<QString> damage = DamageOf(entry, undoData))
             return {Outcome::Damaged, QStringLiteral("取り消しに使うデータが壊れているため、取り消せません。"
                                                      "データは何も変更していません。\r\n%1")

@@ -26,7 +26,10 @@ public:
 
     // The import that the next undo takes back; nullopt with the reason in refusal when none.
     std::optional<ImportLog::Entry> Next(Result& refusal);
+    // Names the import: its kind (service), date and file.
     static QString Question(const ImportLog::Entry& entry);
+    static QString Describe(const ImportLog::Entry& entry);
+    static QString ServiceName(const QString& afid);
     static QString Title();
 
     // beforeCommit runs inside the transaction, after the store has been changed.

@@ -9,6 +9,7 @@
 #include "import/ReportImportJob.h"
 #include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RunFolder.h"
 #include "program/AffiliateServices.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -87,10 +87,9 @@ ReportFetch::Result ReportFetch::Run() {
             QStringLiteral("ID・パスワードが設定されていません。\r\n"
                            "【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
 
-    QTemporaryDir received(QDir(QDir::tempPath()).filePath(QStringLiteral("perukion-fetch-XXXXXX")));
-    if (!received.isValid() ||
-        !QFile::setPermissions(received.path(),
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    // Made 0700; removed on every end of the run, and by a later run after a kill.
+    RunFolder received(QStringLiteral("perukion-fetch"));
+    if (!received.IsValid())
         return Failed(QStringLiteral("速報を受け取る一時フォルダを作れません。"));
     // The browser hands its downloads over before anything is sent: one that cannot gets no login.
     if (!Browser.Create()) {
@@ -102,7 +101,7 @@ ReportFetch::Result ReportFetch::Run() {
     bool linkClicked = false;
     std::optional<FinishedDownload> finished;
     const std::unique_ptr<DownloadWatch> watch =
-        Browser.WatchDownloads(received.path(), [&](const FinishedDownload& download) {
+        Browser.WatchDownloads(received.Path(), [&](const FinishedDownload& download) {
             if (finished || !linkClicked)
                 return;
             finished = download;
@@ -117,7 +116,7 @@ ReportFetch::Result ReportFetch::Run() {
                           .arg(Browser.Error()));
 
     A8Login login(Browser, A8Form(AppSettings), AppSettings.PageTimeoutMs, AppSettings.PageSettleMs,
-                  AppSettings.A8ReportOrigins);
+                  AppSettings.A8ReportOrigins, AppSettings.FormOrigins.value(AffiliateServices::A8()));
     Login = &login;
     const A8Login::Result loggedIn = login.Run(loginId, password, [](const QString&) {});
     Login = nullptr;
@@ -165,7 +164,7 @@ ReportFetch::Result ReportFetch::Run() {
     const QString name = QFileInfo(finished->SuggestedName).fileName().isEmpty()
                              ? QStringLiteral("download")
                              : QFileInfo(finished->SuggestedName).fileName();
-    const QString named = QDir(received.path()).filePath(name);
+    const QString named = QDir(received.Path()).filePath(name);
     if (named != finished->FilePath && !QFile::rename(finished->FilePath, named))
         return Failed(QStringLiteral("ダウンロードしたファイルを読めません。"), loggedIn.ReportDate);
     return ImportFile(named, loggedIn.ReportDate);

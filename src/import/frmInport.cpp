@@ -11,10 +11,12 @@
 #include "import/ReportDateCheck.h"
 #include "import/ReportDropFrame.h"
 #include "import/ReportImporter.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FittedText.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/HalfWidthSpaces.h"
+#include "platform/InputHold.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
@@ -61,7 +63,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
       Dialogs(dialogs), Secrets(keyring), OpenLoginTable(std::move(openLoginTable)),
       Job(store, AppFolder, settings.KeptUndoImports, ImportLog::WindowOrigin()),
       Login(browsers, A8Form(settings), settings.PageTimeoutMs, settings.PageSettleMs,
-            settings.A8ReportOrigins),
+            settings.A8ReportOrigins, settings.FormOrigins.value(AffiliateServices::A8())),
       Downloads(browsers, settings, AppFolder) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));
@@ -96,7 +98,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     cmdOpenA8 = DesignControls::MakeButton(this, QStringLiteral("cmdOpenA8"),
                                            QStringLiteral("速報ダウンロードの取得"), {960, 2280, 2295, 375});
     cmdIDPass = DesignControls::MakeButton(this, QStringLiteral("cmdIDPass"),
-                                           QStringLiteral("ID・パスワード設定"), {3480, 2280, 1695, 375});
+                                           QStringLiteral("&ID・パスワード設定"), {3480, 2280, 1695, 375});
     free(5, QStringLiteral("２．↓の日付はA8ネットの最終更新日です。この日付にデータをセットします。"),
          {720, 2880, 7815, 375});
     lblReportDay =
@@ -118,8 +120,9 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     lblPass->setMaximumWidth(fraDropSpace->width() - 2 * Twips::ToPixels(120));
 
     free(6, QStringLiteral("４．↓のボタンを押して、データをセットします。"), {720, 4800, 4815, 375});
-    cmdDataInport = DesignControls::MakeButton(this, QStringLiteral("cmdDataInport"),
-                                               QStringLiteral("CSVファイルのセット"), {960, 5280, 2295, 375});
+    cmdDataInport =
+        DesignControls::MakeButton(this, QStringLiteral("cmdDataInport"),
+                                   QStringLiteral("&CSVファイルのセット"), {960, 5280, 2295, 375});
     cmdUnload = DesignControls::MakeButton(this, QStringLiteral("cmdUnload"), QStringLiteral("閉じる"),
                                            {6360, 5280, 1095, 375});
     cmdUndoImport =
@@ -131,6 +134,14 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
                                                QStringLiteral("ファイルを選択…"), {7560, 4020, 1455, 375});
     lblState = MakeCaption(this, QStringLiteral("lblState"), InitialState, {960, 5880, 7335, 855});
     DesignControls::SetForeColor(lblState, Red);
+    ControlAccess::ShowStatus(lblState, InitialState);
+
+    ControlAccess::Name(Line1, QStringLiteral("区切り線"));
+    ControlAccess::Name(lblReportDay, QStringLiteral("データをセットする日付"));
+    ControlAccess::Name(fraDropSpace, QStringLiteral("ダウンロードしたファイルのドロップ先"));
+    ControlAccess::Name(lblPass, QStringLiteral("ドロップしたファイル"));
+    ControlAccess::SetTabOrder(
+        this, {cmdOpenA8, cmdIDPass, cmdInputDate, cmdSelectFile, cmdDataInport, cmdUndoImport, cmdUnload});
 
     connect(cmdOpenA8, &QPushButton::clicked, this, &frmInport::cmdOpenA8_Click);
     connect(cmdIDPass, &QPushButton::clicked, this, &frmInport::cmdIDPass_Click);
@@ -158,21 +169,25 @@ void frmInport::done(int result) {
 void frmInport::ShowState(const QString& text) {
     // Cut to the label's place, the whole text in its tooltip.
     const QString shown = FittedText::Wrapped(text, lblState->font(), lblState->size());
-    lblState->setText(shown);
+    ControlAccess::ShowStatus(lblState, text, shown);
     lblState->setToolTip(shown == text ? QString() : text);
     lblState->repaint();
+}
+
+void frmInport::ShowReportDay(const QString& text) {
+    lblReportDay->setText(text);
+    lblReportDay->setAccessibleDescription(text);
 }
 
 void frmInport::ShowAcceptedPath(const QString& path) {
     const QString shown = FittedText::MiddleElided(path, lblPass->font(), lblPass->maximumWidth());
     lblPass->setText(shown);
     lblPass->setToolTip(shown == path ? QString() : path);
+    lblPass->setAccessibleDescription(path);
     lblPass->adjustSize();
 }
 
 void frmInport::cmdInputDate_Click() {
-    if (Login.IsRunning())
-        return;
     const QDate today = QDate::currentDate();
     const std::optional<QString> typed =
         Dialogs.AskText(QStringLiteral("レポートの日付を yyyy/mm/dd の形で入力してください。\r\n"
@@ -188,7 +203,7 @@ void frmInport::cmdInputDate_Click() {
         return;
     }
     ReportDate = *checked.Date;
-    lblReportDay->setText(QStringLiteral("%1（手入力）").arg(ReportDate));
+    ShowReportDay(QStringLiteral("%1（手入力）").arg(ReportDate));
     ShowState(QStringLiteral("日付を %1 にしました。ダウンロードしたファイルをドロップしてください。")
                   .arg(ReportDate));
 }
@@ -199,8 +214,6 @@ void frmInport::cmdIDPass_Click() {
 }
 
 void frmInport::cmdOpenA8_Click() {
-    if (Login.IsRunning())
-        return;
     StoredLogin credentials;
     try {
         credentials = ServiceLogins(Store, Secrets).Find(AffiliateServices::A8());
@@ -238,9 +251,14 @@ void frmInport::cmdOpenA8_Click() {
 
     Dialogs.SetWaitCursor(true);
     ReportDate.clear();
-    lblReportDay->clear();
-    const A8Login::Result result =
-        Login.Run(loginId, password, [this](const QString& text) { ShowState(text); });
+    ShowReportDay(QString());
+    A8Login::Result result;
+    {
+        // While the login waits for its pages only 閉じる and the close box take input: an
+        // undo, a file or the login table then would run beside the login.
+        const InputHold hold(this, {cmdUnload});
+        result = Login.Run(loginId, password, [this](const QString& text) { ShowState(text); });
+    }
     if (!Closing) {
         ShowLoginResult(result);
         if (result.Kind != A8Login::Outcome::NoBrowser && result.Kind != A8Login::Outcome::Cancelled)
@@ -288,7 +306,7 @@ void frmInport::ShowLoginResult(const A8Login::Result& result) {
     case A8Login::Outcome::DateFound:
         break;
     }
-    lblReportDay->setText(result.Excerpt);
+    ShowReportDay(result.Excerpt);
     ReportDate = result.ReportDate;
     const QString download =
         QStringLiteral("【速報ダウンロード】をクリックして、適当な場所に保存してください。");

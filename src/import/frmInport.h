@@ -71,6 +71,7 @@ private:
     void ShowLoginResult(const A8Login::Result& result);
     // Shows why the login ended without a date, in the status and in a message box.
     void ShowLoginFailure(const QString& text);
+    void ShowReportDay(const QString& text);
     void ShowAcceptedPath(const QString& path);
     // After a login that reached the browser: its downloads come to this window while it is open.
     void WatchDownloads();

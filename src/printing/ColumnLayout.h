@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/ViewShape.h"
+
 #include <QVector>
 
 class ReportGrid;
@@ -12,10 +14,10 @@ struct ColumnLayout {
 
     // colRight[j]: the right edge of column j; column j spans colRight[j - 1] to colRight[j].
     QVector<int> colRight;
-    // The views by program keep their key in a last column that is never drawn.
+    // The view's key in a last column that is never drawn.
     bool ProgramLayout = false;
     // -1 when the grid has nothing to draw.
     int LastDrawnColumn = -1;
 
-    static ColumnLayout For(const ReportGrid& grid, int printWidth);
+    static ColumnLayout For(const ReportGrid& grid, const PrintColumns& rules, int printWidth);
 };

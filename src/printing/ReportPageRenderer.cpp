@@ -47,8 +47,9 @@ private:
 
 } // namespace
 
-ReportPageRenderer::ReportPageRenderer(const ReportGrid& grid, PageTitles titles, QString fontName)
-    : Grid(grid), Titles(std::move(titles)), FontName(std::move(fontName)) {}
+ReportPageRenderer::ReportPageRenderer(const ReportGrid& grid, PageTitles titles, QString fontName,
+                                       PrintColumns columns)
+    : Grid(grid), Titles(std::move(titles)), FontName(std::move(fontName)), Columns(columns) {}
 
 bool ReportPageRenderer::CanRender(const PageGeometry& geometry, int page) const {
     return !FontName.isEmpty() && page >= 1 && page <= geometry.pageCount;
@@ -58,7 +59,7 @@ bool ReportPageRenderer::RenderPage(QPainter& painter, QSizeF dotsPerInch, const
                                     int page, const QColor& textColour) const {
     if (!CanRender(geometry, page))
         return false;
-    const ColumnLayout columns = ColumnLayout::For(Grid, geometry.printWidth);
+    const ColumnLayout columns = ColumnLayout::For(Grid, Columns, geometry.printWidth);
     const int indent = ColumnLayout::Indent;
 
     painter.save();

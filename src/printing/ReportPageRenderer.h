@@ -2,6 +2,7 @@
 
 #include "printing/PageGeometry.h"
 #include "printing/PageTitles.h"
+#include "reports/ViewShape.h"
 
 #include <QColor>
 #include <QSizeF>
@@ -14,7 +15,7 @@ class ReportGrid;
 class ReportPageRenderer {
 public:
     // The grid must outlive the renderer.
-    ReportPageRenderer(const ReportGrid& grid, PageTitles titles, QString fontName);
+    ReportPageRenderer(const ReportGrid& grid, PageTitles titles, QString fontName, PrintColumns columns);
 
     // False when nothing would be drawn: no font chosen, or a page outside 1 to pageCount.
     bool CanRender(const PageGeometry& geometry, int page) const;
@@ -33,4 +34,5 @@ private:
     const ReportGrid& Grid;
     PageTitles Titles;
     QString FontName;
+    PrintColumns Columns;
 };

@@ -9,8 +9,9 @@
 #include <QPrinter>
 #include <cerrno>
 
-ReportPrintJob::ReportPrintJob(const ReportGrid& grid, PageTitles titles, PageChoices choices)
-    : Grid(grid), Titles(std::move(titles)), Choices(std::move(choices)) {}
+ReportPrintJob::ReportPrintJob(const ReportGrid& grid, PageTitles titles, PageChoices choices,
+                               PrintColumns columns)
+    : Grid(grid), Titles(std::move(titles)), Choices(std::move(choices)), Columns(columns) {}
 
 QString ReportPrintJob::DocumentName() const {
     return Titles.Title().trimmed();
@@ -21,14 +22,14 @@ QString ReportPrintJob::Creator() {
 }
 
 bool ReportPrintJob::InRange(const PageGeometry& geometry, int firstPage, int lastPage) const {
-    const ReportPageRenderer renderer(Grid, Titles, Choices.FontName);
+    const ReportPageRenderer renderer(Grid, Titles, Choices.FontName, Columns);
     return firstPage <= lastPage && renderer.CanRender(geometry, firstPage) &&
            renderer.CanRender(geometry, lastPage);
 }
 
 void ReportPrintJob::Draw(QPagedPaintDevice& device, QPainter& painter, const PageGeometry& geometry,
                           int firstPage, int lastPage) const {
-    const ReportPageRenderer renderer(Grid, Titles, Choices.FontName);
+    const ReportPageRenderer renderer(Grid, Titles, Choices.FontName, Columns);
     const QSizeF dotsPerInch(device.logicalDpiX(), device.logicalDpiY());
     for (int page = firstPage; page <= lastPage; ++page) {
         if (page > firstPage)
@@ -39,10 +40,22 @@ void ReportPrintJob::Draw(QPagedPaintDevice& device, QPainter& painter, const Pa
     }
 }
 
+std::optional<PageGeometry> ReportPrintJob::SetUpPage(QPrinter& printer) const {
+    auto geometry = PageSetup::SetUpPage(printer, Choices, Grid.RowCount() - 1);
+    if (geometry)
+        Paginate(*geometry);
+    return geometry;
+}
+
+void ReportPrintJob::Paginate(PageGeometry& geometry) const {
+    if (HeadingsWhenEmpty && geometry.pageCount == 0 && geometry.rowsPerPage > 0)
+        geometry.pageCount = 1;
+}
+
 ReportPrintJob::Outcome ReportPrintJob::Print(QPrinter& printer, int firstPage, int lastPage) const {
     Printed = 0;
     Error.clear();
-    const auto geometry = PageSetup::SetUpPage(printer, Choices, Grid.RowCount() - 1);
+    const auto geometry = SetUpPage(printer);
     if (!geometry || !InRange(*geometry, firstPage, lastPage))
         return Outcome::NothingToPrint;
     printer.setDocName(DocumentName());
@@ -56,7 +69,7 @@ ReportPrintJob::Outcome ReportPrintJob::Print(QPrinter& printer, int firstPage, 
 }
 
 ReportPrintJob::Outcome ReportPrintJob::PrintAll(QPrinter& printer) const {
-    const auto geometry = PageSetup::SetUpPage(printer, Choices, Grid.RowCount() - 1);
+    const auto geometry = SetUpPage(printer);
     return Print(printer, 1, geometry ? geometry->pageCount : 0);
 }
 
@@ -69,8 +82,9 @@ ReportPrintJob::Outcome ReportPrintJob::SavePdf(QPrinter& pdfTarget, const QStri
     // The writer takes the target's layout, so the file holds the pages that the preview measured.
     const QPageLayout layout = pdfTarget.pageLayout();
     const int resolution = pdfTarget.resolution();
-    const PageGeometry geometry =
+    PageGeometry geometry =
         PageGeometry::Measure(PageSetup::ReadFrame(layout, resolution), Grid.RowCount() - 1);
+    Paginate(geometry);
     if (!InRange(geometry, firstPage, lastPage))
         return Outcome::NothingToPrint;
 
@@ -102,6 +116,6 @@ ReportPrintJob::Outcome ReportPrintJob::SavePdf(QPrinter& pdfTarget, const QStri
 }
 
 ReportPrintJob::Outcome ReportPrintJob::SaveAllPdf(QPrinter& pdfTarget, const QString& path) const {
-    const auto geometry = PageSetup::SetUpPage(pdfTarget, Choices, Grid.RowCount() - 1);
+    const auto geometry = SetUpPage(pdfTarget);
     return SavePdf(pdfTarget, path, 1, geometry ? geometry->pageCount : 0);
 }

@@ -2,8 +2,10 @@
 
 #include "printing/PageSetup.h"
 #include "printing/PageTitles.h"
+#include "reports/ViewShape.h"
 
 #include <QString>
+#include <optional>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -16,7 +18,10 @@ class ReportPrintJob {
 public:
     enum class Outcome { Printed, NothingToPrint, NotStarted, Failed };
 
-    ReportPrintJob(const ReportGrid& grid, PageTitles titles, PageChoices choices);
+    ReportPrintJob(const ReportGrid& grid, PageTitles titles, PageChoices choices, PrintColumns columns);
+
+    // A view without rows prints one page of its title and headings instead of none.
+    void PrintHeadingsWhenEmpty() { HeadingsWhenEmpty = true; }
 
     // Pages first to last, counted from 1. A range with no page of the report prints nothing, so no
     // empty sheet or empty file comes out. The job is named by the pages' title.
@@ -38,12 +43,16 @@ public:
 
 private:
     bool InRange(const PageGeometry& geometry, int firstPage, int lastPage) const;
+    std::optional<PageGeometry> SetUpPage(QPrinter& printer) const;
+    void Paginate(PageGeometry& geometry) const;
     void Draw(QPagedPaintDevice& device, QPainter& painter, const PageGeometry& geometry, int firstPage,
               int lastPage) const;
 
     const ReportGrid& Grid;
     PageTitles Titles;
     PageChoices Choices;
+    PrintColumns Columns;
+    bool HeadingsWhenEmpty = false;
     mutable int Printed = 0;
     mutable QString Error;
 };

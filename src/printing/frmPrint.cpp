@@ -1,5 +1,6 @@
 #include "printing/frmPrint.h"
 
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/OutputFilePrompt.h"
@@ -54,10 +55,10 @@ bool SaidThereIsNothingToPrint(const ReportGrid& grid, UserDialogs& dialogs) {
 
 } // namespace
 
-frmPrint::frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText,
+frmPrint::frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText, PrintColumns columns,
                    PrinterChoice& printers, UserDialogs& dialogs, OutputFileCheck outputs, QWidget* parent)
     : QDialog(parent), Grid(grid), Titles{std::move(periodItemText), std::move(dayItemText)},
-      Printers(printers), Dialogs(dialogs), Outputs(std::move(outputs)) {
+      Columns(columns), Printers(printers), Dialogs(dialogs), Outputs(std::move(outputs)) {
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QStringLiteral("印刷プレビュー"));
     setWindowFlags(Qt::Dialog | DesignControls::SizableFrameHints);
@@ -83,7 +84,8 @@ void frmPrint::CreateControls() {
     Label1[1] =
         MakeBarLabel(this, QStringLiteral("Label1_1"), QStringLiteral("用紙方向"), {5760, 240, 1095, 255});
     cboMuki = DesignControls::MakeList(this, QStringLiteral("cboMuki"), {6960, 240, 1215, 315});
-    Label1[2] = MakeBarLabel(this, QStringLiteral("Label1_2"), QStringLiteral("Font"), {8160, 240, 615, 255});
+    Label1[2] =
+        MakeBarLabel(this, QStringLiteral("Label1_2"), QStringLiteral("&Font"), {8160, 240, 615, 255});
     cboFont = DesignControls::MakeList(this, QStringLiteral("cboFont"), {8880, 240, 1815, 315});
     Label1[3] = MakeBarLabel(this, QStringLiteral("Label1_3"), QStringLiteral("プリンタ選択"),
                              {3000, 720, 1455, 255});
@@ -116,6 +118,23 @@ void frmPrint::CreateControls() {
                                    {1440, 6960, 1095, 255});
     vscBar = DesignControls::Place(new QScrollBar(Qt::Vertical, this), QStringLiteral("vscBar"),
                                    {8760, 2760, 255, 1695});
+
+    Label1[0]->setBuddy(cboSize);
+    Label1[1]->setBuddy(cboMuki);
+    Label1[2]->setBuddy(cboFont);
+    Label1[3]->setBuddy(cboPrinter);
+    ControlAccess::Name(cboSize, QStringLiteral("用紙サイズ"));
+    ControlAccess::Name(cboMuki, QStringLiteral("用紙方向"));
+    ControlAccess::Name(cboFont, QStringLiteral("フォント"));
+    ControlAccess::Name(cboPrinter, QStringLiteral("プリンタ選択"));
+    ControlAccess::Name(hscPage, QStringLiteral("ページの切り替え"));
+    ControlAccess::Name(picContainer, QStringLiteral("印刷プレビュー"));
+    ControlAccess::Name(picPaper, QStringLiteral("用紙"));
+    ControlAccess::Name(picInner, QStringLiteral("ページの内容"));
+    ControlAccess::Name(hscBar, QStringLiteral("プレビューの横スクロール"));
+    ControlAccess::Name(vscBar, QStringLiteral("プレビューの縦スクロール"));
+    ControlAccess::SetTabOrder(this, {cmdUnload, cmdPrintAll, cboSize, cboMuki, cboFont, cmdPrint, cboPrinter,
+                                      hscPage, vscBar, hscBar});
 
     connect(cmdUnload, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::PrintShownPage);
@@ -196,7 +215,7 @@ std::optional<PageGeometry> frmPrint::SetUpPage() {
 }
 
 void frmPrint::DrawPreviewPage(const PageGeometry& geometry, int page) {
-    const ReportPageRenderer renderer(Grid, Titles, ChosenFont());
+    const ReportPageRenderer renderer(Grid, Titles, ChosenFont(), Columns);
     if (!renderer.CanRender(geometry, page))
         return;
     lblPrint->setText(QStringLiteral("%1 / %2ページ").arg(hscPage->value()).arg(geometry.pageCount));
@@ -231,14 +250,14 @@ void frmPrint::PrintAllPages() {
 void frmPrint::PrintPages(int firstPage, int lastPage) {
     const auto geometry = SetUpPage();
     const PageChoices choices{cboSize->currentIndex(), cboMuki->currentIndex(), ChosenFont()};
-    const ReportPageRenderer renderer(Grid, Titles, choices.FontName);
+    const ReportPageRenderer renderer(Grid, Titles, choices.FontName, Columns);
     // Nothing to print asks for no file and starts no document.
     if (!geometry || firstPage > lastPage || !renderer.CanRender(*geometry, firstPage) ||
         !renderer.CanRender(*geometry, lastPage)) {
         RedrawPreview();
         return;
     }
-    const ReportPrintJob job(Grid, Titles, choices);
+    const ReportPrintJob job(Grid, Titles, choices, Columns);
     if (Printers.CurrentIsPdfFile()) {
         SavePdf(job, firstPage, lastPage);
         RedrawPreview();

@@ -4,6 +4,7 @@
 #include "printing/PageGeometry.h"
 #include "printing/PageTitles.h"
 #include "reports/ReportGrid.h"
+#include "reports/ViewShape.h"
 
 #include <QDialog>
 #include <QSizeF>
@@ -28,8 +29,9 @@ class frmPrint : public QDialog {
 
 public:
     // outputs: where a PDF file may be written.
-    frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText, PrinterChoice& printers,
-             UserDialogs& dialogs, OutputFileCheck outputs, QWidget* parent = nullptr);
+    frmPrint(const ReportGrid& grid, QString periodItemText, QString dayItemText, PrintColumns columns,
+             PrinterChoice& printers, UserDialogs& dialogs, OutputFileCheck outputs,
+             QWidget* parent = nullptr);
     ~frmPrint() override;
 
     // Sets up the page for the current choices and draws the page that the page bar shows.
@@ -74,6 +76,7 @@ private:
 
     ReportGrid Grid;
     PageTitles Titles;
+    PrintColumns Columns;
     PrinterChoice& Printers;
     UserDialogs& Dialogs;
     OutputFileCheck Outputs;

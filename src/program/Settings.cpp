@@ -7,6 +7,16 @@
 #include <QSettings>
 #include <algorithm>
 
+namespace {
+
+// QSettings splits an unquoted list at its commas already.
+QStringList OriginList(const QVariant& value) {
+    return value.toStringList().join(u' ').split(QRegularExpression(QStringLiteral("[,\\s]+")),
+                                                 Qt::SkipEmptyParts);
+}
+
+} // namespace
+
 Settings Settings::Defaults() {
     Settings settings;
     settings.DatabasePassword = QStringLiteral("pk7r2m9x4t1w8q");
@@ -40,10 +50,14 @@ Settings Settings::Load(const QString& programFolder) {
     const qlonglong kept = ini.value(QStringLiteral("Import/KeptUndoImports")).toLongLong(&numeric);
     if (numeric && kept >= 0)
         settings.KeptUndoImports = static_cast<int>(std::min<qlonglong>(kept, MaxKeptUndoImports));
-    // QSettings splits an unquoted list at its commas already.
-    const QString origins = ini.value(QStringLiteral("A8/ReportOrigins")).toStringList().join(u' ');
-    settings.A8ReportOrigins =
-        origins.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    for (auto [key, value] :
+         {std::pair{"Backup/Days", &settings.BackupDays}, std::pair{"Backup/Weeks", &settings.BackupWeeks},
+          std::pair{"Backup/Months", &settings.BackupMonths}}) {
+        const qlonglong count = ini.value(QString::fromLatin1(key)).toLongLong(&numeric);
+        if (numeric && count >= 0)
+            *value = static_cast<int>(std::min<qlonglong>(count, 1000));
+    }
+    settings.A8ReportOrigins = OriginList(ini.value(QStringLiteral("A8/ReportOrigins")));
     const QString link = ini.value(QStringLiteral("A8/DownloadLink")).toString().simplified();
     if (!link.isEmpty())
         settings.A8DownloadLink = link;
@@ -52,6 +66,9 @@ Settings Settings::Load(const QString& programFolder) {
         form.PageUrl = ini.value(QStringLiteral("Page"), form.PageUrl).toString();
         form.IdField = ini.value(QStringLiteral("IdField"), form.IdField).toString();
         form.PasswordField = ini.value(QStringLiteral("PasswordField"), form.PasswordField).toString();
+        const QStringList formOrigins = OriginList(ini.value(QStringLiteral("FormOrigins")));
+        if (!formOrigins.isEmpty())
+            settings.FormOrigins.insert(form.AFID, formOrigins);
         ini.endGroup();
     }
     return settings;

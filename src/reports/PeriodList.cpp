@@ -12,13 +12,22 @@ constexpr int KeyLength = 6;
 
 } // namespace
 
-QStringList Items(StoreDb& store) {
-    QStringList items{MonthTotalsItem, ProgramTotalsItem};
+QStringList MonthItems(StoreDb& store) {
+    QStringList items;
     QSqlQuery periods = store.Run(QStringLiteral("SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC"));
     while (periods.next())
-        items.append(StoreValue::TextOrEmpty(periods.value(1)) + KeyGap +
-                     StoreValue::TextOrEmpty(periods.value(0)));
+        items.append(
+            ItemFor(StoreValue::TextOrEmpty(periods.value(1)), StoreValue::TextOrEmpty(periods.value(0))));
     return items;
+}
+
+QString ItemFor(const QString& name, const QString& ymid) {
+    return name + KeyGap + ymid;
+}
+
+QString PeriodName(StoreDb& store, const QString& ymid) {
+    QSqlQuery period = store.Run(QStringLiteral("SELECT YMName FROM TYMMaster WHERE YMID = ?"), {ymid});
+    return period.next() ? StoreValue::TextOrEmpty(period.value(0)) : QString();
 }
 
 QString ItemName(const QString& periodItemText) {

@@ -11,8 +11,13 @@ namespace PeriodList {
 inline const QString MonthTotalsItem = QStringLiteral("月ごとの合計");
 inline const QString ProgramTotalsItem = QStringLiteral("広告ごとの合計");
 
-// The two fixed items, then every period newest first as YMName, 13 spaces and YMID.
-QStringList Items(StoreDb& store);
+// Every period newest first as YMName, 13 spaces and YMID; the fixed items before them come from
+// the table of views.
+QStringList MonthItems(StoreDb& store);
+// A month's item: its name, 13 spaces and its YMID.
+QString ItemFor(const QString& name, const QString& ymid);
+// The name (YMName) of the period ymid, empty when the store has none.
+QString PeriodName(StoreDb& store, const QString& ymid);
 
 // The yyyy/mm pattern of the month that an item names: its last six characters are the YMID.
 QString MonthPattern(const QString& periodItemText);

@@ -4,6 +4,7 @@ void ReportGrid::Reset(int rows, int columns, int fixedColumns) {
     Columns = columns;
     Fixed = fixedColumns;
     Total = NoRow;
+    Summaries.clear();
     Cells = QVector<QVector<Cell>>(rows, QVector<Cell>(columns));
     Widths = QVector<int>(columns, 0);
     Alignments = QVector<Qt::Alignment>(columns, Qt::AlignRight | Qt::AlignVCenter);

@@ -51,6 +51,10 @@ public:
     // The row of a running total over the other rows (これまでの累計), or NoRow.
     int TotalRow() const { return Total; }
     void SetTotalRow(int row) { Total = row; }
+    // Rows that sum other rows (the running total, a year's total, several months in one), which a
+    // chart of the rows leaves out.
+    void SetSummaryRow(int row) { Summaries.append(row); }
+    bool IsSummaryRow(int row) const { return row == Total || Summaries.contains(row); }
 
     int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int twips);
@@ -78,6 +82,7 @@ private:
     int Columns = 0;
     int Fixed = 0;
     int Total = NoRow;
+    QVector<int> Summaries;
     QVector<QVector<Cell>> Cells;
     QVector<int> Widths;
     QVector<Qt::Alignment> Alignments;

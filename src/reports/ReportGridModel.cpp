@@ -19,7 +19,14 @@ int ReportGridModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ReportGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : Value.ColumnCount() - FixedColumns();
+    if (parent.isValid())
+        return 0;
+    // Columns of no width at the end hold the grid's keys (a program's ProID): they are read
+    // from the grid value, never shown, and not offered to a screen reader as columns.
+    int shown = Value.ColumnCount();
+    while (shown > FixedColumns() && Value.ColumnWidth(shown - 1) <= 0)
+        --shown;
+    return shown - FixedColumns();
 }
 
 QVariant ReportGridModel::data(const QModelIndex& index, int role) const {

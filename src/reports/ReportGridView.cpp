@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
@@ -130,6 +131,18 @@ void ReportGridView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     const int row = rowAt(event->position().toPoint().y());
     emit Clicked(row >= 0 ? row + 1 : -1);
+}
+
+void ReportGridView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(event);
+    // A cell reached from the keyboard is taken as a click on it, so the detail follows.
+    const QModelIndex now = currentIndex();
+    if (now.isValid() && now != before) {
+        emit clicked(now);
+        if (now.row() != before.row())
+            emit Clicked(now.row() + 1);
+    }
 }
 
 bool ReportGridView::eventFilter(QObject* watched, QEvent* event) {

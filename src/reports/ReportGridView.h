@@ -24,11 +24,13 @@ public:
     bool SetTopRow(int row);
 
 signals:
-    // A click, with the grid row under the pointer: 0 for the header row, -1 for no row.
+    // A click, with the grid row under the pointer: 0 for the header row, -1 for no row; also
+    // a row that the arrow keys move to.
     void Clicked(int row);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,21 +1,20 @@
 #include "reports/frmTotal.h"
 
 #include "charts/frmChart.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 #include "reports/GridExportPrompt.h"
 #include "reports/GridProgramDetail.h"
-#include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/PeriodListDisplay.h"
 #include "reports/ReportGridView.h"
-#include "reports/TotalsViews.h"
-#include "reports/ViewTitle.h"
 #include "reports/WheelHook.h"
 #include "store/DescriptionFiles.h"
 #include "store/StoreError.h"
+#include "views/ReportViewTable.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -94,7 +93,7 @@ void frmTotal::CreateControls() {
     msgList =
         DesignControls::Place(new ReportGridView(this), QStringLiteral("msgList"), {1920, 960, 7935, 4575});
     msgList->setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    cmdURL = DesignControls::MakeButton(this, QStringLiteral("cmdURL"), QStringLiteral("URLを開く"),
+    cmdURL = DesignControls::MakeButton(this, QStringLiteral("cmdURL"), QStringLiteral("&URLを開く"),
                                         {1920, 5640, 1335, 255});
     txtURL = DesignControls::MakeLineEdit(this, QStringLiteral("txtURL"), {3360, 5640, 4215, 270});
     txtURL->setReadOnly(true);
@@ -103,6 +102,14 @@ void frmTotal::CreateControls() {
     txtData->setReadOnly(true);
     txtData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cmdPrint->setEnabled(static_cast<bool>(OpenPrint));
+
+    ControlAccess::Name(lblEx, QStringLiteral("データの注意"));
+    ControlAccess::Name(cboYM, QStringLiteral("期間の一覧"));
+    ControlAccess::Name(lstDay, QStringLiteral("月の合計・広告ごとの合計と日付の一覧"));
+    ControlAccess::Name(txtURL, QStringLiteral("広告のURL"));
+    ControlAccess::Name(txtData, QStringLiteral("広告の詳細"));
+    ControlAccess::SetTabOrder(
+        this, {cmdUnload, cmdPrint, cmdChart, cmdExport, cboYM, lstDay, msgList, cmdURL, txtURL, txtData});
 
     // The focus follows the mouse onto the grid and the list, so the wheel turns what it is over.
     for (QWidget* surface : {msgList->viewport(), lstDay->viewport()}) {
@@ -125,9 +132,9 @@ void frmTotal::CreateControls() {
 
 void frmTotal::Load() {
     setWindowState(windowState() | Qt::WindowMaximized);
-    QStringList periods{PeriodList::MonthTotalsItem, PeriodList::ProgramTotalsItem};
+    QStringList periods = ReportViewTable::ItemsAt(ReportView::Place::PeriodList);
     try {
-        periods = PeriodList::Items(Store);
+        periods = ReportViewTable::PeriodItems(Store);
     } catch (const StoreError& error) {
         ShowStoreError(error);
     }
@@ -135,6 +142,7 @@ void frmTotal::Load() {
         const QSignalBlocker quiet(cboYM);
         cboYM->clear();
         cboYM->addItems(periods);
+        ControlAccess::SpeakItemsAs(cboYM, PeriodList::ItemName);
         cboYM->setCurrentIndex(0);
     }
     cboYM_Click();
@@ -163,6 +171,7 @@ void frmTotal::SetDataNotice(ReportGrid::Notice kind) {
         lblEx->clear();
         break;
     }
+    lblEx->setAccessibleDescription(lblEx->text());
 }
 
 void frmTotal::cboYM_Click() {
@@ -172,17 +181,14 @@ void frmTotal::cboYM_Click() {
     }
     SetDataNotice(ReportGrid::Notice::Cleared);
     const int index = cboYM->currentIndex();
-    if (index == 0) {
-        ShowView([this] { return ReportViews::BuildMonthTotalsView(Store); });
-        return;
-    }
-    if (index == 1) {
-        ShowView([this] { return ReportViews::BuildProgramTotalsView(Store); });
+    const auto fixed = ReportViewTable::Placed(ReportView::Place::PeriodList);
+    if (index >= 0 && index < static_cast<int>(fixed.size())) {
+        ShowView(ViewChoice::Of(fixed.at(index)->ViewKind));
         return;
     }
     if (index < 0)
         return;
-    QStringList items{QStringLiteral("この月の合計"), QStringLiteral("広告ごとの合計")};
+    QStringList items = ReportViewTable::ItemsAt(ReportView::Place::MonthList);
     try {
         items += PeriodList::MonthDates(Store, PeriodList::MonthPattern(cboYM->currentText()));
     } catch (const StoreError& error) {
@@ -197,29 +203,34 @@ void frmTotal::cboYM_Click() {
 
 void frmTotal::lstDay_Click() {
     SetDataNotice(ReportGrid::Notice::Cleared);
-    const QString month = PeriodList::MonthPattern(cboYM->currentText());
     const int index = lstDay->currentRow();
-    const int width = GridWidth();
-    if (index == 0) {
-        ShowView([this, month] { return ReportViews::BuildMonthByDayView(Store, month); });
-    } else if (index == 1) {
-        ShowView([this, month, width] { return ReportViews::BuildMonthByProgramView(Store, month, width); });
-    } else if (index >= 2) {
-        const QString date = lstDay->item(index)->text();
-        ShowView([this, date, width] { return ReportViews::BuildDayByProgramView(Store, date, width); });
+    if (index < 0)
+        return;
+    ViewArguments arguments;
+    arguments.Month = cboYM->currentText().right(6);
+    arguments.PeriodName = PeriodList::ItemName(cboYM->currentText());
+    const auto fixed = ReportViewTable::Placed(ReportView::Place::MonthList);
+    if (index < static_cast<int>(fixed.size())) {
+        ShowView(ViewChoice::Of(fixed.at(index)->ViewKind, arguments));
+        return;
     }
+    arguments.Date = lstDay->item(index)->text();
+    ShowView(
+        ViewChoice::Of(ReportViewTable::Placed(ReportView::Place::MonthDates).front()->ViewKind, arguments));
 }
 
-void frmTotal::ShowView(const std::function<ReportGrid()>& build) {
+void frmTotal::ShowView(ViewChoice choice) {
+    Shown = std::move(choice);
     // Hidden while it is refilled, so that the rows are drawn once, when the view is complete.
     msgList->hide();
     try {
-        ReportGrid grid = build();
+        ReportGrid grid = Shown.Build(Store, GridWidth());
         const ReportGrid::Notice notice = grid.NoticeKind;
         msgList->ShowGrid(std::move(grid));
+        msgList->setAccessibleName(ShownTitle());
         SetDataNotice(notice);
         if (Chart && Chart->isVisible())
-            Chart->ShowView(msgList->Grid(), ShownTitle());
+            Chart->ShowView(msgList->Grid(), ShownTitle(), Shown.Chart(msgList->Grid()));
     } catch (const StoreError& error) {
         msgList->ShowGrid(ReportGrid());
         ShowStoreError(error);
@@ -254,19 +265,21 @@ void frmTotal::cmdURL_Click() {
 void frmTotal::cmdPrint_Click() {
     if (!OpenPrint)
         return;
-    const QListWidgetItem* day = lstDay->currentItem();
-    OpenPrint(this, msgList->Grid(), cboYM->currentText(), day ? day->text() : QString());
+    if (!Shown.View)
+        return;
+    const ViewPageTitles titles = Shown.PageTitles();
+    OpenPrint(this, msgList->Grid(), titles.PeriodItemText, titles.DayItemText, Shown.Print());
 }
 
 QString frmTotal::ShownTitle() const {
-    const QListWidgetItem* day = lstDay->currentItem();
-    return ViewTitle::For(cboYM->currentText(), day ? day->text() : QString());
+    return Shown.View ? Shown.Title() : QString();
 }
 
 void frmTotal::cmdChart_Click() {
     if (!Chart)
         Chart = new frmChart(Dialogs, AppFolder, this);
-    Chart->ShowView(msgList->Grid(), ShownTitle());
+    if (Shown.View)
+        Chart->ShowView(msgList->Grid(), ShownTitle(), Shown.Chart(msgList->Grid()));
     Chart->show();
     Chart->raise();
     Chart->activateWindow();

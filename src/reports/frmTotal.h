@@ -1,6 +1,8 @@
 #pragma once
 
 #include "reports/ReportGrid.h"
+#include "reports/ViewShape.h"
+#include "views/ViewChoice.h"
 
 #include <QDialog>
 #include <functional>
@@ -26,8 +28,8 @@ class frmTotal : public QDialog {
 public:
     // Opens the print preview over the grid as shown, with the texts of the selected period
     // and sub-view items; without one the print button stays disabled.
-    using PrintOpener =
-        std::function<void(QWidget* parent, const ReportGrid& grid, QString periodText, QString dayText)>;
+    using PrintOpener = std::function<void(QWidget* parent, const ReportGrid& grid, QString periodText,
+                                           QString dayText, PrintColumns columns)>;
 
     frmTotal(StoreDb& store, QString programFolder, UserDialogs& dialogs, PrintOpener openPrint,
              QWidget* parent = nullptr);
@@ -69,7 +71,7 @@ private:
     void cmdExport_Click();
     QString ShownTitle() const;
     void ApplyResizeRule();
-    void ShowView(const std::function<ReportGrid()>& build);
+    void ShowView(ViewChoice choice);
     void ShowStoreError(const StoreError& error);
     int GridWidth() const;
 
@@ -79,4 +81,5 @@ private:
     PrintOpener OpenPrint;
     WheelHook* Wheel;
     frmChart* Chart = nullptr; // made at the first press of cmdChart
+    ViewChoice Shown;          // the view in msgList
 };

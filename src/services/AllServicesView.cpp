@@ -50,37 +50,51 @@ QString InCurrency(const QString& header, const QString& currency) {
     return currency == Yen ? header : QStringLiteral("%1(%2)").arg(header, currency);
 }
 
+// A row's key: the month yyyyMM, and after it "<" for A8's earlier-months period of that month, so
+// that it sorts just before (below, newest first) the month's own row.
+const QChar BeforeMark = u'<';
+
 struct Figures {
-    std::map<QString, std::map<Source, Sums>> ByMonth; // yyyyMM → source → sums
+    std::map<QString, std::map<Source, Sums>> ByMonth; // row key → source → sums
+    std::map<QString, QString> Labels;                 // row key → A8's name of an earlier-months period
     std::set<Source> Sources;
-    QString OldestPeriod; // A8's YMID of its several-months period
+    QString OldestPeriod; // A8's YMID of the store's oldest period when it holds several months
     QString OldestName;
     Sums OldestSums;
 };
 
 void ReadA8(StoreDb& store, Figures& figures) {
     const Source a8{AffiliateServices::A8(), Yen};
-    // The pending figure of a month is what its newest report said was not yet confirmed: the day
-    // total of the newest date that begins with the month's "yyyy/MM" (up to the same text with its
-    // last character one higher), one key lookup per period.
+    // The pending figure of a period is what its month's newest report said was not yet confirmed:
+    // the day total of the newest date that begins with the month's "yyyy/MM" (up to the same text
+    // with its last character one higher), one key lookup per period.
     QSqlQuery periods = store.Run(
         QStringLiteral("SELECT y.YMID, y.YMName, y.Total, (SELECT d.MikakuteiUri FROM QADateMaster d "
                        "WHERE d.ActDate >= substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 2) "
                        "AND d.ActDate < substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 1) || "
                        "char(unicode(substr(y.YMID, 6, "
-                       "1)) + 1) ORDER BY d.ActDate DESC LIMIT 1) FROM QRYMTotal y"));
+                       "1)) + 1) ORDER BY d.ActDate DESC LIMIT 1) FROM QRYMTotal y ORDER BY y.YMID"));
+    bool oldest = true;
     while (periods.next()) {
         figures.Sources.insert(a8);
         const QString ymid = StoreValue::TextOrEmpty(periods.value(0));
         const QString name = StoreValue::TextOrEmpty(periods.value(1));
         const std::int64_t total = StoreValue::WholeOrZero(periods.value(2));
-        if (name.endsWith(QStringLiteral("以前"))) {
+        const bool severalMonths = name.endsWith(QStringLiteral("以前"));
+        // Only the first period holds rewards of months before any report; a later earlier-months
+        // period (after a gap in the imports) is of its own month's year.
+        if (oldest && severalMonths) {
             figures.OldestPeriod = ymid;
             figures.OldestName = name;
             figures.OldestSums.Confirmed = total;
+            oldest = false;
             continue;
         }
-        Sums& sums = figures.ByMonth[ymid][a8];
+        oldest = false;
+        const QString key = severalMonths ? ymid + BeforeMark : ymid;
+        if (severalMonths)
+            figures.Labels[key] = name;
+        Sums& sums = figures.ByMonth[key][a8];
         sums.Confirmed = total;
         sums.Pending = StoreValue::WholeOrZero(periods.value(3));
     }
@@ -130,8 +144,8 @@ public:
         }
     }
 
-    void Row(const QString& label, const QString& period, const std::map<Source, Sums>& sums,
-             std::optional<QColor> shade) {
+    int Row(const QString& label, const QString& period, const std::map<Source, Sums>& sums,
+            std::optional<QColor> shade) {
         ReportGrid& grid = Table.Grid;
         const int row = grid.AppendRow();
         Table.RowPeriods.push_back(period);
@@ -156,6 +170,7 @@ public:
             for (int c = 0; c < grid.ColumnCount(); ++c)
                 grid.SetBackground(row, c, *shade);
         }
+        return row;
     }
 
 private:
@@ -187,6 +202,28 @@ private:
 } // namespace
 
 namespace AllServicesView {
+
+QString ChoiceName(bool yearsOnly) {
+    return yearsOnly ? QStringLiteral("年ごと") : QStringLiteral("月ごと");
+}
+
+QString ServiceMonthTitle(const QString& serviceName, const QString& yearMonth) {
+    return QStringLiteral("%1 の %2年%3月の成果").arg(serviceName, yearMonth.left(4), yearMonth.mid(4, 2));
+}
+
+TotalColumns YenTotalColumns(const ReportGrid& grid) {
+    // Only yen columns are money columns (another currency's figures are text), and the yen totals,
+    // confirmed, pending and both, come after every service's own: they are the last three.
+    std::vector<int> yen;
+    for (int column = 1; column < grid.ColumnCount(); ++column) {
+        if (grid.Kind(column) == ReportGrid::ColumnKind::Money)
+            yen.push_back(column);
+    }
+    if (yen.size() < 3)
+        return {};
+    const int confirmed = yen[yen.size() - 3];
+    return {confirmed, confirmed + 1};
+}
 
 AllServicesTable Build(StoreDb& store, bool yearsOnly) {
     Figures figures;
@@ -222,17 +259,28 @@ AllServicesTable Build(StoreDb& store, bool yearsOnly) {
             }
             ++end;
         }
-        writer.Row(QStringLiteral("%1年 合計").arg(year), year, yearSums, ReportFormats::TotalRowYellow);
+        const int yearRow =
+            writer.Row(QStringLiteral("%1年 合計").arg(year), year, yearSums, ReportFormats::TotalRowYellow);
+        // With the months shown, a year's row sums them; alone, the years are the rows.
+        if (!yearsOnly)
+            table.Grid.SetSummaryRow(yearRow);
         if (!yearsOnly) {
-            for (; month != end; ++month)
-                writer.Row(QStringLiteral("%1年%2月").arg(month->first.left(4), month->first.right(2)),
-                           month->first, month->second, std::nullopt);
+            for (; month != end; ++month) {
+                const QString yearMonth = month->first.left(6);
+                const auto label = figures.Labels.find(month->first);
+                writer.Row(label != figures.Labels.end()
+                               ? label->second
+                               : QStringLiteral("%1年%2月").arg(yearMonth.left(4), yearMonth.right(2)),
+                           yearMonth, month->second, std::nullopt);
+            }
         }
         month = end;
     }
     if (!figures.OldestPeriod.isEmpty()) {
-        writer.Row(figures.OldestName + QStringLiteral("（複数月）"), figures.OldestPeriod,
-                   {{Source{AffiliateServices::A8(), Yen}, figures.OldestSums}}, SeveralMonthsShade);
+        const int row =
+            writer.Row(figures.OldestName + QStringLiteral("（複数月）"), QString(),
+                       {{Source{AffiliateServices::A8(), Yen}, figures.OldestSums}}, SeveralMonthsShade);
+        table.Grid.SetSummaryRow(row);
     }
     table.Grid.NoticeKind =
         table.Grid.RowCount() > 1 ? ReportGrid::Notice::IncludesUnconfirmed : ReportGrid::Notice::Cleared;

@@ -1,5 +1,7 @@
 #include "services/OtherServiceImport.h"
 
+#include "import/ImportLog.h"
+#include "services/RecordedServiceImport.h"
 #include "services/ServiceMappingStore.h"
 
 std::optional<QString> OtherServiceImport::Load(const QString& path) {
@@ -30,6 +32,7 @@ ServiceImportOutcome OtherServiceImport::Import(const QString& afid, const Servi
         refused.Error = *problem;
         return refused;
     }
-    ServiceMappingStore::Save(Store, afid, Current.HeaderLine, mapping);
-    return ServiceResultImport::Run(Store, afid, Current, mapping, now);
+    ServiceMappingStore::Save(Store, afid, Current.HeaderLine, mapping, now);
+    return RecordedServiceImport::Run(Store, afid, Current, mapping, now, ImportLog::WindowOrigin(),
+                                      KeptUndoData);
 }

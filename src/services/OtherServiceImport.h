@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program/Settings.h"
 #include "services/ServiceMapping.h"
 #include "services/ServiceReportFile.h"
 #include "services/ServiceResultImport.h"
@@ -15,6 +16,8 @@ class StoreDb;
 class OtherServiceImport {
 public:
     explicit OtherServiceImport(StoreDb& store) : Store(store) {}
+    // How many imports keep their undo data (Settings' KeptUndoImports).
+    void SetKeptUndoData(int kept) { KeptUndoData = kept; }
 
     // Reads the file; the reason when it cannot, and the earlier file stays.
     std::optional<QString> Load(const QString& path);
@@ -24,12 +27,13 @@ public:
     // Throws StoreError.
     std::optional<ServiceMapping> SavedMapping(const QString& afid) const;
     std::optional<QDateTime> ImportedBefore(const QString& afid) const;
-    // Saves the mapping for the file's header and imports; a mapping that cannot read the file is
-    // refused before anything is written. Throws StoreError.
+    // Saves the mapping for the file's header and imports, into the import log as the window's; a
+    // mapping that cannot read the file is refused before anything is written. Throws StoreError.
     ServiceImportOutcome Import(const QString& afid, const ServiceMapping& mapping, const QDateTime& now);
 
 private:
     StoreDb& Store;
     ServiceReportFile Current;
     bool Loaded = false;
+    int KeptUndoData = Settings::Defaults().KeptUndoImports;
 };

@@ -4,6 +4,7 @@
 #include "services/ServiceDate.h"
 #include "services/ServiceMapping.h"
 #include "services/ServiceReportFile.h"
+#include "store/ServiceMonthSums.h"
 #include "store/SqliteHandle.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
@@ -141,6 +142,19 @@ private:
     QHash<QString, int> Occurrences;
 };
 
+std::optional<QString> TooLongCell(const ServiceReportFile& file, const CsvReader::Row& row, int index) {
+    for (qsizetype column = 0; column < row.Cells.size(); ++column) {
+        if (row.Cells.at(column).size() > ServiceResultImport::LongestCell)
+            return QStringLiteral("%1行目（%2件目）の列「%3」の値が %4 文字あり、長すぎます（%5 文字まで）。")
+                .arg(row.Line)
+                .arg(index)
+                .arg(file.Header.value(column, QString::number(column + 1)))
+                .arg(row.Cells.at(column).size())
+                .arg(ServiceResultImport::LongestCell);
+    }
+    return std::nullopt;
+}
+
 // The one statement that adds or updates a result, on the C API: the Qt layer's own work per
 // statement would cost more than SQLite's for a file of many thousand results.
 class ResultUpsert {
@@ -225,7 +239,8 @@ std::optional<QDateTime> ImportedBefore(StoreDb& store, const QString& afid, con
 }
 
 ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceReportFile& file,
-                         const ServiceMapping& mapping, const QDateTime& now) {
+                         const ServiceMapping& mapping, const QDateTime& now,
+                         const std::function<void(const ServiceImportOutcome&)>& beforeCommit) {
     ServiceImportOutcome outcome;
     if (auto problem = mapping.CheckAgainst(file)) {
         outcome.Error = *problem;
@@ -256,13 +271,15 @@ ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceRepor
     for (const CsvReader::Row& row : file.Rows) {
         if (IsBlank(row.Cells))
             continue;
-        const auto read = reader.Read(row, ++index);
+        ++index;
+        const std::optional<QString> tooLong = TooLongCell(file, row, index);
+        const auto read = tooLong ? std::variant<Result, QString>(*tooLong) : reader.Read(row, index);
         if (const QString* problem = std::get_if<QString>(&read)) {
-            outcome.Error =
-                QStringLiteral("%1\r\n読込みをここで止めました。それより前の %2 件は読み込まれています。")
-                    .arg(*problem)
-                    .arg(outcome.Added + outcome.Updated + outcome.Unchanged);
-            break;
+            ServiceImportOutcome refused;
+            refused.Error =
+                QStringLiteral("%1\r\nこのファイルは読み込みませんでした。データは何も変更していません。")
+                    .arg(*problem);
+            return refused;
         }
         const Result& result = std::get<Result>(read);
         const std::optional<qint64> id = upsert.Write(result);
@@ -275,27 +292,19 @@ ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceRepor
     }
     if (outcome.Added + outcome.Updated > 0)
         SumAgain(store, afid);
-    // Only a file read to its end counts as imported, so a stopped one is not asked about again.
-    if (!outcome.Error) {
-        store.Run(
-            QStringLiteral(
-                "INSERT INTO TServiceFileMaster (AFID, FileHash, FileName, ImportedAt, Records) "
-                "VALUES (?, ?, ?, ?, ?) ON CONFLICT (AFID, FileHash) DO UPDATE SET "
-                "FileName = excluded.FileName, ImportedAt = excluded.ImportedAt, Records = excluded.Records"),
-            {afid, QString::fromLatin1(file.Sha256), file.FileName, importedAt, index});
-    }
+    store.Run(QStringLiteral("INSERT INTO TServiceFileMaster (AFID, FileHash, FileName, ImportedAt, Records) "
+                             "VALUES (?, ?, ?, ?, ?) ON CONFLICT (AFID, FileHash) DO UPDATE SET "
+                             "FileName = excluded.FileName, ImportedAt = excluded.ImportedAt, Records = "
+                             "excluded.Records"),
+              {afid, QString::fromLatin1(file.Sha256), file.FileName, importedAt, index});
+    if (beforeCommit)
+        beforeCommit(outcome);
     transaction.Commit();
     return outcome;
 }
 
-// Summed whole from the index of the service's results rather than by the change of each row, which
-// would need each updated row's old month and status.
 void SumAgain(StoreDb& store, const QString& afid) {
-    store.Run(QStringLiteral("DELETE FROM TServiceMonthSum WHERE AFID = ?"), {afid});
-    store.Run(
-        QStringLiteral("INSERT INTO TServiceMonthSum SELECT ResultYM, AFID, Currency, Status, SUM(Reward), "
-                       "COUNT(*) FROM TServiceResult WHERE AFID = ? GROUP BY ResultYM, Currency, Status"),
-        {afid});
+    ServiceMonthSums::SumAgain(store, afid);
 }
 
 } // namespace ServiceResultImport

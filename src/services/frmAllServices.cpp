@@ -1,6 +1,7 @@
 #include "services/frmAllServices.h"
 
 #include "charts/frmChart.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
@@ -16,15 +17,7 @@
 
 namespace {
 
-const QString AllServicesTitle = QStringLiteral("全サービスの売上");
-
-QString ServiceName(const QString& afid) {
-    for (const AffiliateService& service : AffiliateServices::All()) {
-        if (service.AFID == afid)
-            return service.AFName;
-    }
-    return afid;
-}
+const QString& AllServicesTitle = AllServicesView::Title;
 
 } // namespace
 
@@ -38,9 +31,9 @@ frmAllServices::frmAllServices(StoreDb& store, UserDialogs& dialogs, QString pro
     resize(Twips::ToPixels(12000), Twips::ToPixels(8400));
     setFont(FontSubstitutions::DesignFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
 
-    optMonths = DesignControls::Place(new QRadioButton(QStringLiteral("月ごと"), this),
+    optMonths = DesignControls::Place(new QRadioButton(AllServicesView::ChoiceName(false), this),
                                       QStringLiteral("optMonths"), {120, 150, 1100, 300});
-    optYears = DesignControls::Place(new QRadioButton(QStringLiteral("年ごと"), this),
+    optYears = DesignControls::Place(new QRadioButton(AllServicesView::ChoiceName(true), this),
                                      QStringLiteral("optYears"), {1260, 150, 1100, 300});
     optMonths->setChecked(true);
     connect(optYears, &QRadioButton::toggled, this, [this] { LoadTable(); });
@@ -74,6 +67,9 @@ frmAllServices::frmAllServices(StoreDb& store, UserDialogs& dialogs, QString pro
         {120, 0, 9000, 255});
     msgDetail = new ReportGridView(this);
     msgDetail->setObjectName(QStringLiteral("msgDetail"));
+    ControlAccess::Name(msgDetail, QStringLiteral("選んだ月の成果"));
+    ControlAccess::SetTabOrder(
+        this, {optMonths, optYears, cmdOtherImport, cmdPrint, cmdChart, cmdExport, msgList, msgDetail});
     LoadTable();
 }
 
@@ -95,8 +91,9 @@ void frmAllServices::LoadTable() {
     try {
         Table = AllServicesView::Build(Store, optYears->isChecked());
         msgList->ShowGrid(Table.Grid);
+        msgList->setAccessibleName(ShownTitle());
         if (Chart)
-            Chart->ShowView(Table.Grid, ShownTitle());
+            Chart->ShowView(Table.Grid, ShownTitle(), Shown().Chart(Table.Grid));
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(error.Message(), AllServicesTitle, UserDialogs::Icon::Error);
     }
@@ -108,32 +105,40 @@ void frmAllServices::ShowCell(int gridRow, int gridColumn) {
         return;
     const QString& service = Table.ColumnServices.at(gridColumn);
     const QString& period = Table.RowPeriods.at(gridRow);
-    // A year row and A8's several-months period have no one month to show.
-    if (service.isEmpty() || period.size() != 6 ||
-        Table.Grid.Text(gridRow, 0).endsWith(QStringLiteral("（複数月）")))
+    // A year row and A8's oldest period have no one month to show.
+    if (service.isEmpty() || period.size() != 6)
         return;
     try {
         msgDetail->ShowGrid(AllServicesView::BuildServiceMonth(Store, service, period));
-        lblDetail->setText(QStringLiteral("%1 の %2年%3月の成果")
-                               .arg(ServiceName(service), period.left(4), period.right(2)));
+        ViewArguments arguments;
+        arguments.Service = service;
+        arguments.Month = period;
+        lblDetail->setText(ViewChoice::Of(ReportView::Kind::ServiceMonth, arguments).Title());
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(error.Message(), AllServicesTitle, UserDialogs::Icon::Error);
     }
 }
 
+ViewChoice frmAllServices::Shown() const {
+    ViewArguments arguments;
+    arguments.Flag = optYears->isChecked();
+    return ViewChoice::Of(ReportView::Kind::AllServices, arguments);
+}
+
 QString frmAllServices::ShownTitle() const {
-    return AllServicesTitle + u' ' + (optYears->isChecked() ? optYears->text() : optMonths->text());
+    return Shown().Title();
 }
 
 void frmAllServices::cmdPrint_Click() {
-    OpenPrint(this, Table.Grid, AllServicesTitle,
-              optYears->isChecked() ? optYears->text() : optMonths->text());
+    const ViewChoice shown = Shown();
+    const ViewPageTitles titles = shown.PageTitles();
+    OpenPrint(this, Table.Grid, titles.PeriodItemText, titles.DayItemText, shown.Print());
 }
 
 void frmAllServices::cmdChart_Click() {
     if (!Chart)
         Chart = new frmChart(Dialogs, AppFolder, this);
-    Chart->ShowView(Table.Grid, ShownTitle());
+    Chart->ShowView(Table.Grid, ShownTitle(), Shown().Chart(Table.Grid));
     Chart->show();
     Chart->raise();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/AllServicesView.h"
+#include "views/ViewChoice.h"
 
 #include <QDialog>
 #include <functional>
@@ -19,8 +20,8 @@ class frmAllServices : public QDialog {
     Q_OBJECT
 
 public:
-    using PrintOpener =
-        std::function<void(QWidget* parent, const ReportGrid& grid, QString periodText, QString dayText)>;
+    using PrintOpener = std::function<void(QWidget* parent, const ReportGrid& grid, QString periodText,
+                                           QString dayText, PrintColumns columns)>;
     using WindowOpener = std::function<void(QWidget* parent)>;
 
     frmAllServices(StoreDb& store, UserDialogs& dialogs, QString programFolder, PrintOpener openPrint,
@@ -47,6 +48,7 @@ private:
     void cmdPrint_Click();
     void cmdChart_Click();
     QString ShownTitle() const;
+    ViewChoice Shown() const;
 
     StoreDb& Store;
     UserDialogs& Dialogs;

@@ -1,6 +1,7 @@
 #include "services/frmOtherImport.h"
 
 #include "import/ReportDropFrame.h"
+#include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
@@ -74,7 +75,9 @@ frmOtherImport::frmOtherImport(StoreDb& store, UserDialogs& dialogs, QString sta
 
     const auto mappingRow = [this](const char* name, const char* caption, int x, int y, QWidget* control) {
         DesignControls::MakeLabel(this, QString::fromLatin1(name), QString::fromUtf8(caption),
-                                  {x, y + 30, 1380, 255});
+                                  {x, y + 30, 1380, 255})
+            ->setBuddy(control);
+        ControlAccess::Name(control, QString::fromUtf8(caption));
         control->setGeometry(Twips::ToPixelRect(x + 1440, y, 3180, 300));
         return control;
     };
@@ -107,6 +110,15 @@ frmOtherImport::frmOtherImport(StoreDb& store, UserDialogs& dialogs, QString sta
     cmdClose = DesignControls::MakeButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"),
                                           {8280, 6360, 1320, 375});
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+    lblService->setBuddy(cboService);
+    ControlAccess::Name(cboService, lblService->text());
+    ControlAccess::Name(fraDrop, QStringLiteral("ファイルのドロップ先"));
+    ControlAccess::Name(lblFile, QStringLiteral("選んだファイル"));
+    ControlAccess::Name(msgPreview, QStringLiteral("ファイルの先頭の行"));
+    ControlAccess::SetTabOrder(this,
+                               {cboService, cmdSelectFile, msgPreview, cboDate, cboDateFormat, cboConfirmDate,
+                                cboName, cboReward, cboSales, cboStatus, txtConfirmed, txtPending,
+                                txtRejected, cboResultID, txtCurrency, cmdImport, cmdClose});
     ShowMapping(ServiceMapping());
     DesignControls::CenterOnScreen(this);
 }
@@ -122,6 +134,7 @@ void frmOtherImport::AcceptFile(const QString& path) {
     }
     lblFile->setText(lblFile->fontMetrics().elidedText(path, Qt::ElideMiddle, lblFile->width()));
     lblFile->setToolTip(path);
+    lblFile->setAccessibleDescription(path);
     ShowFile();
     OfferSavedMapping();
 }

@@ -26,6 +26,7 @@ public:
                    QWidget* parent = nullptr);
 
     void AcceptFile(const QString& path);
+    void SetKeptUndoImports(int kept) { Session.SetKeptUndoData(kept); }
 
     QLabel* lblService;
     QComboBox* cboService;

@@ -5,7 +5,9 @@
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 
 namespace Changeset {
@@ -153,14 +155,26 @@ std::optional<QString> Damage(StoreDb& store, const QByteArray& changeset, const
     for (auto table = layout.Tables().cbegin(); table != layout.Tables().cend(); ++table) {
         if (!tables.contains(table.key()))
             return QStringLiteral("表「%1」は、この変更に含まれない表です。").arg(table.key());
-        // SQLite passes over a table whose columns differ from the store's, and would report
-        // the changeset applied.
-        QSqlQuery columns =
-            store.Run(QStringLiteral("SELECT pk FROM pragma_table_info(?) ORDER BY cid"), {table.key()});
+    }
+    return Unfit(store.Database(), layout);
+}
+
+std::optional<QString> Unfit(const QSqlDatabase& db, const ChangesetLayout& layout) {
+    for (auto table = layout.Tables().cbegin(); table != layout.Tables().cend(); ++table) {
+        // SQLite passes over a table that the changeset does not fit, and would report it applied.
+        QSqlQuery columns(db);
+        if (!columns.prepare(QStringLiteral("SELECT pk FROM pragma_table_info(?) ORDER BY cid")))
+            throw StoreError::FromSql(columns.lastError());
+        columns.addBindValue(table.key());
+        if (!columns.exec())
+            throw StoreError::FromSql(columns.lastError());
         QByteArray key;
         while (columns.next())
-            key.append(columns.value(0).toInt() > 0 ? '\x01' : '\0');
-        if (key != table->PrimaryKey)
+            key.append(static_cast<char>(std::clamp(columns.value(0).toInt(), 0, 127)));
+        const QByteArray& recorded = table->PrimaryKey;
+        const bool fits = key.size() >= recorded.size() && key.left(recorded.size()) == recorded &&
+                          key.mid(recorded.size()).count('\0') == key.size() - recorded.size();
+        if (!fits)
             return QStringLiteral("表「%1」の列が、保管しているデータと合いません。").arg(table.key());
     }
     return std::nullopt;

@@ -7,6 +7,8 @@
 #include <QVariantList>
 #include <optional>
 
+class ChangesetLayout;
+class QSqlDatabase;
 class StoreDb;
 
 // A changeset of the store's own connection: counted, inverted, and applied with every conflict
@@ -31,9 +33,13 @@ struct Row {
 // reads any of it.
 QMap<QString, TableCounts> Count(const QByteArray& changeset);
 // What is wrong with a changeset kept for these tables of the store: damage of its layout, a
-// table not among them, or a table whose columns and key differ from the store's. Nullopt when
-// it is sound.
+// table not among them, or a table that it does not fit (Unfit). Nullopt when it is sound.
 std::optional<QString> Damage(StoreDb& store, const QByteArray& changeset, const QStringList& tables);
+// SQLite applies a changeset to a table that has at least the recorded columns, the key in the
+// same places and no key column beyond them (a column added later is left to its default). The
+// message naming the first recorded table that the store's does not fit so; nullopt when all fit.
+// Throws StoreError.
+std::optional<QString> Unfit(const QSqlDatabase& db, const ChangesetLayout& layout);
 // The changes of one table, in the changeset's order.
 QList<Row> Rows(const QByteArray& changeset, const QString& table);
 QByteArray Invert(const QByteArray& changeset);

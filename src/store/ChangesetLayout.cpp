@@ -1,5 +1,6 @@
 #include "store/ChangesetLayout.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -15,6 +16,22 @@ constexpr qsizetype MostColumns = 32767;
 
 // Undefined marks a column an update leaves alone; every other type is a value.
 enum : unsigned char { Undefined = 0, Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
+
+bool KeyMarksAreSound(const QByteArray& key) {
+    QByteArray places;
+    for (const char mark : key) {
+        if (mark != 0)
+            places.append(mark);
+    }
+    if (places.isEmpty())
+        return false;
+    std::sort(places.begin(), places.end());
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        if (places.at(i) != static_cast<char>(i + 1))
+            return false;
+    }
+    return true;
+}
 
 class Reader {
 public:
@@ -119,7 +136,8 @@ void ChangesetLayout::Read(const QByteArray& changeset) {
             if (columns >= in.Left())
                 return fail(QStringLiteral("表の見出しが途中で終わっています。"));
             QByteArray key(in.Here(), columns);
-            if (key.count('\x01') + key.count('\0') != columns || !key.contains('\x01'))
+            // Each key column holds its place in the key (1 for the first), every other column 0.
+            if (!KeyMarksAreSound(key))
                 return fail(QStringLiteral("表の主キーの印が正しくありません。"));
             in.Skip(columns);
             const QByteArray rest = QByteArray::fromRawData(in.Here(), in.Left());

@@ -12,7 +12,7 @@
 class ChangesetLayout {
 public:
     struct Table {
-        QByteArray PrimaryKey; // one byte per column: 1 for a primary key column, else 0
+        QByteArray PrimaryKey; // one byte per column: its place in the primary key from 1, else 0
         int Inserted = 0;
         int Updated = 0;
         int Deleted = 0;

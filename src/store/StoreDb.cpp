@@ -2,13 +2,19 @@
 
 #include "store/PasswordHash.h"
 #include "store/SqliteMessages.h"
+#include "store/StoreBackup.h"
 #include "store/StoreError.h"
 #include "store/StoreSchema.h"
+#include "store/StrayJournal.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QStorageInfo>
 #include <QUrl>
 #include <sqlite3.h>
 #include <string_view>
@@ -57,6 +63,27 @@ void Fail(StoreDb::OpenResult& result, const StoreError& error) {
     const QString last = error.Message().section(QStringLiteral("\r\n"), -1);
     if (error.ResultCode() >= 0 && last.startsWith(u'(') && last.endsWith(u')'))
         result.Detail = last.mid(1, last.size() - 2);
+}
+
+// A write that fails for want of space often reaches SQLite as an I/O error, not as a full disk.
+void TellFullDisk(StoreDb::OpenResult& result) {
+    if (result.Error != StoreDb::OpenError::CannotOpen && result.Error != StoreDb::OpenError::DiskFull)
+        return;
+    const QStorageInfo disk(QFileInfo(result.Path).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024)
+        result.Error = StoreDb::OpenError::DiskFull;
+}
+
+// The store as the earlier release left it, in case the new one proves wrong for it.
+void BackUpBeforeUpgrade(const QSqlDatabase& db, const QString& path, StoreDb::OpenResult& result) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    const StoreBackup::Outcome made =
+        StoreBackup::Take(*static_cast<sqlite3* const*>(handle.constData()), path,
+                          QFileInfo(path).absolutePath() + u'/', StoreBackup::Kind::BeforeUpgrade);
+    if (made.Result != StoreBackup::Outcome::What::Made)
+        result.Notices << made.Message + QStringLiteral("\r\nデータは新しい形式に更新します。");
 }
 
 QByteArray Local(const QString& path) {
@@ -141,11 +168,27 @@ void StoreDb::Close() {
 
 StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePassword, Access access,
                                   const UpgradeNotice& upgradeStarts) {
+    OpenResult result = OpenFile(path, databasePassword, access, upgradeStarts);
+    TellFullDisk(result);
+    return result;
+}
+
+StoreDb::OpenResult StoreDb::OpenFile(const QString& path, const QString& databasePassword, Access access,
+                                      const UpgradeNotice& upgradeStarts) {
     OpenResult result;
+    result.Path = path;
     if (!QFileInfo(path).isFile()) {
         result.Error = OpenError::Missing;
         return result;
     }
+    const StrayJournal::Outcome stray = StrayJournal::SetAside(path);
+    if (stray.What == StrayJournal::Outcome::Kind::CannotMove) {
+        result.Error = OpenError::StrayJournal;
+        result.Detail = stray.Message;
+        return result;
+    }
+    if (stray.What == StrayJournal::Outcome::Kind::MovedAside)
+        result.Notices << stray.Message;
     if (access == Access::ReadWrite)
         MatchCompanionFiles(path);
     const QString name = NextConnectionName();
@@ -216,6 +259,8 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
         }
         if (version < StoreSchema::CurrentVersion && upgradeStarts)
             upgradeStarts();
+        if (version < StoreSchema::CurrentVersion)
+            BackUpBeforeUpgrade(db, path, result);
         try {
             StoreSchema::Upgrade(db, version);
         } catch (const StoreError& error) {
@@ -223,6 +268,10 @@ StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePa
             return result;
         }
     }
+    // Compaction no longer makes a copy, so one left by an earlier build is of no use once the store
+    // itself opens; while the store is missing, the copy stays for the user.
+    if (QFileInfo(path).fileName() == QStringLiteral("afdata.mdb"))
+        QFile::remove(QFileInfo(path).dir().filePath(QStringLiteral("buf_afdata.mdb")));
     result.Store = std::move(store);
     return result;
 }
@@ -243,6 +292,9 @@ std::optional<QString> StoreDb::CreateNew(const QString& path, const QString& da
         } else {
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             QSqlQuery query(db);
+            // Set before the first table, it needs no VACUUM.
+            if (!query.exec(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL")))
+                error = query.lastError().text();
             db.transaction();
             for (const QString& statement : statements) {
                 if (!query.exec(statement)) {
@@ -301,6 +353,8 @@ QString StoreDb::DescribeOpenError(OpenError error) {
                               "ファイルまたはそのフォルダが読み取り専用です。");
     case OpenError::DiskFull:
         return QStringLiteral("データ保管用ファイルを開けません。\r\nディスクの空きが足りません。");
+    case OpenError::StrayJournal:
+        return QStringLiteral("データ保管用ファイルを開けません。");
     case OpenError::NeedsUpgrade:
         return QStringLiteral(
             "データ保管用ファイルを開けません。\r\nこのファイルは古い形式のため更新が必要ですが、"
@@ -312,8 +366,26 @@ QString StoreDb::DescribeOpenError(OpenError error) {
 }
 
 QString StoreDb::DescribeOpenFailure(const OpenResult& result) {
+    if (result.Error == OpenError::StrayJournal)
+        return result.Detail;
+    if (result.Error == OpenError::DiskFull && !result.Path.isEmpty())
+        return DescribeFullDisk(result.Path);
     const QString text = DescribeOpenError(result.Error);
     return result.Detail.isEmpty() ? text : QStringLiteral("%1\r\n(%2)").arg(text, result.Detail);
+}
+
+QString StoreDb::DescribeFullDisk(const QString& storePath) {
+    const QString folder = QFileInfo(storePath).absolutePath();
+    const QStorageInfo disk(folder);
+    const auto megabytes = [](qint64 bytes) {
+        return QLocale::c().toString(static_cast<double>(std::max<qint64>(bytes, 0)) / (1024 * 1024), 'f',
+                                     1) +
+               QStringLiteral(" MB");
+    };
+    return QStringLiteral("データ保管用ファイルに書き込めません。ディスクの空きが足りません"
+                          "（フォルダ %1 の空き %2、データ保管用ファイル %3）。")
+        .arg(QDir::toNativeSeparators(folder), megabytes(disk.bytesAvailable()),
+             megabytes(QFileInfo(storePath).size()));
 }
 
 QSqlQuery StoreDb::Prepare(const QString& sql) {

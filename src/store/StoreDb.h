@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ public:
         ReadOnly,
         DiskFull,
         NeedsUpgrade, // an older store that a read-only opening cannot bring up to date
+        StrayJournal, // another file's -wal beside it that could not be moved aside
         CannotOpen
     };
 
@@ -32,6 +34,8 @@ public:
         std::unique_ptr<StoreDb> Store;
         OpenError Error = OpenError::None;
         QString Detail; // SQLite's own text, when it gave one
+        QString Path;
+        QStringList Notices; // what the opening did that the user should know, opened or not
     };
 
     // Called once, just before an older store's schema is brought up to date: on a large store that
@@ -45,6 +49,8 @@ public:
     static QString DescribeOpenError(OpenError error);
     // The message, then SQLite's text as a last detail line when there is one.
     static QString DescribeOpenFailure(const OpenResult& result);
+    // A full disk, with the store's folder, its free space and the store's size.
+    static QString DescribeFullDisk(const QString& storePath);
 
     ~StoreDb();
     StoreDb(const StoreDb&) = delete;
@@ -66,6 +72,8 @@ public:
 
 private:
     StoreDb(QString connectionName, QString path);
+    static OpenResult OpenFile(const QString& path, const QString& databasePassword, Access access,
+                               const UpgradeNotice& upgradeStarts);
 
     QString ConnectionName;
     QString FilePath;

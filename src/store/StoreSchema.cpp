@@ -1,6 +1,11 @@
 #include "store/StoreSchema.h"
 
+#include "platform/Sha256.h"
+#include "store/Changeset.h"
+#include "store/ChangesetLayout.h"
 #include "store/StoreError.h"
+#include "store/UndoRecordApply.h"
+#include "store/UndoRecordLayout.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -142,6 +147,69 @@ void RunSteps(const QSqlDatabase& db, int from) {
         for (const char* view : {"QRYMTotal", "QRADTotal", "QADateMaster", "QAADTotal"})
             ReplaceView(db, QString::fromLatin1(view));
     }
+    if (from < 8) {
+        // Whose import each row is (every earlier one was A8's), the hash of its undo data, and why a
+        // schema step retired it.
+        QSqlQuery query(db);
+        const std::pair<const char*, const char*> columns[] = {
+            {"Service", "Service TEXT NOT NULL DEFAULT 'a8net'"},
+            {"UndoHash", "UndoHash TEXT"},
+            {"Retired", "Retired TEXT"},
+        };
+        for (const auto& [name, definition] : columns) {
+            if (!HasColumn(db, QStringLiteral("TImportLog"), QString::fromLatin1(name)))
+                Exec(query,
+                     QStringLiteral("ALTER TABLE TImportLog ADD COLUMN ") + QString::fromLatin1(definition));
+        }
+        QList<std::pair<qint64, QString>> hashes;
+        if (!query.exec(QStringLiteral(
+                "SELECT ImportID, UndoData FROM TImportLog WHERE UndoData IS NOT NULL AND UndoHash IS NULL")))
+            throw StoreError::FromSql(query.lastError());
+        while (query.next())
+            hashes.append({query.value(0).toLongLong(), Sha256::Hex(query.value(1).toByteArray())});
+        query.finish();
+        for (const auto& [id, hash] : hashes) {
+            if (!query.prepare(QStringLiteral("UPDATE TImportLog SET UndoHash = ? WHERE ImportID = ?")))
+                throw StoreError::FromSql(query.lastError());
+            query.addBindValue(hash);
+            query.addBindValue(id);
+            if (!query.exec())
+                throw StoreError::FromSql(query.lastError());
+        }
+    }
+}
+
+// Kept undo data applies only to tables that still have at least its columns with the key in the
+// same places; data that a step's change of a table no longer fits is dropped, with the reason.
+void RetireUnfitUndoData(const QSqlDatabase& db) {
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT ImportID, UndoData FROM TImportLog WHERE UndoData IS NOT NULL")))
+        throw StoreError::FromSql(query.lastError());
+    QList<qint64> unfit;
+    while (query.next()) {
+        const QByteArray data = query.value(1).toByteArray();
+        // Damage of a record's own is told when it is used.
+        bool fits = true;
+        if (UndoRecordLayout::IsUndoRecord(data)) {
+            const UndoRecordLayout layout(data);
+            fits = !layout.Damage().isEmpty() || !UndoRecordApply::Mismatch(db, layout);
+        } else if (!data.isEmpty()) {
+            const ChangesetLayout layout(data);
+            fits = !layout.Damage().isEmpty() || !Changeset::Unfit(db, layout);
+        }
+        if (!fits)
+            unfit.append(query.value(0).toLongLong());
+    }
+    query.finish();
+    for (const qint64 id : unfit) {
+        if (!query.prepare(QStringLiteral(
+                "UPDATE TImportLog SET UndoData = NULL, UndoHash = NULL, Retired = ? WHERE ImportID = ?")))
+            throw StoreError::FromSql(query.lastError());
+        query.addBindValue(StoreSchema::RetiredReason());
+        query.addBindValue(id);
+        if (!query.exec())
+            throw StoreError::FromSql(query.lastError());
+    }
 }
 
 } // namespace
@@ -181,6 +249,10 @@ QString StoreSchema::CreateStatement(const QString& name) {
     throw StoreError(QStringLiteral("組み込みの定義に %1 がありません。").arg(name));
 }
 
+QString StoreSchema::RetiredReason() {
+    return QStringLiteral("ペルキオンの更新前の読込みのため、取り消せません");
+}
+
 int StoreSchema::VersionOf(const QSqlDatabase& db) {
     {
         // One look at the schema for all of the designed tables, as every start makes it.
@@ -212,6 +284,7 @@ void StoreSchema::Upgrade(const QSqlDatabase& db, int from) {
         throw StoreError::FromSql(connection.lastError());
     try {
         RunSteps(db, from);
+        RetireUnfitUndoData(db);
         QSqlQuery query(db);
         Exec(query, QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion));
     } catch (const StoreError&) {

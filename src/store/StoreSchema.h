@@ -8,7 +8,7 @@
 // file has. Every store made before the layout had a version reads 0, which is schema 1.
 class StoreSchema {
 public:
-    static constexpr int CurrentVersion = 7;
+    static constexpr int CurrentVersion = 8;
 
     // The statements of schema.sql, in order.
     static QStringList Statements();
@@ -21,4 +21,7 @@ public:
     // Brings a store of an older schema to CurrentVersion in one transaction; on failure it rolls
     // back, leaves the file as it was and throws StoreError.
     static void Upgrade(const QSqlDatabase& db, int from);
+
+    // Why an import's undo data was dropped by a schema step it does not fit.
+    static QString RetiredReason();
 };

@@ -6,6 +6,7 @@
 #include "store/StoreError.h"
 #include "store/UndoRecordBytes.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <memory>
 
@@ -238,8 +239,18 @@ std::optional<QString> Mismatch(StoreDb& store, const UndoRecordLayout& record, 
     for (const UndoRecordLayout::Table& table : record.Tables()) {
         if (!tables.contains(table.Name))
             return QStringLiteral("表「%1」は、この変更に含まれない表です。").arg(table.Name);
-        QSqlQuery columns =
-            store.Run(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid"), {table.Name});
+    }
+    return Mismatch(store.Database(), record);
+}
+
+std::optional<QString> Mismatch(const QSqlDatabase& db, const UndoRecordLayout& record) {
+    for (const UndoRecordLayout::Table& table : record.Tables()) {
+        QSqlQuery columns(db);
+        if (!columns.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid")))
+            throw StoreError::FromSql(columns.lastError());
+        columns.addBindValue(table.Name);
+        if (!columns.exec())
+            throw StoreError::FromSql(columns.lastError());
         QMap<int, QString> key;
         QStringList others;
         while (columns.next()) {

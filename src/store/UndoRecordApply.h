@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QSqlDatabase;
 class StoreDb;
 
 // Takes back what an undo record recorded, last change first, inside the caller's transaction:
@@ -20,6 +21,8 @@ namespace UndoRecordApply {
 // ones, or one whose columns or key the store does not have. Nullopt when it fits. Throws
 // StoreError.
 std::optional<QString> Mismatch(StoreDb& store, const UndoRecordLayout& record, const QStringList& tables);
+// The same for any table of the store, on a plain connection (as the schema's upgrade has).
+std::optional<QString> Mismatch(const QSqlDatabase& db, const UndoRecordLayout& record);
 
 // Told of each row of the named table that the undo deletes, with its key then its other columns as
 // the store held them.

@@ -1,6 +1,6 @@
 -- The store of one user. Keys spelled INTEGER PRIMARY KEY are rowid aliases.
 -- Money and counts are whole numbers within the 32-bit range the windows show.
--- This is schema 7 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
+-- This is schema 8 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
 -- the upgrade step of older stores in StoreSchema.cpp.
 
 CREATE TABLE TStoreKeyMaster (
@@ -87,7 +87,10 @@ CREATE TRIGGER TRewardMaster_IdMoved AFTER UPDATE OF RewardID ON TRewardMaster B
 -- One row per import, newest last. UndoData is the changeset that takes the import back out of
 -- the designed tables; it is dropped once the import is undone or has grown old. Source says
 -- what made it: the import window, perukion-cli import or perukion-cli fetch (a column added
--- to the table, hence its place).
+-- to the table, hence its place). Service is the service whose report it read (AFID; every import
+-- before the column was A8's); another service's import keeps no ReportDate, its results added in
+-- ActionsAdded and those changed in RewardsWritten. UndoHash is the SHA-256 of UndoData as kept,
+-- checked before it is used; Retired says why a schema step dropped UndoData.
 CREATE TABLE TImportLog (
     ImportID INTEGER PRIMARY KEY,
     ReportDate TEXT NOT NULL,
@@ -101,7 +104,7 @@ CREATE TABLE TImportLog (
     EndedAt TEXT NOT NULL,
     Undone INTEGER NOT NULL DEFAULT 0 CHECK (Undone IN (0, 1)),
     UndoData BLOB
-, Source TEXT NOT NULL DEFAULT 'window' CHECK (Source IN ('window', 'import', 'fetch')));
+, Source TEXT NOT NULL DEFAULT 'window' CHECK (Source IN ('window', 'import', 'fetch')), Service TEXT NOT NULL DEFAULT 'a8net', UndoHash TEXT, Retired TEXT);
 CREATE INDEX IX_TImportLog_FileHash ON TImportLog (FileHash);
 
 -- One row per run of the daily fetch that got past the lock, newest last; the last 100 are kept.

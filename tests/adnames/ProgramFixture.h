@@ -1,17 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 
 class StoreDb;
 
-// Rows written straight into a test store, as an import would leave them.
+// The program tree that the ad-name tests share.
 namespace ProgramFixture {
 
-void AddCategory(StoreDb& store, int cateId, const QString& name);
-void AddAdvertiser(StoreDb& store, const QString& adId, const QString& name);
-void AddProgram(StoreDb& store, const QString& proId, const QString& name, int cateId, const QString& adId,
-                const QVariant& endDate = QStringLiteral("2005/12/31"));
 QString StoredName(StoreDb& store, const QString& proId);
 
 // Category 1 カード: A001 アドA with P1 旅行カード ABC and P2 旅行ツアー, A002 アドB with P3.

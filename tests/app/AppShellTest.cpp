@@ -2,6 +2,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "store/ProgramPassword.h"
+#include "store/StoreBackup.h"
 #include "store/StoreSchema.h"
 #include "support/CliTool.h"
 #include "support/CloseWhenShown.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -202,6 +204,38 @@ TEST(AppShell, AStoreInAReadOnlyFolderIsShownAndLeftAsItWas) {
     EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(home.Path())));
 }
 
+// A store copied in with cp (0644, its journal beside it) is the user's alone after the first
+// start, which says so once; the next start has nothing to say.
+TEST(AppShell, ACopiedInStoreIsMadePrivateAndSaidOnce) {
+    TempProgramFolder home;
+    home.WriteIni(LocalSupportHost);
+    for (const QString& name : {QStringLiteral("afdata.mdb"), QStringLiteral("perukion.ini")})
+        ASSERT_TRUE(QFile::setPermissions(home.File(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                               QFileDevice::ReadGroup |
+                                                               QFileDevice::ReadOther));
+    for (const int start : {1, 2}) {
+        SCOPED_TRACE(start);
+        CloseWhenShown close(QStringLiteral("frmMain"));
+        RecordingDialogs dialogs;
+        NoKeyring keyring;
+        ScriptedBrowser browsers;
+        EXPECT_EQ(AppShell(home.Path(), dialogs, browsers, keyring).Run(), 0);
+        EXPECT_EQ(QFile::permissions(home.File(QStringLiteral("afdata.mdb"))),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                      QFileDevice::WriteUser);
+        if (start == 1) {
+            ASSERT_EQ(dialogs.Messages.size(), 1);
+            EXPECT_EQ(dialogs.Messages[0].Text,
+                      QStringLiteral("ほかのアカウントからも読めた次のファイル・フォルダを、本人だけが使える"
+                                     "ようにしました。\r\n"
+                                     "afdata.mdb、perukion.ini"));
+            EXPECT_EQ(dialogs.Messages[0].IconKind, UserDialogs::Icon::Information);
+        } else {
+            EXPECT_TRUE(dialogs.Messages.isEmpty());
+        }
+    }
+}
+
 TEST(AppShell, AnOlderStoreIsUpgradedBehindTheWaitWindow) {
     // The kept store of the schema before this one, and a store made now.
     for (const bool older : {true, false}) {
@@ -210,7 +244,7 @@ TEST(AppShell, AnOlderStoreIsUpgradedBehindTheWaitWindow) {
         home.WriteIni(LocalSupportHost);
         const QString storePath = ProgramFolder::StorePath(home.Path());
         if (older) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(PERUKION_TEST_DATA "/store_v6.mdb"), storePath));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(PERUKION_TEST_DATA "/store_v7.mdb"), storePath));
             QFile::setPermissions(storePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
         // The upgrade holds the thread, so this runs in the one round of events before it, or
@@ -245,14 +279,106 @@ TEST(AppShell, AnOlderStoreIsUpgradedBehindTheWaitWindow) {
         EXPECT_EQ(close.Closed(), 1);
         if (older) {
             EXPECT_EQ(shownText, QStringLiteral("データを新しい形式に更新しています。しばらくお待ち下さい…"));
-            EXPECT_EQ(storeVersionMeanwhile, 6) << "shown before the upgrade began";
+            EXPECT_EQ(storeVersionMeanwhile, 7) << "shown before the upgrade began";
         } else {
             EXPECT_TRUE(shownText.isEmpty());
         }
         for (QWidget* window : QApplication::topLevelWidgets())
             EXPECT_FALSE(window->objectName() == QStringLiteral("frmWait") && window->isVisible());
-        QSqlQuery version = home.OpenStore()->Run(QStringLiteral("PRAGMA user_version"));
+        auto store = home.OpenStore();
+        QSqlQuery version = store->Run(QStringLiteral("PRAGMA user_version"));
         ASSERT_TRUE(version.next());
         EXPECT_EQ(version.value(0).toInt(), StoreSchema::CurrentVersion);
+        // The one-time switch ran at this start, after the upgrade's transaction.
+        QSqlQuery vacuum = store->Run(QStringLiteral("PRAGMA auto_vacuum"));
+        ASSERT_TRUE(vacuum.next());
+        EXPECT_EQ(vacuum.value(0).toInt(), 2);
+    }
+}
+
+// The eleventh exit's compaction runs once the program's own connection is gone: none of its
+// windows keeps another one open, and the store gives its free pages back.
+TEST(AppShell, TheProgramHoldsNoSecondConnectionAtItsOwnExit) {
+    TempProgramFolder home;
+    home.WriteIni(LocalSupportHost);
+    const QString storePath = ProgramFolder::StorePath(home.Path());
+    {
+        auto store = home.OpenStore();
+        StoreTransaction transaction(*store);
+        for (int i = 0; i < 300; ++i)
+            store->Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES (?, ?)"),
+                       {QStringLiteral("x%1").arg(i), QString(400, u'x')});
+        store->Run(QStringLiteral("DELETE FROM TADMaster"));
+        transaction.Commit();
+    }
+    const qint64 before = QFileInfo(storePath).size();
+    {
+        QFile counter(ProgramFolder::CounterPath(home.Path()));
+        ASSERT_TRUE(counter.open(QIODevice::WriteOnly));
+        counter.write("\"11\"\r\n");
+    }
+    QStringList connectionsAtExit{QStringLiteral("not seen")};
+    CloseWhenShown close(QStringLiteral("frmMain"));
+    // Seen as the main window goes: the shell then holds only its own connection.
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QStringLiteral("frmMain"))
+                QObject::connect(window, &QObject::destroyed,
+                                 [&] { connectionsAtExit = QSqlDatabase::connectionNames(); });
+        }
+    });
+    RecordingDialogs dialogs;
+    NoKeyring keyring;
+    ScriptedBrowser browsers;
+    EXPECT_EQ(AppShell(home.Path(), dialogs, browsers, keyring).Run(), 0);
+    EXPECT_EQ(close.Closed(), 1);
+    EXPECT_EQ(connectionsAtExit.size(), 1) << connectionsAtExit.join(u' ').toStdString();
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty())
+        << QSqlDatabase::connectionNames().join(u' ').toStdString();
+    QFile counter(ProgramFolder::CounterPath(home.Path()));
+    ASSERT_TRUE(counter.open(QIODevice::ReadOnly));
+    EXPECT_EQ(counter.readAll(), QByteArray("\"1\"\r\n"));
+    EXPECT_LT(QFileInfo(storePath).size(), before);
+    QSqlQuery free = home.OpenStore()->Run(QStringLiteral("PRAGMA freelist_count"));
+    ASSERT_TRUE(free.next());
+    EXPECT_EQ(free.value(0).toInt(), 0);
+}
+
+// A store that cannot be opened, or that is missing while backups exist, is offered the newest
+// sound backup by name and date; agreed, the program starts on it.
+TEST(AppShell, ADamagedOrMissingStoreIsOfferedTheNewestGoodBackup) {
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged store" : "missing store");
+        TempProgramFolder home;
+        home.WriteIni(LocalSupportHost);
+        const QString storePath = ProgramFolder::StorePath(home.Path());
+        {
+            auto store = home.OpenStore();
+            store->Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES ('ad1', 'x')"));
+            ASSERT_FALSE(StoreBackup::DailyAfterChange(*store, home.Path(), {}));
+        }
+        if (damaged) {
+            QFile store(storePath);
+            ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+            store.write(QByteArray(8192, 'x'));
+        } else {
+            ASSERT_TRUE(QFile::remove(storePath));
+        }
+        RecordingDialogs dialogs;
+        dialogs.MessageAnswers = {UserDialogs::Answer::Yes};
+        NoKeyring keyring;
+        ScriptedBrowser browsers;
+        CloseWhenShown close(QStringLiteral("frmMain"));
+        EXPECT_EQ(AppShell(home.Path(), dialogs, browsers, keyring).Run(), 0);
+        EXPECT_EQ(close.Closed(), 1);
+        ASSERT_GE(dialogs.Messages.size(), 1);
+        EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("バックアップから戻す"));
+        EXPECT_EQ(dialogs.Messages[0].ButtonKind, UserDialogs::Buttons::YesNo);
+        EXPECT_TRUE(
+            dialogs.Messages[0].Text.contains(QStringLiteral("のバックアップ（読込みなし）から戻しますか？")))
+            << dialogs.Messages[0].Text.toStdString();
+        QSqlQuery rows = home.OpenStore()->Run(QStringLiteral("SELECT ADID FROM TADMaster"));
+        ASSERT_TRUE(rows.next());
+        EXPECT_EQ(rows.value(0).toString(), QStringLiteral("ad1"));
     }
 }

@@ -5,6 +5,7 @@
 #include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +88,7 @@ TEST(SignIn, TheGateIsOffWithoutAStoredPassword) {
         return QStringLiteral("-1");
     };
     EXPECT_TRUE(SignInGate::Run(ProgramPassword::StoredHash(*store), prompt, dialogs)); // no row
-    store->Run(QStringLiteral("INSERT INTO LoginPassword (password) VALUES (NULL)"));
+    StoreRows::Add(*store, StoreRows::ProgramPassword{QVariant()});
     EXPECT_TRUE(SignInGate::Run(ProgramPassword::StoredHash(*store), prompt, dialogs));
     store->Run(QStringLiteral("UPDATE LoginPassword SET password = ''"));
     EXPECT_TRUE(SignInGate::Run(ProgramPassword::StoredHash(*store), prompt, dialogs));

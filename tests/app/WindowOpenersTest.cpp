@@ -44,9 +44,10 @@ TEST(WindowOpeners, EachButtonOfTheMainWindowOpensItsWindow) {
     ReportGrid grid;
     grid.Reset(1, 2, 0);
     grid.SetText(0, 0, QStringLiteral("年月"));
-    EXPECT_EQ(
-        OpenAndClose([&] { openers.ShowPrint(&parent, grid, QStringLiteral("月ごとの合計"), QString()); }),
-        QStringLiteral("frmPrint"));
+    EXPECT_EQ(OpenAndClose([&] {
+                  openers.ShowPrint(&parent, grid, QStringLiteral("月ごとの合計"), QString(), PrintColumns{});
+              }),
+              QStringLiteral("frmPrint"));
 }
 
 TEST(WindowOpeners, TheImportWindowOpensTheLoginTable) {

@@ -187,12 +187,18 @@ TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {
           {QStringLiteral("awaitPromise"), false},
           {QStringLiteral("target"), QJsonObject{{QStringLiteral("realm"), QStringLiteral("unknown")}}}},
          "no such frame"},
+        // An intercept holds the client's own windows only, never the whole browser.
         {"network.addIntercept",
          {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}}},
-         "unsupported operation"},
+         "no such frame"},
+        {"network.addIntercept",
+         {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}},
+          {QStringLiteral("contexts"), QJsonArray{theirs}}},
+         "no such frame"},
+        {"network.continueRequest", {{QStringLiteral("request"), QStringLiteral("12")}}, "no such request"},
         {"storage.getCookies", {}, "unsupported operation"},
         {"session.subscribe",
-         {{QStringLiteral("events"), QJsonArray{QStringLiteral("network.beforeRequestSent")}}},
+         {{QStringLiteral("events"), QJsonArray{QStringLiteral("network.responseCompleted")}}},
          "invalid argument"},
     };
     for (const auto& testCase : refused) {

@@ -50,7 +50,7 @@ void ExpectLargestAndTheRest(const ReportGrid& grid, const ChartData& chart, int
 
 TEST_F(ChartDataOfViews, MonthTotalsAreOneColumnPerPeriodWithoutTheRunningTotal) {
     const ReportGrid grid = ReportViews::BuildMonthTotalsView(*Store);
-    const ChartData chart = ReportChartData::For(grid, "月ごとの合計");
+    const ChartData chart = ChartStore::ChartOf(ReportView::Kind::MonthTotals, grid, "月ごとの合計");
     EXPECT_EQ(chart.Title, "月ごとの合計");
     EXPECT_EQ(chart.Form, ChartData::Shape::Columns);
     EXPECT_EQ(chart.Names, (QStringList{"2004年11月以前", "2004年12月", "2005年01月"}));
@@ -60,19 +60,22 @@ TEST_F(ChartDataOfViews, MonthTotalsAreOneColumnPerPeriodWithoutTheRunningTotal)
 
 TEST_F(ChartDataOfViews, ProgramViewsShowTheTwentyLargestAndTheRest) {
     const ReportGrid totals = ReportViews::BuildProgramTotalsView(*Store);
-    const ChartData totalsChart = ReportChartData::For(totals, "広告ごとの合計");
+    const ChartData totalsChart =
+        ChartStore::ChartOf(ReportView::Kind::ProgramTotals, totals, "広告ごとの合計");
     ExpectLargestAndTheRest(totals, totalsChart, 1);
     EXPECT_EQ(totalsChart.Names.first(), "広告1") << "with the older months, s00001 is the largest";
     EXPECT_TRUE(totalsChart.Names.contains("同じ名前")) << "s00004 is among the rest";
     EXPECT_TRUE(totalsChart.Names.contains("その他 (s00006)")) << "a program named その他 gives way";
 
     const ReportGrid month = ReportViews::BuildMonthByProgramView(*Store, "2005/01", 7935);
-    const ChartData monthChart = ReportChartData::For(month, "2005年01月 広告ごとの合計");
+    const ChartData monthChart =
+        ChartStore::ChartOf(ReportView::Kind::MonthByProgram, month, "2005年01月 広告ごとの合計");
     ExpectLargestAndTheRest(month, monthChart, 1);
     EXPECT_TRUE(monthChart.Names.contains("同じ名前 (s00004)"));
     EXPECT_TRUE(monthChart.Names.contains("同じ名前 (s00009)"));
     const ReportGrid day = ReportViews::BuildDayByProgramView(*Store, "2005/01/17", 7935);
-    const ChartData dayChart = ReportChartData::For(day, "2005年01月 2005/01/17");
+    const ChartData dayChart =
+        ChartStore::ChartOf(ReportView::Kind::DayByProgram, day, "2005年01月 2005/01/17");
     ExpectLargestAndTheRest(day, dayChart, 1);
     EXPECT_EQ(dayChart.ValuesName, "今月確定");
     EXPECT_EQ(dayChart.Names.first(), "広告1");
@@ -81,7 +84,8 @@ TEST_F(ChartDataOfViews, ProgramViewsShowTheTwentyLargestAndTheRest) {
 
 TEST_F(ChartDataOfViews, MonthByDayIsEachDaysSalesWithTheRunningConfirmedFigureAsGiven) {
     const ReportGrid grid = ReportViews::BuildMonthByDayView(*Store, "2005/01");
-    const ChartData chart = ReportChartData::For(grid, "2005年01月 この月の合計");
+    const ChartData chart =
+        ChartStore::ChartOf(ReportView::Kind::MonthByDay, grid, "2005年01月 この月の合計");
     EXPECT_EQ(chart.Form, ChartData::Shape::ColumnsWithLine);
     EXPECT_EQ(chart.Names, (QStringList{"2005/01/17", "2005/01/18"}));
     EXPECT_EQ(chart.ValuesName, "昨日売上");
@@ -94,11 +98,13 @@ TEST_F(ChartDataOfViews, MonthByDayIsEachDaysSalesWithTheRunningConfirmedFigureA
 TEST(ChartDataOfEmptyViews, HaveNoBars) {
     TempProgramFolder home;
     const auto store = home.OpenStore();
-    for (const ReportGrid& grid :
-         {ReportViews::BuildMonthTotalsView(*store), ReportViews::BuildProgramTotalsView(*store),
-          ReportViews::BuildMonthByDayView(*store, "2005/01"),
-          ReportViews::BuildDayByProgramView(*store, "2005/01/17", 7935)}) {
-        const ChartData chart = ReportChartData::For(grid, "x");
+    const std::pair<ReportView::Kind, ReportGrid> views[] = {
+        {ReportView::Kind::MonthTotals, ReportViews::BuildMonthTotalsView(*store)},
+        {ReportView::Kind::ProgramTotals, ReportViews::BuildProgramTotalsView(*store)},
+        {ReportView::Kind::MonthByDay, ReportViews::BuildMonthByDayView(*store, "2005/01")},
+        {ReportView::Kind::DayByProgram, ReportViews::BuildDayByProgramView(*store, "2005/01/17", 7935)}};
+    for (const auto& [kind, grid] : views) {
+        const ChartData chart = ChartStore::ChartOf(kind, grid, "x");
         EXPECT_TRUE(chart.IsEmpty()) << grid.Text(0, 0).toStdString();
         EXPECT_TRUE(chart.Tooltip(0, false).isEmpty());
     }

@@ -5,6 +5,7 @@
 #include "reports/MonthViews.h"
 #include "reports/TotalsViews.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -21,6 +22,7 @@ namespace {
 
 struct View {
     const char* Name;
+    ReportView::Kind Kind;
     ReportGrid Grid;
 };
 
@@ -29,11 +31,14 @@ protected:
     void SetUp() override { ChartStore::Fill(*Store); }
 
     std::vector<View> Views() {
-        return {{"months", ReportViews::BuildMonthTotalsView(*Store)},
-                {"programs", ReportViews::BuildProgramTotalsView(*Store)},
-                {"month by day", ReportViews::BuildMonthByDayView(*Store, "2005/01")},
-                {"month by program", ReportViews::BuildMonthByProgramView(*Store, "2005/01", 7935)},
-                {"day by program", ReportViews::BuildDayByProgramView(*Store, "2005/01/17", 7935)}};
+        using Kind = ReportView::Kind;
+        return {{"months", Kind::MonthTotals, ReportViews::BuildMonthTotalsView(*Store)},
+                {"programs", Kind::ProgramTotals, ReportViews::BuildProgramTotalsView(*Store)},
+                {"month by day", Kind::MonthByDay, ReportViews::BuildMonthByDayView(*Store, "2005/01")},
+                {"month by program", Kind::MonthByProgram,
+                 ReportViews::BuildMonthByProgramView(*Store, "2005/01", 7935)},
+                {"day by program", Kind::DayByProgram,
+                 ReportViews::BuildDayByProgramView(*Store, "2005/01/17", 7935)}};
     }
 
     TempProgramFolder Home;
@@ -73,7 +78,8 @@ double InkedShare(const QImage& image) {
 TEST_F(ReportChartOfViews, SeriesHoldTheChartDataOnYenAxesInTheProgramsFont) {
     for (const View& view : Views()) {
         SCOPED_TRACE(view.Name);
-        const ChartData data = ReportChartData::For(view.Grid, QStringLiteral("題 %1").arg(view.Name));
+        const ChartData data =
+            ChartStore::ChartOf(view.Kind, view.Grid, QStringLiteral("題 %1").arg(view.Name));
         const std::unique_ptr<QChart> chart(ReportChart::Build(data));
         EXPECT_EQ(chart->title(), data.Title);
         EXPECT_EQ(chart->titleFont().family(), "ＭＳ Ｐゴシック");
@@ -118,7 +124,7 @@ TEST_F(ReportChartOfViews, SeriesHoldTheChartDataOnYenAxesInTheProgramsFont) {
 
 TEST_F(ReportChartOfViews, TheTooltipNamesTheExactFigureOfTheBarUnderThePointer) {
     const ReportGrid grid = ReportViews::BuildDayByProgramView(*Store, "2005/01/17", 7935);
-    const ChartData data = ReportChartData::For(grid, "日");
+    const ChartData data = ChartStore::ChartOf(ReportView::Kind::DayByProgram, grid, "日");
     const std::unique_ptr<QChart> chart(ReportChart::Build(data));
     QAbstractBarSeries* bars = BarSeries(*chart);
     ASSERT_TRUE(bars);
@@ -133,7 +139,7 @@ TEST_F(ReportChartOfViews, TheTooltipNamesTheExactFigureOfTheBarUnderThePointer)
 TEST_F(ReportChartOfViews, ImagesHaveTheAskedSizeAndAreNotBlank) {
     for (const View& view : Views()) {
         SCOPED_TRACE(view.Name);
-        const ChartData data = ReportChartData::For(view.Grid, QString::fromUtf8(view.Name));
+        const ChartData data = ChartStore::ChartOf(view.Kind, view.Grid, QString::fromUtf8(view.Name));
         QImage image;
         ASSERT_TRUE(image.loadFromData(ChartImage::Png(data, QSize(640, 420)), "PNG"));
         EXPECT_EQ(image.size(), QSize(640, 420));
@@ -144,8 +150,8 @@ TEST_F(ReportChartOfViews, ImagesHaveTheAskedSizeAndAreNotBlank) {
 
 TEST(ReportChartOfAnEmptyView, SaysThereIsNoData) {
     TempProgramFolder home;
-    const ChartData data =
-        ReportChartData::For(ReportViews::BuildMonthTotalsView(*home.OpenStore()), "月ごとの合計");
+    const ChartData data = ChartStore::ChartOf(
+        ReportView::Kind::MonthTotals, ReportViews::BuildMonthTotalsView(*home.OpenStore()), "月ごとの合計");
     const std::unique_ptr<QChart> chart(ReportChart::Build(data));
     EXPECT_TRUE(chart->series().isEmpty());
     QStringList texts;
@@ -163,14 +169,15 @@ TEST(ReportChartOfYearsOfMonths, NamesEveryFewBarsFromTheFirstAndKeepsEveryBar) 
     for (int index = 0; index < 120; ++index) {
         const int year = 2005 + index / 12;
         const int month = index % 12 + 1;
-        store->Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"),
-                   {QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0')),
-                    QStringLiteral("%1年%2月%3")
-                        .arg(year)
-                        .arg(month, 2, 10, QLatin1Char('0'))
-                        .arg(index ? "" : "以前")});
+        StoreRows::Add(*store,
+                       StoreRows::Period{QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0')),
+                                         QStringLiteral("%1年%2月%3")
+                                             .arg(year)
+                                             .arg(month, 2, 10, QLatin1Char('0'))
+                                             .arg(index ? "" : "以前")});
     }
-    const ChartData data = ReportChartData::For(ReportViews::BuildMonthTotalsView(*store), "月ごとの合計");
+    const ChartData data = ChartStore::ChartOf(ReportView::Kind::MonthTotals,
+                                               ReportViews::BuildMonthTotalsView(*store), "月ごとの合計");
     const std::unique_ptr<QChart> chart(ReportChart::Build(data));
     ASSERT_EQ(BarSeries(*chart)->barSets().first()->count(), 120);
     EXPECT_FALSE(NamesAxisOf(*chart));

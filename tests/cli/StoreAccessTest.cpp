@@ -1,6 +1,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/CliTool.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,8 +55,10 @@ TEST(StoreAccess, AStoreInAReadOnlyFolderCanBeViewedAndSaysWhyItCannotBeWritten)
     {
         // The folder as a crash leaves it: the last import only in the -wal file.
         auto store = home.OpenStore();
-        store->Run(QStringLiteral(
-            "INSERT INTO TActionMaster VALUES (99, 'p0001', '2005/01/18', 1, 0, 0, 0, 0, 0, 0)"));
+        StoreRows::Add(*store, StoreRows::Day{.ActID = 99,
+                                              .ProID = QStringLiteral("p0001"),
+                                              .ActDate = QStringLiteral("2005/01/18"),
+                                              .Uriage = 1});
         QTemporaryDir copy;
         for (const char* suffix : {"", "-wal", "-shm"})
             ASSERT_TRUE(QFile::copy(home.File(QStringLiteral("afdata.mdb") + QLatin1String(suffix)),
@@ -131,4 +134,34 @@ TEST(StoreAccess, AFullDiskIsSaidInJapanese) {
         ADD_FAILURE() << run.Err.toStdString();
     }
     QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint.path()});
+}
+
+// The tool's writing commands make a copied-in store private and say so once; a command that only
+// reads leaves the folder alone. A store that belongs to another account is refused with the reason.
+TEST(StoreAccess, AWritingCommandMakesACopiedStorePrivateAndRefusesAnotherAccountsStore) {
+    TempProgramFolder home;
+    const QString store = ProgramFolder::StorePath(home.Path());
+    const auto loose =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(store, loose));
+    const ToolRun viewed = RunCli(View(home.Path()));
+    EXPECT_EQ(viewed.ExitCode, 0) << viewed.Err.toStdString();
+    EXPECT_EQ(QFile::permissions(store) & loose, loose);
+
+    const ToolRun imported = RunCli(Import(home.Path(), QStringLiteral("2005/01/17")));
+    EXPECT_EQ(imported.ExitCode, 0) << imported.Err.toStdString();
+    EXPECT_TRUE(imported.Err.startsWith(QStringLiteral("ほかのアカウントからも読めた次のファイル・フォルダを"
+                                                       "、本人だけが使えるようにしました。\nafdata.mdb")))
+        << imported.Err.toStdString();
+    EXPECT_EQ(QFile::permissions(store) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    const ToolRun again = RunCli(Rename(home.Path()));
+    EXPECT_FALSE(again.Err.contains(QStringLiteral("本人だけ"))) << again.Err.toStdString();
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a store of another account needs root to make";
+    ASSERT_EQ(::chown(QFile::encodeName(store).constData(), 65534, 65534), 0);
+    const ToolRun refused = RunCli(Rename(home.Path()));
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_TRUE(refused.Err.contains(QStringLiteral("ほかのアカウント（nobody）のもの")))
+        << refused.Err.toStdString();
 }

@@ -7,6 +7,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/Sanitizers.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -123,16 +124,16 @@ TEST_F(ActPassWindow, HasTheDesignedControls) {
 
 TEST_F(ActPassWindow, AFirstSettingIgnoresTheOldBox) {
     // No row, a Null password, an empty one: no password is set in any of them.
-    const std::vector<std::pair<QString, QString>> cases{
-        {QString(), QStringLiteral("whatever")},
-        {QStringLiteral("INSERT INTO LoginPassword (password) VALUES (NULL)"), QString()},
-        {QStringLiteral("INSERT INTO LoginPassword (password) VALUES ('')"), QStringLiteral("x")},
+    const std::vector<std::pair<std::optional<QVariant>, QString>> cases{
+        {std::nullopt, QStringLiteral("whatever")},
+        {QVariant(), QString()},
+        {QString(""), QStringLiteral("x")},
     };
-    for (const auto& [setup, oldText] : cases) {
-        SCOPED_TRACE(setup.toStdString());
+    for (const auto& [kept, oldText] : cases) {
+        SCOPED_TRACE(kept ? (kept->isNull() ? "Null" : "empty") : "no row");
         Store->Run(QStringLiteral("DELETE FROM LoginPassword"));
-        if (!setup.isEmpty())
-            Store->Run(setup);
+        if (kept)
+            StoreRows::Add(*Store, StoreRows::ProgramPassword{*kept});
         Attempt(oldText, QStringLiteral("NewPass"), QStringLiteral("newpass "));
         ExpectStoredDone();
         const QStringList rows = Rows();
@@ -201,8 +202,7 @@ TEST_F(ActPassWindow, ChangingThenRemovingLeavesNoPromptAtTheNextStart) {
 
 TEST_F(ActPassWindow, OnlyTheFirstRowIsComparedAndChanged) {
     ProgramPassword::Store(*Store, QStringLiteral("first"));
-    Store->Run(QStringLiteral("INSERT INTO LoginPassword (password) VALUES (?)"),
-               {PasswordHash::Create(QStringLiteral("second"))});
+    StoreRows::Add(*Store, StoreRows::ProgramPassword{PasswordHash::Create(QStringLiteral("second"))});
     const QString secondRow = Rows().at(1);
 
     Attempt(QStringLiteral("second"), QStringLiteral("third"), QStringLiteral("third"));

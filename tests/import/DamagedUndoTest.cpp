@@ -5,8 +5,10 @@
 #include "import/ImportUndo.h"
 #include "import/RecordedImport.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Sha256.h"
 #include "store/ChangeRecorder.h"
 #include "store/Changeset.h"
+#include "store/ChangesetLayout.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 #include "store/UndoRecordBytes.h"
@@ -157,8 +159,10 @@ protected:
             EXPECT_EQ(ReportSamples::Dump(*Store), before);
         }
     }
+    // With its hash, as if it had been kept so: the checks behind the hash see it.
     void Keep(const QByteArray& undoData) {
-        Store->Run(QStringLiteral("UPDATE TImportLog SET UndoData = ? WHERE ImportID = ?"), {undoData, IdB});
+        Store->Run(QStringLiteral("UPDATE TImportLog SET UndoData = ?, UndoHash = ? WHERE ImportID = ?"),
+                   {undoData, Sha256::Hex(undoData), IdB});
     }
     // Each case starts from the store as the two imports left it, whatever an earlier case did.
     void Restore() {
@@ -306,6 +310,37 @@ TEST_F(DamagedUndoTest, TheToolRefusesADamagedUndoRecordAsAChildProcessThatEnds)
     EXPECT_EQ(RunCli({QStringLiteral("--home"), Home.Path(), QStringLiteral("undo"), QStringLiteral("--yes")})
                   .ExitCode,
               0);
+}
+
+// Cut exactly between two tables' changes, a record is well formed and of the import's own tables;
+// only the hash kept with it tells that part of the import is missing.
+TEST_F(DamagedUndoTest, ARecordCutBetweenItsTablesIsRefusedByItsHash) {
+    // A changeset, as an older release kept, cut before the header of its last table: 'T', the
+    // column count, a key mark per column, the name.
+    Import(true);
+    const std::pair<const char*, int> tables[] = {{"TADMaster", 2},      {"TCategoryMaster", 2},
+                                                  {"TProgramMaster", 8}, {"TActionMaster", 10},
+                                                  {"TRewardMaster", 4},  {"TYMMaster", 2}};
+    qsizetype cut = 0;
+    for (const auto& [name, columns] : tables) {
+        const qsizetype at = UndoB.indexOf(QByteArray(name) + '\0');
+        if (at > 0)
+            cut = std::max(cut, at - 2 - columns);
+    }
+    ASSERT_GT(cut, 0);
+    ASSERT_EQ(UndoB.at(cut), 'T');
+    ASSERT_TRUE(ChangesetLayout(UndoB.left(cut)).Damage().isEmpty()) << "well formed";
+    Store->Run(QStringLiteral("UPDATE TImportLog SET UndoData = ? WHERE ImportID = ?"),
+               {UndoB.left(cut), IdB});
+    const QString before = ReportSamples::Dump(*Store);
+    ImportUndo undo(*Store, Home.Path());
+    ImportUndo::Result refusal;
+    const auto entry = undo.Next(refusal);
+    ASSERT_TRUE(entry) << refusal.Message.toStdString();
+    const ImportUndo::Result result = undo.Run(*entry);
+    EXPECT_EQ(result.Kind, ImportUndo::Outcome::Damaged);
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("ハッシュ"))) << result.Message.toStdString();
+    EXPECT_EQ(ReportSamples::Dump(*Store), before);
 }
 
 } // namespace

@@ -209,11 +209,13 @@ protected:
 
     // Starts a fetch and returns once it has asked the site for the login page, or has ended.
     QProcess& StartFetchUntilTheLoginPage() {
+        const int asked = Site.RequestCount(QStringLiteral("/login"));
         QProcess& process = Tool.Start({QStringLiteral("--home"), Home.Path(), QStringLiteral("fetch")});
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (Site.RequestCount(QStringLiteral("/login")) > 0 || process.state() == QProcess::NotRunning)
+            if (Site.RequestCount(QStringLiteral("/login")) > asked ||
+                process.state() == QProcess::NotRunning)
                 loop.quit();
         });
         poll.start(20);
@@ -381,6 +383,36 @@ TEST_P(FetchCommandTest, NeverRunsBesideTheProgramAndEndsItsBrowserOnSigterm) {
     EXPECT_TRUE(NoBrowserLeft());
     EXPECT_TRUE(FetchFolders().isEmpty());
     EXPECT_EQ(FetchLogRows(), QStringList{QStringLiteral("failed|<null>")});
+}
+
+// A second signal ends the run at once, and a run killed outright cleans up nothing itself: the
+// temporary folders (one holds the login's cookies) go all the same, the latter by the next run.
+TEST_P(FetchCommandTest, NoTemporaryFolderOutlivesASecondSignalOrAKill) {
+    Site.AddNeverLoadingPage(QStringLiteral("/login"),
+                             HtmlPage(QStringLiteral("<p>しばらくお待ちください</p>")));
+    {
+        QProcess& process = StartFetchUntilTheLoginPage();
+        ASSERT_FALSE(FetchFolders().isEmpty());
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ASSERT_TRUE(WaitForEnd(process));
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_TRUE(FetchFolders().isEmpty()) << FetchFolders().join(u' ').toStdString();
+        EXPECT_TRUE(NoBrowserLeft());
+    }
+    {
+        QProcess& process = StartFetchUntilTheLoginPage();
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        ASSERT_TRUE(WaitForEnd(process));
+        for (qint64 pid : BrowsersOfTheRuns())
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        EXPECT_TRUE(NoBrowserLeft());
+        EXPECT_FALSE(FetchFolders().isEmpty());
+    }
+    Arrange();
+    const ToolRun next = Fetch();
+    EXPECT_EQ(next.ExitCode, 0) << next.Err.toStdString();
+    EXPECT_TRUE(FetchFolders().isEmpty()) << FetchFolders().join(u' ').toStdString();
 }
 
 TEST_P(FetchCommandTest, ABrowserKilledMidwayIsAFailedFetchAndLeavesNothing) {

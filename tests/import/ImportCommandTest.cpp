@@ -274,7 +274,8 @@ TEST(ImportCommand, UndoShowsItsQuestionAndGoesOnWithYes) {
 
     const ToolRun asked = RunCli(undo);
     EXPECT_EQ(asked.ExitCode, 1);
-    EXPECT_TRUE(asked.Err.contains(QStringLiteral("に読み込んだ 2005/01/17 の速報を取り消しますか？\n")));
+    EXPECT_TRUE(asked.Err.contains(
+        QStringLiteral("に読み込んだA8ネットの 2005/01/17 の速報「REPORT.CSV」を取り消しますか？\n")));
     EXPECT_TRUE(asked.Err.endsWith(QStringLiteral("取り消すには --yes を付けてください。\n")))
         << asked.Err.toStdString();
     EXPECT_EQ(StoreContents(home), imported);

@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "store/StoreDb.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -131,9 +132,10 @@ TEST_F(ImportUndoTest, LogsWhatEachImportReadAndWrote) {
         std::tuple(1, 1, 2));
     EXPECT_EQ(
         ImportUndo::Question(b),
-        QStringLiteral("2005/01/18 09:31 に読み込んだ 2005/01/18 の速報を取り消しますか？\r\n"
+        QStringLiteral("2005/01/18 09:31 に読み込んだA8ネットの 2005/01/18 の速報「%1」を取り消しますか？\r\n"
                        "プログラムの追加 1 件、日別の実績 2 件、報酬の書込み 2 件が、読込みの前の状態に戻り"
-                       "ます。"));
+                       "ます。")
+            .arg(b.FileName));
 }
 
 TEST_F(ImportUndoTest, AStoppedImportIsLoggedWithWhatItKeptAndUndoesWhole) {
@@ -229,8 +231,8 @@ TEST_F(ImportUndoTest, WarnsOfTheSameFileAndOfAnOlderReport) {
         return found;
     };
     // An empty log: the daily figures give the newest date.
-    Store->Run(
-        QStringLiteral("INSERT INTO TActionMaster VALUES (1, 'p9', '2005/01/17', 1, 1, 1, 1, 1, 1, 1)"));
+    StoreRows::Add(*Store,
+                   StoreRows::Day{.ProID = QStringLiteral("p9"), .ActDate = QStringLiteral("2005/01/17")});
     EXPECT_EQ(texts(QStringLiteral("aaa"), QStringLiteral("2005/01/16")), QStringList{older});
     EXPECT_TRUE(texts(QStringLiteral("aaa"), QStringLiteral("2005/01/17")).isEmpty());
     Store->Run(QStringLiteral("DELETE FROM TActionMaster"));

@@ -1,7 +1,7 @@
 #include "InportWindowFixture.h"
 
 #include "import/ReportDropFrame.h"
-#include "support/StoredLogins.h"
+#include "teststore/StoreRows.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -29,8 +29,8 @@ void InportWindowTest::StoreCredentials(const QString& loginId, const QString& p
     const auto stored = [](const QString& value) {
         return value.isNull() ? std::nullopt : std::optional<QString>(value);
     };
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10, stored(loginId),
-               stored(password));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10,
+                                            stored(loginId), stored(password)});
 }
 
 std::shared_ptr<ScriptedWindow> InportWindowTest::A8LoginSite() {

@@ -7,6 +7,7 @@
 #include "platform/HalfWidthSpaces.h"
 #include "store/StoreDb.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ namespace {
 
 struct ImportCase {
     QString Name;
-    QStringList Setup; // SQL run on the store before the import
+    std::vector<StoreRows::Row> Setup; // in the store before the import
     QString ReportDate;
     QList<QStringList> Records;
     QList<std::pair<QString, QString>> Expected; // query → its rows
@@ -73,8 +74,7 @@ QList<ImportCase> Cases() {
          {{Periods, QStringLiteral("200501|2005年01月以前;200502|2005年02月;200503|2005年03月")},
           {Rewards, QStringLiteral("200502|p1|20")}}},
         {QStringLiteral("After a gap the earlier-months period is added but gets no reward"),
-         {QStringLiteral(
-             "INSERT INTO TYMMaster VALUES ('200409', '2004年09月以前'), ('200412', '2004年12月以前')")},
+         {StoreRows::Period{"200409", "2004年09月以前"}, StoreRows::Period{"200412", "2004年12月以前"}},
          QStringLiteral("2005/01/17"),
          {Record({{RewardLastMonth, QStringLiteral("2000")}, {RewardEarlier, QStringLiteral("3000")}})},
          {{Periods,
@@ -111,21 +111,25 @@ QList<ImportCase> Cases() {
          {Record({{ProgramName, longName}})},
          {{QStringLiteral("SELECT ProName FROM TProgramMaster"), longName.left(99)}}},
         {QStringLiteral("A stored program keeps everything"),
-         {QStringLiteral(
-             "INSERT INTO TProgramMaster VALUES ('p1', '改名した名前', 7, 's9', '2004/01/01', NULL, "
-             "'2004/01/02', 1)")},
+         {StoreRows::Program{.ProID = "p1",
+                             .ProName = "改名した名前",
+                             .CateID = 7,
+                             .ADID = "s9",
+                             .StartDate = "2004/01/01",
+                             .EndDate = QVariant(),
+                             .ContractDate = "2004/01/02",
+                             .State = 1}},
          QStringLiteral("2005/01/17"),
          {Record({{ProgramName, QStringLiteral("新しい名前")},
                   {EndDate, QStringLiteral("2005/02/28")},
                   {State, QStringLiteral("提携解除")}})},
          {{Programs, QStringLiteral("p1|改名した名前|7|s9|2004/01/01|<null>|2004/01/02|1")}}},
         {QStringLiteral("A reward read as 0 stays, one read as 6000 is overwritten"),
-         {QStringLiteral(
-              "INSERT INTO TYMMaster VALUES ('200411', '2004年11月以前'), ('200412', '2004年12月'), "
-              "('200501', '2005年01月')"),
-          QStringLiteral(
-              "INSERT INTO TRewardMaster VALUES (1, '200501', 'p1', 5000), (2, '200412', 'p1', 5000), "
-              "(3, '200411', 'p1', 5000)")},
+         {StoreRows::Period{"200411", "2004年11月以前"}, StoreRows::Period{"200412", "2004年12月"},
+          StoreRows::Period{"200501", "2005年01月"},
+          StoreRows::Reward{.RewardID = 1, .YMID = "200501", .ProID = "p1", .Amount = 5000},
+          StoreRows::Reward{.RewardID = 2, .YMID = "200412", .ProID = "p1", .Amount = 5000},
+          StoreRows::Reward{.RewardID = 3, .YMID = "200411", .ProID = "p1", .Amount = 5000}},
          QStringLiteral("2005/01/17"),
          {Record({{RewardThisMonth, QStringLiteral("6000")},
                   {RewardLastMonth, QStringLiteral("0")},
@@ -141,10 +145,10 @@ QList<ImportCase> Cases() {
           {QStringLiteral("SELECT CateName FROM TCategoryMaster"), QStringLiteral("カテゴリB")},
           {QStringLiteral("SELECT ProName FROM TProgramMaster"), QStringLiteral("名前")}}},
         {QStringLiteral("New IDs follow the walk of the ID column"),
-         {QStringLiteral("INSERT INTO TCategoryMaster VALUES (1, 'x'), (2, 'カテゴリB'), (5, 'y')"),
-          QStringLiteral(
-              "INSERT INTO TActionMaster VALUES (1, 'q', '2005/01/01', 1, 1, 1, 1, 1, 1, 1), "
-              "(2, 'q', '2005/01/02', 1, 1, 1, 1, 1, 1, 1), (5, 'q', '2005/01/03', 1, 1, 1, 1, 1, 1, 1)")},
+         {StoreRows::Category{1, "x"}, StoreRows::Category{2, "カテゴリB"}, StoreRows::Category{5, "y"},
+          StoreRows::Day{.ActID = 1, .ProID = "q", .ActDate = "2005/01/01"},
+          StoreRows::Day{.ActID = 2, .ProID = "q", .ActDate = "2005/01/02"},
+          StoreRows::Day{.ActID = 5, .ProID = "q", .ActDate = "2005/01/03"}},
          QStringLiteral("2005/01/17"),
          {Record({{ClickCount, QStringLiteral("1")}}),
           Record({{ProgramId, QStringLiteral("p2")},
@@ -159,7 +163,7 @@ QList<ImportCase> Cases() {
            QStringLiteral("1|q;2|q;3|p2;4|p1;5|q;6|p3")},
           {QStringLiteral("SELECT COUNT(*) FROM TADMaster"), QStringLiteral("1")}}},
         {QStringLiteral("A daily row already stored for the date keeps its first values"),
-         {QStringLiteral("INSERT INTO TActionMaster VALUES (1, 'p1', '2005/01/17', 100, 1, 1, 1, 1, 1, 1)")},
+         {StoreRows::Day{.ActID = 1, .ProID = "p1", .ActDate = "2005/01/17", .Uriage = 100, .YesUri = 1}},
          QStringLiteral("2005/01/17"),
          {Record({{RewardThisMonth, QStringLiteral("999")}, {SalesYesterday, QStringLiteral("5")}})},
          {{QStringLiteral("SELECT ActID, Uriage, YesUri FROM TActionMaster"), QStringLiteral("1|100|1")},
@@ -187,8 +191,7 @@ TEST(ReportImporter, ImportsEachCaseAsDesigned) {
         SCOPED_TRACE(test.Name.toStdString());
         TempProgramFolder home;
         auto store = home.OpenStore();
-        for (const QString& sql : test.Setup)
-            store->Run(sql);
+        StoreRows::Add(*store, test.Setup);
         const ReportImporter::Result result =
             ReportImporter(*store, home.Path()).Run(test.ReportDate, Rows(test.Records));
         ASSERT_EQ(result.Kind, ReportImporter::Outcome::Completed) << result.Message.toStdString();

@@ -150,7 +150,9 @@ TEST_F(InportWindowTest, LongTextsStayInsideTheirLabelsAndShowWholeInATooltip) {
     // A status of many lines: what is shown fits the label's height.
     StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
     ServeReportDate(QStringLiteral("2005/01/17"));
-    A8Site->AfterLogin.Origin = QStringLiteral("https://a-console-host-with-a-rather-long-name.example:8443");
+    A8Site->AfterLogin.Origin =
+        QStringLiteral("https://a-console-host-with-a-rather-long-name-that-goes-on-and-on-for-a-good-while-"
+                       "and-then-some-more.service-console.example:8443");
     ClickOpenA8();
     QLabel* state = Window().lblState;
     ASSERT_FALSE(state->toolTip().isEmpty());
@@ -294,8 +296,9 @@ TEST_F(InportWindowTest, TheUndoButtonAsksThenTakesTheImportBack) {
     ASSERT_EQ(Dialogs.Messages.size(), 1);
     EXPECT_EQ(Dialogs.Messages.at(0).Title, QStringLiteral("読込みの取り消し"));
     EXPECT_EQ(Dialogs.Messages.at(0).ButtonKind, UserDialogs::Buttons::YesNo);
-    EXPECT_TRUE(Dialogs.Messages.at(0).Text.contains(QStringLiteral(
-        "2005/01/17 の速報を取り消しますか？\r\nプログラムの追加 3 件、日別の実績 1 件、報酬の書込み 3 件")))
+    EXPECT_TRUE(Dialogs.Messages.at(0).Text.contains(
+        QStringLiteral("に読み込んだA8ネットの 2005/01/17 の速報「REPORT.CSV」を取り消しますか？\r\n"
+                       "プログラムの追加 3 件、日別の実績 1 件、報酬の書込み 3 件")))
         << Dialogs.Messages.at(0).Text.toStdString();
     EXPECT_EQ(ReportSamples::Dump(*Store), imported);
 

@@ -198,8 +198,7 @@ TEST_F(InportWindowTest, EveryFailureSaysWhyAndHowToGoOn) {
          {"ログインの後のページに「レポート最終更新日：」が見つかりません。"}},
         {"the label on an unlisted site",
          [](ScriptedWindow& site) { site.AfterLogin.Origin = QStringLiteral("https://console.example"); },
-         {"ログインのページのサイト（https://a8.example）ではないサイト（https://console.example）",
-          "[A8] ReportOrigins に https://console.example を書き加えて"}},
+         {"ログインのページのサイト（https://a8.example）ではないサイト（https://console.example）"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -218,6 +217,8 @@ TEST_F(InportWindowTest, EveryFailureSaysWhyAndHowToGoOn) {
         EXPECT_TRUE(message.Text.contains(QStringLiteral("【日付を入力】")));
         for (const QString& said : c.Said)
             EXPECT_TRUE(state.contains(said)) << state.toStdString();
+        // No message asks the user to trust a site the pages led to.
+        EXPECT_FALSE(state.contains(QStringLiteral("ReportOrigins"))) << state.toStdString();
         EXPECT_TRUE(Window().lblReportDay->text().isEmpty());
         EXPECT_FALSE(Dialogs.WaitCursor);
     }
@@ -256,6 +257,49 @@ TEST_F(InportWindowTest, ClosingTheWindowEndsAWaitCleanly) {
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
     EXPECT_TRUE(Window().ReportDate.isEmpty());
     EXPECT_FALSE(Dialogs.WaitCursor);
+}
+
+TEST_F(InportWindowTest, WhileTheLoginWaitsOnlyTheCloseButtonTakesInput) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    ServeReportDate(QStringLiteral("2005/01/17"));
+    Dialogs.FileAnswers = {Fixture(QStringLiteral("REPORT.CSV"))};
+    bool tried = false;
+    QStringList liveDuringWait;
+    A8Site->Login.WhileLoading = [&] {
+        if (tried)
+            return;
+        tried = true;
+        for (QWidget* control : Window().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isEnabled())
+                liveDuringWait << control->objectName();
+        }
+        // Each of these, run now, would race the login for the store or the report date.
+        QTest::mouseClick(Window().cmdUndoImport, Qt::LeftButton);
+        QTest::mouseClick(Window().cmdSelectFile, Qt::LeftButton);
+        QTest::mouseClick(Window().cmdIDPass, Qt::LeftButton);
+        QTest::mouseClick(Window().cmdInputDate, Qt::LeftButton);
+        QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+        Window().cmdUndoImport->setFocus();
+        QTest::keyClick(&Window(), Qt::Key_Space);
+        EXPECT_FALSE(DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))}));
+    };
+    ClickOpenA8();
+
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(liveDuringWait, QStringList{QStringLiteral("cmdUnload")});
+    EXPECT_EQ(LoginTableOpenings, 0);
+    EXPECT_TRUE(Dialogs.FileQuestions.isEmpty());
+    EXPECT_TRUE(Dialogs.Questions.isEmpty());
+    EXPECT_TRUE(Window().lblPass->text().isEmpty());
+    // Only the login's own message: no undo, drop or import spoke during the wait.
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(Dialogs.Messages[0].Title, QStringLiteral("速報ダウンロード"));
+    EXPECT_EQ(Window().ReportDate, QStringLiteral("2005/01/17"));
+    // Afterwards the window takes input as before.
+    for (QWidget* control : Window().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    QTest::mouseClick(Window().cmdIDPass, Qt::LeftButton);
+    EXPECT_EQ(LoginTableOpenings, 1);
 }
 
 TEST_F(InportWindowTest, TheLoginTableOpensOverTheWindow) {

@@ -4,9 +4,9 @@
 #include "program/Settings.h"
 #include "store/StoreChoices.h"
 #include "support/NoKeyring.h"
-#include "support/StoredLogins.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBrowsers.h"
+#include "teststore/StoreRows.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -46,6 +46,11 @@ private:
             return S->SetValueByName(name, value);
         }
         bool SubmitLoginForm(const QStringList& names) override { return S->SubmitLoginForm(names); }
+        bool GuardRequests(const QStringList& origins) override { return S->GuardRequests(origins); }
+        void EndGuard() override { S->EndGuard(); }
+        std::optional<QStringList> FormTargets(const QStringList& names) override {
+            return S->FormTargets(names);
+        }
         std::optional<QString> PageText() override { return S->PageText(); }
         QString Origin() const override { return S->Origin(); }
         void Cancel() override { S->Cancel(); }
@@ -110,7 +115,8 @@ TEST_P(SiteLauncherBrowserTest, FillsEachServicesFormByNameWithTheValuesExactlyA
     int sort = 0;
     for (const LoginForm& form : TestSettings.LoginForms) {
         SCOPED_TRACE(form.AFID.toStdString());
-        AddService(*Store, form.AFID, form.AFID, ++sort, LoginId(form.AFID), Password(form.AFID));
+        StoreRows::Add(
+            *Store, StoreRows::Login{form.AFID, form.AFID, ++sort, LoginId(form.AFID), Password(form.AFID)});
         Site.AddPage(QStringLiteral("/login/") + form.AFID, LoginPage(form.IdField, form.PasswordField));
 
         const SiteLauncher::Result result = Launcher->Launch(form.AFID);
@@ -128,8 +134,9 @@ TEST_P(SiteLauncherBrowserTest, FillsEachServicesFormByNameWithTheValuesExactlyA
 }
 
 TEST_P(SiteLauncherBrowserTest, LeavesAFieldThatHoldsTheValueOrIsMissingAlone) {
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
-               LoginId(QStringLiteral("a8net")), Password(QStringLiteral("a8net")));
+    StoreRows::Add(*Store,
+                   StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                    LoginId(QStringLiteral("a8net")), Password(QStringLiteral("a8net"))});
     struct Case {
         const char* What;
         QString Page;
@@ -150,8 +157,8 @@ TEST_P(SiteLauncherBrowserTest, LeavesAFieldThatHoldsTheValueOrIsMissingAlone) {
 TEST_P(SiteLauncherBrowserTest, FillsAsSoonAsTheFieldsAreThereWithoutWaitingForTheLoad) {
     // A wait for the load would run into this limit and stop unfilled.
     TestSettings.PageTimeoutMs = 60000;
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
-               QStringLiteral("a8-pw"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            QStringLiteral("a8-id"), QStringLiteral("a8-pw")});
     const QString drawnLater = QStringLiteral(
         "<!doctype html><html><body><script>"
         "addEventListener('load', () => setTimeout(() => document.body.insertAdjacentHTML('beforeend',"
@@ -172,8 +179,8 @@ TEST_P(SiteLauncherBrowserTest, FillsAsSoonAsTheFieldsAreThereWithoutWaitingForT
 }
 
 TEST_P(SiteLauncherBrowserTest, NothingReachesAnotherSiteOrAFrameOfOne) {
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
-               QStringLiteral("a8-pw"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            QStringLiteral("a8-id"), QStringLiteral("a8-pw")});
     FakeSite other;
     ASSERT_TRUE(other.IsListening());
     // The other site's page tells its server whatever its fields come to hold.
@@ -234,10 +241,10 @@ TEST_P(SiteLauncherBrowserTest, NothingReachesAnotherSiteOrAFrameOfOne) {
 }
 
 TEST_P(SiteLauncherBrowserTest, ASecondLaunchWhileTheFirstWaitsGetsItsOwnWindowAndBothComplete) {
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
-               QStringLiteral("a8-pw"));
-    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-id"),
-               QStringLiteral("ja-pw"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            QStringLiteral("a8-id"), QStringLiteral("a8-pw")});
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("janet"), QStringLiteral("JAネット"), 2,
+                                            QStringLiteral("ja-id"), QStringLiteral("ja-pw")});
     Site.AddPage(QStringLiteral("/login/a8net"), LoginPage("login", "passwd"));
     Site.AddPage(QStringLiteral("/login/janet"), LoginPage("id", "pass"));
 
@@ -265,8 +272,10 @@ TEST_P(SiteLauncherBrowserTest, ASecondLaunchWhileTheFirstWaitsGetsItsOwnWindowA
 
 TEST_P(SiteLauncherBrowserTest, ALaunchDuringAnotherWindowsPageWaitCompletesFirst) {
     TestSettings.PageTimeoutMs = 3000;
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
-    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-id"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            QStringLiteral("a8-id")});
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("janet"), QStringLiteral("JAネット"), 2,
+                                            QStringLiteral("ja-id")});
     Site.AddPage(QStringLiteral("/login/janet"), LoginPage("id", "pass"));
     // The browser runs already, so the first launch waits on its page alone.
     ASSERT_EQ(Launcher->Launch(QStringLiteral("janet")).Kind, Outcome::Filled);
@@ -309,8 +318,8 @@ TEST_P(SiteLauncherBrowserTest, WithoutTheKeyringThePageOpensWithOnlyTheIdFilled
     KeyringModule keyring(KeyringModule::PathFor(QStringLiteral(PERUKION_BIN_DIR)));
     StoreChoices(*Store).Save(QStringLiteral("PasswordPlace"), QStringLiteral("keyring"));
     StoreChoices(*Store).StoreId();
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
-               LoginId(QStringLiteral("a8net")));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            LoginId(QStringLiteral("a8net"))});
     Site.AddPage(QStringLiteral("/login/a8net"),
                  LoginPage(QStringLiteral("login"), QStringLiteral("passwd")));
     SiteLauncher launcher(*Store, TestSettings, *Browsers, keyring);

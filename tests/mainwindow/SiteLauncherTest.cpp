@@ -2,8 +2,8 @@
 #include "program/Settings.h"
 #include "support/NoKeyring.h"
 #include "support/ScriptedBrowser.h"
-#include "support/StoredLogins.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -18,10 +18,13 @@ protected:
     SiteLauncherTest() {
         TestSettings.PageTimeoutMs = 300;
         TestSettings.PageSettleMs = 0;
-        AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("my-id"),
-                   QStringLiteral("pa\"ss\\'</script>田中"));
-        AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-user"));
-        AddService(*Store, QStringLiteral("shopx"), QStringLiteral("よその店"), 3, QStringLiteral("x"));
+        StoreRows::Add(*Store,
+                       StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                        QStringLiteral("my-id"), QStringLiteral("pa\"ss\\'</script>田中")});
+        StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("janet"), QStringLiteral("JAネット"), 2,
+                                                QStringLiteral("ja-user")});
+        StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("shopx"), QStringLiteral("よその店"), 3,
+                                                QStringLiteral("x")});
     }
 
     TempProgramFolder Home;

@@ -6,12 +6,13 @@
 #include "platform/Twips.h"
 #include "program/Settings.h"
 #include "store/StoreChoices.h"
+#include "store/modEncryption.h"
 #include "support/DesignedWindow.h"
 #include "support/NoKeyring.h"
 #include "support/RecordingDialogs.h"
 #include "support/ScriptedBrowser.h"
-#include "support/StoredLogins.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
@@ -156,15 +157,16 @@ TEST_F(frmMainTest, ThePanelsTextLiesInsideWhatTheFrameShows) {
 }
 
 TEST_F(frmMainTest, ListsTheServicesWithALoginIdInSortOrder) {
-    AddService(*Store, QStringLiteral("valuecom"), QStringLiteral("バリューコマース"), 3,
-               QStringLiteral("v"));
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a"));
-    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, std::nullopt,
-               QStringLiteral("p"));
-    AddService(*Store, QStringLiteral("acctrade"), QStringLiteral("アクセストレード"), 4, QString(),
-               QStringLiteral("p"));
-    AddService(*Store, QStringLiteral("googlead"), QStringLiteral("Googleアドセンス"), 0,
-               QStringLiteral("g"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("valuecom"), QStringLiteral("バリューコマース"), 3,
+                                            QStringLiteral("v")});
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            QStringLiteral("a")});
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("janet"), QStringLiteral("JAネット"), 2,
+                                            std::nullopt, QStringLiteral("p")});
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("acctrade"), QStringLiteral("アクセストレード"), 4,
+                                            QString(), QStringLiteral("p")});
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("googlead"), QStringLiteral("Googleアドセンス"), 0,
+                                            QStringLiteral("g")});
     Store->Run(QStringLiteral("INSERT INTO TAfiliateIDPass (AFID, AFName, sort, ID) VALUES ('amazonecom', "
                               "'Amazon.com', 5, '   ')"));
 
@@ -178,8 +180,8 @@ TEST_F(frmMainTest, ListsTheServicesWithALoginIdInSortOrder) {
 }
 
 TEST_F(frmMainTest, TheOpenListKeepsTheKeysOutOfSight) {
-    AddService(*Store, QStringLiteral("googlead"), QStringLiteral("Googleアドセンス"), 1,
-               QStringLiteral("g"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("googlead"), QStringLiteral("Googleアドセンス"), 1,
+                                            QStringLiteral("g")});
     auto window = MakeWindow();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -203,8 +205,8 @@ TEST_F(frmMainTest, TheKeyComesBackFromTheEntryWhateverTheNamesLength) {
 }
 
 TEST_F(frmMainTest, WithoutAnyLoginIdTheListAndItsButtonAreDisabledAndAClickDoesNothing) {
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, std::nullopt,
-               QStringLiteral("p"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            std::nullopt, QStringLiteral("p")});
     auto window = MakeWindow();
     EXPECT_EQ(window->cboAF->count(), 0);
     EXPECT_FALSE(window->cboAF->isEnabled());
@@ -215,8 +217,10 @@ TEST_F(frmMainTest, WithoutAnyLoginIdTheListAndItsButtonAreDisabledAndAClickDoes
 }
 
 TEST_F(frmMainTest, ButtonsOpenTheirWindowsAndTheListFollowsTheLoginTable) {
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a"));
-    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, std::nullopt);
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            QStringLiteral("a")});
+    StoreRows::Add(*Store,
+                   StoreRows::Login{QStringLiteral("janet"), QStringLiteral("JAネット"), 2, std::nullopt});
     QStringList opened;
     frmMain* shown = nullptr;
     const auto opener = [&](const char* name, std::function<void()> change = {}) {
@@ -234,8 +238,8 @@ TEST_F(frmMainTest, ButtonsOpenTheirWindowsAndTheListFollowsTheLoginTable) {
                    {*modEncryption::ScrambleText(QStringLiteral("j"))});
     });
     openers.ShowInport = opener("frmInport", [this] {
-        AddService(*Store, QStringLiteral("valuecom"), QStringLiteral("バリューコマース"), 0,
-                   QStringLiteral("v"));
+        StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("valuecom"),
+                                                QStringLiteral("バリューコマース"), 0, QStringLiteral("v")});
     });
     openers.ShowTotal = opener("frmTotal");
     openers.ShowAllServices = opener("frmAllServices");
@@ -261,8 +265,8 @@ TEST_F(frmMainTest, TheSupportButtonHandsThePageToTheDefaultBrowser) {
 }
 
 TEST_F(frmMainTest, WithoutAUsableBrowserThePageOpensInTheDefaultOneAndTheUserIsToldWhatToDo) {
-    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 1, QStringLiteral("j"),
-               QStringLiteral("secret"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("janet"), QStringLiteral("JAネット"), 1,
+                                            QStringLiteral("j"), QStringLiteral("secret")});
     auto window = MakeWindow();
     const QString pageUrl = TestSettings.FindLoginForm(QStringLiteral("janet"))->PageUrl;
     const QString leftOpen = QStringLiteral("このプログラム用の Firefox が開いたままです。");
@@ -286,10 +290,10 @@ TEST_F(frmMainTest, WithoutAUsableBrowserThePageOpensInTheDefaultOneAndTheUserIs
 }
 
 TEST_F(frmMainTest, ASecondClickWhileTheFirstPageLoadsOpensItsOwnWindowAndBothComplete) {
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"),
-               QStringLiteral("a8-pw"));
-    AddService(*Store, QStringLiteral("janet"), QStringLiteral("JAネット"), 2, QStringLiteral("ja-id"),
-               QStringLiteral("ja-pw"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            QStringLiteral("a8-id"), QStringLiteral("a8-pw")});
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("janet"), QStringLiteral("JAネット"), 2,
+                                            QStringLiteral("ja-id"), QStringLiteral("ja-pw")});
     auto window = MakeWindow();
     QSignalSpy finished(window.get(), &frmMain::SiteLaunchFinished);
 
@@ -313,7 +317,8 @@ TEST_F(frmMainTest, ASecondClickWhileTheFirstPageLoadsOpensItsOwnWindowAndBothCo
 
 TEST_F(frmMainTest, ClosingTheWindowEndsALaunchThatStillWaits) {
     TestSettings.PageTimeoutMs = 60000;
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            QStringLiteral("a8-id")});
     auto window = MakeWindow();
     window->show();
     QSignalSpy finished(window.get(), &frmMain::SiteLaunchFinished);
@@ -327,7 +332,8 @@ TEST_F(frmMainTest, ClosingTheWindowEndsALaunchThatStillWaits) {
 }
 
 TEST_F(frmMainTest, ALaunchThatStopsSaysWhy) {
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            QStringLiteral("a8-id")});
     auto window = MakeWindow();
     std::shared_ptr<ScriptedWindow> page = Browser.AddWindow({{"login", ""}});
     page->Login.Origin = QStringLiteral("http://127.0.0.1:9");
@@ -359,7 +365,8 @@ TEST_F(frmMainTest, APasswordTheKeyringCannotGiveIsToldAfterOnlyTheIdWasFilled) 
     Secrets = &keyring;
     StoreChoices(*Store).Save(QStringLiteral("PasswordPlace"), QStringLiteral("keyring"));
     StoreChoices(*Store).StoreId();
-    AddService(*Store, QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1, QStringLiteral("a8-id"));
+    StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                            QStringLiteral("a8-id")});
     auto window = MakeWindow();
     std::shared_ptr<ScriptedWindow> page = Browser.AddWindow({{"login", ""}, {"passwd", ""}});
     QTest::mouseClick(window->cmdOpenSite, Qt::LeftButton);

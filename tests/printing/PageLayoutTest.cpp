@@ -114,19 +114,22 @@ TEST(PageLayout, RowsPerPageAndPageCount) {
 }
 
 TEST(PageLayout, ColumnEdgesOfBothLayouts) {
-    const ColumnLayout months = ColumnLayout::For(SampleGrids::MonthTotals(3), 11000);
+    const ColumnLayout months = ColumnLayout::For(
+        SampleGrids::MonthTotals(3), SampleGrids::ColumnsFor(SampleGrids::MonthTotals(3)), 11000);
     EXPECT_FALSE(months.ProgramLayout);
     EXPECT_EQ(months.LastDrawnColumn, 1);
     EXPECT_EQ(months.colRight, (QVector<int>{2000, 3000})); // 800 to 2800, then right at 3800
 
-    const ColumnLayout day = ColumnLayout::For(SampleGrids::DayByProgram(3), 11000);
+    const ColumnLayout day = ColumnLayout::For(SampleGrids::DayByProgram(3),
+                                               SampleGrids::ColumnsFor(SampleGrids::DayByProgram(3)), 11000);
     EXPECT_TRUE(day.ProgramLayout);
     EXPECT_EQ(day.LastDrawnColumn, 8); // the tenth column holds the program key
     EXPECT_EQ(day.colRight.first(), 2200);
     EXPECT_EQ(ColumnLayout::Indent + day.colRight.at(8), 11000);
 
     // Narrow paper: the name column keeps its 2000 and the columns run past the printable width.
-    const ColumnLayout narrow = ColumnLayout::For(SampleGrids::DayByProgram(3), 9000);
+    const ColumnLayout narrow = ColumnLayout::For(
+        SampleGrids::DayByProgram(3), SampleGrids::ColumnsFor(SampleGrids::DayByProgram(3)), 9000);
     EXPECT_EQ(narrow.colRight.first(), 2000);
     EXPECT_EQ(ColumnLayout::Indent + narrow.colRight.at(8), 10800);
 }

@@ -4,6 +4,7 @@
 #include "printing/PrinterChoice.h"
 #include "support/CliTool.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +31,9 @@ void AddPeriods(StoreDb& store, int count = 60, int firstYear = 2001) {
     for (int index = 0; index < count; ++index) {
         const int year = firstYear + index / 12;
         const int month = index % 12 + 1;
-        store.Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"),
-                  {QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0')),
-                   QStringLiteral("%1年%2月").arg(year).arg(month, 2, 10, QLatin1Char('0'))});
+        StoreRows::Add(store, StoreRows::Period{
+                                  QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0')),
+                                  QStringLiteral("%1年%2月").arg(year).arg(month, 2, 10, QLatin1Char('0'))});
     }
     transaction.Commit();
 }
@@ -64,12 +65,17 @@ TEST(PrintCommand, PrintsEveryPageOfAViewToPdf) {
     ASSERT_EQ(pages.size(), 3);
     EXPECT_TRUE(pages.at(2).contains(QStringLiteral("(3 / 3ページ)")));
 
-    // A month without dates has no data rows: no page, and no file.
-    const QString empty = UserFile(user, "days.pdf");
-    run = PrintTool(home,
-                    {QStringLiteral("month-days"), QStringLiteral("200501"), QStringLiteral("--pdf"), empty});
-    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-    EXPECT_FALSE(QFile::exists(empty));
+    // A month without dates, and one the store has not, print their title and headings alone.
+    for (const char* month : {"200501", "209901"}) {
+        const QString empty = UserFile(user, "days.pdf");
+        run = PrintTool(home, {QStringLiteral("month-days"), QString::fromLatin1(month),
+                               QStringLiteral("--force"), QStringLiteral("--pdf"), empty});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        pages = PdfPageTexts(empty);
+        ASSERT_EQ(pages.size(), 1) << month;
+        EXPECT_TRUE(pages.first().contains(QStringLiteral("今月確定"))) << month;
+        EXPECT_TRUE(pages.first().contains(QStringLiteral("この月の合計"))) << month;
+    }
 }
 
 TEST(PrintCommand, RefusesWhatItCannotPrint) {
@@ -84,7 +90,9 @@ TEST(PrintCommand, RefusesWhatItCannotPrint) {
          QStringLiteral("--pdf"), pdf},
         {QStringLiteral("weeks"), QStringLiteral("--pdf"), pdf},
         {QStringLiteral("day"), QStringLiteral("17/01/2005"), QStringLiteral("--pdf"), pdf},
-        {QStringLiteral("month-days"), QStringLiteral("209901"), QStringLiteral("--pdf"), pdf},
+        {QStringLiteral("month-days"), QStringLiteral("200513"), QStringLiteral("--pdf"), pdf},
+        {QStringLiteral("day"), QStringLiteral("2005/02/30"), QStringLiteral("--pdf"), pdf},
+        {QStringLiteral("month-days"), QStringLiteral("--pdf"), pdf},
         {QStringLiteral("months"), QStringLiteral("--pdf"), UserFile(user, "no/folder/x.pdf")},
     };
     for (const QStringList& arguments : refused) {

@@ -29,7 +29,8 @@ std::unique_ptr<RecordingPaintDevice> Record(const ReportGrid& grid, const PageT
                                              const QString& font = Font) {
     auto device = std::make_unique<RecordingPaintDevice>();
     QPainter painter(device.get());
-    ReportPageRenderer(grid, titles, font).RenderPage(painter, QSizeF(1440, 1440), page, number);
+    ReportPageRenderer(grid, titles, font, SampleGrids::ColumnsFor(grid))
+        .RenderPage(painter, QSizeF(1440, 1440), page, number);
     painter.end();
     return device;
 }
@@ -163,7 +164,8 @@ TEST(ReportPageRenderer, ALongNameIsCutAtItsColumnAndAWideAmountIsNot) {
     QImage image(1200, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    ReportPageRenderer(grid, {}, Font).RenderPage(painter, QSizeF(144, 144), page, 1);
+    ReportPageRenderer(grid, {}, Font, SampleGrids::ColumnsFor(grid))
+        .RenderPage(painter, QSizeF(144, 144), page, 1);
     painter.end();
 
     const auto darkIn = [&image](int left, int right, int top, int bottom) {

@@ -26,7 +26,8 @@ TEST(ReportPrintJob, EveryPageOfAThreePagePrintCarriesItsOwnIndicator) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("all.pdf"));
     const ReportGrid grid = SampleGrids::DayByProgram(120); // 48 rows a page on A4 portrait
-    const ReportPrintJob job(grid, DayTitles, {0, 0, QStringLiteral("ＭＳ Ｐ明朝")});
+    const ReportPrintJob job(grid, DayTitles, {0, 0, QStringLiteral("ＭＳ Ｐ明朝")},
+                             SampleGrids::ColumnsFor(grid));
     ASSERT_EQ(job.SavePdf(*PdfTarget(), path, 1, 3), ReportPrintJob::Outcome::Printed);
     EXPECT_EQ(job.PagesPrinted(), 3);
 
@@ -54,9 +55,10 @@ TEST(ReportPrintJob, EveryWordStaysInsideThePdfMargins) {
     for (const PageChoices& choices : {PageChoices{0, 0, QStringLiteral("ＭＳ Ｐゴシック")},
                                        PageChoices{1, 1, QStringLiteral("ＭＳ 明朝")}}) {
         const QString path = folder.filePath(QStringLiteral("margins.pdf"));
-        ASSERT_EQ(
-            ReportPrintJob(SampleGrids::DayByProgram(120), DayTitles, choices).SaveAllPdf(*PdfTarget(), path),
-            ReportPrintJob::Outcome::Printed);
+        ASSERT_EQ(ReportPrintJob(SampleGrids::DayByProgram(120), DayTitles, choices,
+                                 SampleGrids::ColumnsFor(SampleGrids::DayByProgram(0)))
+                      .SaveAllPdf(*PdfTarget(), path),
+                  ReportPrintJob::Outcome::Printed);
         const QList<PdfPageBoxes> pages = PdfWordBoxes(path);
         ASSERT_GE(pages.size(), 3);
         for (const PdfPageBoxes& page : pages) {
@@ -76,8 +78,9 @@ TEST(ReportPrintJob, OnePageOfThreeAndNothingForAnEmptyGrid) {
     const ReportGrid grid = SampleGrids::DayByProgram(120);
     const PageChoices choices{0, 0, QStringLiteral("ＭＳ ゴシック")};
     const QString single = folder.filePath(QStringLiteral("second.pdf"));
-    ASSERT_EQ(ReportPrintJob(grid, {}, choices).SavePdf(*PdfTarget(), single, 2, 2),
-              ReportPrintJob::Outcome::Printed);
+    ASSERT_EQ(
+        ReportPrintJob(grid, {}, choices, SampleGrids::ColumnsFor(grid)).SavePdf(*PdfTarget(), single, 2, 2),
+        ReportPrintJob::Outcome::Printed);
     const QStringList pages = PdfPageTexts(single);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages.first().contains(QStringLiteral("(2 / 3ページ)")));
@@ -85,14 +88,16 @@ TEST(ReportPrintJob, OnePageOfThreeAndNothingForAnEmptyGrid) {
     // Nothing to print leaves no file behind, not even an empty one.
     const QString none = folder.filePath(QStringLiteral("none.pdf"));
     const ReportGrid headerOnly = SampleGrids::DayByProgram(0);
-    EXPECT_EQ(ReportPrintJob(headerOnly, {}, choices).SavePdf(*PdfTarget(), none, 1, 1),
+    EXPECT_EQ(ReportPrintJob(headerOnly, {}, choices, SampleGrids::ColumnsFor(headerOnly))
+                  .SavePdf(*PdfTarget(), none, 1, 1),
               ReportPrintJob::Outcome::NothingToPrint);
-    EXPECT_EQ(ReportPrintJob(grid, {}, choices).SavePdf(*PdfTarget(), none, 3, 4),
-              ReportPrintJob::Outcome::NothingToPrint);
+    EXPECT_EQ(
+        ReportPrintJob(grid, {}, choices, SampleGrids::ColumnsFor(grid)).SavePdf(*PdfTarget(), none, 3, 4),
+        ReportPrintJob::Outcome::NothingToPrint);
     EXPECT_FALSE(QFile::exists(none));
 
     // A file that cannot be made is reported, not taken for a print.
-    const ReportPrintJob job(grid, {}, choices);
+    const ReportPrintJob job(grid, {}, choices, SampleGrids::ColumnsFor(grid));
     EXPECT_EQ(job.SavePdf(*PdfTarget(), folder.filePath(QStringLiteral("missing/folder/x.pdf")), 1, 1),
               ReportPrintJob::Outcome::NotStarted);
     EXPECT_TRUE(job.ErrorText().contains(QStringLiteral("フォルダがありません")))
@@ -115,7 +120,8 @@ TEST(ReportPrintJob, AFailedWriteIsReportedAndLeavesTheOldFile) {
     limited.rlim_cur = 8192;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     const ReportGrid grid = SampleGrids::DayByProgram(400);
-    const ReportPrintJob job(grid, DayTitles, {0, 0, QStringLiteral("ＭＳ Ｐ明朝")});
+    const ReportPrintJob job(grid, DayTitles, {0, 0, QStringLiteral("ＭＳ Ｐ明朝")},
+                             SampleGrids::ColumnsFor(grid));
     const ReportPrintJob::Outcome outcome = job.SaveAllPdf(*PdfTarget(), path);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
@@ -140,7 +146,7 @@ TEST(ReportPrintJob, APrintJobIsNamedByItsTitle) {
     const auto printer = printers.OpenPrinter(QStringLiteral("Office"));
     const ReportGrid grid = SampleGrids::MonthTotals(3);
     const ReportPrintJob job(grid, {QStringLiteral("月ごとの合計"), QString()},
-                             {0, 0, QStringLiteral("ＭＳ Ｐ明朝")});
+                             {0, 0, QStringLiteral("ＭＳ Ｐ明朝")}, SampleGrids::ColumnsFor(grid));
     ASSERT_EQ(job.PrintAll(*printer), ReportPrintJob::Outcome::Printed);
     EXPECT_EQ(printer->docName(), QStringLiteral("月ごとの合計"));
     EXPECT_EQ(PdfInfo(path).value(QStringLiteral("Title")), QStringLiteral("月ごとの合計"));

@@ -9,6 +9,7 @@ ReportGrid MonthTotals(int periods) {
     grid.Reset(2, 2, 0);
     grid.SetText(0, 0, QStringLiteral("年月"));
     grid.SetText(0, 1, QStringLiteral("合計(円)"));
+    grid.SetColumnKind(1, ReportGrid::ColumnKind::Money);
     grid.SetText(1, 0, QStringLiteral("これまでの累計"));
     grid.SetText(1, 1, QString::number(periods * 1000));
     for (int period = 0; period < periods; ++period) {
@@ -29,6 +30,11 @@ ReportGrid DayByProgram(int programs) {
     grid.Reset(1, static_cast<int>(headers.size()), 0);
     for (int column = 0; column < headers.size(); ++column)
         grid.SetText(0, column, headers.at(column));
+    for (int column = 1; column <= 7; ++column)
+        grid.SetColumnKind(column,
+                           column <= 3 ? ReportGrid::ColumnKind::Money : ReportGrid::ColumnKind::Count);
+    grid.SetColumnKind(8, ReportGrid::ColumnKind::Rate);
+    grid.SetColumnKind(9, ReportGrid::ColumnKind::Hidden);
     for (int program = 1; program <= programs; ++program) {
         const int row = grid.AppendRow();
         grid.SetText(row, 0, QStringLiteral("Program %1").arg(row));
@@ -45,6 +51,8 @@ ReportGrid ProgramTotals(const QStringList& names, const QStringList& totals) {
     grid.Reset(1, 3, 0);
     grid.SetText(0, 0, QStringLiteral("広告名"));
     grid.SetText(0, 1, QStringLiteral("合計(円)"));
+    grid.SetColumnKind(1, ReportGrid::ColumnKind::Money);
+    grid.SetColumnKind(2, ReportGrid::ColumnKind::Hidden);
     for (int index = 0; index < names.size(); ++index) {
         const int row = grid.AppendRow();
         grid.SetText(row, 0, names.at(index));
@@ -52,6 +60,12 @@ ReportGrid ProgramTotals(const QStringList& names, const QStringList& totals) {
         grid.SetText(row, 2, QString::number(row));
     }
     return grid;
+}
+
+PrintColumns ColumnsFor(const ReportGrid& grid) {
+    if (grid.Kind(grid.ColumnCount() - 1) == ReportGrid::ColumnKind::Hidden)
+        return {PrintColumns::FirstColumn::Stretched, true};
+    return {};
 }
 
 } // namespace SampleGrids

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/ReportGrid.h"
+#include "reports/ViewShape.h"
 
 // Report grids shaped like the report window's views, with texts that are easy to find again.
 namespace SampleGrids {
@@ -14,5 +15,9 @@ ReportGrid DayByProgram(int programs);
 
 // The program totals view with the given names and figures.
 ReportGrid ProgramTotals(const QStringList& names, const QStringList& totals);
+
+// The print rules of the view a sample grid is shaped like: a stretched name and a hidden key for
+// the views by program, fixed columns otherwise.
+PrintColumns ColumnsFor(const ReportGrid& grid);
 
 } // namespace SampleGrids

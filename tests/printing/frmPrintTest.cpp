@@ -36,8 +36,8 @@ class PrintPreview : public testing::Test {
 protected:
     std::unique_ptr<frmPrint> Open(const ReportGrid& grid) {
         auto window = std::make_unique<frmPrint>(grid, QStringLiteral("2005年01月             200501"),
-                                                 QStringLiteral("2005/01/17"), Printers, Dialogs,
-                                                 OutputFileCheck(ProgramFolder.path()));
+                                                 QStringLiteral("2005/01/17"), SampleGrids::ColumnsFor(grid),
+                                                 Printers, Dialogs, OutputFileCheck(ProgramFolder.path()));
         window->show();
         return window;
     }
@@ -124,7 +124,7 @@ TEST_F(PrintPreview, TheCanvasCoversThePrintersPrintableAreaAndTheChoiceStays) {
     PrinterChoice printers(Catalog);
     auto window =
         std::make_unique<frmPrint>(SampleGrids::MonthTotals(2), QStringLiteral("月ごとの合計"), QString(),
-                                   printers, Dialogs, OutputFileCheck(ProgramFolder.path()));
+                                   PrintColumns{}, printers, Dialogs, OutputFileCheck(ProgramFolder.path()));
     EXPECT_EQ(Items(window->cboPrinter),
               (QStringList{QStringLiteral("Office"), QStringLiteral("PDFファイルに出力")}));
     EXPECT_EQ(Text(window->cboPrinter->currentText()), "Office");
@@ -138,8 +138,8 @@ TEST_F(PrintPreview, TheCanvasCoversThePrintersPrintableAreaAndTheChoiceStays) {
     EXPECT_EQ(window->picInner->geometry(), Twips::ToPixelRect(240, 240, 11420, 16360));
     window.reset();
 
-    frmPrint again(SampleGrids::MonthTotals(2), QStringLiteral("月ごとの合計"), QString(), printers, Dialogs,
-                   OutputFileCheck(ProgramFolder.path()));
+    frmPrint again(SampleGrids::MonthTotals(2), QStringLiteral("月ごとの合計"), QString(), PrintColumns{},
+                   printers, Dialogs, OutputFileCheck(ProgramFolder.path()));
     EXPECT_EQ(Text(again.cboPrinter->currentText()), "PDFファイルに出力");
 }
 
@@ -279,8 +279,9 @@ TEST_F(PrintPreview, APrinterNeedsNoFileNameAndAFailedStartIsReported) {
             {QStringLiteral("Offline"), QMarginsF(12, 15, 9, 18), File("no/such/folder/offline.pdf")}},
         QStringLiteral("Office"));
     PrinterChoice printers(Catalog);
-    frmPrint window(SampleGrids::DayByProgram(60), QStringLiteral("広告ごとの合計"), QString(), printers,
-                    Dialogs, OutputFileCheck(ProgramFolder.path()));
+    frmPrint window(SampleGrids::DayByProgram(60), QStringLiteral("広告ごとの合計"), QString(),
+                    SampleGrids::ColumnsFor(SampleGrids::DayByProgram(0)), printers, Dialogs,
+                    OutputFileCheck(ProgramFolder.path()));
     QTest::mouseClick(window.cmdPrintAll, Qt::LeftButton);
     EXPECT_EQ(PdfPageTexts(File("office.pdf")).size(), 2);
 

@@ -1,27 +1,34 @@
 #include "reports/GridProgramDetail.h"
 #include "platform/Cp932Text.h"
 #include "reports/MonthViews.h"
-#include "reports/ReportStoreRows.h"
 #include "reports/TotalsViews.h"
 #include "store/DescriptionFiles.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace ReportStoreRows;
+using namespace StoreRows;
 
 namespace {
 
 class ProgramDetails : public ::testing::Test {
 protected:
     void SetUp() override {
-        AddProgram(*Store, "s00001", "一行の広告", "a001", 1);
-        AddProgram(*Store, "s00002", "三行の広告", "a002", 2, QVariant());
-        AddProgram(*Store, "s00003", "ファイルなし", "a001", 1);
-        AddProgram(*Store, "..", "平らでないID", "a/1", 1);
-        AddProgram(*Store, "s00004", "読めないファイル", "a004", 1);
+        AddWithOwners(*Store,
+                      Program{.ProID = "s00001", .ProName = "一行の広告", .CateID = 1, .ADID = "a001"});
+        AddWithOwners(*Store, Program{.ProID = "s00002",
+                                      .ProName = "三行の広告",
+                                      .CateID = 2,
+                                      .ADID = "a002",
+                                      .EndDate = QVariant()});
+        AddWithOwners(*Store,
+                      Program{.ProID = "s00003", .ProName = "ファイルなし", .CateID = 1, .ADID = "a001"});
+        AddWithOwners(*Store, Program{.ProID = "..", .ProName = "平らでないID", .CateID = 1, .ADID = "a/1"});
+        AddWithOwners(*Store,
+                      Program{.ProID = "s00004", .ProName = "読めないファイル", .CateID = 1, .ADID = "a004"});
         // A file of the URL line only, and one of three lines.
         ASSERT_TRUE(QDir().mkpath(Home.File("data/a001")));
         ASSERT_FALSE(Cp932Text::WriteFile(Home.File("data/a001/s00001.txt"), "https://one.example/\r\n"));
@@ -83,7 +90,7 @@ TEST_F(ProgramDetails, AClickThatNamesNoProgramShowsNothing) {
     const ReportGrid programs = ReportViews::BuildProgramTotalsView(*Store);
     ReportGrid unknown = programs;
     unknown.SetText(1, 2, "s99999");
-    AddDay(*Store, "s00001", "2005/01/17", {.Uriage = 5});
+    Add(*Store, Day{.ProID = "s00001", .ActDate = "2005/01/17", .Uriage = 5});
     const ReportGrid days = ReportViews::BuildMonthByDayView(*Store, "2005/01");
     ReportGrid headerOnly;
     headerOnly.Reset(1, 3, 0);

@@ -1,13 +1,13 @@
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/ReportFormats.h"
-#include "reports/ReportStoreRows.h"
 #include "reports/TotalsViews.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <gtest/gtest.h>
 
-using namespace ReportStoreRows;
+using namespace StoreRows;
 using ReportViews::BuildDayByProgramView;
 using ReportViews::BuildMonthByDayView;
 using ReportViews::BuildMonthByProgramView;
@@ -50,7 +50,7 @@ QList<int> Range(int first, int last) {
 }
 
 TEST_F(ReportViewsTest, AnEmptyStoreGivesTheFixedPeriodsAndEmptyViews) {
-    EXPECT_EQ(PeriodList::Items(*Store), (QStringList{"月ごとの合計", "広告ごとの合計"}));
+    EXPECT_TRUE(PeriodList::MonthItems(*Store).isEmpty());
 
     const ReportGrid months = BuildMonthTotalsView(*Store);
     ASSERT_EQ(months.RowCount(), 2);
@@ -72,7 +72,7 @@ TEST_F(ReportViewsTest, AnEmptyStoreGivesTheFixedPeriodsAndEmptyViews) {
 }
 
 TEST_F(ReportViewsTest, OnePeriodTotallingZeroStillGivesTheYellowTotal) {
-    AddPeriod(*Store, "200501", "2005年01月");
+    Add(*Store, Period{"200501", "2005年01月"});
     const ReportGrid months = BuildMonthTotalsView(*Store);
     ASSERT_EQ(months.RowCount(), 3);
     EXPECT_EQ(RowTexts(months, 1), (QStringList{"これまでの累計", "0"}));
@@ -85,15 +85,15 @@ TEST_F(ReportViewsTest, OnePeriodTotallingZeroStillGivesTheYellowTotal) {
 }
 
 TEST_F(ReportViewsTest, MonthTotalsShadeEvenPeriodRowsAndSumBeyondThirtyTwoBits) {
-    AddPeriod(*Store, "200411", "2004年11月以前");
-    AddPeriod(*Store, "200412", "2004年12月");
-    AddPeriod(*Store, "200501", "2005年01月");
-    AddProgram(*Store, "p1", "一");
-    AddProgram(*Store, "p2", "二");
-    AddReward(*Store, "200411", "p1", 2000000000);
-    AddReward(*Store, "200412", "p1", 2147483647);
-    AddReward(*Store, "200412", "p2", 1234567);
-    AddReward(*Store, "200501", "p2", 5);
+    Add(*Store, Period{"200411", "2004年11月以前"});
+    Add(*Store, Period{"200412", "2004年12月"});
+    Add(*Store, Period{"200501", "2005年01月"});
+    AddWithOwners(*Store, Program{.ProID = "p1", .ProName = "一"});
+    AddWithOwners(*Store, Program{.ProID = "p2", .ProName = "二"});
+    Add(*Store, Reward{.YMID = "200411", .ProID = "p1", .Amount = 2000000000});
+    Add(*Store, Reward{.YMID = "200412", .ProID = "p1", .Amount = 2147483647});
+    Add(*Store, Reward{.YMID = "200412", .ProID = "p2", .Amount = 1234567});
+    Add(*Store, Reward{.YMID = "200501", .ProID = "p2", .Amount = 5});
 
     const ReportGrid months = BuildMonthTotalsView(*Store);
     ASSERT_EQ(months.RowCount(), 5);
@@ -106,18 +106,18 @@ TEST_F(ReportViewsTest, MonthTotalsShadeEvenPeriodRowsAndSumBeyondThirtyTwoBits)
     EXPECT_EQ(ShadedColumns(months, 4), Range(0, 1));
     EXPECT_TRUE(ShadedColumns(months, 0).isEmpty());
 
-    EXPECT_EQ(PeriodList::Items(*Store),
-              (QStringList{"月ごとの合計", "広告ごとの合計", "2005年01月             200501",
-                           "2004年12月             200412", "2004年11月以前             200411"}));
+    EXPECT_EQ(PeriodList::MonthItems(*Store),
+              (QStringList{"2005年01月             200501", "2004年12月             200412",
+                           "2004年11月以前             200411"}));
 }
 
 TEST_F(ReportViewsTest, ProgramTotalsKeepTheProgramKeyInAHiddenLastColumn) {
-    AddProgram(*Store, "p1", "小さい広告");
-    AddProgram(*Store, "p2", "大きい広告");
-    AddProgram(*Store, "p3", "報酬なし");
-    AddReward(*Store, "200412", "p1", 300);
-    AddReward(*Store, "200412", "p2", 1000000);
-    AddReward(*Store, "200501", "p2", 234567);
+    AddWithOwners(*Store, Program{.ProID = "p1", .ProName = "小さい広告"});
+    AddWithOwners(*Store, Program{.ProID = "p2", .ProName = "大きい広告"});
+    AddWithOwners(*Store, Program{.ProID = "p3", .ProName = "報酬なし"});
+    Add(*Store, Reward{.YMID = "200412", .ProID = "p1", .Amount = 300});
+    Add(*Store, Reward{.YMID = "200412", .ProID = "p2", .Amount = 1000000});
+    Add(*Store, Reward{.YMID = "200501", .ProID = "p2", .Amount = 234567});
 
     const ReportGrid programs = BuildProgramTotalsView(*Store);
     ASSERT_EQ(programs.RowCount(), 4);
@@ -134,20 +134,26 @@ TEST_F(ReportViewsTest, ProgramTotalsKeepTheProgramKeyInAHiddenLastColumn) {
 }
 
 TEST_F(ReportViewsTest, MonthByDaySumsEachDateOfTheMonthOnly) {
-    AddProgram(*Store, "p1", "一");
-    AddProgram(*Store, "p2", "二");
+    AddWithOwners(*Store, Program{.ProID = "p1", .ProName = "一"});
+    AddWithOwners(*Store, Program{.ProID = "p2", .ProName = "二"});
     for (const char* date : {"2005/01/05", "2005/01/03", "2005/01/04", "2005/01/17", "2005/01/31"})
-        AddDay(*Store, "p1", date, {.Uriage = 1000, .YesUri = 200, .YesClickCnt = 3, .YesInpCnt = 400});
-    AddDay(*Store, "p2", "2005/01/17",
-           {.Uriage = 1233567,
-            .YesUri = 0,
-            .MikakuteiUri = 45,
-            .YesUriCnt = 2,
-            .YesReadCnt = 1,
-            .YesClickCnt = 1,
-            .YesInpCnt = 0});
-    AddDay(*Store, "p1", "2004/12/31", {.Uriage = 9});
-    AddDay(*Store, "p1", "2005/02/01", {.Uriage = 9});
+        Add(*Store, Day{.ProID = "p1",
+                        .ActDate = date,
+                        .Uriage = 1000,
+                        .YesUri = 200,
+                        .YesClickCnt = 3,
+                        .YesInpCnt = 400});
+    Add(*Store, Day{.ProID = "p2",
+                    .ActDate = "2005/01/17",
+                    .Uriage = 1233567,
+                    .YesUri = 0,
+                    .MikakuteiUri = 45,
+                    .YesUriCnt = 2,
+                    .YesReadCnt = 1,
+                    .YesClickCnt = 1,
+                    .YesInpCnt = 0});
+    Add(*Store, Day{.ProID = "p1", .ActDate = "2004/12/31", .Uriage = 9});
+    Add(*Store, Day{.ProID = "p1", .ActDate = "2005/02/01", .Uriage = 9});
 
     EXPECT_EQ(PeriodList::MonthDates(*Store, "2005/01"),
               (QStringList{"2005/01/03", "2005/01/04", "2005/01/05", "2005/01/17", "2005/01/31"}));
@@ -176,15 +182,30 @@ TEST_F(ReportViewsTest, MonthByDaySumsEachDateOfTheMonthOnly) {
 }
 
 TEST_F(ReportViewsTest, MonthByProgramSumsTheMonthAndShowsItsConfirmedReward) {
-    AddProgram(*Store, "p1", "一");
-    AddProgram(*Store, "p2", "二");
-    AddDay(*Store, "p1", "2005/01/03",
-           {.Uriage = 100, .YesUri = 10, .YesUriCnt = 1, .YesClickCnt = 1, .YesInpCnt = 3});
-    AddDay(*Store, "p1", "2005/01/04", {.Uriage = 200, .YesUri = 20, .YesUriCnt = 1, .YesInpCnt = 0});
-    AddDay(*Store, "p2", "2005/01/04", {.Uriage = 0, .YesReadCnt = 4, .YesClickCnt = 5, .YesInpCnt = 2});
-    AddDay(*Store, "p2", "2005/02/01", {.Uriage = 70, .YesUri = 7});
-    AddReward(*Store, "200501", "p1", 1234567);
-    AddReward(*Store, "200412", "p2", 999);
+    AddWithOwners(*Store, Program{.ProID = "p1", .ProName = "一"});
+    AddWithOwners(*Store, Program{.ProID = "p2", .ProName = "二"});
+    Add(*Store, Day{.ProID = "p1",
+                    .ActDate = "2005/01/03",
+                    .Uriage = 100,
+                    .YesUri = 10,
+                    .YesUriCnt = 1,
+                    .YesClickCnt = 1,
+                    .YesInpCnt = 3});
+    Add(*Store, Day{.ProID = "p1",
+                    .ActDate = "2005/01/04",
+                    .Uriage = 200,
+                    .YesUri = 20,
+                    .YesUriCnt = 1,
+                    .YesInpCnt = 0});
+    Add(*Store, Day{.ProID = "p2",
+                    .ActDate = "2005/01/04",
+                    .Uriage = 0,
+                    .YesReadCnt = 4,
+                    .YesClickCnt = 5,
+                    .YesInpCnt = 2});
+    Add(*Store, Day{.ProID = "p2", .ActDate = "2005/02/01", .Uriage = 70, .YesUri = 7});
+    Add(*Store, Reward{.YMID = "200501", .ProID = "p1", .Amount = 1234567});
+    Add(*Store, Reward{.YMID = "200412", .ProID = "p2", .Amount = 999});
 
     const ReportGrid month = BuildMonthByProgramView(*Store, "2005/01", 13500);
     ASSERT_EQ(month.RowCount(), 3);
@@ -199,18 +220,19 @@ TEST_F(ReportViewsTest, MonthByProgramSumsTheMonthAndShowsItsConfirmedReward) {
 }
 
 TEST_F(ReportViewsTest, DayByProgramEmptiesZeroCellsButNeverTheClickRate) {
-    AddProgram(*Store, "p1", "一");
-    AddProgram(*Store, "p2", "何もなし");
-    AddDay(*Store, "p1", "2005/01/17",
-           {.Uriage = 1234567,
-            .YesUri = 1,
-            .MikakuteiUri = 2,
-            .YesUriCnt = 3,
-            .YesReadCnt = 4,
-            .YesClickCnt = 12,
-            .YesInpCnt = 0});
-    AddDay(*Store, "p2", "2005/01/17", {});
-    AddDay(*Store, "p2", "2005/01/18", {.Uriage = 5});
+    AddWithOwners(*Store, Program{.ProID = "p1", .ProName = "一"});
+    AddWithOwners(*Store, Program{.ProID = "p2", .ProName = "何もなし"});
+    Add(*Store, Day{.ProID = "p1",
+                    .ActDate = "2005/01/17",
+                    .Uriage = 1234567,
+                    .YesUri = 1,
+                    .MikakuteiUri = 2,
+                    .YesUriCnt = 3,
+                    .YesReadCnt = 4,
+                    .YesClickCnt = 12,
+                    .YesInpCnt = 0});
+    Add(*Store, Day{.ProID = "p2", .ActDate = "2005/01/17"});
+    Add(*Store, Day{.ProID = "p2", .ActDate = "2005/01/18", .Uriage = 5});
 
     const ReportGrid day = BuildDayByProgramView(*Store, "2005/01/17", 11000);
     ASSERT_EQ(day.RowCount(), 3);
@@ -259,18 +281,19 @@ TEST(PeriodListRules, MonthPatternItemNameAndPrefixRange) {
 
 TEST_F(ReportViewsTest, EveryViewKeepsItsColumnKindsAndEachFigureBesideItsText) {
     using K = ReportGrid::ColumnKind;
-    AddPeriod(*Store, "200412", "2004年12月");
-    AddPeriod(*Store, "200501", "2005年01月");
-    AddProgram(*Store, "p1", "一");
-    AddReward(*Store, "200412", "p1", 21824968);
-    AddReward(*Store, "200501", "p1", 2147483647);
-    AddDay(*Store, "p1", "2005/01/17",
-           {.Uriage = 1234567,
-            .YesUri = 0,
-            .MikakuteiUri = 7,
-            .YesUriCnt = 2,
-            .YesClickCnt = 1,
-            .YesInpCnt = 32});
+    Add(*Store, Period{"200412", "2004年12月"});
+    Add(*Store, Period{"200501", "2005年01月"});
+    AddWithOwners(*Store, Program{.ProID = "p1", .ProName = "一"});
+    Add(*Store, Reward{.YMID = "200412", .ProID = "p1", .Amount = 21824968});
+    Add(*Store, Reward{.YMID = "200501", .ProID = "p1", .Amount = 2147483647});
+    Add(*Store, Day{.ProID = "p1",
+                    .ActDate = "2005/01/17",
+                    .Uriage = 1234567,
+                    .YesUri = 0,
+                    .MikakuteiUri = 7,
+                    .YesUriCnt = 2,
+                    .YesClickCnt = 1,
+                    .YesInpCnt = 32});
 
     const K money = K::Money, count = K::Count, rate = K::Rate, text = K::Text, hidden = K::Hidden;
     using Figure = std::variant<std::monostate, std::int64_t, double>;

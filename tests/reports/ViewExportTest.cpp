@@ -1,6 +1,7 @@
 #include "cli/CliDispatch.h"
 #include "cli/CliViews.h"
 #include "reports/GoldenStore.h"
+#include "reports/MonthViews.h"
 #include "reports/ReportFormats.h"
 
 #include <QFile>
@@ -113,7 +114,8 @@ void ExpectSameAsGrid(const ReportGrid& grid, const QJsonObject& file, bool work
 TEST_F(ViewExport, EveryViewReadsBackAsTheGridsNumbersAndNames) {
     const auto store = Home.OpenStore();
     for (const QStringList& view : GridViews) {
-        const ReportGrid grid = CliViews::BuildGrid(*store, view);
+        ViewChoice choice = ViewChoice::Parse(view);
+        const ReportGrid grid = choice.Build(*store, ReportViews::DesignGridWidth);
         ASSERT_GT(grid.RowCount(), 1) << view.join(' ').toStdString();
         for (const FileFormat& format : Formats) {
             SCOPED_TRACE((view.join(' ') + " as " + format.Reader).toStdString());

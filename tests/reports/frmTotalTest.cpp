@@ -1,14 +1,16 @@
 #include "reports/frmTotal.h"
 #include "platform/Twips.h"
 #include "reports/ReportGridView.h"
-#include "reports/ReportStoreRows.h"
 #include "reports/WheelHook.h"
 #include "store/DescriptionFiles.h"
 #include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -27,7 +29,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-using namespace ReportStoreRows;
+using namespace StoreRows;
 
 namespace {
 
@@ -43,7 +45,7 @@ protected:
     std::unique_ptr<frmTotal> Open(bool withPrint = true) {
         frmTotal::PrintOpener opener;
         if (withPrint) {
-            opener = [this](QWidget*, const ReportGrid& grid, QString period, QString day) {
+            opener = [this](QWidget*, const ReportGrid& grid, QString period, QString day, PrintColumns) {
                 PrintCalls.append({grid.Text(0, 0), grid.RowCount(), period, day});
             };
         }
@@ -58,17 +60,21 @@ protected:
     }
 
     void AddMonths() {
-        AddPeriod(*Store, "200411", "2004年11月以前");
-        AddPeriod(*Store, "200412", "2004年12月");
-        AddPeriod(*Store, "200501", "2005年01月");
-        AddProgram(*Store, "s00001", "一の広告", "a001");
-        AddProgram(*Store, "s00002", "二の広告", "a002");
-        AddReward(*Store, "200501", "s00001", 1500);
-        AddReward(*Store, "200412", "s00002", 700);
-        AddDay(*Store, "s00001", "2005/01/17",
-               {.Uriage = 1500, .YesUri = 300, .YesClickCnt = 3, .YesInpCnt = 400});
-        AddDay(*Store, "s00002", "2005/01/17", {.Uriage = 0, .YesUri = 20});
-        AddDay(*Store, "s00001", "2005/01/18", {.Uriage = 1600});
+        Add(*Store, Period{"200411", "2004年11月以前"});
+        Add(*Store, Period{"200412", "2004年12月"});
+        Add(*Store, Period{"200501", "2005年01月"});
+        AddWithOwners(*Store, Program{.ProID = "s00001", .ProName = "一の広告", .ADID = "a001"});
+        AddWithOwners(*Store, Program{.ProID = "s00002", .ProName = "二の広告", .ADID = "a002"});
+        Add(*Store, Reward{.YMID = "200501", .ProID = "s00001", .Amount = 1500});
+        Add(*Store, Reward{.YMID = "200412", .ProID = "s00002", .Amount = 700});
+        Add(*Store, Day{.ProID = "s00001",
+                        .ActDate = "2005/01/17",
+                        .Uriage = 1500,
+                        .YesUri = 300,
+                        .YesClickCnt = 3,
+                        .YesInpCnt = 400});
+        Add(*Store, Day{.ProID = "s00002", .ActDate = "2005/01/17", .Uriage = 0, .YesUri = 20});
+        Add(*Store, Day{.ProID = "s00001", .ActDate = "2005/01/18", .Uriage = 1600});
         ASSERT_FALSE(DescriptionFiles::Write(Home.Path(), "a001", "s00001", "https://px.example/a?b=1",
                                              "説明の一行目。\r\n二行目。"));
     }
@@ -189,7 +195,8 @@ TEST_F(ReportWindow, WalksPeriodsSubViewsAndDates) {
     EXPECT_EQ(window->msgList->Grid().Text(0, 1), "売上(確定)");
     EXPECT_EQ(window->msgList->Grid().ColumnWidth(0), std::max(gridWidth - 8500, 1500));
     EXPECT_FALSE(window->msgList->verticalHeader()->isVisible());
-    EXPECT_TRUE(window->msgList->isColumnHidden(8));
+    // The program key is neither shown nor offered as a column.
+    EXPECT_EQ(window->msgList->model()->columnCount(), window->msgList->Grid().ColumnCount() - 1);
 
     const QRect dateItem = window->lstDay->visualItemRect(window->lstDay->item(3));
     QTest::mouseClick(window->lstDay->viewport(), Qt::LeftButton, {}, dateItem.center());
@@ -202,7 +209,7 @@ TEST_F(ReportWindow, WalksPeriodsSubViewsAndDates) {
     EXPECT_EQ(window->lstDay->count(), 0);
     EXPECT_EQ(window->msgList->Grid().RowCount(), 3);
     EXPECT_TRUE(window->msgList->Grid().HasProgramKeyColumn());
-    EXPECT_TRUE(window->msgList->isColumnHidden(2));
+    EXPECT_EQ(window->msgList->model()->columnCount(), 2);
     EXPECT_EQ(NoticeColour(*window), QColor(0, 0, 255));
 
     // A month without dates: the two fixed items, the header row only, no notice.
@@ -302,6 +309,62 @@ TEST_F(ReportWindow, ClickingAProgramShowsItsDetailAndItsUrlOpens) {
     EXPECT_EQ(Dialogs.OpenedUrls.size(), 1);
 }
 
+TEST_F(ReportWindow, TheArrowKeysShowTheDetailOfTheRowTheyReach) {
+    AddMonths();
+    auto window = OpenShown();
+    window->cboYM->setCurrentIndex(1);
+    window->msgList->setFocus(Qt::TabFocusReason);
+    window->msgList->setCurrentIndex(window->msgList->model()->index(1, 0));
+    QTest::keyClick(window->msgList, Qt::Key_Up);
+    EXPECT_EQ(window->txtURL->text(), "https://px.example/a?b=1");
+    QTest::keyClick(window->msgList, Qt::Key_Down);
+    EXPECT_TRUE(window->txtURL->text().isEmpty()) << "the second program has no description file";
+    EXPECT_TRUE(window->txtData->toPlainText().startsWith("[カテゴリ]"));
+}
+
+// What a screen reader reads of the grid is what the grid shows: its view's name, the visible
+// columns with their headings, each cell's text, and no hidden program key.
+TEST_F(ReportWindow, TheGridAnswersAScreenReaderAsItShowsTheView) {
+    AddMonths();
+    auto window = OpenShown();
+    struct Case {
+        int Period;
+        int Day; // -1: no sub-view
+        int KeyColumns;
+    };
+    for (const Case& test : {Case{1, -1, 1}, Case{2, 0, 0}, Case{2, 2, 1}}) {
+        window->cboYM->setCurrentIndex(test.Period);
+        if (test.Day >= 0)
+            window->lstDay->setCurrentRow(test.Day);
+        const ReportGrid& grid = window->msgList->Grid();
+        SCOPED_TRACE(grid.Text(0, 0).toStdString());
+        // Read afresh, as after the model-reset event that Qt sends only while a reader listens.
+        if (QAccessibleInterface* earlier = QAccessible::queryAccessibleInterface(window->msgList))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(earlier));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window->msgList);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Table);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+        EXPECT_EQ(accessible->text(QAccessible::Name), window->msgList->accessibleName());
+        QAccessibleTableInterface* table = accessible->tableInterface();
+        ASSERT_NE(table, nullptr);
+        const int fixed = window->msgList->verticalHeader()->isVisible() ? 1 : 0;
+        EXPECT_EQ(table->rowCount(), grid.RowCount() - 1);
+        ASSERT_EQ(table->columnCount(), grid.ColumnCount() - fixed - test.KeyColumns);
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QAccessibleInterface* cell = table->cellAt(0, column);
+            ASSERT_NE(cell, nullptr);
+            const QList<QAccessibleInterface*> headings = cell->tableCellInterface()->columnHeaderCells();
+            ASSERT_EQ(headings.size(), 1);
+            EXPECT_EQ(headings.first()->text(QAccessible::Name), grid.Text(0, column + fixed));
+            // Qt makes the heading cells anew at each call and registers them nowhere: they are ours.
+            for (QAccessibleInterface* heading : headings)
+                QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(heading));
+            EXPECT_EQ(cell->text(QAccessible::Name), grid.Text(1, column + fixed));
+        }
+    }
+}
+
 TEST_F(ReportWindow, HandsTheShownGridToThePrintPreview) {
     AddMonths();
     auto window = OpenShown();
@@ -362,8 +425,8 @@ TEST_F(ReportWindow, ResizingMovesTheDetailAreaAndSkipsSizesThatWouldBeNegative)
 
 TEST_F(ReportWindow, TheWheelMovesTheTopRowByFive) {
     for (int i = 1; i <= 100; ++i)
-        AddProgram(*Store, QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0')),
-                   QStringLiteral("広告%1").arg(i));
+        AddWithOwners(*Store, Program{.ProID = QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0')),
+                                      .ProName = QStringLiteral("広告%1").arg(i)});
     auto window = OpenShown();
     ReportGridView* grid = window->msgList;
     const auto turn = [grid](int delta) {
@@ -421,21 +484,22 @@ TEST_F(ReportWindow, TheFocusFollowsTheMouseOntoTheGridAndTheList) {
 
 TEST_F(ReportWindow, EveryFigureFitsItsColumnOnScreenWhileTheGridKeepsItsDesignedWidths) {
     // 8 and 10 digits: 21,824,968 needs more than the designed 1000-twip column in the substitute font.
-    AddPeriod(*Store, "200412", "2004年12月");
-    AddPeriod(*Store, "200501", "2005年01月");
-    AddProgram(*Store, "s00001", "一の広告");
-    AddProgram(*Store, "s00002", "二の広告");
-    AddReward(*Store, "200412", "s00001", 21824968);
-    AddReward(*Store, "200501", "s00002", 1234567890);
+    Add(*Store, Period{"200412", "2004年12月"});
+    Add(*Store, Period{"200501", "2005年01月"});
+    AddWithOwners(*Store, Program{.ProID = "s00001", .ProName = "一の広告"});
+    AddWithOwners(*Store, Program{.ProID = "s00002", .ProName = "二の広告"});
+    Add(*Store, Reward{.YMID = "200412", .ProID = "s00001", .Amount = 21824968});
+    Add(*Store, Reward{.YMID = "200501", .ProID = "s00002", .Amount = 1234567890});
     for (const char* date : {"2005/01/17", "2005/01/18"})
-        AddDay(*Store, "s00001", date,
-               {.Uriage = 1234567890,
-                .YesUri = 21824968,
-                .MikakuteiUri = 1234567890,
-                .YesUriCnt = 1234567890,
-                .YesReadCnt = 12345678,
-                .YesClickCnt = 1234567890,
-                .YesInpCnt = 1234567891});
+        Add(*Store, Day{.ProID = "s00001",
+                        .ActDate = date,
+                        .Uriage = 1234567890,
+                        .YesUri = 21824968,
+                        .MikakuteiUri = 1234567890,
+                        .YesUriCnt = 1234567890,
+                        .YesReadCnt = 12345678,
+                        .YesClickCnt = 1234567890,
+                        .YesInpCnt = 1234567891});
     auto window = OpenShown();
     ReportGridView* grid = window->msgList;
 
@@ -480,8 +544,8 @@ TEST_F(ReportWindow, EveryFigureFitsItsColumnOnScreenWhileTheGridKeepsItsDesigne
 }
 
 TEST_F(ReportWindow, ThePeriodListShowsNamesOnlyAndTheLongestFitsTheClosedBox) {
-    AddPeriod(*Store, "200411", "2004年11月以前");
-    AddPeriod(*Store, "200507", "2005年07月");
+    Add(*Store, Period{"200411", "2004年11月以前"});
+    Add(*Store, Period{"200507", "2005年07月"});
     auto window = OpenShown();
     QComboBox* list = window->cboYM;
     ASSERT_EQ(list->count(), 4);

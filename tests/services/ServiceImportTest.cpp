@@ -1,12 +1,17 @@
+#include "import/ImportLog.h"
+#include "import/ImportUndo.h"
 #include "reports/ReportGridTsv.h"
 #include "reports/TotalsViews.h"
 #include "services/AllServicesView.h"
+#include "services/RecordedServiceImport.h"
 #include "services/ServiceMapping.h"
 #include "services/ServiceMappingStore.h"
 #include "services/ServiceReportFile.h"
 #include "services/ServiceResultImport.h"
 #include "store/StoreDb.h"
+#include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <gtest/gtest.h>
 
@@ -175,36 +180,121 @@ TEST(ServiceImport, AResultIdUpdatesTheResultAndAnOverlappingFileAddsOnlyItsNewR
     ExpectKeptSumsOfTheResults(*store);
 }
 
-TEST(ServiceImport, AnUnreadableRecordStopsThereAndKeepsTheRecordsBefore) {
+TEST(ServiceImport, ABadRecordOrAnOverlongCellRefusesTheWholeFileAndWritesNothing) {
+    const struct {
+        const char* what;
+        QString badLine;
+        QString said;
+    } cases[] = {
+        {"an amount that cannot be read", QStringLiteral("2024/1/4,B,1.000円,確定"),
+         QStringLiteral("3行目（2件目）の列「報酬」の値「1.000円」")},
+        {"a name longer than any report holds",
+         QStringLiteral("2024/1/4,") + QString(20001, u'名') + QStringLiteral(",10,確定"),
+         QStringLiteral("3行目（2件目）の列「広告名」の値が 20001 文字あり、長すぎます（2000 文字まで）。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempProgramFolder home;
+        auto store = home.OpenStore();
+        const ServiceReportFile file =
+            Lines({QStringLiteral("日付,広告名,報酬,状態"), QStringLiteral("2024/1/3,A,1000,確定"), c.badLine,
+                   QStringLiteral("2024/1/5,C,10,確定")});
+        const ServiceImportOutcome outcome = RecordedServiceImport::Run(
+            *store, QStringLiteral("janet"), file, Cp932Mapping(), Now, ImportLog::WindowOrigin(), 31);
+        ASSERT_TRUE(outcome.Error);
+        EXPECT_TRUE(outcome.Error->contains(c.said)) << outcome.Error->toStdString();
+        EXPECT_TRUE(outcome.Error->contains(QStringLiteral("データは何も変更していません")))
+            << outcome.Error->toStdString();
+        EXPECT_EQ(Rows(*store, QStringLiteral("janet")), QString());
+        EXPECT_FALSE(ServiceResultImport::ImportedBefore(*store, QStringLiteral("janet"), file));
+        EXPECT_TRUE(ImportLog(*store).All().isEmpty());
+        QSqlQuery sums = store->Run(QStringLiteral("SELECT COUNT(*) FROM TServiceMonthSum"));
+        ASSERT_TRUE(sums.next());
+        EXPECT_EQ(sums.value(0).toInt(), 0);
+    }
+
     TempProgramFolder home;
     auto store = home.OpenStore();
-    const ServiceReportFile file =
-        Lines({QStringLiteral("日付,広告名,報酬,状態"), QStringLiteral("2024/1/3,A,1000,確定"),
-               QStringLiteral("2024/1/4,B,1.000円,確定"), QStringLiteral("2024/1/5,C,10,確定")});
-    const ServiceImportOutcome outcome =
-        ServiceResultImport::Run(*store, QStringLiteral("janet"), file, Cp932Mapping(), Now);
-    ASSERT_TRUE(outcome.Error);
-    EXPECT_TRUE(outcome.Error->contains(QStringLiteral("3行目（2件目）の列「報酬」の値「1.000円」")))
-        << outcome.Error->toStdString();
-    EXPECT_EQ(outcome.Added, 1);
-    EXPECT_EQ(Rows(*store, QStringLiteral("janet")),
-              QStringLiteral("2024/01/03|202401|A|null|1000|JPY|confirmed"));
-    // A file not read to its end is not remembered as imported.
-    EXPECT_FALSE(ServiceResultImport::ImportedBefore(*store, QStringLiteral("janet"), file));
-
     ServiceMapping noSuchColumn = Cp932Mapping();
     noSuchColumn.StatusColumn = QStringLiteral("ステータス");
-    const ServiceImportOutcome refused =
-        ServiceResultImport::Run(*store, QStringLiteral("janet"), file, noSuchColumn, Now);
+    const ServiceImportOutcome refused = ServiceResultImport::Run(
+        *store, QStringLiteral("janet"), Lines({QStringLiteral("日付,広告名,報酬,状態")}), noSuchColumn, Now);
     EXPECT_EQ(refused.Error, QStringLiteral("状態の列「ステータス」がファイルにありません。"));
     EXPECT_EQ(refused.Added, 0);
+}
+
+// Each import goes into the import log and the same undo takes the newest back first: an update
+// gets its old values again, an added row goes, and the file is no longer known as imported.
+TEST(ServiceImport, EachImportIsLoggedAndUndoneNewestFirst) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    const ServiceReportFile first = Fixture("utf8_bom_yen.csv");
+    ASSERT_FALSE(RecordedServiceImport::Run(*store, QStringLiteral("valuecom"), first, Utf8Mapping(), Now,
+                                            ImportLog::WindowOrigin(), 31)
+                     .Error);
+    const QString afterFirst = Rows(*store, QStringLiteral("valuecom"));
+    const auto sums = [&store] {
+        QSqlQuery query = store->Run(QStringLiteral("SELECT * FROM TServiceMonthSum ORDER BY 1, 2, 3, 4"));
+        QStringList rows;
+        while (query.next())
+            rows << query.value(0).toString() + u'|' + query.value(4).toString() + u'|' +
+                        query.value(5).toString();
+        return rows;
+    };
+    const QStringList sumsAfterFirst = sums();
+    // The same results again, one of them changed by the service and one new.
+    QByteArray bytes = FileBytes(QStringLiteral(PERUKION_TEST_DATA "/services/utf8_bom_yen.csv"));
+    const QByteArray ending = bytes.endsWith("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    bytes.replace(QStringLiteral("\"¥1,234\",承認").toUtf8(), QStringLiteral("\"¥1,234\",否認").toUtf8());
+    bytes += QStringLiteral("R-1005,2024/02/20 09:30:00,電子書籍,\"¥2,000\",¥200,承認").toUtf8() + ending;
+    const ServiceReportFile second = ServiceReportFile::FromBytes(bytes, QStringLiteral("second.csv"));
+    ASSERT_FALSE(second.Error);
+    const ServiceImportOutcome again =
+        RecordedServiceImport::Run(*store, QStringLiteral("valuecom"), second, Utf8Mapping(), Now.addDays(1),
+                                   ImportLog::ImportCommandOrigin(), 31);
+    ASSERT_FALSE(again.Error);
+    ASSERT_EQ(again.Added, 1);
+    ASSERT_EQ(again.Updated, 1);
+
+    const QList<ImportLog::Entry> log = ImportLog(*store).All();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].Service, QStringLiteral("valuecom"));
+    EXPECT_EQ(log[0].Origin, ImportLog::ImportCommandOrigin());
+    EXPECT_EQ(log[0].FileName, QStringLiteral("second.csv"));
+    EXPECT_EQ(log[0].ActionsAdded, again.Added);
+    EXPECT_TRUE(log[0].Undoable);
+    // Not an A8 report: the A8 checks of the next report ignore it.
+    EXPECT_TRUE(ImportLog(*store).NewestReportDate().isEmpty());
+
+    ImportUndo undo(*store, home.Path());
+    ImportUndo::Result refusal;
+    std::optional<ImportLog::Entry> next = undo.Next(refusal);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->Id, log[0].Id);
+    EXPECT_TRUE(ImportUndo::Question(*next).startsWith(QStringLiteral(
+        "2024/03/02 09:30 に読み込んだバリューコマースの成果ファイル「second.csv」を取り消しますか？")))
+        << ImportUndo::Question(*next).toStdString();
+    ImportUndo::Result done = undo.Run(*next);
+    EXPECT_EQ(done.Kind, ImportUndo::Outcome::Undone) << done.Message.toStdString();
+    EXPECT_EQ(Rows(*store, QStringLiteral("valuecom")), afterFirst);
+    EXPECT_EQ(sums(), sumsAfterFirst);
+    EXPECT_FALSE(ServiceResultImport::ImportedBefore(*store, QStringLiteral("valuecom"), second));
+
+    next = undo.Next(refusal);
+    ASSERT_TRUE(next);
+    done = undo.Run(*next);
+    EXPECT_EQ(done.Kind, ImportUndo::Outcome::Undone) << done.Message.toStdString();
+    EXPECT_EQ(Rows(*store, QStringLiteral("valuecom")), QString());
+    EXPECT_TRUE(sums().isEmpty());
+    EXPECT_FALSE(ServiceResultImport::ImportedBefore(*store, QStringLiteral("valuecom"), first));
+    EXPECT_FALSE(undo.Next(refusal));
 }
 
 TEST(ServiceMappingStore, AMappingIsFoundAgainForTheSameHeaderOnly) {
     TempProgramFolder home;
     auto store = home.OpenStore();
     const ServiceReportFile utf8 = Fixture("utf8_bom_yen.csv");
-    ServiceMappingStore::Save(*store, QStringLiteral("valuecom"), utf8.HeaderLine, Utf8Mapping());
+    ServiceMappingStore::Save(*store, QStringLiteral("valuecom"), utf8.HeaderLine, Utf8Mapping(), Now);
     EXPECT_EQ(ServiceMappingStore::Find(*store, QStringLiteral("valuecom"), utf8.HeaderLine), Utf8Mapping());
     EXPECT_FALSE(ServiceMappingStore::Find(*store, QStringLiteral("janet"), utf8.HeaderLine));
     EXPECT_FALSE(ServiceMappingStore::Find(*store, QStringLiteral("valuecom"),
@@ -212,7 +302,7 @@ TEST(ServiceMappingStore, AMappingIsFoundAgainForTheSameHeaderOnly) {
     // Saving again replaces the mapping.
     ServiceMapping changed = Utf8Mapping();
     changed.SalesColumn.clear();
-    ServiceMappingStore::Save(*store, QStringLiteral("valuecom"), utf8.HeaderLine, changed);
+    ServiceMappingStore::Save(*store, QStringLiteral("valuecom"), utf8.HeaderLine, changed, Now);
     EXPECT_EQ(ServiceMappingStore::Find(*store, QStringLiteral("valuecom"), utf8.HeaderLine), changed);
 }
 
@@ -222,19 +312,17 @@ TEST(AllServicesView, SumsEveryServicePerMonthAndYearAndLeavesA8sViewsAlone) {
     // A8: an older several-months period, December 2023 and January 2024 with two reports each.
     for (const auto& [ymid, name] : {std::pair{"202311", "2023年11月以前"}, std::pair{"202312", "2023年12月"},
                                      std::pair{"202401", "2024年01月"}})
-        store->Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"),
-                   {QString::fromLatin1(ymid), QString::fromUtf8(name)});
-    int rewardId = 0;
+        StoreRows::Add(*store, StoreRows::Period{QString::fromLatin1(ymid), QString::fromUtf8(name)});
     for (const auto& [ymid, reward] :
          {std::pair{"202311", 7000}, std::pair{"202312", 3000}, std::pair{"202401", 4000}})
-        store->Run(QStringLiteral(
-                       "INSERT INTO TRewardMaster (RewardID, YMID, ProID, Reward) VALUES (?, ?, 'p1', ?)"),
-                   {++rewardId, QString::fromLatin1(ymid), reward});
-    int actId = 0;
+        StoreRows::Add(*store, StoreRows::Reward{.YMID = QString::fromLatin1(ymid),
+                                                 .ProID = QStringLiteral("p1"),
+                                                 .Amount = reward});
     for (const auto& [date, pending] :
          {std::pair{"2023/12/30", 900}, std::pair{"2024/01/10", 100}, std::pair{"2024/01/31", 250}})
-        store->Run(QStringLiteral("INSERT INTO TActionMaster VALUES (?, 'p1', ?, 0, 0, ?, 0, 0, 0, 0)"),
-                   {++actId, QString::fromLatin1(date), pending});
+        StoreRows::Add(*store, StoreRows::Day{.ProID = QStringLiteral("p1"),
+                                              .ActDate = QString::fromLatin1(date),
+                                              .MikakuteiUri = pending});
     const QString a8Before = ReportGridTsv::Write(ReportViews::BuildMonthTotalsView(*store));
 
     ServiceResultImport::Run(*store, QStringLiteral("janet"), Fixture("cp932_status.csv"), Cp932Mapping(),
@@ -276,8 +364,7 @@ TEST(AllServicesView, SumsEveryServicePerMonthAndYearAndLeavesA8sViewsAlone) {
     };
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(grid.Whole(1, 9), 6934);
-    EXPECT_EQ(table.RowPeriods,
-              (std::vector<QString>{"", "2024", "202402", "202401", "2023", "202312", "202311"}));
+    EXPECT_EQ(table.RowPeriods, (std::vector<QString>{"", "2024", "202402", "202401", "2023", "202312", ""}));
     EXPECT_EQ(table.ColumnServices.at(3), QStringLiteral("janet"));
 
     const ReportGrid years = AllServicesView::Build(*store, true).Grid;

@@ -103,7 +103,7 @@ TEST(frmAllServices, ShowsMonthsOrYearsAndAClickedServicesResults) {
     TempProgramFolder saved(false);
     frmAllServices window(
         *store, dialogs, home.Path(),
-        [&](QWidget*, const ReportGrid& grid, QString period, QString day) {
+        [&](QWidget*, const ReportGrid& grid, QString period, QString day, PrintColumns) {
             printed << grid.Text(0, 1) << period << day;
         },
         nullptr);

@@ -2,6 +2,7 @@
 #include "store/ChangeRecorder.h"
 #include "store/StoreDb.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,10 @@ namespace {
 
 // Inserts, updates and deletes in three tables, with short and long texts and numbers.
 QByteArray RecordedChanges(StoreDb& store) {
-    store.Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES ('s1', '広告主'), ('s2', 'x')"));
-    store.Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES ('200501', '2005年01月')"));
-    store.Run(QStringLiteral("INSERT INTO TRewardMaster (RewardID, YMID, ProID, Reward) VALUES "
-                             "(1, '200501', 'p1', 10), (2, '200501', 'p2', 20)"));
+    using namespace StoreRows;
+    Add(store, {Advertiser{"s1", "広告主"}, Advertiser{"s2", "x"}, Period{"200501", "2005年01月"},
+                Reward{.RewardID = 1, .YMID = "200501", .ProID = "p1", .Amount = 10},
+                Reward{.RewardID = 2, .YMID = "200501", .ProID = "p2", .Amount = 20}});
     ChangeRecorder recorder(
         store, {QStringLiteral("TADMaster"), QStringLiteral("TRewardMaster"), QStringLiteral("TYMMaster")});
     store.Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES ('s3', ?)"),

@@ -2,6 +2,7 @@
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -44,8 +45,7 @@ TEST(SqliteMessages, AStoreHeldByAnotherProgramIsSaidSo) {
         QSqlQuery hold(other);
         ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
         try {
-            store->Run(
-                QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES ('200501', '2005年01月')"));
+            StoreRows::Add(*store, StoreRows::Period{QStringLiteral("200501"), QStringLiteral("2005年01月")});
             ADD_FAILURE() << "the write went through";
         } catch (const StoreError& error) {
             EXPECT_EQ(error.ResultCode() & 0xFF, SQLITE_BUSY);

@@ -2,6 +2,7 @@
 #include "store/StoreError.h"
 #include "store/StoreValue.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -12,9 +13,11 @@
 namespace {
 
 void AddProgram(StoreDb& store, const QString& proId, int cateId, const QString& adId) {
-    store.Run(QStringLiteral("INSERT INTO TProgramMaster (ProID, ProName, CateID, ADID, StartDate, EndDate, "
-                             "ContractDate, State) VALUES (?, ?, ?, ?, '2005/01/01', NULL, '2005/01/02', 1)"),
-              {proId, QStringLiteral("name ") + proId, cateId, adId});
+    StoreRows::Add(store, StoreRows::Program{.ProID = proId,
+                                             .ProName = QStringLiteral("name ") + proId,
+                                             .CateID = cateId,
+                                             .ADID = adId,
+                                             .EndDate = QVariant()});
 }
 
 } // namespace
@@ -69,11 +72,10 @@ TEST(StoreDb, RefusesAStoreLockedByAnotherWriter) {
 TEST(StoreDb, ViewsGiveNumbersNeverNull) {
     TempProgramFolder home;
     auto store = home.OpenStore();
-    store->Run(QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES ('200501', ?)"),
-               {QString::fromUtf8("2005年01月")});
+    StoreRows::Add(*store, StoreRows::Period{QStringLiteral("200501"), QStringLiteral("2005年01月")});
     AddProgram(*store, QStringLiteral("p1"), 1, QStringLiteral("a1"));
-    store->Run(
-        QStringLiteral("INSERT INTO TActionMaster VALUES (1, 'p1', '2005/01/17', 0, 0, 0, 0, 0, 0, 0)"));
+    StoreRows::Add(*store,
+                   StoreRows::Day{.ProID = QStringLiteral("p1"), .ActDate = QStringLiteral("2005/01/17")});
     for (const QString& view :
          {QStringLiteral("QRYMTotal"), QStringLiteral("QRADTotal"), QStringLiteral("QADateMaster"),
           QStringLiteral("QAADTotal"), QStringLiteral("QADayReport")}) {

@@ -1,6 +1,7 @@
 #include "store/StoreSchema.h"
 #include "platform/ProgramFolder.h"
 #include "store/StoreError.h"
+#include "support/RawStoreFile.h"
 #include "support/TempProgramFolder.h"
 
 #include <QFile>
@@ -12,44 +13,10 @@
 namespace {
 
 // One store made by each earlier version of the program, named by its schema.
-const char* const KeptStores[] = {"store_v1.mdb", "store_v2.mdb", "store_v3.mdb",
-                                  "store_v4.mdb", "store_v5.mdb", "store_v6.mdb"};
+const char* const KeptStores[] = {"store_v1.mdb", "store_v2.mdb", "store_v3.mdb", "store_v4.mdb",
+                                  "store_v5.mdb", "store_v6.mdb", "store_v7.mdb"};
 
-// A plain connection that neither checks nor upgrades, to look at a file as it is.
-class RawFile {
-public:
-    explicit RawFile(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-        db.setDatabaseName(path);
-        EXPECT_TRUE(db.open());
-    }
-    ~RawFile() {
-        QSqlDatabase::database(Name).close();
-        QSqlDatabase::removeDatabase(Name);
-    }
-    QSqlDatabase Db() const { return QSqlDatabase::database(Name); }
-
-    QStringList Rows(const QString& sql) const {
-        QSqlQuery query(Db());
-        EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
-        QStringList rows;
-        while (query.next()) {
-            QStringList cells;
-            for (int i = 0; i < query.record().count(); ++i)
-                cells << query.value(i).toString();
-            rows << cells.join(u'|');
-        }
-        return rows;
-    }
-    QStringList Schema() const {
-        return Rows(
-            QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name"));
-    }
-    int Version() const { return Rows(QStringLiteral("PRAGMA user_version")).value(0).toInt(); }
-
-private:
-    QString Name = QStringLiteral("raw-file");
-};
+using RawFile = RawStoreFile;
 
 QString CopyKeptStore(const TempProgramFolder& home, const char* name) {
     const QString path = ProgramFolder::StorePath(home.Path());

@@ -5,6 +5,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,6 @@
 #include "store/modDecrear.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -9,8 +10,7 @@ namespace {
 void FillCategories(StoreDb& store, const std::vector<int>& ids) {
     store.Run(QStringLiteral("DELETE FROM TCategoryMaster"));
     for (int id : ids)
-        store.Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"),
-                  {id, QStringLiteral("c%1").arg(id)});
+        StoreRows::Add(store, StoreRows::Category{id, QStringLiteral("c%1").arg(id)});
 }
 
 // The walk exactly as designed, to compare against.
@@ -53,8 +53,7 @@ TEST(modDecrear, AllocatorAgreesWithTheWalkOverManyAdditions) {
             const int expected = Walk(ids);
             const int got = allocator.Next();
             ASSERT_EQ(got, expected) << "after " << i << " additions";
-            store->Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"),
-                       {got, QStringLiteral("n%1").arg(got)});
+            StoreRows::Add(*store, StoreRows::Category{got, QStringLiteral("n%1").arg(got)});
             ids.push_back(got);
         }
     }
@@ -63,7 +62,8 @@ TEST(modDecrear, AllocatorAgreesWithTheWalkOverManyAdditions) {
 TEST(modDecrear, AllocatorOnALargeTableWithAndWithoutGaps) {
     TempProgramFolder home;
     auto store = home.OpenStore();
-    // One statement makes the rows: a prepared insert per row takes most of the test's time.
+    // One statement makes the rows (not a builder a row): a prepared insert per row takes most of
+    // the test's time.
     store->Run(
         QStringLiteral("INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, MikakuteiUri, "
                        "YesUriCnt, YesReadCnt, YesClickCnt, YesInpCnt) "
@@ -85,15 +85,13 @@ TEST(modDecrear, AllocatorOnALargeTableWithAndWithoutGaps) {
 TEST(modDecrear, GetCateIdFindsTheTrimmedName) {
     TempProgramFolder home;
     auto store = home.OpenStore();
-    store->Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (7, ?)"),
-               {QString::fromUtf8("旅行")});
+    StoreRows::Add(*store, StoreRows::Category{7, QStringLiteral("旅行")});
     EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("旅行")), 7);
     EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("  旅行 ")), 7);
     EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("金融")), -1);
     // The import keeps a full-width space at an end, so that is another category.
     EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8("旅行　")), -1);
-    store->Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (8, ?)"),
-               {QString::fromUtf8("旅行　")});
+    StoreRows::Add(*store, StoreRows::Category{8, QStringLiteral("旅行　")});
     EXPECT_EQ(modDecrear::GetCateID(*store, QString::fromUtf8(" 旅行　 ")), 8);
 }
 
@@ -105,8 +103,7 @@ TEST(modDecrear, ARememberedRunIsForgottenWhenTheTableChangesBehindIt) {
     const auto remember = [&] {
         NewIdAllocator allocator(*store, table, column);
         const int id = allocator.Next();
-        store->Run(QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"),
-                   {id, QStringLiteral("r%1").arg(id)});
+        StoreRows::Add(*store, StoreRows::Category{id, QStringLiteral("r%1").arg(id)});
         allocator.Remember();
         return id;
     };

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QRegularExpression>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -78,7 +79,10 @@ void ExpectDesignedControls(const QWidget& window, const std::vector<DesignedCon
         }
         if (designed.Caption) {
             const QByteArray property = qobject_cast<const QGroupBox*>(control) ? "title" : "text";
-            EXPECT_EQ(control->property(property.constData()).toString(), *designed.Caption);
+            // A caption is compared as shown: a mnemonic's marker is no part of its text.
+            QString shown = control->property(property.constData()).toString();
+            shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+            EXPECT_EQ(shown, *designed.Caption);
         }
     }
 }

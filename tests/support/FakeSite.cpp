@@ -68,12 +68,20 @@ void FakeSite::AddNeverLoadingPage(const QString& path, const QString& html) {
     Pages.insert(path, html + QStringLiteral("<img src=\"%1%2\" alt=\"\">").arg(path, HangingSuffix));
 }
 
-void FakeSite::AddRedirect(const QString& path, const QString& url) {
+void FakeSite::AddRedirect(const QString& path, const QString& url, int status) {
     Redirects.insert(path, url);
+    RedirectStatus.insert(path, status);
 }
 
 void FakeSite::AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName) {
     Downloads.insert(path, {bytes, fileName});
+}
+
+int FakeSite::TotalRequests() const {
+    int total = 0;
+    for (const int count : Requests)
+        total += count;
+    return total;
 }
 
 void FakeSite::Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
@@ -86,7 +94,7 @@ void FakeSite::Answer(const QHttpServerRequest& request, QHttpServerResponder&& 
         responder.write(target.value()(post).toUtf8(), html);
     } else if (const auto redirect = Redirects.constFind(path); redirect != Redirects.constEnd()) {
         responder.write(QByteArray(), {{"Location", redirect.value().toUtf8()}},
-                        QHttpServerResponder::StatusCode::Found);
+                        static_cast<QHttpServerResponder::StatusCode>(RedirectStatus.value(path, 302)));
     } else if (const auto page = Pages.constFind(path); page != Pages.constEnd()) {
         responder.write(page.value().toUtf8(), html);
     } else if (const auto download = Downloads.constFind(path); download != Downloads.constEnd()) {

@@ -48,14 +48,16 @@ public:
     // Serves html plus an image whose request is held open until the site is destroyed, so the
     // page's document is usable but its load event never comes.
     void AddNeverLoadingPage(const QString& path, const QString& html);
-    // Answers the path with a 302 to the address.
-    void AddRedirect(const QString& path, const QString& url);
+    // Answers the path with a redirect (302 unless told) to the address.
+    void AddRedirect(const QString& path, const QString& url, int status = 302);
     // Serves the bytes as an attachment named fileName, so the browser downloads them.
     void AddDownload(const QString& path, const QByteArray& bytes, const QString& fileName);
 
     const QList<Post>& Posts() const { return ReceivedPosts; }
     // How many requests reached the path (any method).
     int RequestCount(const QString& path) const { return Requests.value(path); }
+    // How many requests reached the site at all: what a page sent it.
+    int TotalRequests() const;
 
 private:
     void Answer(const QHttpServerRequest& request, QHttpServerResponder&& responder);
@@ -70,6 +72,7 @@ private:
     QMap<QString, Download> Downloads;
     QMap<QString, ResultBuilder> FormTargets;
     QMap<QString, QString> Redirects;
+    QMap<QString, int> RedirectStatus;
     QMap<QString, int> Requests;
     QList<Post> ReceivedPosts;
     // Declared after Server: held answers go before the sockets they write to.

@@ -57,6 +57,15 @@ public:
         return seen;
     }
 
+    // A scripted page sends nowhere but its own site.
+    bool GuardRequests(const QStringList&) override { return true; }
+    void EndGuard() override {}
+    std::optional<QStringList> FormTargets(const QStringList&) override {
+        if (!Readable())
+            return std::nullopt;
+        return QStringList{Origin()};
+    }
+
     std::optional<int> CountByName(const QString& name) override {
         if (!Readable())
             return std::nullopt;

@@ -1,5 +1,6 @@
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/FontSubstitutions.h"
 
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
     qputenv("LANG", "C.UTF-8");
     qputenv("LC_ALL", "C.UTF-8");
     QLocale::setDefault(QLocale::c());
+    // As the program's own start does: the files that a test puts into a program folder are then
+    // private, as the program would have made them, and only the tests of loose modes loosen them.
+    ::umask(::umask(077) | 077);
     TestApplication application(argc, argv);
     FontSubstitutions::Install();
     ::testing::InitGoogleTest(&argc, argv);

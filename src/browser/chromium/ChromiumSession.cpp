@@ -171,7 +171,81 @@ bool ChromiumSession::AttachTo(const QString& targetId) {
     return PageCommand(QStringLiteral("Page.enable")) && PageCommand(QStringLiteral("Runtime.enable"));
 }
 
+namespace {
+
+// Every request of a guarded target, held before it leaves the browser.
+QJsonObject InterceptEverything() {
+    return {{QStringLiteral("patterns"),
+             QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")}}}}};
+}
+
+// Targets under the guarded one wait until they are guarded too.
+QJsonObject AttachUnder(bool on) {
+    return {{QStringLiteral("autoAttach"), on},
+            {QStringLiteral("waitForDebuggerOnStart"), on},
+            {QStringLiteral("flatten"), true}};
+}
+
+} // namespace
+
+bool ChromiumSession::StartGuard() {
+    return PageCommand(QStringLiteral("Fetch.enable"), InterceptEverything()) &&
+           PageCommand(QStringLiteral("Target.setAutoAttach"), AttachUnder(true));
+}
+
+void ChromiumSession::StopGuard() {
+    for (const QString& child : std::as_const(ChildSessions))
+        Connection->Post(QStringLiteral("Fetch.disable"), {}, child, false);
+    Connection->Post(QStringLiteral("Target.setAutoAttach"), AttachUnder(false), SessionId, false);
+    Connection->Post(QStringLiteral("Fetch.disable"), {}, SessionId, false);
+}
+
+void ChromiumSession::OnAttached(const QJsonObject& params) {
+    const QString child = Text(params, "sessionId");
+    if (child.isEmpty())
+        return;
+    ChildSessions.insert(child);
+    if (Guarding()) {
+        Connection->Post(QStringLiteral("Fetch.enable"), InterceptEverything(), child, false);
+        Connection->Post(QStringLiteral("Target.setAutoAttach"), AttachUnder(true), child, false);
+    }
+    // Commands on one session run in order: the target runs only once guarded.
+    Connection->Post(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, child, false);
+}
+
+void ChromiumSession::OnRequestPaused(const QJsonObject& params, const QString& sessionId) {
+    const QString request = Text(params, "requestId");
+    const QString url = Text(params.value(QStringLiteral("request")).toObject(), "url");
+    // A redirect is held again with its new address: a 307 of the login's POST elsewhere ends here.
+    if (!Guarding() || Allows(url)) {
+        Connection->Post(QStringLiteral("Fetch.continueRequest"), {{QStringLiteral("requestId"), request}},
+                         sessionId, false);
+        return;
+    }
+    Connection->Post(QStringLiteral("Fetch.failRequest"),
+                     {{QStringLiteral("requestId"), request},
+                      {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}},
+                     sessionId, false);
+    NoteBlocked(url);
+}
+
 void ChromiumSession::OnEvent(const QString& method, const QJsonObject& params, const QString& sessionId) {
+    if (!sessionId.isEmpty() && (sessionId == SessionId || ChildSessions.contains(sessionId))) {
+        if (method == QLatin1String("Fetch.requestPaused")) {
+            OnRequestPaused(params, sessionId);
+            return;
+        }
+        if (method == QLatin1String("Target.attachedToTarget")) {
+            OnAttached(params);
+            return;
+        }
+        if (method == QLatin1String("Target.detachedFromTarget")) {
+            ChildSessions.remove(Text(params, "sessionId"));
+            return;
+        }
+        if (sessionId != SessionId)
+            return;
+    }
     if (sessionId.isEmpty()) {
         if (method == QLatin1String("Target.detachedFromTarget")) {
             if (!SessionId.isEmpty() && Text(params, "sessionId") == SessionId)

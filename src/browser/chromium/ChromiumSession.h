@@ -4,6 +4,7 @@
 #include "browser/core/PageFlowSession.h"
 
 #include <QJsonValue>
+#include <QSet>
 #include <memory>
 
 // One browser window driven over the DevTools protocol, made by ChromiumFactory.
@@ -47,6 +48,8 @@ protected:
     bool TakeCallAnswer(int command, std::optional<QJsonValue>* value) override;
     bool DropReply(int command) override { return Connection->TakeReply(command).has_value(); }
     std::optional<QJsonValue> RunCall(const PageCall& call) override;
+    bool StartGuard() override;
+    void StopGuard() override;
 
 private:
     std::optional<DevToolsReply> BrowserCommand(const QString& method, const QJsonObject& params = {});
@@ -59,6 +62,10 @@ private:
     void OnEvent(const QString& method, const QJsonObject& params, const QString& sessionId);
     void OnPageEvent(const QString& method, const QJsonObject& params);
     void OnActivity();
+    // A request of the window or of a frame or worker attached under it, held by the Fetch domain.
+    void OnRequestPaused(const QJsonObject& params, const QString& sessionId);
+    // A frame, worker or other target under the window: guarded before it may run.
+    void OnAttached(const QJsonObject& params);
 
     std::unique_ptr<DevToolsConnection> Connection;
     Options Config;
@@ -67,4 +74,6 @@ private:
     QString MainFrameId;
     int NavigateCommand = 0;
     QString BlankPageCandidate;
+    // The sessions of the targets attached under the window's (frames in other processes, workers).
+    QSet<QString> ChildSessions;
 };

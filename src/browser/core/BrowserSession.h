@@ -15,6 +15,8 @@ enum class BrowserFailure {
     PageFailed,   // the page could not be opened (network error, refused address)
     OtherSite,    // the window shows another site than the one it was opened at: nothing was touched
     NotFound,     // no element of that name, or no form holds the fields
+    Blocked,      // the guard stopped a request to a site outside the allowed ones (LastError names it)
+    ForeignForm,  // the login form sends to a site outside the allowed ones (LastError names it)
     Other,        // a command or a script of the page failed
 };
 
@@ -62,6 +64,15 @@ public:
     // Sends the form that holds the first element of the first of the names that has one; never
     // simply the first form of the page.
     virtual bool SubmitLoginForm(const QStringList& fieldNames) = 0;
+    // From now until EndGuard or the session's end, the browser itself fails every request of the
+    // window and its frames and workers to an origin that is neither the window's own nor one of
+    // origins, whatever the page does; the next wait or call then fails with Blocked. Sending a
+    // form to such an origin is refused before anything is sent. False when it cannot be set up.
+    virtual bool GuardRequests(const QStringList& origins) = 0;
+    virtual void EndGuard() = 0;
+    // The origins the form that holds the first of the fields would send to: its action and each
+    // of its submit buttons' formaction. Empty when no form holds them.
+    virtual std::optional<QStringList> FormTargets(const QStringList& fieldNames) = 0;
     // The whole text of the page, as the page's innerText.
     virtual std::optional<QString> PageText() = 0;
     // The main frame's origin ("https://host:port", the port only when not the scheme's own),

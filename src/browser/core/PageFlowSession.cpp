@@ -9,6 +9,8 @@ bool PageFlowSession::OpenWindow(const QString& url) {
     if (!CheckUsable())
         return false;
     OwnOrigin = WebOrigin::Of(url);
+    if (!AllowedOrigins.contains(OwnOrigin))
+        AllowedOrigins.prepend(OwnOrigin);
     AwaitingFirstDocument = true;
     if (!HasWindow() && !CreateWindow())
         return false;
@@ -31,7 +33,7 @@ std::optional<PageSeen> PageFlowSession::WaitForPage(const PageMarks& marks, int
         [this] {
             DriveWatch();
             return Cancelled || WindowClosed || !ConnectionOpen() || !NavigationError.isEmpty() ||
-                   CurrentWatch.Seen.has_value();
+                   !BlockedOrigin.isEmpty() || CurrentWatch.Seen.has_value();
         },
         WaitTimeoutMs);
     if (outcome == WaitOutcome::SourceGone)
@@ -138,17 +140,88 @@ bool PageFlowSession::SubmitLoginForm(const QStringList& fieldNames) {
     // Noted before the script runs: the next page's events may come ahead of its answer.
     const int submittedBefore = SubmittedDocument;
     SubmittedDocument = Current.Number;
-    const std::optional<QJsonValue> sent = Run(PageScripts::SubmitLoginForm(fieldNames, OwnOrigin));
+    const std::optional<QJsonValue> sent =
+        Run(PageScripts::SubmitLoginForm(fieldNames, OwnOrigin, AllowedOrigins));
     if (sent && sent->toString() == u"sent")
         return true;
     SubmittedDocument = submittedBefore;
     if (!sent)
         return false;
+    if (sent->toString().startsWith(QStringLiteral("foreign ")))
+        return Failed(BrowserFailure::ForeignForm, sent->toString().mid(8));
     if (sent->toString() == u"other-site")
         return Failed(BrowserFailure::OtherSite,
                       QStringLiteral("ページが %1 から離れました。").arg(OwnOrigin));
     return Failed(BrowserFailure::NotFound, QStringLiteral("%1 という名前の欄を含むフォームがありません。")
                                                 .arg(fieldNames.join(QStringLiteral(", "))));
+}
+
+bool PageFlowSession::GuardRequests(const QStringList& origins) {
+    if (!CheckUsable())
+        return false;
+    for (const QString& origin : origins) {
+        const QString allowed = WebOrigin::Of(origin);
+        if (!allowed.isEmpty() && !AllowedOrigins.contains(allowed))
+            AllowedOrigins.append(allowed);
+    }
+    if (GuardOn)
+        return true;
+    if (!StartGuard()) {
+        if (CheckUsable())
+            Failed(BrowserFailure::Other, QStringLiteral("ブラウザの通信を見張れませんでした。"));
+        return false;
+    }
+    GuardOn = true;
+    return true;
+}
+
+void PageFlowSession::EndGuard() {
+    if (!GuardOn)
+        return;
+    GuardOn = false;
+    if (ConnectionOpen())
+        StopGuard();
+}
+
+namespace {
+
+// The address without its query and fragment, which may hold anything a page put there (a value
+// it read, in any characters) and say nothing of the site.
+QString SiteAddress(const QString& url) {
+    return url.section(u'#', 0, 0).section(u'?', 0, 0);
+}
+
+} // namespace
+
+bool PageFlowSession::Allows(const QString& url) const {
+    // A WebSocket goes to the site of its http twin.
+    QString address = SiteAddress(url);
+    if (address.startsWith(QStringLiteral("ws"), Qt::CaseInsensitive))
+        address.replace(0, 2, QStringLiteral("http"));
+    const QString origin = WebOrigin::Of(address);
+    // What has no web origin (data:, blob: of the page, about:) reaches no other site.
+    if (origin.isEmpty())
+        return !address.startsWith(QStringLiteral("http"), Qt::CaseInsensitive);
+    return AllowedOrigins.contains(origin);
+}
+
+void PageFlowSession::NoteBlocked(const QString& url) {
+    if (BlockedOrigin.isEmpty()) {
+        const QString origin = WebOrigin::Of(SiteAddress(url));
+        BlockedOrigin = origin.isEmpty() ? url.section(u':', 0, 0) + u':' : origin;
+    }
+}
+
+std::optional<QStringList> PageFlowSession::FormTargets(const QStringList& fieldNames) {
+    const std::optional<QJsonValue> targets = Run(PageScripts::FormTargets(fieldNames));
+    if (!targets)
+        return std::nullopt;
+    QStringList origins;
+    for (const QJsonValue& origin : targets->toArray()) {
+        if (!origins.contains(origin.toString()))
+            origins.append(origin.toString());
+    }
+    return origins;
 }
 
 std::optional<QString> PageFlowSession::PageText() {
@@ -192,6 +265,8 @@ bool PageFlowSession::Failed(BrowserFailure kind, const QString& error) {
 bool PageFlowSession::CheckUsable() {
     if (Cancelled)
         return Failed(BrowserFailure::Cancelled, QStringLiteral("cancelled"));
+    if (!BlockedOrigin.isEmpty())
+        return Failed(BrowserFailure::Blocked, BlockedOrigin);
     if (WindowClosed)
         return Failed(BrowserFailure::WindowClosed, QStringLiteral("ブラウザのウィンドウが閉じられました。"));
     if (!ConnectionOpen())

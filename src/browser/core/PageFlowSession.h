@@ -27,6 +27,9 @@ public:
     std::optional<QString> ValueByName(const QString& name) override;
     bool SetValueByName(const QString& name, const QString& value) override;
     bool SubmitLoginForm(const QStringList& fieldNames) override;
+    bool GuardRequests(const QStringList& origins) override;
+    void EndGuard() override;
+    std::optional<QStringList> FormTargets(const QStringList& fieldNames) override;
     std::optional<QString> PageText() override;
     QString Origin() const override;
     void Cancel() override;
@@ -71,6 +74,16 @@ protected:
     // answer; nullopt, with the failure noted, when it failed.
     virtual std::optional<QJsonValue> RunCall(const PageCall& call) = 0;
 
+    // Sets up the driver's side of GuardRequests: from its answer on, each request of the window
+    // is asked Allows() and a refused one is failed in the browser and told to NoteBlocked.
+    virtual bool StartGuard() = 0;
+    virtual void StopGuard() = 0;
+    // Whether a request to the address may go while the guard is on.
+    bool Allows(const QString& url) const;
+    bool Guarding() const { return GuardOn; }
+    // The first origin the guard stopped; what the flow is then told.
+    void NoteBlocked(const QString& url);
+
     bool Failed(BrowserFailure kind, const QString& error);
     // False, with the reason, once cancelled, closed or disconnected.
     bool CheckUsable();
@@ -104,6 +117,11 @@ private:
 
     // The origin of the address the window was opened at: the only one values go to.
     QString OwnOrigin;
+    // Where a form may be sent, and with the guard on where any request may go: OwnOrigin and
+    // the origins given to GuardRequests.
+    QStringList AllowedOrigins;
+    bool GuardOn = false;
+    QString BlockedOrigin;
     BrowserFailure Failure = BrowserFailure::None;
     QString Error;
     int SubmittedDocument = -1;

@@ -53,12 +53,28 @@ PageProblem PageProblem::OtherSite(const QString& pageUrl, const QString& shownO
                 .arg(WebOrigin::Of(pageUrl), shownOrigin)};
 }
 
+PageProblem PageProblem::Blocked(const QString& origin) {
+    return {Kind::Blocked,
+            QStringLiteral("ログインの間に、設定されていないサイト（%1）への通信を止めました。").arg(origin)};
+}
+
+PageProblem PageProblem::ForeignForm(const QString& origin) {
+    return {Kind::ForeignForm,
+            QStringLiteral("ログインのフォームが、設定されていないサイト（%1）に送る作りになっているため、"
+                           "IDとパスワードは入力も送信もしていません。")
+                .arg(origin)};
+}
+
 PageProblem PageProblem::FromSession(const BrowserSession& session, const LoginForm& form) {
     switch (session.LastFailure()) {
     case BrowserFailure::OtherSite:
         return OtherSite(form.PageUrl, session.Origin());
     case BrowserFailure::NotFound:
         return FieldsNotFound(form);
+    case BrowserFailure::Blocked:
+        return Blocked(session.LastError());
+    case BrowserFailure::ForeignForm:
+        return ForeignForm(session.LastError());
     case BrowserFailure::PageFailed:
         return {Kind::PageFailed,
                 WithDetail(QStringLiteral(

@@ -17,6 +17,8 @@ struct PageProblem {
         WindowClosed,
         BrowserEnded,
         BrowserFailed, // a command or a script failed
+        Blocked,       // a request to a site outside the login's was stopped
+        ForeignForm,   // the login form sends to a site outside the login's
     };
 
     Kind What = Kind::BrowserFailed;
@@ -27,6 +29,9 @@ struct PageProblem {
     // The fields are there, but no form holds them.
     static PageProblem NoForm(const LoginForm& form);
     static PageProblem OtherSite(const QString& pageUrl, const QString& shownOrigin);
+    static PageProblem Blocked(const QString& origin);
+    // A form that would send the login elsewhere: nothing was filled in or sent.
+    static PageProblem ForeignForm(const QString& origin);
     // The session's last failure; not for Cancelled.
     static PageProblem FromSession(const BrowserSession& session, const LoginForm& form);
     // A wait for the login fields that ended at its limit: the page moved away, never loaded,

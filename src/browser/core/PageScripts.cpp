@@ -43,33 +43,72 @@ PageCall SetValueByName(const QString& name, const QString& value, const QString
             {name, value, origin}};
 }
 
-PageCall SubmitLoginForm(const QStringList& names, const QString& origin) {
+PageCall FormTargets(const QStringList& names) {
+    // Read through the prototypes: a field named "action" or "formAction" hides the property.
+    return {
+        QStringLiteral(
+            "function (names) {"
+            " let form = null;"
+            " for (const name of names) {"
+            "  const field = document.getElementsByName(name)[0];"
+            "  if (field !== undefined) { form = field.form || null; break; }"
+            " }"
+            " if (form === null) return [];"
+            " const methods = HTMLFormElement.prototype;"
+            " const origin = url => { try { return new URL(url).origin; } catch (error) { return 'null'; } };"
+            " const targets = [origin(Object.getOwnPropertyDescriptor(methods, 'action').get.call(form))];"
+            " const elements = Object.getOwnPropertyDescriptor(methods, 'elements').get.call(form);"
+            " for (const element of Array.prototype.slice.call(elements)) {"
+            "  for (const kind of [HTMLButtonElement, HTMLInputElement]) {"
+            "   if (!(element instanceof kind) || element.type !== 'submit') continue;"
+            "   targets.push(origin(Object.getOwnPropertyDescriptor(kind.prototype, "
+            "'formAction').get.call(element)));"
+            "  }"
+            " }"
+            " return targets;"
+            "}"),
+        {QJsonArray::fromStringList(names)}};
+}
+
+PageCall SubmitLoginForm(const QStringList& names, const QString& origin, const QStringList& allowed) {
     // Through the prototype, since a field named "submit" or "requestSubmit" hides the form's
     // own methods. The form's first submit button goes along as a click on it would send its
     // name and value, which a site may check. requestSubmit runs the page's submit handlers as a click would,
     // but sends nothing while a field is invalid; plain submit sends the form as it is, where requestSubmit
     // is missing, refuses or would not send.
-    return {QStringLiteral(
-                "function (names, origin) {"
-                " if (location.origin !== origin) return 'other-site';"
-                " let form = null;"
-                " for (const name of names) {"
-                "  const field = document.getElementsByName(name)[0];"
-                "  if (field !== undefined) { form = field.form || null; break; }"
-                " }"
-                " if (form === null) return 'none';"
-                " const methods = HTMLFormElement.prototype;"
-                " const elements = Object.getOwnPropertyDescriptor(methods, 'elements').get.call(form);"
-                " const submitter = Array.prototype.find.call(elements, element =>"
-                "  (element instanceof HTMLButtonElement || element instanceof HTMLInputElement) &&"
-                "  element.type === 'submit' && !element.disabled) || null;"
-                " if (typeof methods.requestSubmit === 'function' && methods.checkValidity.call(form)) {"
-                "  try { methods.requestSubmit.call(form, submitter); return 'sent'; } catch (error) {}"
-                " }"
-                " methods.submit.call(form);"
-                " return 'sent';"
-                "}"),
-            {QJsonArray::fromStringList(names), origin}};
+    return {
+        QStringLiteral(
+            "function (names, origin, allowed) {"
+            " if (location.origin !== origin) return 'other-site';"
+            " let form = null;"
+            " for (const name of names) {"
+            "  const field = document.getElementsByName(name)[0];"
+            "  if (field !== undefined) { form = field.form || null; break; }"
+            " }"
+            " if (form === null) return 'none';"
+            " const methods = HTMLFormElement.prototype;"
+            " const elements = Object.getOwnPropertyDescriptor(methods, 'elements').get.call(form);"
+            " const submitter = Array.prototype.find.call(elements, element =>"
+            "  (element instanceof HTMLButtonElement || element instanceof HTMLInputElement) &&"
+            "  element.type === 'submit' && !element.disabled) || null;"
+            " const originOf = url => { try { return new URL(url).origin; } catch (error) { return 'null'; } "
+            "};"
+            // Both where the button sends and where a plain submit of the form would.
+            " const actions = [Object.getOwnPropertyDescriptor(methods, 'action').get.call(form)];"
+            " if (submitter !== null) {"
+            "  const kind = submitter instanceof HTMLButtonElement ? HTMLButtonElement : HTMLInputElement;"
+            "  actions.push(Object.getOwnPropertyDescriptor(kind.prototype, "
+            "'formAction').get.call(submitter));"
+            " }"
+            " const foreign = actions.map(originOf).find(target => !allowed.includes(target));"
+            " if (foreign !== undefined) return 'foreign ' + foreign;"
+            " if (typeof methods.requestSubmit === 'function' && methods.checkValidity.call(form)) {"
+            "  try { methods.requestSubmit.call(form, submitter); return 'sent'; } catch (error) {}"
+            " }"
+            " methods.submit.call(form);"
+            " return 'sent';"
+            "}"),
+        {QJsonArray::fromStringList(names), origin, QJsonArray::fromStringList(allowed)}};
 }
 
 PageCall PageText() {

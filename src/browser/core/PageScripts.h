@@ -27,8 +27,12 @@ PageCall ValueByName(const QString& name); // the first one's value; null when n
 // "done", "none" (no element of the name) or "other-site" (the page is not on the origin).
 PageCall SetValueByName(const QString& name, const QString& value, const QString& origin);
 // Sends the form of the first element of the first name that has one: "sent", "none" (no such
-// element in a form) or "other-site".
-PageCall SubmitLoginForm(const QStringList& names, const QString& origin);
+// element in a form), "other-site", or "foreign <origin>" when the form or its button would send
+// to an origin outside allowed (then nothing is sent).
+PageCall SubmitLoginForm(const QStringList& names, const QString& origin, const QStringList& allowed);
+// The origins of the form of the first element of the first name that has one: its action's and
+// each submit button's formaction's; an empty list when no form holds them.
+PageCall FormTargets(const QStringList& names);
 PageCall PageText(); // null when there is no document
 // A promise that waits for the DOM content loaded, then for an element of one of the names or
 // the text in the page's text (with neither, for the DOM content alone), and gives

@@ -20,6 +20,11 @@ public:
     bool SubmitLoginForm(const QStringList& fieldNames) override {
         return Window.SubmitLoginForm(fieldNames);
     }
+    bool GuardRequests(const QStringList& origins) override { return Window.GuardRequests(origins); }
+    void EndGuard() override { Window.EndGuard(); }
+    std::optional<QStringList> FormTargets(const QStringList& fieldNames) override {
+        return Window.FormTargets(fieldNames);
+    }
     std::optional<QString> PageText() override { return Window.PageText(); }
     QString Origin() const override { return Window.Origin(); }
     void Cancel() override { Window.Cancel(); }

@@ -11,9 +11,20 @@ namespace {
 // that makes frames without end, and what is dropped is only what that client would be told.
 constexpr qsizetype MaxWaitingEvents = 512;
 
+QString ModuleOf(const QString& method) {
+    return method.section(u'.', 0, 0);
+}
+
 const QStringList& RelayedModules() {
     static const QStringList modules{QStringLiteral("browsingContext"), QStringLiteral("script")};
     return modules;
+}
+
+// Of the network module only what a client's guard needs: the requests its intercepts hold.
+const QString RequestEvent = QStringLiteral("network.beforeRequestSent");
+
+bool IsRelayed(const QString& event) {
+    return RelayedModules().contains(ModuleOf(event)) || event == RequestEvent;
 }
 
 // Commands that name their context in params.context.
@@ -45,8 +56,16 @@ QJsonObject ErrorReply(qint64 id, const QString& code, const QString& text) {
 
 using JsonMessage::Text;
 
-QString ModuleOf(const QString& method) {
-    return method.section(u'.', 0, 0);
+// Removes the client's entries and gives their keys.
+QStringList TakeOwnedBy(QHash<QString, int>& owners, int client) {
+    QStringList taken;
+    owners.removeIf([&](const QHash<QString, int>::iterator it) {
+        if (it.value() != client)
+            return false;
+        taken.append(it.key());
+        return true;
+    });
+    return taken;
 }
 
 bool IsDownloadEvent(const QString& method) {
@@ -80,7 +99,7 @@ BidiRelay::~BidiRelay() {
 }
 
 QJsonArray BidiRelay::RelayedEvents() {
-    return QJsonArray::fromStringList(RelayedModules());
+    return QJsonArray::fromStringList(RelayedModules() + QStringList{RequestEvent});
 }
 
 int BidiRelay::AddClient(std::unique_ptr<MessageChannel> channel) {
@@ -125,7 +144,7 @@ void BidiRelay::OnClientMessage(int number, const QByteArray& bytes) {
     if (method == QLatin1String("session.subscribe")) {
         const QJsonArray events = params.value(QStringLiteral("events")).toArray();
         for (const QJsonValue& event : events) {
-            if (!RelayedModules().contains(ModuleOf(event.toString())))
+            if (!IsRelayed(event.toString()))
                 return Refuse(
                     *client, id, QStringLiteral("invalid argument"),
                     QStringLiteral("%1 is not relayed by the program's keeper").arg(event.toString()));
@@ -153,6 +172,10 @@ void BidiRelay::OnClientMessage(int number, const QByteArray& bytes) {
     if (!refused.isEmpty())
         return Refuse(*client, id, refused, why);
 
+    if (method == QLatin1String("network.continueRequest") || method == QLatin1String("network.failRequest"))
+        HeldRequests.remove(Text(params, "request"));
+    if (method == QLatin1String("network.removeIntercept"))
+        InterceptOwners.remove(Text(params, "intercept"));
     if (method == QLatin1String("browser.setDownloadBehavior"))
         client->Kept.HoldsDownloads = params.value(QStringLiteral("downloadBehavior")).isObject();
     if (method == QLatin1String("browsingContext.create"))
@@ -198,6 +221,28 @@ QString BidiRelay::Refusal(const Client& client, const QString& method, const QJ
                        Owns(number, params.value(QStringLiteral("context")))
                    ? QString()
                    : noSuchFrame;
+    // A client's intercept holds requests of its own windows only, never the user's others.
+    if (method == QLatin1String("network.addIntercept")) {
+        const QJsonArray contexts = params.value(QStringLiteral("contexts")).toArray();
+        const bool own =
+            !contexts.isEmpty() && std::all_of(contexts.begin(), contexts.end(),
+                                               [&](const QJsonValue& c) { return Owns(number, c); });
+        return own && !params.contains(QStringLiteral("urlPatterns")) ? QString() : noSuchFrame;
+    }
+    if (method == QLatin1String("network.removeIntercept")) {
+        *why = QStringLiteral("no such intercept");
+        return InterceptOwners.value(Text(params, "intercept")) == number
+                   ? QString()
+                   : QStringLiteral("no such intercept");
+    }
+    if (method == QLatin1String("network.continueRequest") ||
+        method == QLatin1String("network.failRequest")) {
+        *why = QStringLiteral("no such request");
+        // Only the request as it is: an address, a method or a body of the client's choosing is not relayed.
+        return HeldRequests.value(Text(params, "request")) == number && params.size() == 1
+                   ? QString()
+                   : QStringLiteral("no such request");
+    }
     if (method == QLatin1String("script.callFunction") || method == QLatin1String("script.evaluate") ||
         method == QLatin1String("script.disown")) {
         const QJsonObject target = params.value(QStringLiteral("target")).toObject();
@@ -240,6 +285,14 @@ void BidiRelay::OnReply(QJsonObject message) {
         return;
     }
     const bool success = Text(message, "type") == u"success";
+    if (pending.Method == QLatin1String("network.addIntercept") && success) {
+        const QString intercept = Text(message.value(QStringLiteral("result")).toObject(), "intercept");
+        // One whose client left before its answer came is removed at once.
+        if (!Clients.Find(pending.Client))
+            Command(QStringLiteral("network.removeIntercept"), {{QStringLiteral("intercept"), intercept}});
+        else
+            InterceptOwners.insert(intercept, pending.Client);
+    }
     if (pending.Method == QLatin1String("browsingContext.create")) {
         --CreatesInFlight;
         // A client that left before its answer came leaves the window to the user.
@@ -330,6 +383,10 @@ void BidiRelay::OnEvent(const QByteArray& bytes, const QJsonObject& message) {
         Deliver(receivers, method, bytes);
         return;
     }
+    if (method == RequestEvent) {
+        OnRequestEvent(bytes, params);
+        return;
+    }
     if (owner == 0) {
         KeepForCreated(bytes, method, params);
         return;
@@ -337,6 +394,29 @@ void BidiRelay::OnEvent(const QByteArray& bytes, const QJsonObject& message) {
     Deliver({owner}, method, bytes);
     if (method == QLatin1String("browsingContext.contextDestroyed"))
         Forget(params);
+}
+
+void BidiRelay::OnRequestEvent(const QByteArray& bytes, const QJsonObject& params) {
+    if (!params.value(QStringLiteral("isBlocked")).toBool()) {
+        Deliver({ContextOwners.value(Text(params, "context"))}, RequestEvent, bytes);
+        return;
+    }
+    // Held by an intercept: its client answers it. One held for nobody (its client went) fails, so
+    // that no request of the user's waits for ever and none goes where a guard would have stopped it.
+    int holder = 0;
+    for (const QJsonValue& intercept : params.value(QStringLiteral("intercepts")).toArray()) {
+        if ((holder = InterceptOwners.value(intercept.toString())) != 0)
+            break;
+    }
+    const QString request = Text(params.value(QStringLiteral("request")).toObject(), "request");
+    if (holder == 0 || !Clients.Find(holder)) {
+        Command(QStringLiteral("network.failRequest"), {{QStringLiteral("request"), request}});
+        return;
+    }
+    HeldRequests.insert(request, holder);
+    Client* client = Clients.Find(holder);
+    // Told even when not subscribed: the request waits for its answer.
+    client->Channel->Send(bytes);
 }
 
 bool BidiRelay::KeepForCreated(const QByteArray& bytes, const QString& method, const QJsonObject& params) {
@@ -409,6 +489,11 @@ void BidiRelay::RemoveClient(int number) {
     if (!kept)
         return;
     const bool heldDownloads = kept->HoldsDownloads;
+    // Its guards end with it: the intercepts are removed and what they hold fails, never goes on.
+    for (const QString& intercept : TakeOwnedBy(InterceptOwners, number))
+        Command(QStringLiteral("network.removeIntercept"), {{QStringLiteral("intercept"), intercept}});
+    for (const QString& request : TakeOwnedBy(HeldRequests, number))
+        Command(QStringLiteral("network.failRequest"), {{QStringLiteral("request"), request}});
     // Its windows stay open for the user; only the driving of them ends.
     for (QHash<QString, int>* owners : {&ContextOwners, &RealmOwners})
         owners->removeIf([number](const QHash<QString, int>::iterator it) { return it.value() == number; });

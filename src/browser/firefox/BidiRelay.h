@@ -24,7 +24,10 @@
 // (the session and Firefox are the keeper's), commands naming a context or realm of someone else,
 // and commands the relay does not know how to confine to the client's own contexts. A client that
 // sent the downloads to a folder of its own has Firefox's own way of downloading given back when
-// it leaves; until then it gets every download's events.
+// it leaves; until then it gets every download's events. A client's network intercepts (its login
+// guard) may hold only its own windows' requests; when it leaves they are removed and every
+// request they still hold fails, so that nothing waits for a gone client and nothing it would have
+// stopped goes out.
 class BidiRelay : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +81,8 @@ private:
     void OnBrowserMessage(const QByteArray& message);
     void OnReply(QJsonObject message);
     void OnEvent(const QByteArray& bytes, const QJsonObject& message);
+    // A request: to the client of the intercept that holds it, or failed when that client is gone.
+    void OnRequestEvent(const QByteArray& bytes, const QJsonObject& params);
     // Keeps the event of a context that a pending browsingContext.create may be making.
     bool KeepForCreated(const QByteArray& bytes, const QString& method, const QJsonObject& params);
     void Claim(int client, const QString& context);
@@ -96,6 +101,9 @@ private:
     // Script realm -> the client whose context it belongs to.
     QHash<QString, int> RealmOwners;
     QStringList Unclaimed;
+    // Network intercept -> the client that added it; held request -> the client that must answer.
+    QHash<QString, int> InterceptOwners;
+    QHash<QString, int> HeldRequests;
     // While a client's browsingContext.create is answered, the events of contexts that no one
     // owns yet wait here, by the top-level context they belong to.
     int CreatesInFlight = 0;

@@ -178,9 +178,47 @@ std::optional<QJsonValue> FirefoxSession::Result(const BidiReply& reply) {
     return parsed.array().at(0);
 }
 
+bool FirefoxSession::StartGuard() {
+    // Firefox holds each request of the window and of its frames at this intercept until it is
+    // told to go on or fail, redirects included, whatever the page does.
+    const auto added = Command(QStringLiteral("network.addIntercept"),
+                               {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}},
+                                {QStringLiteral("contexts"), QJsonArray{WindowContext}}});
+    if (!added)
+        return false;
+    Intercept = Text(added->Result, "intercept");
+    return !Intercept.isEmpty();
+}
+
+void FirefoxSession::StopGuard() {
+    if (!Intercept.isEmpty())
+        Connection->Post(QStringLiteral("network.removeIntercept"),
+                         {{QStringLiteral("intercept"), Intercept}}, false);
+    Intercept.clear();
+}
+
+void FirefoxSession::OnRequestHeld(const QJsonObject& params) {
+    if (!params.value(QStringLiteral("isBlocked")).toBool() || Intercept.isEmpty() ||
+        !params.value(QStringLiteral("intercepts")).toArray().contains(Intercept))
+        return;
+    const QJsonObject request = params.value(QStringLiteral("request")).toObject();
+    const QString id = Text(request, "request");
+    const QString url = Text(request, "url");
+    if (Allows(url)) {
+        Connection->Post(QStringLiteral("network.continueRequest"), {{QStringLiteral("request"), id}}, false);
+        return;
+    }
+    Connection->Post(QStringLiteral("network.failRequest"), {{QStringLiteral("request"), id}}, false);
+    NoteBlocked(url);
+}
+
 void FirefoxSession::OnEvent(const QString& method, const QJsonObject& params) {
     if (WindowContext.isEmpty())
         return;
+    if (method == QLatin1String("network.beforeRequestSent")) {
+        OnRequestHeld(params);
+        return;
+    }
     if (method == QLatin1String("script.realmDestroyed")) {
         if (!Current.Context.isEmpty() && Text(params, "realm") == Current.Context) {
             Current.Context.clear();

@@ -42,6 +42,8 @@ protected:
     bool TakeCallAnswer(int command, std::optional<QJsonValue>* value) override;
     bool DropReply(int command) override { return Connection->TakeReply(command).has_value(); }
     std::optional<QJsonValue> RunCall(const PageCall& call) override;
+    bool StartGuard() override;
+    void StopGuard() override;
 
 private:
     std::optional<BidiReply> Command(const QString& method, const QJsonObject& params);
@@ -49,6 +51,8 @@ private:
     std::optional<QJsonValue> Result(const BidiReply& reply);
     void OnEvent(const QString& method, const QJsonObject& params);
     void OnActivity();
+    // A request of the window or one of its frames, held by the guard's intercept.
+    void OnRequestHeld(const QJsonObject& params);
 
     std::shared_ptr<BidiConnection> Connection;
     Options Config;
@@ -57,5 +61,7 @@ private:
     // The id of the window's latest navigation, as far as the events have told.
     QString LatestNavigation;
     bool NavigationCommitted = false;
+    // The guard's network intercept, empty while there is none.
+    QString Intercept;
     QList<QMetaObject::Connection> Links;
 };

@@ -15,7 +15,8 @@ QJsonArray FollowedEvents() {
             QStringLiteral("browsingContext.navigationStarted"),
             QStringLiteral("browsingContext.navigationFailed"),
             QStringLiteral("script.realmCreated"),
-            QStringLiteral("script.realmDestroyed")};
+            QStringLiteral("script.realmDestroyed"),
+            QStringLiteral("network.beforeRequestSent")};
 }
 
 std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTimeoutMs, QString* error) {

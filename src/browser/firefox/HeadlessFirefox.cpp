@@ -6,10 +6,6 @@
 #include "browser/firefox/FirefoxSession.h"
 #include "browser/firefox/FirefoxSessionStart.h"
 
-#include <QDir>
-#include <QFile>
-#include <sys/stat.h>
-
 HeadlessFirefox::HeadlessFirefox(Options options) : Config(std::move(options)) {}
 
 HeadlessFirefox::~HeadlessFirefox() {
@@ -39,18 +35,18 @@ bool HeadlessFirefox::Start() {
         ErrorText = QStringLiteral("Firefox が見つかりません。");
         return false;
     }
-    Profile = std::make_unique<QTemporaryDir>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("perukion-fetch-firefox-XXXXXX")));
-    if (!Profile->isValid() || ::chmod(QFile::encodeName(Profile->path()).constData(), S_IRWXU) != 0) {
+    // Holds the login's cookies: removed on every end of the run, and by a later run after a kill.
+    Profile = std::make_unique<RunFolder>(QStringLiteral("perukion-fetch-firefox"));
+    if (!Profile->IsValid()) {
         ErrorText = QStringLiteral("Firefox 用の一時プロファイルフォルダを用意できません。");
         Profile.reset();
         return false;
     }
-    if (!FirefoxLaunch::WritePreferences(Profile->path(), &ErrorText))
+    if (!FirefoxLaunch::WritePreferences(Profile->Path(), &ErrorText))
         return false;
     Launch = FirefoxLaunch::Start(
-        Config.Program, FirefoxLaunch::Arguments(Profile->path(), {}, FirefoxLaunch::Display::Headless),
-        Profile->path(), &ErrorText);
+        Config.Program, FirefoxLaunch::Arguments(Profile->Path(), {}, FirefoxLaunch::Display::Headless),
+        Profile->Path(), &ErrorText);
     if (!Launch)
         return false;
     TellStarted(Launch->ProcessId());

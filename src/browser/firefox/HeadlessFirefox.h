@@ -1,8 +1,8 @@
 #pragma once
 
 #include "browser/core/HeadlessBrowser.h"
+#include "platform/RunFolder.h"
 
-#include <QTemporaryDir>
 #include <memory>
 
 class BidiConnection;
@@ -40,7 +40,7 @@ private:
 
     Options Config;
     QString ErrorText;
-    std::unique_ptr<QTemporaryDir> Profile;
+    std::unique_ptr<RunFolder> Profile;
     std::unique_ptr<FirefoxLaunch> Launch;
     std::shared_ptr<BidiConnection> Connection;
     std::unique_ptr<FirefoxSession> Page;

@@ -1,0 +1,191 @@
+"""Reads the program's windows through AT-SPI and compares them with a table of roles and names.
+
+Each line of the table is: window title, role, name. Every line must be found among the
+window's showing objects, and no control that a screen reader stops at may be without a name.
+The import window's status label must announce its change with a name-change event, and the
+report grid must be a table of the visible columns with the cells that the grid shows.
+"""
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+# What a screen reader stops at; each of these needs a name of its own.
+CONTROL_ROLES = {"push button", "combo box", "list", "table", "tree", "text", "radio button",
+                 "check box", "panel", "page tab", "slider", "spin button", "password text"}
+problems = []
+# With --dump the tree is printed in the table's form, for reviewing a change of it.
+DUMP = "--dump" in sys.argv
+
+
+def wait_for(what, find, timeout=20.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        pump(0.1)
+        found = find()
+        if found is not None:
+            return found
+    for problem in problems:
+        print("accessibility check:", problem)
+    sys.exit(f"accessibility check: {what} did not appear")
+
+
+def pump(seconds):
+    context = GLib.MainContext.default()
+    end = time.time() + seconds
+    while time.time() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "perukion":
+            return app
+    return None
+
+
+def window(app, title):
+    for index in range(app.childCount):
+        child = app.getChildAtIndex(index)
+        if child is not None and child.name == title and child.getState().contains(pyatspi.STATE_SHOWING):
+            return child
+    return None
+
+
+def showing(node):
+    """The showing objects under node, not descending into the parts of a table, list or tree."""
+    found = []
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None or not child.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        found.append(child)
+        if child.getRoleName() not in ("table", "list", "tree", "combo box", "text", "label"):
+            found.extend(showing(child))
+    return found
+
+
+def by_name(node, role, name):
+    for child in showing(node):
+        if child.getRoleName() == role and child.name == name:
+            return child
+    return None
+
+
+def check_window(top, title, expected):
+    objects = showing(top)
+    if DUMP:
+        for o in objects:
+            name = o.description if o.getRoleName() == "combo box" else o.name
+            print(f"{title}\t{o.getRoleName()}\t{name}")
+    # A drop-down list reads as its chosen item; what it is for is its description.
+    seen = {(o.getRoleName(), o.description if o.getRoleName() == "combo box" else o.name) for o in objects}
+    for role, name in expected.get(title, []):
+        if (role, name) not in seen:
+            problems.append(f"{title}: no {role} named {name!r}")
+    for o in objects:
+        # The scroll bars and viewports that Qt's scroll areas make for themselves are no stops.
+        if o.getRoleName() in CONTROL_ROLES and not (o.name.strip() or o.description.strip()):
+            problems.append(f"{title}: a {o.getRoleName()} without a name")
+
+
+def press(node, role, name):
+    control = by_name(node, role, name)
+    if control is None:
+        problems.append(f"no {role} named {name!r} to press")
+        return False
+    action = control.queryAction()
+    for index in range(action.nActions):
+        if action.getName(index) in ("Press", "press", "click"):
+            action.doAction(index)
+            return True
+    action.doAction(0)
+    return True
+
+
+def main():
+    expected = {}
+    with open(sys.argv[1], encoding="utf-8") as table:
+        for line in table:
+            if line.strip() and not line.startswith("#"):
+                title, role, name = line.rstrip("\n").split("\t")
+                expected.setdefault(title, []).append((role, name))
+
+    names_changed = []
+
+    def name_changed(event):
+        # The new name comes with the event; the source's own may still be the cached old one.
+        new = event.any_data
+        names_changed.append((event.source.getRoleName(), new if isinstance(new, str) else new.name))
+
+    pyatspi.Registry.registerEventListener(name_changed, "object:property-change:accessible-name")
+
+    app = wait_for("perukion", application)
+    main_window = wait_for("the main window", lambda: window(app, "ペルキオン"))
+    check_window(main_window, "ペルキオン", expected)
+
+    press(main_window, "push button", "最新データのダウンロード")
+    inport = wait_for("the import window", lambda: window(app, "データの読込み"))
+    check_window(inport, "データの読込み", expected)
+    # A date typed by hand (the box offers today's) changes the status, which must be spoken.
+    press(inport, "push button", "日付を入力")
+    asked = wait_for("the date box", lambda: window(app, "日付の入力"))
+    wait_for("the date box's OK", lambda: by_name(asked, "push button", "OK"))
+
+    def answered():
+        if window(app, "日付の入力") is None:
+            return True
+        press(asked, "push button", "OK")
+        pump(0.5)
+        return None
+
+    wait_for("the date box to close", answered)
+    wait_for("the status after the date, spoken", lambda: next(
+        (True for role, name in names_changed if role == "label" and name.startswith("日付を ")), None))
+    press(inport, "push button", "閉じる")
+    wait_for("the import window to close", lambda: None if window(app, "データの読込み") else True)
+
+    press(main_window, "push button", "売上表を表示")
+    report = wait_for("the report window", lambda: window(app, "売上レポート"))
+    check_window(report, "売上レポート", expected)
+    grid = next((o for o in showing(report) if o.getRoleName() == "table"), None)
+    if grid is None:
+        problems.append("売上レポート: no table")
+    else:
+        table = grid.queryTable()
+        headings = [table.getColumnHeader(c).name for c in range(table.nColumns)]
+        if table.nRows < 1 or not all(headings):
+            problems.append(f"売上レポート: the grid reads {table.nRows} rows, headings {headings}")
+        # The programs view: its hidden program key must not be a column.
+        periods = next((o for o in showing(report)
+                        if o.getRoleName() == "combo box" and o.description == "期間の一覧"), None)
+        if periods is None:
+            problems.append("売上レポート: no period list")
+        else:
+            items = periods.getChildAtIndex(0)
+            spoken = [items.getChildAtIndex(i).name for i in range(items.childCount)]
+            if any("  " in item or not item for item in spoken):
+                problems.append(f"売上レポート: the period list reads its items as {spoken}")
+            # From the keyboard, as a user without a mouse chooses it: Tab to it, then Down.
+            for key in [0xFF09] * 4 + [0xFF54]:
+                pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+                pump(0.3)
+            fresh = next((o for o in showing(report) if o.getRoleName() == "table"), None)
+            wait_for("the programs view", lambda: True if grid.name == "広告ごとの合計" else None)
+            table = grid.queryTable()
+            headings = [table.getColumnHeader(c).name for c in range(table.nColumns)]
+            if table.nColumns != 2 or "" in headings:
+                problems.append(f"売上レポート: the programs view reads as columns {headings}")
+    press(report, "push button", "閉じる")
+
+    for problem in problems:
+        print("accessibility check:", problem)
+    if problems:
+        sys.exit(1)
+    print("accessibility check: the main, import and report windows read as expected")
+
+
+main()

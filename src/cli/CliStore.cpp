@@ -1,0 +1,23 @@
+#include "cli/CliStore.h"
+
+#include "platform/ProgramFolder.h"
+#include "store/StoreBackup.h"
+
+namespace CliStore {
+
+StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access) {
+    StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder),
+                                               context.AppSettings.DatabasePassword, access);
+    for (QString notice : opened.Notices)
+        context.Err << notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
+    return opened;
+}
+
+BackupAtEnd::~BackupAtEnd() {
+    const Settings& settings = Context.AppSettings;
+    if (std::optional<QString> problem = StoreBackup::DailyAfterChange(
+            Store, Context.ProgramFolder, {settings.BackupDays, settings.BackupWeeks, settings.BackupMonths}))
+        Context.Err << problem->replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
+}
+
+} // namespace CliStore

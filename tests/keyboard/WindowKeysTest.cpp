@@ -1,0 +1,199 @@
+#include "adnames/frmA8Add.h"
+#include "app/InfoPagePanel.h"
+#include "app/frmLogin.h"
+#include "app/frmMain.h"
+#include "app/frmWait.h"
+#include "charts/frmChart.h"
+#include "credentials/frmActPass.h"
+#include "credentials/frmIDPass.h"
+#include "import/frmInport.h"
+#include "printing/PrinterChoice.h"
+#include "printing/frmPrint.h"
+#include "reports/TotalsViews.h"
+#include "reports/frmTotal.h"
+#include "services/frmAllServices.h"
+#include "services/frmOtherImport.h"
+#include "support/NoKeyring.h"
+#include "support/RecordingDialogs.h"
+#include "support/ScriptedBrowser.h"
+#include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
+#include "views/ViewChoice.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// What each window's keyboard table says: its Tab stops in order and whether Escape closes it.
+struct WindowKeys {
+    const char* Window;
+    QStringList Order;
+    bool EscapeCloses;
+};
+
+class WindowKeysTest : public ::testing::TestWithParam<WindowKeys> {
+protected:
+    WindowKeysTest() : Store(Home.OpenStore()) {
+        StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10,
+                                                QStringLiteral("id")});
+    }
+
+    std::unique_ptr<QWidget> Open(const QString& name) {
+        const auto none = [](QWidget*) {};
+        const QString folder = Home.Path();
+        const Settings& settings = Home.AppSettings();
+        if (name == "frmMain")
+            return std::make_unique<frmMain>(*Store, settings, Dialogs, Browsers, Secrets,
+                                             frmMain::Openers{none, none, none, none, none});
+        if (name == "frmInport")
+            return std::make_unique<frmInport>(*Store, folder, settings, Dialogs, Browsers, Secrets, none);
+        if (name == "frmTotal")
+            return std::make_unique<frmTotal>(
+                *Store, folder, Dialogs, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {});
+        if (name == "frmIDPass")
+            return std::make_unique<frmIDPass>(*Store, Dialogs, Secrets);
+        if (name == "frmActPass")
+            return std::make_unique<frmActPass>(*Store, Dialogs);
+        if (name == "frmLogin")
+            return std::make_unique<frmLogin>();
+        if (name == "frmA8Add")
+            return std::make_unique<frmA8Add>(*Store, folder, Dialogs);
+        if (name == "frmPrint")
+            return std::make_unique<frmPrint>(ReportViews::BuildMonthTotalsView(*Store),
+                                              QStringLiteral("月ごとの合計"), QString(), PrintColumns{},
+                                              Printers, Dialogs, OutputFileCheck(folder));
+        if (name == "frmAllServices")
+            return std::make_unique<frmAllServices>(
+                *Store, Dialogs, folder, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {},
+                none);
+        if (name == "frmOtherImport")
+            return std::make_unique<frmOtherImport>(*Store, Dialogs, folder);
+        if (name == "frmChart") {
+            auto chart = std::make_unique<frmChart>(Dialogs, folder);
+            const ReportGrid grid = ReportViews::BuildMonthTotalsView(*Store);
+            chart->ShowView(grid, QStringLiteral("月ごとの合計"),
+                            ViewChoice::Of(ReportView::Kind::MonthTotals).Chart(grid));
+            return chart;
+        }
+        if (name == "frmWait")
+            return std::make_unique<frmWait>();
+        return nullptr;
+    }
+
+    TempProgramFolder Home;
+    std::unique_ptr<StoreDb> Store;
+    RecordingDialogs Dialogs;
+    ScriptedBrowser Browsers;
+    NoKeyring Secrets;
+    PrinterChoice Printers;
+};
+
+QString FocusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("(none)");
+}
+
+// The controls of the window as the program names them, in frames too, not the parts that Qt's
+// compound widgets make for themselves.
+QList<QWidget*> NamedControls(QWidget& window) {
+    QList<QWidget*> controls;
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (child->window() == &window && child->isVisibleTo(&window) && !child->objectName().isEmpty() &&
+            !child->objectName().startsWith(QStringLiteral("qt_")))
+            controls.append(child);
+    }
+    return controls;
+}
+
+TEST_P(WindowKeysTest, TabVisitsTheTableOrderOnceEscapeClosesAndEveryControlHasAName) {
+    const WindowKeys& keys = GetParam();
+    std::unique_ptr<QWidget> window = Open(QString::fromLatin1(keys.Window));
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QStringList enabled;
+    for (const QString& name : keys.Order) {
+        const auto* control = window->findChild<QWidget*>(name);
+        ASSERT_NE(control, nullptr) << name.toStdString();
+        if (control->isEnabled() && control->isVisible())
+            enabled << name;
+    }
+    // Only a window that waits has no stop; every other one has most of its stops enabled.
+    EXPECT_GE(enabled.size(), keys.Order.size() - 2);
+
+    for (QWidget* control : NamedControls(*window)) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
+            << control->objectName().toStdString() << " has no accessible name";
+    }
+
+    if (!enabled.isEmpty()) {
+        window->findChild<QWidget*>(enabled.first())->setFocus(Qt::TabFocusReason);
+        QStringList forward{FocusName()};
+        for (int step = 0; step < enabled.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward << FocusName();
+        }
+        EXPECT_EQ(forward, enabled + QStringList{enabled.first()});
+        QStringList backward;
+        for (int step = 0; step < enabled.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            backward.prepend(FocusName());
+        }
+        EXPECT_EQ(backward, enabled);
+    }
+
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+    QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_EQ(!window->isVisible(), keys.EscapeCloses);
+}
+
+const QStringList Inport{"cmdOpenA8",     "cmdIDPass",     "cmdInputDate", "cmdSelectFile",
+                         "cmdDataInport", "cmdUndoImport", "cmdUnload"};
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWindow, WindowKeysTest,
+    ::testing::Values(
+        WindowKeys{"frmMain",
+                   {"cmdDataInport", "cmdTotal", "cmdA8Add", "cboAF", "cmdOpenSite", "cmdIDPass",
+                    "cmdAllServices", "cmdSaport", "webAdd"},
+                   false},
+        WindowKeys{"frmInport", Inport, true},
+        WindowKeys{"frmTotal",
+                   {"cmdUnload", "cmdPrint", "cmdChart", "cmdExport", "cboYM", "lstDay", "msgList", "cmdURL",
+                    "txtURL", "txtData"},
+                   true},
+        WindowKeys{"frmIDPass", {"msgList", "cmdLoginPass", "cmdUnload"}, true},
+        WindowKeys{
+            "frmActPass", {"txtOldPass", "txtNewPass_0", "txtNewPass_1", "cmdPassword", "cmdUnload"}, true},
+        WindowKeys{"frmLogin", {"txtPass", "Command1", "Command2"}, true},
+        WindowKeys{"frmA8Add",
+                   {"txtSerchWords", "cmdSerch_0", "cmdSerch_1", "optSerch_0", "treList", "msgList", "cmdURL",
+                    "txtURL", "txtComment", "txtNameEdit", "cmdNameEdit"},
+                   true},
+        WindowKeys{"frmPrint",
+                   {"cmdUnload", "cmdPrintAll", "cboSize", "cboMuki", "cboFont", "cmdPrint", "cboPrinter",
+                    "hscPage", "vscBar", "hscBar"},
+                   true},
+        WindowKeys{
+            "frmAllServices",
+            {"optMonths", "cmdOtherImport", "cmdPrint", "cmdChart", "cmdExport", "msgList", "msgDetail"},
+            true},
+        WindowKeys{"frmOtherImport",
+                   {"cboService", "cmdSelectFile", "msgPreview", "cboDate", "cboDateFormat", "cboConfirmDate",
+                    "cboName", "cboReward", "cboSales", "cboStatus", "txtConfirmed", "txtPending",
+                    "txtRejected", "cboResultID", "txtCurrency", "cmdImport", "cmdClose"},
+                   true},
+        WindowKeys{"frmChart", {"cmdSaveImage", "picChart"}, true}, WindowKeys{"frmWait", {}, false}),
+    [](const ::testing::TestParamInfo<WindowKeys>& info) { return std::string(info.param.Window); });
+
+} // namespace
