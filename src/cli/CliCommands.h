@@ -34,3 +34,5 @@ int RunMappingCommand(const CliContext& context, const QStringList& arguments);
 int RunSecretsCommand(const CliContext& context, const QStringList& arguments);
 int RunFetchCommand(const CliContext& context, const QStringList& arguments);
 int RunScheduleCommand(const CliContext& context, const QStringList& arguments);
+int RunBackupsCommand(const CliContext& context, const QStringList& arguments);
+int RunRestoreCommand(const CliContext& context, const QStringList& arguments);

@@ -125,6 +125,7 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
     StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return Refused(context, StoreDb::DescribeOpenFailure(opened));
+    const CliStore::BackupAtEnd backup(context, *opened.Store);
 
     ReportFetch::Result result;
     {

@@ -175,6 +175,7 @@ int RunImportOtherCommand(const CliContext& context, const QStringList& argument
     const std::unique_ptr<StoreDb> store = OpenForWriting(context, lock);
     if (!store)
         return 1;
+    const CliStore::BackupAtEnd backup(context, *store);
     try {
         const std::optional<ServiceMapping> mapping =
             ServiceMappingStore::Find(*store, arguments.at(0), file.HeaderLine);
