@@ -294,9 +294,9 @@ int AppShell::Run() {
     if (signedIn) {
         if (!readOnly)
             OfferKeyringMove(*store);
-        WindowOpeners openers(*store, settings, Dialogs, Browsers, Secrets, AppFolder);
-        frmMain window(*store, settings, Dialogs, Browsers, Secrets, openers.ForMainWindow(),
-                       std::move(webAdd));
+        const WindowContext context{*store, AppFolder, settings, Dialogs, Browsers, Secrets};
+        WindowOpeners openers(context);
+        frmMain window(context, openers.ForMainWindow(), std::move(webAdd));
         window.show();
         exitCode = QApplication::exec();
     } // A copy started from here on waits for this one instead of ending at once.
