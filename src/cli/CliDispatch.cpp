@@ -42,6 +42,11 @@ const std::vector<Subcommand>& Subcommands() {
          true},
         {QStringLiteral("imports"), RunImportsCommand,
          QStringLiteral("読込みの記録を、新しいものから TSV で表示します。")},
+        {QStringLiteral("backups"), RunBackupsCommand,
+         QStringLiteral("データ保管用ファイルのバックアップを、新しいものから TSV で表示します。")},
+        {QStringLiteral("restore"), RunRestoreCommand,
+         QStringLiteral("ファイル|--latest: バックアップを検査して、データ保管用ファイルとして戻します"
+                        "（今のファイルはバックアップのフォルダに残します）。")},
         {QStringLiteral("view"), RunViewCommand,
          QStringLiteral("種類 [引数] [--format tsv|csv|xlsx] [--out ファイル]: 売上表を TSV で表示するか、"
                         "CSV・Excel ファイルに保存します（periods, dates YYYYMM, %1）。")

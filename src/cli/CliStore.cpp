@@ -1,6 +1,7 @@
 #include "cli/CliStore.h"
 
 #include "platform/ProgramFolder.h"
+#include "store/StoreBackup.h"
 
 namespace CliStore {
 
@@ -11,6 +12,13 @@ StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access,
     for (QString notice : opened.Notices)
         context.Err << notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
     return opened;
+}
+
+BackupAtEnd::~BackupAtEnd() {
+    const Settings& settings = Context.AppSettings;
+    if (std::optional<QString> problem = StoreBackup::DailyAfterChange(
+            Store, Context.ProgramFolder, {settings.BackupDays, settings.BackupWeeks, settings.BackupMonths}))
+        Context.Err << problem->replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
 }
 
 } // namespace CliStore

@@ -50,6 +50,13 @@ Settings Settings::Load(const QString& programFolder) {
     const qlonglong kept = ini.value(QStringLiteral("Import/KeptUndoImports")).toLongLong(&numeric);
     if (numeric && kept >= 0)
         settings.KeptUndoImports = static_cast<int>(std::min<qlonglong>(kept, MaxKeptUndoImports));
+    for (auto [key, value] :
+         {std::pair{"Backup/Days", &settings.BackupDays}, std::pair{"Backup/Weeks", &settings.BackupWeeks},
+          std::pair{"Backup/Months", &settings.BackupMonths}}) {
+        const qlonglong count = ini.value(QString::fromLatin1(key)).toLongLong(&numeric);
+        if (numeric && count >= 0)
+            *value = static_cast<int>(std::min<qlonglong>(count, 1000));
+    }
     settings.A8ReportOrigins = OriginList(ini.value(QStringLiteral("A8/ReportOrigins")));
     const QString link = ini.value(QStringLiteral("A8/DownloadLink")).toString().simplified();
     if (!link.isEmpty())

@@ -43,17 +43,6 @@ QString StoreContents(const TempProgramFolder& home) {
     return parts.join(QStringLiteral("\n"));
 }
 
-// The imported rows alone, without the log's times and origin.
-QString ImportedRows(const TempProgramFolder& home) {
-    auto store = home.OpenStore();
-    QStringList parts;
-    for (const QString& table :
-         {QStringLiteral("TYMMaster"), QStringLiteral("TADMaster"), QStringLiteral("TCategoryMaster"),
-          QStringLiteral("TProgramMaster"), QStringLiteral("TActionMaster"), QStringLiteral("TRewardMaster")})
-        parts.append(Query(*store, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table)));
-    return parts.join(QStringLiteral("\n"));
-}
-
 // A notification service of the test on a private session bus.
 class FakeNotifications : public QObject {
     Q_OBJECT
@@ -294,7 +283,9 @@ TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
                 QStringLiteral("2005/01/17"), TestDataPath(QStringLiteral("REPORT.CSV"))})
             .ExitCode,
         0);
-    EXPECT_EQ(ImportedRows(Home), ImportedRows(byHand));
+    // The fetch and the tool's import leave the same store, undo record and all.
+    EXPECT_EQ(ReportSamples::ImportedStore(*Home.OpenStore()),
+              ReportSamples::ImportedStore(*byHand.OpenStore()));
     {
         auto store = Home.OpenStore();
         EXPECT_EQ(Query(*store, QStringLiteral("SELECT ReportDate, FileName, Source FROM TImportLog")),

@@ -19,8 +19,9 @@ InportWindowTest::InportWindowTest() : Store(Home.OpenStore()) {
 
 frmInport& InportWindowTest::Window() {
     if (!Shown) {
-        Shown = std::make_unique<frmInport>(*Store, Home.Path(), AppSettings, Dialogs, Browsers, *Secrets,
-                                            [this](QWidget*) { ++LoginTableOpenings; });
+        Shown = std::make_unique<frmInport>(
+            WindowContext{*Store, Home.Path(), AppSettings, Dialogs, Browsers, *Secrets},
+            [this](QWidget*) { ++LoginTableOpenings; });
         Shown->show();
     }
     return *Shown;

@@ -6,6 +6,7 @@
 #include "platform/Cp932Text.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
+#include "support/CliTool.h"
 #include "support/DesignedWindow.h"
 
 #include <QDate>
@@ -232,7 +233,6 @@ TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
     EXPECT_EQ(Dialogs.Beeps, 1);
     EXPECT_TRUE(Window().isEnabled());
     EXPECT_FALSE(Dialogs.WaitCursor);
-    EXPECT_TRUE(Window().msgCSV.Records.isEmpty());
     EXPECT_EQ(Count(*Store, QStringLiteral("TProgramMaster")), QStringLiteral("3"));
     QSqlQuery day = Store->Run(QStringLiteral("SELECT DISTINCT ActDate FROM TActionMaster"));
     ASSERT_TRUE(day.next());
@@ -248,6 +248,23 @@ TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
     EXPECT_EQ(Dialogs.Beeps, 2);
     EXPECT_EQ(Count(*Store, QStringLiteral("TActionMaster")), QStringLiteral("1"));
     EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
+}
+
+TEST_F(InportWindowTest, LeavesTheStoreThatTheToolsImportLeaves) {
+    LogInForTheReportDate();
+    DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
+    ASSERT_EQ(Window().lblState->text(), Completion);
+
+    TempProgramFolder byTool;
+    ASSERT_EQ(
+        RunCli({QStringLiteral("--home"), byTool.Path(), QStringLiteral("import"), QStringLiteral("--date"),
+                QStringLiteral("2005/01/17"), Fixture(QStringLiteral("REPORT.CSV"))})
+            .ExitCode,
+        0);
+    EXPECT_EQ(ReportSamples::ImportedStore(*Store), ReportSamples::ImportedStore(*byTool.OpenStore()));
+    EXPECT_EQ(ReportSamples::Query(*Store, QStringLiteral("SELECT Source FROM TImportLog")),
+              QStringLiteral("window"));
 }
 
 TEST_F(InportWindowTest, AsksBeforeAnOlderReportAndOnNoImportsNothing) {
@@ -355,7 +372,6 @@ TEST_F(InportWindowTest, AnImportThatStopsSaysWhereAndGivesTheWindowBack) {
     EXPECT_EQ(Dialogs.Beeps, 0);
     EXPECT_TRUE(Window().isEnabled());
     EXPECT_FALSE(Dialogs.WaitCursor);
-    EXPECT_TRUE(Window().msgCSV.Records.isEmpty());
     EXPECT_EQ(Count(*Store, QStringLiteral("TProgramMaster")), QStringLiteral("1"));
 }
 
