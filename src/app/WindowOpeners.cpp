@@ -12,10 +12,9 @@
 
 #include <QStandardPaths>
 
-WindowOpeners::WindowOpeners(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
-                             BrowserFactory& browsers, Keyring& keyring, QString programFolder)
-    : Store(store), AppSettings(settings), Dialogs(dialogs), Browsers(browsers), Secrets(keyring),
-      AppFolder(std::move(programFolder)) {}
+WindowOpeners::WindowOpeners(const WindowContext& context)
+    : Context(context), Store(context.Store), AppSettings(context.AppSettings), Dialogs(context.Dialogs),
+      Browsers(context.Browsers), Secrets(context.Secrets), AppFolder(context.ProgramFolder) {}
 
 WindowOpeners::~WindowOpeners() = default;
 
@@ -32,8 +31,7 @@ frmMain::Openers WindowOpeners::ForMainWindow() {
 
 void WindowOpeners::ShowInport(QWidget* parent) {
     frmInport window(
-        Store, AppFolder, AppSettings, Dialogs, Browsers, Secrets,
-        [this](QWidget* over) { ShowIDPass(over); }, parent);
+        Context, [this](QWidget* over) { ShowIDPass(over); }, parent);
     window.exec();
 }
 

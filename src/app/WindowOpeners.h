@@ -3,6 +3,7 @@
 #include "reports/ViewShape.h"
 
 #include "app/frmMain.h"
+#include "program/WindowContext.h"
 
 #include <QString>
 #include <memory>
@@ -20,8 +21,7 @@ class UserDialogs;
 // with what it needs. Only the printer chosen in the print preview outlives its window.
 class WindowOpeners {
 public:
-    WindowOpeners(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
-                  Keyring& keyring, QString programFolder);
+    explicit WindowOpeners(const WindowContext& context);
     ~WindowOpeners();
 
     frmMain::Openers ForMainWindow();
@@ -37,6 +37,7 @@ public:
                    const PrintColumns& columns);
 
 private:
+    WindowContext Context;
     StoreDb& Store;
     const Settings& AppSettings;
     UserDialogs& Dialogs;

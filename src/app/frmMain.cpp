@@ -28,10 +28,11 @@ const QString ProgramTitle = QStringLiteral("ペルキオン");
 
 } // namespace
 
-frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
-                 Keyring& keyring, Openers openers, std::unique_ptr<InfoPagePanel> panel, QWidget* parent)
-    : QWidget(parent), Store(store), AppSettings(settings), Dialogs(dialogs),
-      WindowOpeners(std::move(openers)), Launcher(store, settings, browsers, keyring) {
+frmMain::frmMain(const WindowContext& context, Openers openers, std::unique_ptr<InfoPagePanel> panel,
+                 QWidget* parent)
+    : QWidget(parent), Store(context.Store), AppSettings(context.AppSettings), Dialogs(context.Dialogs),
+      WindowOpeners(std::move(openers)),
+      Launcher(context.Store, context.AppSettings, context.Browsers, context.Secrets) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ProgramTitle);
     setWindowFlags(Qt::Window | DesignControls::FixedFrameHints);
@@ -92,7 +93,7 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
 
     // The panel is larger than its frame and placed up and left of it, so that the frame
     // cuts off its border and scroll bars.
-    webAdd = panel ? panel.release() : new InfoPagePanel(dialogs);
+    webAdd = panel ? panel.release() : new InfoPagePanel(Dialogs);
     webAdd->setParent(fraWeb);
     webAdd->setGeometry(Twips::ToPixelRect(-120, -240, 10215, 6015));
     webAdd->SetHiddenEdges(QMargins(-webAdd->x(), -webAdd->y(),

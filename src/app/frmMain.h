@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SiteLauncher.h"
+#include "program/WindowContext.h"
 
 #include <QWidget>
 #include <functional>
@@ -34,8 +35,7 @@ public:
 
     // The panel has usually started loading before the store was opened; without one the
     // window makes its own, which shows the built-in page.
-    frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
-            Keyring& keyring, Openers openers, std::unique_ptr<InfoPagePanel> panel = nullptr,
+    frmMain(const WindowContext& context, Openers openers, std::unique_ptr<InfoPagePanel> panel = nullptr,
             QWidget* parent = nullptr);
     ~frmMain() override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program/Clock.h"
 #include "program/Settings.h"
 
 #include <QString>
@@ -15,6 +16,8 @@ struct CliContext {
     Settings AppSettings;
     QTextStream& Out;
     QTextStream& Err;
+    // Where every subcommand takes the date from.
+    Clock Now = SystemClock();
 };
 
 int RunInitCommand(const CliContext& context, const QStringList& arguments);
@@ -32,3 +35,5 @@ int RunMappingCommand(const CliContext& context, const QStringList& arguments);
 int RunSecretsCommand(const CliContext& context, const QStringList& arguments);
 int RunFetchCommand(const CliContext& context, const QStringList& arguments);
 int RunScheduleCommand(const CliContext& context, const QStringList& arguments);
+int RunBackupsCommand(const CliContext& context, const QStringList& arguments);
+int RunRestoreCommand(const CliContext& context, const QStringList& arguments);

@@ -1,7 +1,6 @@
 #include "cli/CliViews.h"
 
-#include "cli/CliStore.h"
-#include "platform/ProgramFolder.h"
+#include "cli/ReadingStore.h"
 #include "platform/SingleCopyLock.h"
 #include "program/AffiliateServices.h"
 #include "reports/MonthViews.h"
@@ -43,11 +42,7 @@ std::optional<ReportGrid> BuildGrid(const CliContext& context, StoreDb& store, V
 }
 
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
-    // The views only read: a store in a read-only folder can still be viewed.
-    StoreDb::OpenResult opened = CliStore::Open(context, StoreDb::Access::ReadOnly);
-    if (!opened.Store)
-        Refuse(context, StoreDb::DescribeOpenFailure(opened));
-    return std::move(opened.Store);
+    return ReadingStore::Open(context);
 }
 
 QString TerminalLines(QString text) {

@@ -138,6 +138,7 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
     StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return Refused(context, StoreDb::DescribeOpenFailure(opened));
+    const CliStore::BackupAtEnd backup(context, *opened.Store);
 
     // The endings as they were, so that the notification can tell the ones this report brings.
     std::optional<QList<Ending>> endingsBefore;
@@ -152,8 +153,8 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
             HeadlessBrowser::ForProgram(context.AppSettings, context.ProgramFolder);
         browser->SetStartedHandler([](qint64 pid) { BrowserPid = static_cast<pid_t>(pid); });
         KeyringModule keyring(KeyringModule::PathFor(QCoreApplication::applicationDirPath()));
-        ReportFetch fetch(*opened.Store, keyring, context.ProgramFolder, context.AppSettings, *browser,
-                          force);
+        ReportFetch fetch(*opened.Store, keyring, context.ProgramFolder, context.AppSettings, *browser, force,
+                          context.Now);
         TerminationWatch termination(fetch);
         result = fetch.Run();
         // Ended by its process id before the log is written, so no signed-in browser outlives the run.
@@ -162,8 +163,8 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
     }
     try {
         FetchLog(*opened.Store)
-            .Add({0, RecordedImport::TimeText(QDateTime::currentDateTime()), result.What, result.Message,
-                  result.ReportDate});
+            .Add(
+                {0, RecordedImport::TimeText(context.Now()), result.What, result.Message, result.ReportDate});
     } catch (const StoreError& error) {
         context.Err << OneLine(error.Message()) << "\n";
     }

@@ -26,6 +26,7 @@ int RunRenameCommand(const CliContext& context, const QStringList& arguments) {
     StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
+    const CliStore::BackupAtEnd backup(context, *opened.Store);
     try {
         if (!ProgramRecords::StoreName(*opened.Store, proId, outcome.Name)) {
             context.Err << "その広告は登録されていません: " << proId << "\n";

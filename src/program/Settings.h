@@ -48,6 +48,11 @@ public:
     // How many of the newest imports keep what undoing them needs; 0 keeps none.
     int KeptUndoImports = 31;
     static constexpr int MaxKeptUndoImports = 10000;
+    // How many daily backups of the store stay: the newest of each of the last days, weeks and
+    // months ([Backup] Days, Weeks, Months).
+    int BackupDays = 3;
+    int BackupWeeks = 2;
+    int BackupMonths = 3;
     // The text of the link on the page after the A8 login that downloads the quick report
     // ([A8] DownloadLink), which the daily fetch follows.
     QString A8DownloadLink = QStringLiteral("速報ダウンロード");

@@ -200,7 +200,9 @@ std::vector<ReportView> MakeTable() {
              },
          .PageTitles =
              [](const ViewArguments& arguments) {
-                 return ViewPageTitles{ServiceName(arguments.Service), MonthName(arguments.Month)};
+                 // The month first: the pages keep the first ten characters of the period's text.
+                 return ViewPageTitles{MonthName(arguments.Month),
+                                       ServiceName(arguments.Service) + QStringLiteral(" の成果")};
              },
          // A8's month is its month by program view; another service's results are bars of their rewards.
          .Chart =

@@ -50,10 +50,12 @@ protected:
         const QString folder = Home.Path();
         const Settings& settings = Home.AppSettings();
         if (name == "frmMain")
-            return std::make_unique<frmMain>(*Store, settings, Dialogs, Browsers, Secrets,
-                                             frmMain::Openers{none, none, none, none, none, none});
+            return std::make_unique<frmMain>(
+                WindowContext{*Store, folder, settings, Dialogs, Browsers, Secrets},
+                frmMain::Openers{none, none, none, none, none, none});
         if (name == "frmInport")
-            return std::make_unique<frmInport>(*Store, folder, settings, Dialogs, Browsers, Secrets, none);
+            return std::make_unique<frmInport>(
+                WindowContext{*Store, folder, settings, Dialogs, Browsers, Secrets}, none);
         if (name == "frmTotal")
             return std::make_unique<frmTotal>(
                 *Store, folder, Dialogs, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {},

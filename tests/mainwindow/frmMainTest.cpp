@@ -52,9 +52,10 @@ class frmMainTest : public ::testing::Test {
 protected:
     frmMainTest() { TestSettings.PageTimeoutMs = 300; }
 
+    WindowContext Context() { return {*Store, Home.Path(), TestSettings, Dialogs, Browser, *Secrets}; }
+
     std::unique_ptr<frmMain> MakeWindow(frmMain::Openers openers = {}) {
-        return std::make_unique<frmMain>(*Store, TestSettings, Dialogs, Browser, *Secrets,
-                                         std::move(openers));
+        return std::make_unique<frmMain>(Context(), std::move(openers));
     }
 
     TempProgramFolder Home;
@@ -406,7 +407,7 @@ TEST_F(frmMainTest, ALaunchThatStopsSaysWhy) {
 TEST_F(frmMainTest, TakesThePanelThatStartUpMade) {
     auto panel = std::make_unique<InfoPagePanel>(Dialogs);
     InfoPagePanel* made = panel.get();
-    frmMain window(*Store, TestSettings, Dialogs, Browser, *Secrets, {}, std::move(panel));
+    frmMain window(Context(), {}, std::move(panel));
     EXPECT_EQ(window.webAdd, made);
     EXPECT_EQ(made->parentWidget(), window.fraWeb);
     EXPECT_EQ(made->geometry(), Twips::ToPixelRect(-120, -240, 10215, 6015));
