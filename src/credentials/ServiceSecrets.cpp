@@ -41,13 +41,15 @@ QString Describe(const Keyring::Reply& reply) {
     case Keyring::Outcome::NotFound:
         return QStringLiteral("キーリングにパスワードがありません。");
     case Keyring::Outcome::Unavailable:
-        return QStringLiteral("デスクトップのキーリング（Secret Service）が見つかりません。\r\n"
-                              "GNOME キーリング（gnome-keyring）か KWallet を入れて、デスクトップにログインした"
-                              "状態で使ってください。");
+        return QStringLiteral(
+            "デスクトップのキーリング（Secret Service）が見つかりません。\r\n"
+            "GNOME キーリング（gnome-keyring）か KWallet を入れて、デスクトップにログインした"
+            "状態で使ってください。");
     case Keyring::Outcome::Locked:
-        return QStringLiteral("デスクトップのキーリングがロックされています。\r\n"
-                              "キーリングのロックを解除してから（ロック解除の確認が出たら、ログインのパスワード"
-                              "を入力してください）、もう一度お試しください。");
+        return QStringLiteral(
+            "デスクトップのキーリングがロックされています。\r\n"
+            "キーリングのロックを解除してから（ロック解除の確認が出たら、ログインのパスワード"
+            "を入力してください）、もう一度お試しください。");
     case Keyring::Outcome::Denied:
         return QStringLiteral("キーリングの使用が許可されませんでした。");
     case Keyring::Outcome::TimedOut:

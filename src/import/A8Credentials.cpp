@@ -10,7 +10,7 @@ QString LoginIdPrompt() {
         QStringLiteral("IDを入力してください。"),
         QString(),
         QStringLiteral("※ここで入力したIDは、今回ログインしたあとに破棄されます。"),
-        QStringLiteral("※ID・パスワード設定】にて設定すると、自動ログインできるようになります。"),
+        QStringLiteral("※【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"),
     }
         .join(QStringLiteral("\r\n"));
 }

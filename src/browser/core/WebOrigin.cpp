@@ -43,8 +43,8 @@ bool Among(const QString& origin, const QString& url, const QStringList& others)
     if (Matches(origin, url))
         return true;
     const QString shown = Of(origin);
-    return !shown.isEmpty() &&
-           std::any_of(others.begin(), others.end(), [&](const QString& other) { return Of(other) == shown; });
+    return !shown.isEmpty() && std::any_of(others.begin(), others.end(),
+                                           [&](const QString& other) { return Of(other) == shown; });
 }
 
 } // namespace WebOrigin
