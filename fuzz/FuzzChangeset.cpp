@@ -55,8 +55,7 @@ Work& Folder() {
             ReportDrop::Accept({QStringLiteral(PERUKION_FUZZ_REPORT)}, program);
         if (dropped.Kind != ReportDrop::Outcome::Accepted)
             FuzzFailure("the golden report is accepted", dropped.Text);
-        const ReportFile::Loaded report =
-            ReportFile::FromDecoded(dropped.ReportText, ProgramFolder::ReportCopyPath(program));
+        const ReportFile::Loaded report = ReportFile::Load(ProgramFolder::ReportCopyPath(program));
         const ReportImporter::Result imported =
             RecordedImport(*made.Store, program, 31)
                 .Run(QStringLiteral("2005/01/17"), {QStringLiteral("REPORT.CSV"), dropped.FileHash},
@@ -139,7 +138,8 @@ void TakeBackRecord(StoreDb& store, const QByteArray& bytes) {
         const QString before = ActionCount(store);
         {
             StoreTransaction undo(store);
-            UndoRecordApply::Run(store, record, [](const UndoRecordLayout::Table&, const QVariantList&) {});
+            UndoRecordApply::Run(store, record, QStringLiteral("TProgramMaster"),
+                                 [](const UndoRecordLayout::Table&, const QVariantList&) {});
         }
         FUZZ_CHECK(ActionCount(store) == before, QStringLiteral("rolled back"));
     } catch (const StoreError&) {

@@ -4,6 +4,8 @@
 #include "import/ReportDrop.h"
 #include "import/ReportFile.h"
 #include "import/ReportImporter.h"
+#include "import/ReportReader.h"
+#include "platform/Cp932Text.h"
 #include "platform/ProgramFolder.h"
 #include "store/StoreDb.h"
 
@@ -87,11 +89,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ReportDrop::Result dropped = ReportDrop::Accept({work.Report}, work.Program);
     if (dropped.Kind == ReportDrop::Outcome::Accepted) {
-        const ReportFile::Loaded report =
-            ReportFile::FromDecoded(dropped.ReportText, ProgramFolder::ReportCopyPath(work.Program));
-        if (!report.Error) {
-            const ReportImporter::Result result = ReportImporter(*work.Store, work.Program)
-                                                      .Run(QStringLiteral("2005/01/17"), report.Rows.Records);
+        const QString copy = ProgramFolder::ReportCopyPath(work.Program);
+        // The records as the whole text gives them, as the reader gives them in pieces of a few
+        // bytes (each cut somewhere new), and as the drop counted them on the bytes: all the same.
+        const ReportFile::Loaded whole = ReportFile::FromDecoded(
+            Cp932Text::Decode(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)))
+                .Text,
+            copy);
+        ReportReader pieces(copy, dropped.Records, 7);
+        QList<CsvReader::Row> read;
+        for (CsvReader::Row row; pieces.Next(row);)
+            read.append(row);
+        FUZZ_CHECK(whole.Error.has_value() == pieces.Error().has_value() &&
+                       whole.Error.has_value() == dropped.ReadError.has_value(),
+                   whole.Error.value_or(QStringLiteral("whole")) +
+                       pieces.Error().value_or(QStringLiteral("pieces")));
+        if (!whole.Error) {
+            FUZZ_CHECK(read.size() == whole.Rows.Records.size() && read.size() == dropped.Records,
+                       QStringLiteral("%1 %2 %3")
+                           .arg(read.size())
+                           .arg(whole.Rows.Records.size())
+                           .arg(dropped.Records));
+            for (qsizetype i = 0; i < read.size(); ++i)
+                FUZZ_CHECK(read.at(i).Cells == whole.Rows.Records.at(i).Cells &&
+                               read.at(i).Line == whole.Rows.Records.at(i).Line,
+                           QString::number(i));
+            ReportReader records(copy, dropped.Records);
+            const ReportImporter::Result result =
+                ReportImporter(*work.Store, work.Program).Run(QStringLiteral("2005/01/17"), records);
             FUZZ_CHECK(result.Kind == ReportImporter::Outcome::Completed || !result.Message.isEmpty(),
                        QString::number(result.Imported));
         }

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-45}"
 build="${FUZZ_BUILD:-build-fuzz}"
-targets=(report import search devtools changeset)
+targets=(report import search devtools changeset servicereport bidi)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -24,6 +24,8 @@ for target in "${targets[@]}"; do
     cp -n fuzz/seeds/"$target"/* "$corpus"/ 2> /dev/null || true
     if [ "$target" = report ] || [ "$target" = import ]; then
         cp -n tests/data/*.csv "$corpus"/
+    elif [ "$target" = servicereport ]; then
+        cp -n tests/data/services/* "$corpus"/
     fi
     echo "fuzzing $target for ${seconds} s"
     if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 \

@@ -20,7 +20,7 @@ if [ -f "$old/perukion.lock" ]; then
 fi
 mkdir -p "$new"
 chmod 700 "$new"
-for name in afdata.mdb afdata.mdb-wal afdata.mdb-shm data cnt.txt dl.csv perukion.ini; do
+for name in afdata.mdb afdata.mdb-wal afdata.mdb-shm data backups cnt.txt dl.csv perukion.ini; do
     if [ -e "$old/$name" ]; then
         mv "$old/$name" "$new/$name"
     fi

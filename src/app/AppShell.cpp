@@ -18,9 +18,12 @@
 #include "store/NewStore.h"
 #include "store/PasswordHash.h"
 #include "store/ProgramPassword.h"
+#include "store/SqliteHandle.h"
+#include "store/StoreBackup.h"
 #include "store/StoreChoices.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
+#include "store/StoreNotices.h"
 #include "store/StoreVacuum.h"
 
 #include <QApplication>
@@ -31,8 +34,9 @@
 namespace {
 
 const QString CannotStartTitle = QStringLiteral("起動できません。");
-
+// The designed line; the messages that end the start add where and what to do (StoreNotices).
 const QString MissingStoreText = QStringLiteral("データ保管用ファイルが見つかりません。");
+
 const QString ReadOnlyText = QStringLiteral(
     "データ保管用ファイルまたはそのフォルダが読み取り専用のため、売上データの表示だけができます。\r\n"
     "売上データの読込みや、広告名などの変更はできません。");
@@ -40,6 +44,12 @@ const QString UpgradeWaitText = QStringLiteral("データを新しい形式に�
 const QString VacuumWaitText = QStringLiteral("データ保管用ファイルを整理しています。しばらくお待ち下さい…");
 // Kept in the store once the user has been told that the switch has to wait.
 const QString VacuumToldChoice = QStringLiteral("IncrementalVacuumPostponedTold");
+
+// A store that a copy can stand for: not one that another program holds or that only needs room.
+bool IsDamage(StoreDb::OpenError error) {
+    return error == StoreDb::OpenError::Damaged || error == StoreDb::OpenError::NotAStore ||
+           error == StoreDb::OpenError::CannotOpen;
+}
 
 } // namespace
 
@@ -60,7 +70,8 @@ bool AppShell::OfferNewStore() {
                             QStringLiteral("データ保管用ファイルの作成"), UserDialogs::Icon::Information,
                             UserDialogs::Buttons::YesNo);
     if (answer != UserDialogs::Answer::Yes) {
-        Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(StoreNotices::MissingForProgram(AppFolder), CannotStartTitle,
+                            UserDialogs::Icon::Error);
         return false;
     }
     if (const auto error = NewStore::CreateInFolder(AppFolder, Settings::Load(AppFolder).DatabasePassword)) {
@@ -84,7 +95,13 @@ void AppShell::OfferKeyringMove(StoreDb& store) {
         }
         Dialogs.SetWaitCursor(true);
         const ServiceSecrets::Done moved = secrets.MoveToKeyring();
+        // The backups held the scrambled passwords too.
+        const QStringList uncleared = moved.Ok ? StoreBackup::ClearPasswords(AppFolder) : QStringList();
         Dialogs.SetWaitCursor(false);
+        if (!uncleared.isEmpty())
+            Dialogs.ShowMessage(QStringLiteral("次のバックアップからパスワードを消せませんでした: %1")
+                                    .arg(uncleared.join(QStringLiteral("、"))),
+                                title, UserDialogs::Icon::Warning);
         if (!moved.Ok) {
             Dialogs.ShowMessage(QStringLiteral("パスワードをキーリングに移せませんでした。"
                                                "データ保管用ファイルに残しています。\r\n%1")
@@ -105,8 +122,17 @@ void AppShell::SwitchToIncrementalVacuum(StoreDb& store) {
             return;
         std::unique_ptr<frmWait> notice = std::make_unique<frmWait>();
         notice->lblWait->setText(VacuumWaitText);
-        notice->ShowDrawn();
-        const StoreVacuum::Switch done = StoreVacuum::SwitchToIncremental(store);
+        notice->ShowDrawn(); // The store as it was before its one rewrite; without that copy it waits for a
+                             // later start.
+        const StoreBackup::Outcome copy =
+            StoreBackup::Take(SqliteHandle(store), store.Path(), AppFolder, StoreBackup::Kind::BeforeSwitch);
+        const StoreVacuum::Switch done =
+            copy.Result == StoreBackup::Outcome::What::Made
+                ? StoreVacuum::SwitchToIncremental(store)
+                : StoreVacuum::Switch{copy.Result == StoreBackup::Outcome::What::NoSpace
+                                          ? StoreVacuum::Switch::Kind::NoSpace
+                                          : StoreVacuum::Switch::Kind::Failed,
+                                      copy.Message};
         notice.reset();
         if (done.What != StoreVacuum::Switch::Kind::NoSpace && done.What != StoreVacuum::Switch::Kind::Failed)
             return;
@@ -127,12 +153,38 @@ void AppShell::SwitchToIncrementalVacuum(StoreDb& store) {
     }
 }
 
-int AppShell::Run() {
-    // Before the lock, which needs the folder that a first start may still have to make.
-    if (Location.MayOfferNewStore() && !QFileInfo::exists(ProgramFolder::StorePath(AppFolder)) &&
-        !OfferNewStore())
-        return 1;
+bool AppShell::OfferRestore(const QString& why) {
+    const QString title = QStringLiteral("バックアップから戻す");
+    const QString password = Settings::Load(AppFolder).DatabasePassword;
+    for (const StoreBackup::Entry& entry : StoreBackup::List(AppFolder)) {
+        if (StoreBackup::Check(entry.Path, password))
+            continue;
+        const QString question =
+            QStringLiteral(
+                "%1\r\n\r\n%2から戻しますか？\r\nそれより後の読込み・取り消し・名前の変更は失われます。"
+                "今のデータ保管用ファイルがあれば、バックアップのフォルダに残します。")
+                .arg(why, StoreBackup::Describe(entry));
+        if (Dialogs.ShowMessage(question, title, UserDialogs::Icon::Warning, UserDialogs::Buttons::YesNo) !=
+            UserDialogs::Answer::Yes)
+            return false;
+        Dialogs.SetWaitCursor(true);
+        const std::optional<QString> failed = StoreBackup::Restore(AppFolder, entry.Path, password);
+        Dialogs.SetWaitCursor(false);
+        if (failed) {
+            Dialogs.ShowMessage(*failed, title, UserDialogs::Icon::Error);
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
 
+int AppShell::Run() {
+    // Before the lock, which needs the folder that a first start may still have to make; a folder
+    // with backups is asked about them first, under the lock.
+    if (Location.MayOfferNewStore() && !QFileInfo::exists(ProgramFolder::StorePath(AppFolder)) &&
+        StoreBackup::List(AppFolder).isEmpty() && !OfferNewStore())
+        return 1;
     SingleCopyLock lock(AppFolder);
     bool locked = lock.TryAcquire();
     if (!locked && lock.HeldByAnotherCopy()) {
@@ -152,9 +204,12 @@ int AppShell::Run() {
         }
         locked = waited == PreviousCopyWait::Outcome::Acquired;
     }
-
-    if (!QFileInfo::exists(ProgramFolder::StorePath(AppFolder))) {
-        Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
+    if (!QFileInfo::exists(ProgramFolder::StorePath(AppFolder)) &&
+        !(locked && OfferRestore(MissingStoreText)) &&
+        !(locked && Location.MayOfferNewStore() && OfferNewStore())) {
+        if (!locked || !Location.MayOfferNewStore())
+            Dialogs.ShowMessage(StoreNotices::MissingForProgram(AppFolder), CannotStartTitle,
+                                UserDialogs::Icon::Error);
         return 1;
     }
     // Without the lock a second copy could not tell that this one runs. A folder that cannot be
@@ -200,11 +255,22 @@ int AppShell::Run() {
         opened.Notices = notices + opened.Notices;
         readOnly = true;
     }
+    if (!opened.Store && !readOnly && IsDamage(opened.Error) &&
+        OfferRestore(StoreDb::DescribeOpenFailure(opened))) {
+        const QStringList notices = opened.Notices;
+        opened =
+            StoreDb::Open(storePath, settings.DatabasePassword, StoreDb::Access::ReadWrite, showUpgradeWait);
+        upgradeNotice.reset();
+        opened.Notices = notices + opened.Notices;
+    }
     if (!opened.Store) {
         for (const QString& notice : opened.Notices)
             Dialogs.ShowMessage(notice, QStringLiteral("データ保管用ファイル"),
                                 UserDialogs::Icon::Information);
-        Dialogs.ShowMessage(StoreDb::DescribeOpenFailure(opened), CannotStartTitle, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(opened.Error == StoreDb::OpenError::NeedsUpgrade
+                                ? StoreNotices::CannotUpgrade(storePath)
+                                : StoreDb::DescribeOpenFailure(opened),
+                            CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
     for (const QString& notice : opened.Notices)
@@ -235,15 +301,19 @@ int AppShell::Run() {
     if (signedIn) {
         if (!readOnly)
             OfferKeyringMove(*store);
-        WindowOpeners openers(*store, settings, Dialogs, Browsers, Secrets, AppFolder);
-        frmMain window(*store, settings, Dialogs, Browsers, Secrets, openers.ForMainWindow(),
-                       std::move(webAdd));
+        const WindowContext context{*store, AppFolder, settings, Dialogs, Browsers, Secrets};
+        WindowOpeners openers(context);
+        frmMain window(context, openers.ForMainWindow(), std::move(webAdd));
         window.show();
         exitCode = QApplication::exec();
-    }
-
-    // A copy started from here on waits for this one instead of ending at once.
+    } // A copy started from here on waits for this one instead of ending at once.
     lock.MarkFinishing();
+    // The day's backup, after the windows are gone, in the process that still holds the lock.
+    if (!readOnly) {
+        if (const std::optional<QString> problem = StoreBackup::DailyAfterChange(
+                *store, AppFolder, {settings.BackupDays, settings.BackupWeeks, settings.BackupMonths}))
+            Dialogs.ShowMessage(*problem, QStringLiteral("バックアップ"), UserDialogs::Icon::Warning);
+    }
     store.reset();
     // A store that is only shown is left exactly as it was: no count, no compaction.
     if (readOnly)

@@ -30,6 +30,9 @@ private:
     // The one-time switch to incremental vacuum, under the wait window; a switch that has to wait
     // for free disk space is said once.
     void SwitchToIncrementalVacuum(StoreDb& store);
+    // Offers the newest sound backup in place of a store that is missing or cannot be opened, and
+    // puts it in place when the user agrees; true when it did.
+    bool OfferRestore(const QString& why);
 
     ProgramFolderLocation Location;
     QString AppFolder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program/Clock.h"
 #include "program/Settings.h"
 
 #include <QString>
@@ -15,6 +16,8 @@ struct CliContext {
     Settings AppSettings;
     QTextStream& Out;
     QTextStream& Err;
+    // Where every subcommand takes the date from.
+    Clock Now = SystemClock();
 };
 
 int RunInitCommand(const CliContext& context, const QStringList& arguments);
@@ -24,6 +27,7 @@ int RunPrintCommand(const CliContext& context, const QStringList& arguments);
 // The same on the given printers rather than the system's.
 int RunPrintCommandOn(const CliContext& context, const QStringList& arguments, const PrinterChoice& printers);
 int RunRenameCommand(const CliContext& context, const QStringList& arguments);
+int RunEndingsCommand(const CliContext& context, const QStringList& arguments);
 int RunUndoCommand(const CliContext& context, const QStringList& arguments);
 int RunImportsCommand(const CliContext& context, const QStringList& arguments);
 int RunImportOtherCommand(const CliContext& context, const QStringList& arguments);
@@ -31,3 +35,5 @@ int RunMappingCommand(const CliContext& context, const QStringList& arguments);
 int RunSecretsCommand(const CliContext& context, const QStringList& arguments);
 int RunFetchCommand(const CliContext& context, const QStringList& arguments);
 int RunScheduleCommand(const CliContext& context, const QStringList& arguments);
+int RunBackupsCommand(const CliContext& context, const QStringList& arguments);
+int RunRestoreCommand(const CliContext& context, const QStringList& arguments);

@@ -1,15 +1,24 @@
 #include "cli/CliStore.h"
 
 #include "platform/ProgramFolder.h"
+#include "store/StoreBackup.h"
 
 namespace CliStore {
 
-StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access) {
+StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access,
+                         const StoreDb::UpgradeNotice& upgradeStarts) {
     StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder),
-                                               context.AppSettings.DatabasePassword, access);
+                                               context.AppSettings.DatabasePassword, access, upgradeStarts);
     for (QString notice : opened.Notices)
         context.Err << notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
     return opened;
+}
+
+BackupAtEnd::~BackupAtEnd() {
+    const Settings& settings = Context.AppSettings;
+    if (std::optional<QString> problem = StoreBackup::DailyAfterChange(
+            Store, Context.ProgramFolder, {settings.BackupDays, settings.BackupWeeks, settings.BackupMonths}))
+        Context.Err << problem->replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
 }
 
 } // namespace CliStore

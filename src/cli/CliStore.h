@@ -7,6 +7,21 @@
 // should know (a stray file moved aside) to the error stream, whether or not it opened.
 namespace CliStore {
 
-StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access = StoreDb::Access::ReadWrite);
+StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access = StoreDb::Access::ReadWrite,
+                         const StoreDb::UpgradeNotice& upgradeStarts = {});
+
+// At the end of its scope, the day's backup when the command changed the store and none was made
+// today; a problem with it is written once to the error stream.
+class BackupAtEnd {
+public:
+    BackupAtEnd(const CliContext& context, StoreDb& store) : Context(context), Store(store) {}
+    ~BackupAtEnd();
+    BackupAtEnd(const BackupAtEnd&) = delete;
+    BackupAtEnd& operator=(const BackupAtEnd&) = delete;
+
+private:
+    const CliContext& Context;
+    StoreDb& Store;
+};
 
 } // namespace CliStore

@@ -5,6 +5,7 @@
 #include "credentials/ServiceSecrets.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
+#include "store/StoreBackup.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -75,6 +76,13 @@ int RunSecretsCommand(const CliContext& context, const QStringList& arguments) {
         context.Out << "ログインのパスワードを"
                     << PlaceText(toKeyring ? ServiceSecrets::Place::Keyring : ServiceSecrets::Place::Store)
                     << "に移しました。\n";
+        // The backups held the scrambled passwords too.
+        const QStringList uncleared =
+            toKeyring ? StoreBackup::ClearPasswords(context.ProgramFolder) : QStringList();
+        if (!uncleared.isEmpty())
+            return RefuseInLines(context,
+                                 QStringLiteral("次のバックアップからパスワードを消せませんでした: %1")
+                                     .arg(uncleared.join(QStringLiteral("、"))));
         return 0;
     } catch (const StoreError& error) {
         return RefuseInLines(context, QStringLiteral("データ保管用ファイルを読み書きできませんでした。\r\n") +

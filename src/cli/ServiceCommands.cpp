@@ -153,7 +153,7 @@ int RunMappingCommand(const CliContext& context, const QStringList& arguments) {
             return Refuse(context, *problem + u'\n' + usage);
         if (const auto problem = mapping.CheckAgainst(file))
             return Refuse(context, *problem);
-        ServiceMappingStore::Save(*store, arguments.at(0), file.HeaderLine, mapping);
+        ServiceMappingStore::Save(*store, arguments.at(0), file.HeaderLine, mapping, context.Now());
         context.Out << "列の割当てを保存しました。\n";
         Show(context, mapping);
     } catch (const StoreError& error) {
@@ -175,6 +175,7 @@ int RunImportOtherCommand(const CliContext& context, const QStringList& argument
     const std::unique_ptr<StoreDb> store = OpenForWriting(context, lock);
     if (!store)
         return 1;
+    const CliStore::BackupAtEnd backup(context, *store);
     try {
         const std::optional<ServiceMapping> mapping =
             ServiceMappingStore::Find(*store, arguments.at(0), file.HeaderLine);
@@ -191,7 +192,7 @@ int RunImportOtherCommand(const CliContext& context, const QStringList& argument
                     "このファイルは %1 に読み込み済みです。もう一度読み込むには --force を付けて下さい。")
                     .arg(when->toString(QStringLiteral("yyyy/MM/dd hh:mm"))));
         const ServiceImportOutcome outcome =
-            RecordedServiceImport::Run(*store, arguments.at(0), file, *mapping, QDateTime::currentDateTime(),
+            RecordedServiceImport::Run(*store, arguments.at(0), file, *mapping, context.Now(),
                                        ImportLog::ImportCommandOrigin(), context.AppSettings.KeptUndoImports);
         if (outcome.Error)
             return Refuse(context, *outcome.Error);

@@ -34,6 +34,7 @@ int RunUndoCommand(const CliContext& context, const QStringList& arguments) {
     StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return Say(context.Err, StoreDb::DescribeOpenFailure(opened), 1);
+    const CliStore::BackupAtEnd backup(context, *opened.Store);
 
     ImportUndo undo(*opened.Store, context.ProgramFolder);
     ImportUndo::Result refusal;

@@ -3,6 +3,7 @@
 #include "import/MonthRule.h"
 #include "import/ServiceImportUndo.h"
 #include "program/AffiliateServices.h"
+#include "store/BulkCache.h"
 #include "store/Changeset.h"
 #include "store/DescriptionFiles.h"
 #include "store/KeptSums.h"
@@ -11,6 +12,7 @@
 #include "store/UndoRecordApply.h"
 #include "store/UndoRecordLayout.h"
 
+#include <QDir>
 #include <QSqlQuery>
 
 namespace {
@@ -23,6 +25,8 @@ QString TableName(const QString& table) {
         {QStringLiteral("TActionMaster"), QStringLiteral("日別の実績")},
         {QStringLiteral("TRewardMaster"), QStringLiteral("報酬")},
         {QStringLiteral("TYMMaster"), QStringLiteral("期間")},
+        {QStringLiteral("TProgramReportMaster"), QStringLiteral("速報によるプログラムの状態")},
+        {QStringLiteral("TReportDateMaster"), QStringLiteral("速報の日付")},
     };
     return names.value(table, table);
 }
@@ -122,6 +126,8 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
     QByteArray undoData;
     QList<std::pair<QString, QString>> removedPrograms;
     try {
+        // An undo record of more than a few megabytes is an import of many thousand records.
+        const BulkCache cache(Store, entry.RecordsRead > 20000);
         StoreTransaction transaction(Store);
         ImportLog log(Store);
         // Only the newest import not undone matches the store as it is now.
@@ -152,10 +158,9 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
         if (UndoRecordLayout::IsUndoRecord(undoData)) {
             const UndoRecordLayout record(undoData);
             const Changeset::Conflict conflict = UndoRecordApply::Run(
-                Store, record,
+                Store, record, QStringLiteral("TProgramMaster"),
                 [&removedPrograms](const UndoRecordLayout::Table& table, const QVariantList& values) {
-                    if (table.Name == QStringLiteral("TProgramMaster"))
-                        removedPrograms.append(ProgramFiles(table, values));
+                    removedPrograms.append(ProgramFiles(table, values));
                 });
             if (conflict.What != Changeset::Conflict::Kind::None)
                 return {Outcome::Conflict, ConflictText(conflict)};
@@ -241,20 +246,12 @@ QList<std::pair<QString, QString>> ImportUndo::ProgramFiles(const UndoRecordLayo
 }
 
 QString ImportUndo::RemoveDescriptionFiles(const QList<std::pair<QString, QString>>& programs) {
-    QStringList errors;
-    try {
-        QSqlQuery exists = Store.Prepare(QStringLiteral("SELECT 1 FROM TProgramMaster WHERE ProID = ?"));
-        for (const auto& [adId, proId] : programs) {
-            StoreDb::Execute(exists, {proId});
-            const bool stillThere = exists.next();
-            exists.finish();
-            if (stillThere)
-                continue;
-            if (const auto error = DescriptionFiles::Remove(AppFolder, adId, proId))
-                errors.append(*error);
-        }
-    } catch (const StoreError& error) {
-        errors.append(error.Message());
+    // The programs left the store in the undo's own transaction, and nothing has added them since.
+    const QStringList errors = DescriptionFiles::RemoveAll(AppFolder, programs);
+    // An advertiser's folder goes with its last file; rmdir leaves one that holds any.
+    for (const auto& [adId, proId] : programs) {
+        if (DescriptionFiles::IsPlainIdentifier(adId))
+            QDir(AppFolder + QStringLiteral("data")).rmdir(adId);
     }
     if (errors.isEmpty())
         return QString();

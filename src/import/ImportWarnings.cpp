@@ -5,15 +5,18 @@
 
 namespace ImportWarnings {
 
-QList<Warning> Find(StoreDb& store, const QString& fileHash, const QString& reportDate) {
+Facts Check(StoreDb& store, const QString& fileHash, const QString& reportDate) {
     ImportLog log(store);
-    QList<Warning> warnings;
-    if (const auto earlier = log.LatestOfFile(fileHash)) {
+    Facts facts;
+    QList<Warning>& warnings = facts.Warnings;
+    facts.SameFile = log.LatestOfFile(fileHash);
+    if (facts.SameFile) {
         warnings.append({Warning::Kind::SameFile,
                          QStringLiteral("この速報は %1 に読み込み済みです。もう一度読み込みますか？")
-                             .arg(earlier->StartedAt.left(16))});
+                             .arg(facts.SameFile->StartedAt.left(16))});
     }
-    const QString newest = log.NewestReportDate();
+    facts.NewestDate = log.NewestReportDate();
+    const QString& newest = facts.NewestDate;
     if (!newest.isEmpty() && reportDate < newest) {
         const MonthRule::Periods periods = MonthRule::ForReportMonth(MonthRule::ReportMonth(reportDate));
         warnings.append({Warning::Kind::OlderDate,
@@ -23,7 +26,11 @@ QList<Warning> Find(StoreDb& store, const QString& fileHash, const QString& repo
                              .arg(reportDate, newest, MonthRule::PeriodName(periods.ReportMonth, false),
                                   MonthRule::PeriodName(periods.PreviousMonth, false))});
     }
-    return warnings;
+    return facts;
+}
+
+QList<Warning> Find(StoreDb& store, const QString& fileHash, const QString& reportDate) {
+    return Check(store, fileHash, reportDate).Warnings;
 }
 
 QString Title() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "import/ImportLog.h"
+
 #include <QList>
 #include <QString>
+#include <optional>
 
 class StoreDb;
 
@@ -14,7 +17,15 @@ struct Warning {
     QString Text; // a Yes/No question
 };
 
+// What the log says of a report before it is imported, and the warnings that follow from it.
+struct Facts {
+    std::optional<ImportLog::Entry> SameFile; // the latest import, not undone, of these bytes
+    QString NewestDate;                       // the newest report date in the store, or empty
+    QList<Warning> Warnings;
+};
+
 // Throws StoreError.
+Facts Check(StoreDb& store, const QString& fileHash, const QString& reportDate);
 QList<Warning> Find(StoreDb& store, const QString& fileHash, const QString& reportDate);
 QString Title();
 

@@ -1,25 +1,12 @@
 #include "import/RecordedImport.h"
 
 #include "import/ImportLog.h"
-#include "platform/Sha256.h"
 #include "store/StoreError.h"
 #include "store/UndoRecorder.h"
-
-#include <QFile>
 
 RecordedImport::RecordedImport(StoreDb& store, QString programFolder, int keptUndoData, Clock clock)
     : Store(store), AppFolder(std::move(programFolder)), KeptUndoData(keptUndoData),
       Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
-
-QString RecordedImport::FileHash(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return QString();
-    return Sha256::Hex(bytes);
-}
 
 QString RecordedImport::TimeText(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
@@ -28,13 +15,19 @@ QString RecordedImport::TimeText(const QDateTime& time) {
 ReportImporter::Result RecordedImport::Run(const QString& reportDate, const Source& source,
                                            const QList<CsvReader::Row>& records,
                                            const ReportImporter::Progress& progress) {
+    ReportRecordList list(records);
+    return Run(reportDate, source, list, progress);
+}
+
+ReportImporter::Result RecordedImport::Run(const QString& reportDate, const Source& source,
+                                           ReportRecords& records, const ReportImporter::Progress& progress) {
     UndoDataSize = 0;
     ImportLog::Entry entry;
     entry.ReportDate = reportDate;
     entry.FileName = source.FileName;
     entry.FileHash = source.FileHash;
     entry.Origin = source.Origin;
-    entry.RecordsRead = static_cast<int>(records.size());
+    entry.RecordsRead = records.Count();
     entry.StartedAt = TimeText(Now());
 
     std::unique_ptr<UndoRecorder> recorder;

@@ -26,14 +26,14 @@ public:
 
     RecordedImport(StoreDb& store, QString programFolder, int keptUndoData, Clock clock = {});
 
+    ReportImporter::Result Run(const QString& reportDate, const Source& source, ReportRecords& records,
+                               const ReportImporter::Progress& progress = {});
     ReportImporter::Result Run(const QString& reportDate, const Source& source,
                                const QList<CsvReader::Row>& records,
                                const ReportImporter::Progress& progress = {});
     // The size in bytes of the undo data that the last run kept.
     qsizetype LastUndoDataSize() const { return UndoDataSize; }
 
-    // SHA-256 of the file's bytes in lower-case hex; empty when it cannot be read.
-    static QString FileHash(const QString& path);
     static QString TimeText(const QDateTime& time);
 
 private:

@@ -5,12 +5,9 @@
 #include "import/A8Login.h"
 #include "import/A8LoginMessage.h"
 #include "import/ImportLog.h"
-#include "import/ImportWarnings.h"
 #include "import/MonthRule.h"
-#include "import/RecordedImport.h"
-#include "import/ReportDrop.h"
-#include "import/ReportFile.h"
-#include "import/ReportImporter.h"
+#include "import/ReportCopyGuard.h"
+#include "import/ReportImportJob.h"
 #include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RunFolder.h"
@@ -171,7 +168,7 @@ ReportFetch::Result ReportFetch::Run() {
     const QString named = QDir(received.Path()).filePath(name);
     if (named != finished->FilePath && !QFile::rename(finished->FilePath, named))
         return Failed(QStringLiteral("ダウンロードしたファイルを読めません。"), loggedIn.ReportDate);
-    return ImportFile(named, name, loggedIn.ReportDate);
+    return ImportFile(named, loggedIn.ReportDate);
 }
 
 qint64 ReportFetch::MonthTotal(const QString& ymid) {
@@ -180,61 +177,42 @@ qint64 ReportFetch::MonthTotal(const QString& ymid) {
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
-ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& suggestedName,
-                                            const QString& reportDate) {
+ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& reportDate) {
     Result result;
     result.ReportDate = reportDate;
-    const ReportDrop::Result dropped = ReportDrop::Accept({path}, AppFolder);
+    ReportCopyGuard reportCopy(AppFolder);
+    ReportImportJob job(Store, AppFolder, AppSettings.KeptUndoImports, ImportLog::FetchOrigin(), Now);
+    const ReportDrop::Result dropped = job.Accept({path});
     if (dropped.Kind != ReportDrop::Outcome::Accepted) {
         result.What = FetchLog::Outcome::Refused;
         result.Message = dropped.Text;
         return result;
     }
-    const QString copy = ProgramFolder::ReportCopyPath(AppFolder);
-    const ReportFile::Loaded report = ReportFile::FromDecoded(dropped.ReportText, copy);
-    if (report.Error) {
-        result.What = FetchLog::Outcome::Refused;
-        result.Message = *report.Error;
-        return result;
-    }
-    const QString fileHash = RecordedImport::FileHash(copy);
     const QString ymid = MonthRule::ForReportMonth(MonthRule::ReportMonth(reportDate)).ReportMonth;
     qint64 before = 0;
     try {
-        ImportLog log(Store);
-        const std::optional<ImportLog::Entry> same = log.LatestOfFile(fileHash);
-        const QString newest = log.NewestReportDate();
-        // A scheduled run that finds the report it had is no failure: nothing is new.
-        if (same || reportDate == newest) {
-            result.What = FetchLog::Outcome::NothingNew;
-            result.Message =
-                same ? QStringLiteral("新しい速報はありません（%1 の速報は %2 に読み込み済みです）。")
-                           .arg(reportDate, same->StartedAt.left(16))
-                     : QStringLiteral("新しい速報はありません（%1 の速報は読み込み済みです）。")
-                           .arg(reportDate);
-            return result;
-        }
-        if (!Force) {
-            for (const ImportWarnings::Warning& warning : ImportWarnings::Find(Store, fileHash, reportDate)) {
-                if (warning.What != ImportWarnings::Warning::Kind::OlderDate)
-                    continue;
-                result.What = FetchLog::Outcome::Refused;
-                result.Message = warning.Text + QStringLiteral("\r\n読み込むには --force を付けてください。");
-                return result;
-            }
-        }
         before = MonthTotal(ymid);
     } catch (const StoreError& error) {
         return Failed(error.Message(), reportDate);
     }
-    const ReportImporter::Result imported =
-        RecordedImport(Store, AppFolder, AppSettings.KeptUndoImports, Now)
-            .Run(reportDate, {suggestedName, fileHash, ImportLog::FetchOrigin()}, report.Rows.Records);
-    if (imported.Kind != ReportImporter::Outcome::Completed) {
+    const ReportImportJob::Result imported = job.Import(dropped, reportDate, ImportPolicy::Fetch(Force));
+    result.Message = imported.Message;
+    switch (imported.Kind) {
+    case ReportImportJob::Outcome::Imported:
+        break;
+    case ReportImportJob::Outcome::NothingNew:
+        result.What = FetchLog::Outcome::NothingNew;
+        return result;
+    case ReportImportJob::Outcome::Unchecked:
+        return Failed(imported.Message, reportDate);
+    case ReportImportJob::Outcome::Failed:
+    case ReportImportJob::Outcome::Declined:
+    case ReportImportJob::Outcome::Refused:
+    case ReportImportJob::Outcome::Stopped:
         result.What = FetchLog::Outcome::Refused;
-        result.Message = imported.Message;
         return result;
     }
+    reportCopy.Keep();
     result.What = FetchLog::Outcome::Imported;
     result.MonthName = MonthRule::PeriodName(ymid, false);
     try {

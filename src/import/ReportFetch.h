@@ -48,7 +48,7 @@ public:
 private:
     Result Failed(const QString& message, const QString& reportDate = QString()) const;
     std::optional<QString> WaitForDownload(QString& path, QString& suggestedName);
-    Result ImportFile(const QString& path, const QString& suggestedName, const QString& reportDate);
+    Result ImportFile(const QString& path, const QString& reportDate);
     qint64 MonthTotal(const QString& ymid);
 
     StoreDb& Store;

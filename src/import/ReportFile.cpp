@@ -1,21 +1,8 @@
 #include "import/ReportFile.h"
 
-#include "platform/Cp932Text.h"
-#include "platform/HalfWidthSpaces.h"
-
-#include <algorithm>
+#include "import/ReportReader.h"
 
 namespace ReportFile {
-
-namespace {
-
-// A line of nothing but spaces and commas, as editors leave at a file's end, names no program.
-bool IsBlank(const CsvReader::Row& row) {
-    return std::all_of(row.Cells.cbegin(), row.Cells.cend(),
-                       [](const QString& cell) { return HalfWidthSpaces::Trim(cell).isEmpty(); });
-}
-
-} // namespace
 
 ReportRows FromText(const QString& text, std::optional<QString>* error) {
     CsvReader::Table table = CsvReader::Parse(text);
@@ -26,7 +13,8 @@ ReportRows FromText(const QString& text, std::optional<QString>* error) {
         rows.Header = table.Rows.takeFirst().Cells;
         rows.Records.reserve(table.Rows.size());
         for (CsvReader::Row& row : table.Rows) {
-            if (!IsBlank(row))
+            // A line of nothing but spaces and commas, as editors leave at a file's end, names no program.
+            if (!ReportReader::IsBlank(row))
                 rows.Records.append(std::move(row));
         }
     }
@@ -35,12 +23,16 @@ ReportRows FromText(const QString& text, std::optional<QString>* error) {
 
 Loaded Load(const QString& path) {
     Loaded loaded;
-    const Cp932Text::FileText file = Cp932Text::ReadFile(path);
-    if (file.Error) {
-        loaded.Error = QStringLiteral("%1 を読み込めません。\r\n%2").arg(path, *file.Error);
-        return loaded;
+    ReportReader reader(path);
+    loaded.Rows.Header = reader.Header();
+    CsvReader::Row record;
+    while (reader.Next(record))
+        loaded.Rows.Records.append(std::move(record));
+    if (reader.Error()) {
+        loaded.Rows.Clear();
+        loaded.Error = reader.Error();
     }
-    return FromDecoded(file.Text, path);
+    return loaded;
 }
 
 Loaded FromDecoded(const QString& text, const QString& path) {

@@ -25,8 +25,8 @@ struct Loaded {
     std::optional<QString> Error; // names the file and the reason
 };
 
-// Reads a code page 932 report file; bytes that do not decode are an error, never replaced.
-// Lines that hold only spaces and commas give no record.
+// Reads a code page 932 report file whole (ReportReader reads one record at a time); bytes that do
+// not decode are an error, never replaced. Lines that hold only spaces and commas give no record.
 Loaded Load(const QString& path);
 // The same from a file's text already decoded; path names the file in the error.
 Loaded FromDecoded(const QString& text, const QString& path);

@@ -2,6 +2,7 @@
 
 #include "import/A8ReportFormat.h"
 #include "import/MonthRule.h"
+#include "import/ProgramReportWriter.h"
 #include "import/ReportCells.h"
 #include "import/ReportWriter.h"
 #include "store/KeptSums.h"
@@ -9,15 +10,14 @@
 #include "store/StoreError.h"
 
 #include <QDate>
-#include <vector>
 
 using A8ReportFormat::Cell;
 using A8ReportFormat::Column;
 
 namespace {
 
-QString RecordPlace(const CsvReader::Row& row, int index) {
-    return QStringLiteral("%1行目（%2件目）").arg(row.Line).arg(index);
+QString RecordPlace(int line, int index) {
+    return QStringLiteral("%1行目（%2件目）").arg(line).arg(index);
 }
 
 QString KeptText(int imported) {
@@ -61,6 +61,12 @@ QString ReportImporter::CompletionText() {
 
 ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QList<CsvReader::Row>& records,
                                            const Progress& progress) {
+    ReportRecordList list(records);
+    return Run(reportDate, list, progress);
+}
+
+ReportImporter::Result ReportImporter::Run(const QString& reportDate, ReportRecords& records,
+                                           const Progress& progress) {
     Result result;
     if (!QDate::fromString(reportDate, QStringLiteral("yyyy/MM/dd")).isValid()) {
         result.Kind = Outcome::Failed;
@@ -68,53 +74,55 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, const QLis
         return result;
     }
     const MonthRule::Periods periods = MonthRule::ForReportMonth(MonthRule::ReportMonth(reportDate));
-    const int count = static_cast<int>(records.size());
+    const int count = records.Count();
     try {
         StoreTransaction transaction(Store);
         ReportWriter writer(Store, AppFolder, reportDate, periods);
         writer.AddPeriods();
         writer.ReadEarliestPeriod();
         KeptSums sums(Store, reportDate, {periods.ReportMonth, periods.PreviousMonth}, periods.MonthBefore);
-        // The new programs' description files first, up to the first record that cannot be
-        // imported, so that their sync runs while the rows are written.
-        std::vector<QStringList> cleaned;
-        std::vector<ReportWriter::Figures> figures;
-        cleaned.reserve(static_cast<size_t>(count));
-        figures.reserve(static_cast<size_t>(count));
+        ProgramReportWriter reported(Store, reportDate);
+        // Each record is checked, gets its new program's description file, then its rows; the first
+        // that cannot be imported ends the loop with the records before it written.
         std::optional<QString> problem;
-        for (int i = 0; i < count && !problem; ++i) {
-            QStringList values = ReportCells::CleanRecord(records.at(i).Cells);
-            ReportWriter::Figures recordFigures;
-            problem = FindBadCell(values, recordFigures);
+        CsvReader::Row record;
+        QStringList values;
+        while (records.Next(record)) {
+            values = ReportCells::CleanRecord(record.Cells);
+            ReportWriter::Figures figures;
+            problem = FindBadCell(values, figures);
             if (!problem)
                 problem = writer.AddDescription(values);
-            cleaned.push_back(std::move(values));
-            figures.push_back(recordFigures);
-        }
-        writer.StartMakingFilesDurable();
-        const int writable = static_cast<int>(cleaned.size()) - (problem ? 1 : 0);
-        for (int i = 0; i < static_cast<int>(cleaned.size()); ++i) {
             if (progress)
-                progress(StatusText(i + 1, count, Cell(cleaned.at(i), Column::ProgramName)));
-            if (i == writable)
+                progress(StatusText(result.Imported + 1, count, Cell(values, Column::ProgramName)));
+            if (problem)
                 break;
-            writer.AddRecord(cleaned.at(i), figures.at(i));
+            writer.AddRecord(values, figures);
+            reported.Note(values);
             ++result.Imported;
         }
-        writer.MakeFilesDurable();
+        const std::optional<QString> unread = problem ? std::nullopt : records.Problem();
+        // The files go to the disk while the sums and the log are written.
+        writer.StartMakingFilesDurable();
         writer.RememberIds();
         sums.Finish();
+        // Only a report read to its end says what each program is now.
+        if (!problem && !unread)
+            reported.Finish();
         if (OnCommit)
             OnCommit(result.Imported);
+        writer.MakeFilesDurable();
         transaction.Commit();
         if (problem) {
-            const QStringList& values = cleaned.back();
             result.Kind = Outcome::Stopped;
             result.Message =
                 QStringLiteral("%1のデータを読み込めないため、読込みを中止しました。\r\n"
                                "プログラム：%2（%3）\r\n%4\r\n%5")
-                    .arg(RecordPlace(records.at(writable), writable + 1), Cell(values, Column::ProgramName),
+                    .arg(RecordPlace(record.Line, result.Imported + 1), Cell(values, Column::ProgramName),
                          Cell(values, Column::ProgramId), *problem, KeptText(result.Imported));
+        } else if (unread) {
+            result.Kind = Outcome::Stopped;
+            result.Message = QStringLiteral("%1\r\n%2").arg(*unread, KeptText(result.Imported));
         }
     } catch (const StoreError& error) {
         result.Kind = Outcome::Failed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/CsvReader.h"
+#include "import/ReportRecords.h"
 
 #include <QList>
 #include <QString>
@@ -35,7 +36,9 @@ public:
     ReportImporter(StoreDb& store, QString programFolder);
     void SetBeforeCommit(BeforeCommit hook) { OnCommit = std::move(hook); }
 
-    // reportDate is yyyy/mm/dd; the progress is told "[i / n] name" before each record.
+    // reportDate is yyyy/mm/dd; the progress is told "[i / n] name" before each record. The
+    // records are read one at a time, each written before the next is read.
+    Result Run(const QString& reportDate, ReportRecords& records, const Progress& progress = {});
     Result Run(const QString& reportDate, const QList<CsvReader::Row>& records,
                const Progress& progress = {});
 

@@ -8,10 +8,7 @@
 #include "import/A8LoginMessage.h"
 #include "import/A8ReportDate.h"
 #include "import/ImportUndo.h"
-#include "import/ImportWarnings.h"
-#include "import/RecordedImport.h"
 #include "import/ReportDateCheck.h"
-#include "import/ReportDrop.h"
 #include "import/ReportDropFrame.h"
 #include "import/ReportImporter.h"
 #include "platform/ControlAccess.h"
@@ -59,14 +56,15 @@ QLabel* MakeCaption(QWidget* parent, const QString& name, const QString& text, c
 
 } // namespace
 
-frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& settings, UserDialogs& dialogs,
-                     BrowserFactory& browsers, Keyring& keyring, std::function<void(QWidget*)> openLoginTable,
+frmInport::frmInport(const WindowContext& context, std::function<void(QWidget*)> openLoginTable,
                      QWidget* parent)
-    : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), AppSettings(settings),
-      Dialogs(dialogs), Secrets(keyring), OpenLoginTable(std::move(openLoginTable)),
-      Login(browsers, A8Form(settings), settings.PageTimeoutMs, settings.PageSettleMs,
-            settings.A8ReportOrigins, settings.FormOrigins.value(AffiliateServices::A8())),
-      Downloads(browsers, settings, AppFolder) {
+    : QDialog(parent), Store(context.Store), AppFolder(context.ProgramFolder),
+      AppSettings(context.AppSettings), Dialogs(context.Dialogs), Secrets(context.Secrets), Now(context.Now),
+      OpenLoginTable(std::move(openLoginTable)),
+      Job(Store, AppFolder, AppSettings.KeptUndoImports, ImportLog::WindowOrigin(), Now),
+      Login(context.Browsers, A8Form(AppSettings), AppSettings.PageTimeoutMs, AppSettings.PageSettleMs,
+            AppSettings.A8ReportOrigins, AppSettings.FormOrigins.value(AffiliateServices::A8())),
+      Downloads(context.Browsers, AppSettings, AppFolder) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));
     setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
@@ -182,7 +180,6 @@ void frmInport::ShowReportDay(const QString& text) {
 }
 
 void frmInport::ShowAcceptedPath(const QString& path) {
-    AcceptedPath = path;
     const QString shown = FittedText::MiddleElided(path, lblPass->font(), lblPass->maximumWidth());
     lblPass->setText(shown);
     lblPass->setToolTip(shown == path ? QString() : path);
@@ -191,7 +188,7 @@ void frmInport::ShowAcceptedPath(const QString& path) {
 }
 
 void frmInport::cmdInputDate_Click() {
-    const QDate today = QDate::currentDate();
+    const QDate today = Now().date();
     const std::optional<QString> typed =
         Dialogs.AskText(QStringLiteral("レポートの日付を yyyy/mm/dd の形で入力してください。\r\n"
                                        "この日付にデータをセットします。"),
@@ -239,12 +236,14 @@ void frmInport::cmdOpenA8_Click() {
         loginId = HalfWidthSpaces::Trim(
             Dialogs.AskText(A8Credentials::LoginIdPrompt(), A8Credentials::LoginIdTitle())
                 .value_or(QString()));
+    // A password that is set but locked away is not said to be missing.
     if (password.isEmpty())
-        password =
-            HalfWidthSpaces::Trim(Dialogs
-                                      .AskText(A8Credentials::PasswordPrompt(),
-                                               A8Credentials::PasswordTitle(), UserDialogs::Echo::Password)
-                                      .value_or(QString()));
+        password = HalfWidthSpaces::Trim(
+            Dialogs
+                .AskText(credentials.PasswordProblem.isEmpty() ? A8Credentials::PasswordPrompt()
+                                                               : A8Credentials::UnreadPasswordPrompt(),
+                         A8Credentials::PasswordTitle(), UserDialogs::Echo::Password)
+                .value_or(QString()));
     if (loginId.isEmpty() || password.isEmpty()) {
         Dialogs.ShowMessage(QStringLiteral("ID・パスワードが設定されていません。"),
                             QStringLiteral("ログイン情報の未設定"), UserDialogs::Icon::Warning);
@@ -287,16 +286,23 @@ void frmInport::ShowLoginResult(const A8Login::Result& result) {
     switch (result.Kind) {
     case A8Login::Outcome::Cancelled:
         return;
-    case A8Login::Outcome::NoBrowser:
+    case A8Login::Outcome::NoBrowser: {
         ShowState(InitialState);
-        Dialogs.OpenUrl(A8Form(AppSettings).PageUrl);
+        const QString page = A8Form(AppSettings).PageUrl;
+        // Said opened only when the desktop took the page; otherwise its address, to open by hand.
+        const QString opened =
+            Dialogs.OpenUrl(page)
+                ? QStringLiteral("いつものブラウザでA8ネットのページを開きましたので、ログインしてください。")
+                : QStringLiteral("いつものブラウザでA8ネットのページを開けませんでした。次のページを開いて、"
+                                 "ログインしてください。\r\n%1")
+                      .arg(page);
         Dialogs.ShowMessage(
             QStringLiteral("ブラウザを起動できないため、ログインIDとパスワードを入力できませんでした。\r\n"
-                           "いつものブラウザでA8ネットのページを開きましたので、ログインしてください。"
-                           "\r\n%1\r\n%2")
-                .arg(DateByHandHint(), result.Error),
+                           "%1\r\n%2\r\n%3")
+                .arg(opened, DateByHandHint(), result.Error),
             QStringLiteral("速報ダウンロード"), UserDialogs::Icon::Warning);
         return;
+    }
     case A8Login::Outcome::LoginRefused:
         ShowState(A8LoginMessage::Text(result, AppSettings));
         return;
@@ -328,11 +334,12 @@ void frmInport::fraDropSpace_OLEDragDrop(const QStringList& paths) {
 }
 
 bool frmInport::AcceptReportFile(const QStringList& paths) {
-    const ReportDrop::Result dropped = ReportDrop::Accept(paths, AppFolder);
+    const ReportDrop::Result dropped = Job.Accept(paths);
     switch (dropped.Kind) {
     case ReportDrop::Outcome::NoFile:
         return false;
     case ReportDrop::Outcome::Accepted:
+        Accepted = dropped;
         ShowAcceptedPath(dropped.Path);
         return true;
     case ReportDrop::Outcome::NotCsv:
@@ -389,58 +396,38 @@ void frmInport::cmdDataInport_Click() {
 
 void frmInport::ImportReport() {
     ShowState(QStringLiteral("ファイルの読込みを開始します・・・"));
-    msgCSV.Clear();
-    ReportFile::Loaded report = ReportFile::Load(ProgramFolder::ReportCopyPath(AppFolder));
-    if (report.Error) {
-        ShowState(InitialState);
-        Dialogs.ShowMessage(*report.Error, QStringLiteral("ファイルエラー"), UserDialogs::Icon::Error);
-        return;
-    }
-    msgCSV = std::move(report.Rows);
     if (ReportDate.isEmpty()) {
         Dialogs.ShowMessage(QStringLiteral("error"), QString(), UserDialogs::Icon::None);
     } else {
-        const QString fileHash = RecordedImport::FileHash(ProgramFolder::ReportCopyPath(AppFolder));
-        if (!ConfirmImport(fileHash)) {
-            msgCSV.Clear();
+        const ReportImportJob::Result result =
+            Job.Import(Accepted, ReportDate, ImportPolicy::AskEach(Dialogs),
+                       [this](const QString& status) { ShowState(status); });
+        switch (result.Kind) {
+        case ReportImportJob::Outcome::Imported:
+            break;
+        case ReportImportJob::Outcome::Declined:
+        case ReportImportJob::Outcome::NothingNew:
             ShowState(InitialState);
             return;
-        }
-        const RecordedImport::Source source{QFileInfo(AcceptedPath).fileName(), fileHash};
-        const ReportImporter::Result result = RecordedImport(Store, AppFolder, AppSettings.KeptUndoImports)
-                                                  .Run(ReportDate, source, msgCSV.Records,
-                                                       [this](const QString& status) { ShowState(status); });
-        if (result.Kind != ReportImporter::Outcome::Completed) {
-            msgCSV.Clear();
+        case ReportImportJob::Outcome::Refused:
+            ShowState(InitialState);
+            Dialogs.ShowMessage(result.Message, QStringLiteral("ファイルエラー"), UserDialogs::Icon::Error);
+            return;
+        case ReportImportJob::Outcome::Unchecked:
+            ShowState(InitialState);
+            Dialogs.ShowMessage(result.Message, QStringLiteral("読込みエラー"), UserDialogs::Icon::Error);
+            return;
+        case ReportImportJob::Outcome::Stopped:
+        case ReportImportJob::Outcome::Failed:
             ShowState(QStringLiteral("読込みを中止しました。"));
             Dialogs.ShowMessage(result.Message, QStringLiteral("読込みエラー"),
-                                result.Kind == ReportImporter::Outcome::Failed ? UserDialogs::Icon::Error
-                                                                               : UserDialogs::Icon::Warning);
+                                result.Kind == ReportImportJob::Outcome::Failed ? UserDialogs::Icon::Error
+                                                                                : UserDialogs::Icon::Warning);
             return;
         }
     }
-    msgCSV.Clear();
     ShowState(ReportImporter::CompletionText());
     Dialogs.Beep();
-}
-
-bool frmInport::ConfirmImport(const QString& fileHash) {
-    QList<ImportWarnings::Warning> warnings;
-    try {
-        warnings = ImportWarnings::Find(Store, fileHash, ReportDate);
-    } catch (const StoreError& error) {
-        Dialogs.ShowMessage(error.Message(), QStringLiteral("読込みエラー"), UserDialogs::Icon::Error);
-        return false;
-    }
-    for (const ImportWarnings::Warning& warning : warnings) {
-        Dialogs.SetWaitCursor(false);
-        const UserDialogs::Answer answer = Dialogs.ShowMessage(
-            warning.Text, ImportWarnings::Title(), UserDialogs::Icon::Warning, UserDialogs::Buttons::YesNo);
-        Dialogs.SetWaitCursor(true);
-        if (answer != UserDialogs::Answer::Yes)
-            return false;
-    }
-    return true;
 }
 
 void frmInport::cmdUndoImport_Click() {

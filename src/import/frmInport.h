@@ -2,7 +2,8 @@
 
 #include "import/A8Login.h"
 #include "import/ReportDownloads.h"
-#include "import/ReportFile.h"
+#include "import/ReportImportJob.h"
+#include "program/WindowContext.h"
 
 #include <QDialog>
 #include <array>
@@ -25,8 +26,7 @@ class frmInport : public QDialog {
 
 public:
     // openLoginTable shows the login table modally over the window it is given.
-    frmInport(StoreDb& store, QString programFolder, const Settings& settings, UserDialogs& dialogs,
-              BrowserFactory& browsers, Keyring& keyring, std::function<void(QWidget*)> openLoginTable,
+    frmInport(const WindowContext& context, std::function<void(QWidget*)> openLoginTable,
               QWidget* parent = nullptr);
 
     // lblFree(0) to lblFree(6), objectNames "lblFree_0" to "lblFree_6".
@@ -45,8 +45,6 @@ public:
     QPushButton* cmdUndoImport;
     QPushButton* cmdSelectFile;
     QLabel* lblState;
-    // The records of the report while an import runs; kept in memory, never shown.
-    ReportRows msgCSV;
 
     // The report date found by the last successful A8 login, yyyy/mm/dd, or empty.
     QString ReportDate;
@@ -67,7 +65,6 @@ public slots:
 
 private:
     void ImportReport();
-    bool ConfirmImport(const QString& fileHash);
     // A dropped, chosen or downloaded file; true when it became the report to import.
     bool AcceptReportFile(const QStringList& paths);
     void ShowState(const QString& text);
@@ -81,12 +78,14 @@ private:
 
     StoreDb& Store;
     QString AppFolder;
-    // The file accepted in this opening, whole; lblPass may show it cut.
-    QString AcceptedPath;
+    // The file accepted in this opening (its path whole; lblPass may show it cut), as copied to dl.csv.
+    ReportDrop::Result Accepted;
     const Settings& AppSettings;
     UserDialogs& Dialogs;
     Keyring& Secrets;
+    Clock Now;
     std::function<void(QWidget*)> OpenLoginTable;
+    ReportImportJob Job;
     A8Login Login;
     ReportDownloads Downloads;
     bool Closing = false;

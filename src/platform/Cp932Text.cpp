@@ -1,5 +1,7 @@
 #include "platform/Cp932Text.h"
 
+#include "platform/Cp932Decoder.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <cerrno>
@@ -54,30 +56,13 @@ namespace Cp932Text {
 
 Decoded Decode(const QByteArray& bytes) {
     Decoded result;
-    // Straight into the text's own UTF-16 buffer, in one pass: every character of code page 932
-    // is one UTF-16 unit and takes at least one byte, so the buffer never grows.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    const iconv_t handle = iconv_open("UTF-16LE", "CP932");
-#else
-    const iconv_t handle = iconv_open("UTF-16BE", "CP932");
-#endif
-    if (handle == reinterpret_cast<iconv_t>(-1)) {
-        result.ErrorOffset = 0;
+    Cp932Decoder decoder;
+    QString text;
+    text.reserve(bytes.size());
+    if (!decoder.Add(bytes.constData(), bytes.size(), text, true)) {
+        result.ErrorOffset = decoder.ErrorOffset();
         return result;
     }
-    QString text(bytes.size(), Qt::Uninitialized);
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = static_cast<size_t>(bytes.size());
-    char* out = reinterpret_cast<char*>(text.data());
-    size_t outLeft = static_cast<size_t>(text.size()) * sizeof(QChar);
-    const bool converted =
-        inLeft == 0 || iconv(handle, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
-    iconv_close(handle);
-    if (!converted || inLeft != 0) {
-        result.ErrorOffset = in - bytes.constData();
-        return result;
-    }
-    text.truncate((out - reinterpret_cast<char*>(text.data())) / static_cast<qsizetype>(sizeof(QChar)));
     result.Text = std::move(text);
     result.Ok = true;
     return result;

@@ -47,8 +47,7 @@ public:
 
 } // namespace
 
-Result Read(const QString& path, qint64 maxBytes,
-            const std::function<bool(const QByteArray& head)>& acceptHead) {
+Result Stream(const QString& path, qint64 maxBytes, const Piece& take, qsizetype pieceSize) {
     Result result;
     // Non-blocking, so that opening a named pipe with no writer returns at once.
     const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -70,34 +69,44 @@ Result Read(const QString& path, qint64 maxBytes,
         result.Kind = Status::TooLarge;
         return result;
     }
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(info.st_size));
-    if (!ReadMore(file.Value, bytes, std::min<qint64>(info.st_size, HeadSize))) {
-        result.Errno = errno;
-        return result;
-    }
-    if (acceptHead && !acceptHead(bytes)) {
-        result.Kind = Status::HeadRefused;
-        return result;
-    }
-    if (!ReadMore(file.Value, bytes, info.st_size - bytes.size())) {
-        result.Errno = errno;
-        return result;
-    }
-    // A file that grows while it is read is read on in small steps, and no further than the limit.
-    for (qsizetype before = -1; bytes.size() != before;) {
-        before = bytes.size();
-        if (!ReadMore(file.Value, bytes, std::min<qint64>(HeadSize, maxBytes + 1 - bytes.size()))) {
+    // A file that grows while it is read is read on, and no further than the limit.
+    QByteArray piece;
+    qint64 total = 0;
+    for (bool first = true;; first = false) {
+        piece.clear();
+        if (!ReadMore(file.Value, piece, first ? std::min<qint64>(HeadSize, pieceSize) : pieceSize)) {
             result.Errno = errno;
             return result;
         }
-        if (bytes.size() > maxBytes) {
+        total += piece.size();
+        if (total > maxBytes) {
             result.Kind = Status::TooLarge;
             return result;
         }
+        if ((first || !piece.isEmpty()) && !take(piece.constData(), piece.size())) {
+            result.Kind = first ? Status::HeadRefused : Status::Stopped;
+            return result;
+        }
+        if (piece.isEmpty())
+            break;
     }
     result.Kind = Status::Read;
-    result.Bytes = std::move(bytes);
+    return result;
+}
+
+Result Read(const QString& path, qint64 maxBytes,
+            const std::function<bool(const QByteArray& head)>& acceptHead) {
+    QByteArray bytes;
+    bool headSeen = false;
+    Result result = Stream(path, maxBytes, [&](const char* data, qsizetype size) {
+        bytes.append(data, size);
+        if (headSeen)
+            return true;
+        headSeen = true;
+        return !acceptHead || acceptHead(bytes);
+    });
+    if (result.Kind == Status::Read)
+        result.Bytes = std::move(bytes);
     return result;
 }
 

@@ -9,7 +9,7 @@
 // refused before a byte is read, and so is a file larger than the limit.
 namespace RegularFile {
 
-enum class Status { Read, NotFound, NotRegular, TooLarge, HeadRefused, Failed };
+enum class Status { Read, NotFound, NotRegular, TooLarge, HeadRefused, Stopped, Failed };
 
 struct Result {
     Status Kind = Status::Failed;
@@ -22,5 +22,11 @@ struct Result {
 constexpr qint64 HeadSize = 64 * 1024;
 Result Read(const QString& path, qint64 maxBytes,
             const std::function<bool(const QByteArray& head)>& acceptHead = {});
+
+// The same checks, the file handed over in pieces of up to pieceSize bytes (the first of them the
+// head) and never held whole: Bytes stays empty. A piece refused ends the read, HeadRefused for the
+// first, Stopped for a later one.
+using Piece = std::function<bool(const char* data, qsizetype size)>;
+Result Stream(const QString& path, qint64 maxBytes, const Piece& take, qsizetype pieceSize = HeadSize);
 
 } // namespace RegularFile

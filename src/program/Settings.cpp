@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,7 +51,22 @@ Settings Settings::Load(const QString& programFolder) {
     const qlonglong kept = ini.value(QStringLiteral("Import/KeptUndoImports")).toLongLong(&numeric);
     if (numeric && kept >= 0)
         settings.KeptUndoImports = static_cast<int>(std::min<qlonglong>(kept, MaxKeptUndoImports));
+    for (auto [key, value] :
+         {std::pair{"Backup/Days", &settings.BackupDays}, std::pair{"Backup/Weeks", &settings.BackupWeeks},
+          std::pair{"Backup/Months", &settings.BackupMonths}}) {
+        const qlonglong count = ini.value(QString::fromLatin1(key)).toLongLong(&numeric);
+        if (numeric && count >= 0)
+            *value = static_cast<int>(std::min<qlonglong>(count, 1000));
+    }
     settings.A8ReportOrigins = OriginList(ini.value(QStringLiteral("A8/ReportOrigins")));
+    // A count that is no positive number keeps its default; ten years is far beyond any report.
+    for (const auto& [key, value] : {std::pair{"Endings/Days", &settings.Endings.Days},
+                                     std::pair{"Endings/EarnedDays", &settings.Endings.EarnedDays},
+                                     std::pair{"Endings/MissingReports", &settings.Endings.MissingReports}}) {
+        const qlonglong number = ini.value(QString::fromLatin1(key)).toLongLong(&numeric);
+        if (numeric && number > 0)
+            *value = static_cast<int>(std::min<qlonglong>(number, 3660));
+    }
     const QString link = ini.value(QStringLiteral("A8/DownloadLink")).toString().simplified();
     if (!link.isEmpty())
         settings.A8DownloadLink = link;

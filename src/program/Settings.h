@@ -13,6 +13,15 @@ struct LoginForm {
     QString PasswordField;
 };
 
+// When a program's ending or change is worth telling ([Endings] in perukion.ini): a 終了日 within
+// Days after the newest report date, and a program that earned within EarnedDays and is missing
+// from the MissingReports newest reports.
+struct EndingRules {
+    int Days = 14;
+    int EarnedDays = 90;
+    int MissingReports = 3;
+};
+
 // Built-in defaults, each overridable in the optional perukion.ini of the program folder,
 // so that a user can follow a service that renames its fields without a new build.
 class Settings {
@@ -39,9 +48,15 @@ public:
     // How many of the newest imports keep what undoing them needs; 0 keeps none.
     int KeptUndoImports = 31;
     static constexpr int MaxKeptUndoImports = 10000;
+    // How many daily backups of the store stay: the newest of each of the last days, weeks and
+    // months ([Backup] Days, Weeks, Months).
+    int BackupDays = 3;
+    int BackupWeeks = 2;
+    int BackupMonths = 3;
     // The text of the link on the page after the A8 login that downloads the quick report
     // ([A8] DownloadLink), which the daily fetch follows.
     QString A8DownloadLink = QStringLiteral("速報ダウンロード");
+    EndingRules Endings;
 
     // Sites besides a login page's own that its login may talk to while it runs ([Login_x]
     // FormOrigins, separated by commas or spaces), by service key. None by default.

@@ -32,7 +32,7 @@ ServiceImportOutcome OtherServiceImport::Import(const QString& afid, const Servi
         refused.Error = *problem;
         return refused;
     }
-    ServiceMappingStore::Save(Store, afid, Current.HeaderLine, mapping);
+    ServiceMappingStore::Save(Store, afid, Current.HeaderLine, mapping, now);
     return RecordedServiceImport::Run(Store, afid, Current, mapping, now, ImportLog::WindowOrigin(),
                                       KeptUndoData);
 }

@@ -6,13 +6,14 @@
 
 namespace ServiceMappingStore {
 
-void Save(StoreDb& store, const QString& afid, const QString& headerLine, const ServiceMapping& mapping) {
+void Save(StoreDb& store, const QString& afid, const QString& headerLine, const ServiceMapping& mapping,
+          const QDateTime& savedAt) {
     store.Run(
         QStringLiteral("INSERT INTO TServiceMapping (AFID, HeaderLine, Mapping, SavedAt) VALUES (?, ?, ?, ?) "
                        "ON CONFLICT (AFID, HeaderLine) DO UPDATE SET Mapping = excluded.Mapping, "
                        "SavedAt = excluded.SavedAt"),
         {afid, headerLine, QString::fromUtf8(mapping.ToJson()),
-         QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))});
+         savedAt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))});
 }
 
 std::optional<ServiceMapping> Find(StoreDb& store, const QString& afid, const QString& headerLine) {

@@ -11,7 +11,8 @@ class StoreDb;
 // same header is read without questions. Throws StoreError when the store fails.
 namespace ServiceMappingStore {
 
-void Save(StoreDb& store, const QString& afid, const QString& headerLine, const ServiceMapping& mapping);
+void Save(StoreDb& store, const QString& afid, const QString& headerLine, const ServiceMapping& mapping,
+          const QDateTime& savedAt);
 std::optional<ServiceMapping> Find(StoreDb& store, const QString& afid, const QString& headerLine);
 
 } // namespace ServiceMappingStore

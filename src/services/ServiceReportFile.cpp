@@ -19,7 +19,9 @@ Text DecodeStrict(QStringConverter::Encoding encoding, const QByteArray& bytes, 
                   const QString& name) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     Text text{decoder.decode(bytes.mid(skip)), name, false};
-    text.Ok = !decoder.hasError();
+    // Qt's UTF-16 decoder passes a lone surrogate through, which would reach the store as a
+    // replacement character: a file that holds one is as unreadable as any other bad byte.
+    text.Ok = !decoder.hasError() && QStringView(text.Value).isValidUtf16();
     return text;
 }
 

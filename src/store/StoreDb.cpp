@@ -2,6 +2,7 @@
 
 #include "store/PasswordHash.h"
 #include "store/SqliteMessages.h"
+#include "store/StoreBackup.h"
 #include "store/StoreError.h"
 #include "store/StoreSchema.h"
 #include "store/StrayJournal.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStorageInfo>
 #include <QUrl>
@@ -70,6 +72,18 @@ void TellFullDisk(StoreDb::OpenResult& result) {
     const QStorageInfo disk(QFileInfo(result.Path).absolutePath());
     if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024)
         result.Error = StoreDb::OpenError::DiskFull;
+}
+
+// The store as the earlier release left it, in case the new one proves wrong for it.
+void BackUpBeforeUpgrade(const QSqlDatabase& db, const QString& path, StoreDb::OpenResult& result) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    const StoreBackup::Outcome made =
+        StoreBackup::Take(*static_cast<sqlite3* const*>(handle.constData()), path,
+                          QFileInfo(path).absolutePath() + u'/', StoreBackup::Kind::BeforeUpgrade);
+    if (made.Result != StoreBackup::Outcome::What::Made)
+        result.Notices << made.Message + QStringLiteral("\r\nデータは新しい形式に更新します。");
 }
 
 QByteArray Local(const QString& path) {
@@ -245,6 +259,8 @@ StoreDb::OpenResult StoreDb::OpenFile(const QString& path, const QString& databa
         }
         if (version < StoreSchema::CurrentVersion && upgradeStarts)
             upgradeStarts();
+        if (version < StoreSchema::CurrentVersion)
+            BackUpBeforeUpgrade(db, path, result);
         try {
             StoreSchema::Upgrade(db, version);
         } catch (const StoreError& error) {

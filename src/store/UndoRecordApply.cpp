@@ -110,9 +110,12 @@ QVariant ColumnValue(sqlite3_stmt* statement, int column) {
 
 class Walk {
 public:
-    Walk(StoreDb& store, const UndoRecordLayout& record, const RowTaken& taken)
+    Walk(StoreDb& store, const UndoRecordLayout& record, const QString& takenTable, const RowTaken& taken)
         : Db(SqliteHandle(store)), Record(record), Bytes(record.Bytes()), Taken(taken),
-          Statements(record.Tables().size()) {}
+          Statements(record.Tables().size()) {
+        for (const UndoRecordLayout::Table& table : record.Tables())
+            TakenTables.push_back(taken && table.Name == takenTable);
+    }
 
     Changeset::Conflict Run() {
         const std::vector<UndoRecordLayout::Entry>& entries = Record.Entries();
@@ -163,7 +166,7 @@ private:
         std::uint64_t recorded = 0;
         Reader(Bytes, entry.DigestAt).Digest(recorded);
         const bool same = Digest(Scratch.constData(), Scratch.size()) == recorded;
-        if (same && Taken && entry.Kind == Inserted) {
+        if (same && entry.Kind == Inserted && TakenTables.at(entry.Table)) {
             QVariantList values;
             for (int column = 0; column < columns; ++column)
                 values.append(ColumnValue(*select, column));
@@ -225,6 +228,7 @@ private:
     const UndoRecordLayout& Record;
     const QByteArray& Bytes;
     const RowTaken& Taken;
+    std::vector<bool> TakenTables;
     std::vector<TableStatements> Statements;
     QByteArray Scratch;
 };
@@ -265,8 +269,9 @@ std::optional<QString> Mismatch(const QSqlDatabase& db, const UndoRecordLayout& 
     return std::nullopt;
 }
 
-Changeset::Conflict Run(StoreDb& store, const UndoRecordLayout& record, const RowTaken& taken) {
-    return Walk(store, record, taken).Run();
+Changeset::Conflict Run(StoreDb& store, const UndoRecordLayout& record, const QString& takenTable,
+                        const RowTaken& taken) {
+    return Walk(store, record, takenTable, taken).Run();
 }
 
 } // namespace UndoRecordApply

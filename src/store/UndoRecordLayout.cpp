@@ -91,24 +91,24 @@ void UndoRecordLayout::Read() {
         }
         if (kind != Inserted && kind != Updated && kind != Deleted)
             return fail(QStringLiteral("変更の種類（%1）が正しくありません。").arg(kind));
-        if (!in.Varint(number) || number >= Found.size())
+        if (!in.Varint(number) || number >= Found.size() || number > 0xffff)
             return fail(QStringLiteral("変更の表の番号が正しくありません。"));
         Entry entry;
         entry.Kind = kind;
-        entry.Table = static_cast<int>(number);
+        entry.Table = static_cast<quint16>(number);
         Table& table = Found.at(entry.Table);
-        entry.KeyAt = in.Offset();
+        entry.KeyAt = static_cast<quint32>(in.Offset());
         if (!values(table.Key.size()))
             return fail(QStringLiteral("変更のキーの値が正しくありません。"));
         std::uint64_t digest = 0;
         if (kind != Deleted) {
-            entry.DigestAt = in.Offset();
+            entry.DigestAt = static_cast<quint32>(in.Offset());
             faultAt = in.Offset();
             if (!in.Digest(digest))
                 return fail(QStringLiteral("変更の確認値が途中で終わっています。"));
         }
         if (kind != Inserted) {
-            entry.PriorAt = in.Offset();
+            entry.PriorAt = static_cast<quint32>(in.Offset());
             if (!values(table.Values.size()))
                 return fail(QStringLiteral("変更の前の値が正しくありません。"));
         }

@@ -19,12 +19,13 @@ public:
         int Updated = 0;
         int Deleted = 0;
     };
+    // Small, as a large import has a few hundred thousand.
     struct Entry {
+        quint32 KeyAt = 0;    // the key values
+        quint32 DigestAt = 0; // inserted and updated rows: the row's digest after the change
+        quint32 PriorAt = 0;  // updated and deleted rows: the other columns' prior values
+        quint16 Table = 0;
         unsigned char Kind = 0; // UndoRecordBytes::Kind
-        int Table = 0;
-        qsizetype KeyAt = 0;    // the key values
-        qsizetype DigestAt = 0; // inserted and updated rows: the row's digest after the change
-        qsizetype PriorAt = 0;  // updated and deleted rows: the other columns' prior values
     };
 
     explicit UndoRecordLayout(const QByteArray& record);

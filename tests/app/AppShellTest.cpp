@@ -2,6 +2,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "store/ProgramPassword.h"
+#include "store/StoreBackup.h"
 #include "store/StoreSchema.h"
 #include "support/CliTool.h"
 #include "support/CloseWhenShown.h"
@@ -57,7 +58,10 @@ TEST(AppShell, AMissingStoreIsReportedAndNothingIsCounted) {
         ScriptedBrowser browsers;
         EXPECT_EQ(AppShell(folder, dialogs, browsers, keyring).Run(), 1);
         ASSERT_EQ(dialogs.Messages.size(), 1);
-        EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
+        // The designed line, then where it looked and what to do.
+        EXPECT_TRUE(dialogs.Messages[0].Text.startsWith(
+            QStringLiteral("データ保管用ファイルが見つかりません。\r\n")));
+        EXPECT_TRUE(dialogs.Messages[0].Text.contains(folder)) << dialogs.Messages[0].Text.toStdString();
         EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("起動できません。"));
         EXPECT_EQ(dialogs.Messages[0].IconKind, UserDialogs::Icon::Error);
         EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(folder)));
@@ -118,7 +122,8 @@ TEST(AppShell, AStartWhileTheEarlierCopyEndsWaitsForIt) {
         if (earlierEnds) {
             // It went on with the start: this folder has no store.
             EXPECT_EQ(exitCode, 1);
-            EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
+            EXPECT_TRUE(dialogs.Messages[0].Text.startsWith(
+                QStringLiteral("データ保管用ファイルが見つかりません。")));
         } else {
             EXPECT_EQ(exitCode, 0);
             EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("まだ終了処理を続けています")));
@@ -341,4 +346,43 @@ TEST(AppShell, TheProgramHoldsNoSecondConnectionAtItsOwnExit) {
     QSqlQuery free = home.OpenStore()->Run(QStringLiteral("PRAGMA freelist_count"));
     ASSERT_TRUE(free.next());
     EXPECT_EQ(free.value(0).toInt(), 0);
+}
+
+// A store that cannot be opened, or that is missing while backups exist, is offered the newest
+// sound backup by name and date; agreed, the program starts on it.
+TEST(AppShell, ADamagedOrMissingStoreIsOfferedTheNewestGoodBackup) {
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged store" : "missing store");
+        TempProgramFolder home;
+        home.WriteIni(LocalSupportHost);
+        const QString storePath = ProgramFolder::StorePath(home.Path());
+        {
+            auto store = home.OpenStore();
+            store->Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES ('ad1', 'x')"));
+            ASSERT_FALSE(StoreBackup::DailyAfterChange(*store, home.Path(), {}));
+        }
+        if (damaged) {
+            QFile store(storePath);
+            ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+            store.write(QByteArray(8192, 'x'));
+        } else {
+            ASSERT_TRUE(QFile::remove(storePath));
+        }
+        RecordingDialogs dialogs;
+        dialogs.MessageAnswers = {UserDialogs::Answer::Yes};
+        NoKeyring keyring;
+        ScriptedBrowser browsers;
+        CloseWhenShown close(QStringLiteral("frmMain"));
+        EXPECT_EQ(AppShell(home.Path(), dialogs, browsers, keyring).Run(), 0);
+        EXPECT_EQ(close.Closed(), 1);
+        ASSERT_GE(dialogs.Messages.size(), 1);
+        EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("バックアップから戻す"));
+        EXPECT_EQ(dialogs.Messages[0].ButtonKind, UserDialogs::Buttons::YesNo);
+        EXPECT_TRUE(
+            dialogs.Messages[0].Text.contains(QStringLiteral("のバックアップ（読込みなし）から戻しますか？")))
+            << dialogs.Messages[0].Text.toStdString();
+        QSqlQuery rows = home.OpenStore()->Run(QStringLiteral("SELECT ADID FROM TADMaster"));
+        ASSERT_TRUE(rows.next());
+        EXPECT_EQ(rows.value(0).toString(), QStringLiteral("ad1"));
+    }
 }

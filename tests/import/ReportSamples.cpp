@@ -77,4 +77,15 @@ QString Dump(StoreDb& store, const QStringList& skippedTables) {
     return text;
 }
 
+QString ImportedStore(StoreDb& store) {
+    // Logins and the store's own key are not the import's.
+    return Dump(store,
+                {QStringLiteral("TImportLog"), QStringLiteral("TFetchLog"), QStringLiteral("TAfiliateIDPass"),
+                 QStringLiteral("LoginPassword"), QStringLiteral("TStoreKeyMaster")}) +
+           QStringLiteral("\nlog: ") +
+           Query(store, QStringLiteral("SELECT ImportID, ReportDate, FileHash, RecordsRead, ProgramsAdded, "
+                                       "ActionsAdded, RewardsWritten, Undone, hex(UndoData) FROM TImportLog "
+                                       "ORDER BY ImportID"));
+}
+
 } // namespace ReportSamples

@@ -22,5 +22,8 @@ QString FileText(const QList<QStringList>& records);
 QString Query(StoreDb& store, const QString& sql);
 // The whole store as text: its schema, then every row of every table but the skipped ones.
 QString Dump(StoreDb& store, const QStringList& skippedTables = {});
+// What an import leaves: the store as Dump gives it, the import log's rows without what tells the
+// callers apart (times, the file's name, the origin), the undo records byte for byte.
+QString ImportedStore(StoreDb& store);
 
 } // namespace ReportSamples

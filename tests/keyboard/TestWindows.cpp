@@ -8,6 +8,7 @@
 #include "charts/frmChart.h"
 #include "credentials/frmActPass.h"
 #include "credentials/frmIDPass.h"
+#include "endings/frmEndings.h"
 #include "import/frmInport.h"
 #include "printing/frmPrint.h"
 #include "reports/TotalsViews.h"
@@ -43,9 +44,9 @@ TestWindows::TestWindows(bool withFigures) : Store(Home.OpenStore()) {
 }
 
 const QStringList& TestWindows::Names() {
-    static const QStringList names{"frmMain",        "frmInport",      "frmTotal", "frmIDPass",
-                                   "frmActPass",     "frmLogin",       "frmA8Add", "frmPrint",
-                                   "frmAllServices", "frmOtherImport", "frmChart", "frmWait"};
+    static const QStringList names{"frmMain",        "frmInport", "frmTotal", "frmIDPass",      "frmActPass",
+                                   "frmLogin",       "frmA8Add",  "frmPrint", "frmAllServices", "frmEndings",
+                                   "frmOtherImport", "frmChart",  "frmWait"};
     return names;
 }
 
@@ -54,13 +55,15 @@ std::unique_ptr<QWidget> TestWindows::Open(const QString& name) {
     const QString folder = Home.Path();
     const Settings& settings = Home.AppSettings();
     if (name == "frmMain")
-        return std::make_unique<frmMain>(*Store, settings, Dialogs, Browsers, Secrets,
-                                         frmMain::Openers{none, none, none, none, none});
+        return std::make_unique<frmMain>(WindowContext{*Store, folder, settings, Dialogs, Browsers, Secrets},
+                                         frmMain::Openers{none, none, none, none, none, none});
     if (name == "frmInport")
-        return std::make_unique<frmInport>(*Store, folder, settings, Dialogs, Browsers, Secrets, none);
+        return std::make_unique<frmInport>(
+            WindowContext{*Store, folder, settings, Dialogs, Browsers, Secrets}, none);
     if (name == "frmTotal")
-        return std::make_unique<frmTotal>(*Store, folder, Dialogs,
-                                          [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {});
+        return std::make_unique<frmTotal>(
+            *Store, folder, Dialogs, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {},
+            none);
     if (name == "frmIDPass")
         return std::make_unique<frmIDPass>(*Store, Dialogs, Secrets);
     if (name == "frmActPass")
@@ -77,6 +80,10 @@ std::unique_ptr<QWidget> TestWindows::Open(const QString& name) {
         return std::make_unique<frmAllServices>(
             *Store, Dialogs, folder, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {},
             none);
+    if (name == "frmEndings")
+        return std::make_unique<frmEndings>(
+            *Store, settings.Endings, Dialogs, folder,
+            [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {});
     if (name == "frmOtherImport")
         return std::make_unique<frmOtherImport>(*Store, Dialogs, folder);
     if (name == "frmChart") {

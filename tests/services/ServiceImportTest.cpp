@@ -9,6 +9,7 @@
 #include "services/ServiceReportFile.h"
 #include "services/ServiceResultImport.h"
 #include "store/StoreDb.h"
+#include "store/StoreError.h"
 #include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
 #include "teststore/StoreRows.h"
@@ -294,7 +295,7 @@ TEST(ServiceMappingStore, AMappingIsFoundAgainForTheSameHeaderOnly) {
     TempProgramFolder home;
     auto store = home.OpenStore();
     const ServiceReportFile utf8 = Fixture("utf8_bom_yen.csv");
-    ServiceMappingStore::Save(*store, QStringLiteral("valuecom"), utf8.HeaderLine, Utf8Mapping());
+    ServiceMappingStore::Save(*store, QStringLiteral("valuecom"), utf8.HeaderLine, Utf8Mapping(), Now);
     EXPECT_EQ(ServiceMappingStore::Find(*store, QStringLiteral("valuecom"), utf8.HeaderLine), Utf8Mapping());
     EXPECT_FALSE(ServiceMappingStore::Find(*store, QStringLiteral("janet"), utf8.HeaderLine));
     EXPECT_FALSE(ServiceMappingStore::Find(*store, QStringLiteral("valuecom"),
@@ -302,7 +303,7 @@ TEST(ServiceMappingStore, AMappingIsFoundAgainForTheSameHeaderOnly) {
     // Saving again replaces the mapping.
     ServiceMapping changed = Utf8Mapping();
     changed.SalesColumn.clear();
-    ServiceMappingStore::Save(*store, QStringLiteral("valuecom"), utf8.HeaderLine, changed);
+    ServiceMappingStore::Save(*store, QStringLiteral("valuecom"), utf8.HeaderLine, changed, Now);
     EXPECT_EQ(ServiceMappingStore::Find(*store, QStringLiteral("valuecom"), utf8.HeaderLine), changed);
 }
 

@@ -101,6 +101,17 @@ TEST(ServiceReportFile, FindsTheEncodingAndTheSeparatorOfEachLayout) {
     EXPECT_EQ(cp932.Rows.at(3).Cells.at(1), QStringLiteral("髙島屋のギフト"));
 
     EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray("\xff\xfe\x00", 3), QStringLiteral("x.csv")).Error);
+    // A lone surrogate in UTF-16, of either order.
+    EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray("\xff\xfe"
+                                                        "a\x00\xba\xdd",
+                                                        6),
+                                             QStringLiteral("x.csv"))
+                    .Error);
+    EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray("\xfe\xff\xd8\x00\x00"
+                                                        "a",
+                                                        6),
+                                             QStringLiteral("x.csv"))
+                    .Error);
     EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray(), QStringLiteral("empty.csv")).Error);
     EXPECT_TRUE(ServiceReportFile::Read(QStringLiteral(PERUKION_TEST_DATA)).Error);
 }

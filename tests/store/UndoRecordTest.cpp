@@ -73,16 +73,17 @@ TEST_F(UndoRecordTest, TakesEveryKindOfChangeBackToTheRowsBefore) {
     QStringList deleted;
     {
         StoreTransaction transaction(*Store);
-        const Changeset::Conflict conflict = UndoRecordApply::Run(
-            *Store, layout, [&](const UndoRecordLayout::Table& table, const QVariantList& values) {
-                deleted.append(table.Name + u'=' + values.value(0).toString());
-            });
+        const Changeset::Conflict conflict =
+            UndoRecordApply::Run(*Store, layout, QStringLiteral("TRewardMaster"),
+                                 [&](const UndoRecordLayout::Table& table, const QVariantList& values) {
+                                     deleted.append(table.Name + u'=' + values.value(0).toString());
+                                 });
         ASSERT_EQ(conflict.What, Changeset::Conflict::Kind::None);
         transaction.Commit();
     }
     EXPECT_EQ(Rows(*Store), before);
-    EXPECT_EQ(deleted, (QStringList{QStringLiteral("TRewardMaster=3"), QStringLiteral("TRewardMaster=7"),
-                                    QStringLiteral("TADMaster=s3")}));
+    // Of the table asked for only: the rows inserted, newest first.
+    EXPECT_EQ(deleted, (QStringList{QStringLiteral("TRewardMaster=3"), QStringLiteral("TRewardMaster=7")}));
 }
 
 TEST_F(UndoRecordTest, NamesTheFirstRowThatChangedSinceAndAppliesNothing) {

@@ -1,0 +1,432 @@
+#include "store/StoreBackup.h"
+
+#include "platform/ProgramFolder.h"
+#include "store/PasswordHash.h"
+#include "store/SqliteHandle.h"
+#include "store/StoreChoices.h"
+#include "store/StoreDb.h"
+#include "store/StoreError.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStorageInfo>
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace StoreBackup {
+
+namespace {
+
+const QString StampFormat = QStringLiteral("yyyyMMdd-HHmmss");
+// Kept in the store once a failed copy has been said, until a copy is made again.
+const QString ToldChoice = QStringLiteral("BackupProblemTold");
+
+QString KindWord(Kind kind) {
+    switch (kind) {
+    case Kind::Daily:
+        return QStringLiteral("daily");
+    case Kind::BeforeUpgrade:
+        return QStringLiteral("upgrade");
+    case Kind::BeforeSwitch:
+        return QStringLiteral("switch");
+    case Kind::KeptAtRestore:
+        return QStringLiteral("kept");
+    case Kind::LeftoverCopy:
+        break;
+    }
+    return QStringLiteral("copy");
+}
+
+QString Megabytes(qint64 bytes) {
+    return QLocale::c().toString(static_cast<double>(std::max<qint64>(bytes, 0)) / (1024 * 1024), 'f', 1) +
+           QStringLiteral(" MB");
+}
+
+// A plain connection of the C API, closed with its scope.
+class Connection {
+public:
+    Connection(const QString& path, int flags) {
+        Code = sqlite3_open_v2(QFile::encodeName(path).constData(), &Db, flags, nullptr);
+        if (Code == SQLITE_OK)
+            sqlite3_busy_timeout(Db, 1000);
+    }
+    ~Connection() { sqlite3_close_v2(Db); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool Open() const { return Code == SQLITE_OK; }
+    sqlite3* Handle() const { return Db; }
+    QString Error() const { return SqliteError(Db, Code); }
+
+    // The first column of the first row, or nullopt when the statement fails.
+    std::optional<QString> Text(const char* sql, const QString& bound = QString()) const {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(Db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            return std::nullopt;
+        const QByteArray utf8 = bound.toUtf8();
+        if (!bound.isNull())
+            sqlite3_bind_text(statement, 1, utf8.constData(), static_cast<int>(utf8.size()),
+                              SQLITE_TRANSIENT);
+        std::optional<QString> value;
+        const int code = sqlite3_step(statement);
+        if (code == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        else if (code == SQLITE_DONE)
+            value = QString();
+        sqlite3_finalize(statement);
+        return value;
+    }
+    int Exec(const char* sql) const { return sqlite3_exec(Db, sql, nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3* Db = nullptr;
+    int Code = SQLITE_OK;
+};
+
+int CopyPages(sqlite3* from, sqlite3* into) {
+    sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
+    if (!backup)
+        return sqlite3_errcode(into);
+    int code = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (code == SQLITE_DONE)
+        code = finished;
+    return code;
+}
+
+bool Sync(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void RemoveCopy(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+    QDir(path + QStringLiteral(".data")).removeRecursively();
+}
+
+// A program's file is written once and never changed, so a second name for it is a copy.
+bool LinkOrCopy(const QString& from, const QString& to) {
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return QFile::copy(from, to);
+}
+
+// Every file under `from` that `to` lacks, linked or copied; the count of those that failed.
+int CarryFiles(const QString& from, const QString& to) {
+    int failed = 0;
+    QDirIterator files(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + u'/' + QDir(from).relativeFilePath(file);
+        if (QFileInfo::exists(target))
+            continue;
+        if (!ProgramFolder::Ensure(QFileInfo(target).absolutePath()) || !LinkOrCopy(file, target))
+            ++failed;
+    }
+    return failed;
+}
+
+std::optional<Entry> Parse(const QFileInfo& file) {
+    static const QRegularExpression name(
+        QStringLiteral("^afdata-(\\d{8}-\\d{6})-(daily|upgrade|switch|kept)(?:-\\d+)?\\.mdb$"));
+    const QRegularExpressionMatch match = name.match(file.fileName());
+    if (!match.hasMatch())
+        return std::nullopt;
+    Entry entry;
+    entry.Path = file.absoluteFilePath();
+    entry.Made = QDateTime::fromString(match.captured(1), StampFormat);
+    entry.Size = file.size();
+    const QString word = match.captured(2);
+    entry.Of = word == QStringLiteral("daily")     ? Kind::Daily
+               : word == QStringLiteral("upgrade") ? Kind::BeforeUpgrade
+               : word == QStringLiteral("switch")  ? Kind::BeforeSwitch
+                                                   : Kind::KeptAtRestore;
+    return entry;
+}
+
+QString FailureText(sqlite3* db, int code, const QString& folder) {
+    if ((code & 0xFF) == SQLITE_FULL)
+        return QStringLiteral("バックアップを作れませんでした。ディスクの空きが足りません（フォルダ %1）。"
+                              "データ保管用ファイルはそのままです。")
+            .arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("バックアップを作れませんでした（%1）。データ保管用ファイルはそのままです。")
+        .arg(SqliteError(db, code));
+}
+
+} // namespace
+
+QString Folder(const QString& programFolder) {
+    return programFolder + QStringLiteral("backups/");
+}
+
+Outcome Take(sqlite3* source, const QString& storePath, const QString& programFolder, Kind kind,
+             const QDateTime& now) {
+    const QString folder = Folder(programFolder);
+    if (!ProgramFolder::Ensure(folder))
+        return {Outcome::What::Failed, QString(),
+                QStringLiteral("バックアップのフォルダ %1 を作れないため、バックアップを作れませんでした。")
+                    .arg(QDir::toNativeSeparators(folder))};
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const qint64 size = QFileInfo(storePath).size() + QFileInfo(storePath + QStringLiteral("-wal")).size();
+    const qint64 free = QStorageInfo(folder).bytesAvailable();
+    if (free >= 0 && free < 2 * size)
+        return {Outcome::What::NoSpace, QString(),
+                QStringLiteral("ディスクの空きが足りないため、バックアップを作りませんでした"
+                               "（フォルダ %1 の空き %2、データ保管用ファイル %3）。")
+                    .arg(QDir::toNativeSeparators(folder), Megabytes(free), Megabytes(size))};
+    const QString stem =
+        folder + QStringLiteral("afdata-%1-%2").arg(now.toString(StampFormat), KindWord(kind));
+    QString path = stem + QStringLiteral(".mdb");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + QStringLiteral("-%1.mdb").arg(n);
+    const QString partial = path + QStringLiteral(".partial");
+    RemoveCopy(partial);
+    {
+        Connection copy(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (!copy.Open()) {
+            RemoveCopy(partial);
+            return {Outcome::What::Failed, QString(),
+                    FailureText(copy.Handle(), sqlite3_errcode(copy.Handle()), folder)};
+        }
+        QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // A new file of its own, synced once it is whole and only then given its name: it needs no
+        // journal. The check reads it through a map rather than a read per page.
+        copy.Exec("PRAGMA journal_mode = OFF");
+        copy.Exec("PRAGMA synchronous = OFF");
+        copy.Exec("PRAGMA mmap_size = 1073741824");
+        const int code = CopyPages(source, copy.Handle());
+        if (code != SQLITE_OK) {
+            const QString text = FailureText(copy.Handle(), code, folder);
+            RemoveCopy(partial);
+            return {Outcome::What::Failed, QString(), text};
+        }
+        // The copy is left in the rollback journal mode, one file alone.
+        copy.Exec("PRAGMA journal_mode = DELETE");
+        if (copy.Text("PRAGMA quick_check") != QStringLiteral("ok")) {
+            RemoveCopy(partial);
+            return {Outcome::What::Failed, QString(),
+                    QStringLiteral("バックアップを作れませんでした（写しの検査で誤りが見つかりました）。"
+                                   "データ保管用ファイルはそのままです。")};
+        }
+    }
+    if (!Sync(partial) || !QFile::rename(partial, path)) {
+        RemoveCopy(partial);
+        return {Outcome::What::Failed, QString(), FailureText(nullptr, SQLITE_IOERR, folder)};
+    }
+    Sync(folder);
+    const QString data = programFolder + QStringLiteral("data");
+    if (QFileInfo(data).isDir() && CarryFiles(data, path + QStringLiteral(".data")) > 0)
+        return {Outcome::What::Made, path,
+                QStringLiteral("バックアップ %1 に、説明文のファイルの一部を入れられませんでした。")
+                    .arg(QFileInfo(path).fileName())};
+    return {Outcome::What::Made, path, QString()};
+}
+
+std::optional<QString> DailyAfterChange(StoreDb& store, const QString& programFolder,
+                                        const Rotation& rotation, const QDateTime& now) {
+    try {
+        sqlite3* db = SqliteHandle(store);
+        if (sqlite3_total_changes(db) == 0)
+            return std::nullopt;
+        for (const Entry& entry : List(programFolder)) {
+            if (entry.Of == Kind::Daily && entry.Made.date() == now.date())
+                return std::nullopt;
+        }
+        const Outcome made = Take(db, store.Path(), programFolder, Kind::Daily, now);
+        StoreChoices choices(store);
+        if (made.Result == Outcome::What::Made) {
+            Rotate(programFolder, rotation);
+            if (!choices.Find(ToldChoice).value_or(QString()).isEmpty())
+                choices.Save(ToldChoice, QStringLiteral(""));
+            return made.Message.isEmpty() ? std::nullopt : std::optional<QString>(made.Message);
+        }
+        if (!choices.Find(ToldChoice).value_or(QString()).isEmpty())
+            return std::nullopt;
+        choices.Save(ToldChoice, now.toString(Qt::ISODate));
+        return made.Message +
+               QStringLiteral("\r\nこのことは、バックアップを作れるようになるまで、もう言いません。");
+    } catch (const StoreError& error) {
+        return QStringLiteral("バックアップを作れませんでした（%1）。").arg(error.Message());
+    }
+}
+
+void Rotate(const QString& programFolder, const Rotation& rotation) {
+    QList<Entry> entries = List(programFolder);
+    QSet<QString> days, weeks, months;
+    QHash<int, int> others;
+    for (const Entry& entry : entries) {
+        if (entry.Of == Kind::LeftoverCopy)
+            continue;
+        bool keep = false;
+        if (entry.Of == Kind::Daily) {
+            const QDate date = entry.Made.date();
+            int weekYear = 0;
+            const int week = date.weekNumber(&weekYear);
+            const QString day = date.toString(Qt::ISODate);
+            const QString weekKey = QStringLiteral("%1-%2").arg(weekYear).arg(week);
+            const QString month = date.toString(QStringLiteral("yyyyMM"));
+            if (!days.contains(day) && days.size() < rotation.Days) {
+                days.insert(day);
+                keep = true;
+            }
+            if (!weeks.contains(weekKey) && weeks.size() < rotation.Weeks) {
+                weeks.insert(weekKey);
+                keep = true;
+            }
+            if (!months.contains(month) && months.size() < rotation.Months) {
+                months.insert(month);
+                keep = true;
+            }
+            // A later copy of a day, week or month already kept stands for it.
+            days.insert(day);
+            weeks.insert(weekKey);
+            months.insert(month);
+        } else {
+            keep = ++others[static_cast<int>(entry.Of)] <= 2;
+        }
+        if (!keep)
+            RemoveCopy(entry.Path);
+    }
+}
+
+QList<Entry> List(const QString& programFolder) {
+    QList<Entry> entries;
+    const QFileInfoList files =
+        QDir(Folder(programFolder)).entryInfoList({QStringLiteral("afdata-*.mdb")}, QDir::Files);
+    for (const QFileInfo& file : files) {
+        if (const std::optional<Entry> entry = Parse(file))
+            entries.append(*entry);
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.Made != b.Made ? a.Made > b.Made : a.Path > b.Path;
+    });
+    const QFileInfo leftover(ProgramFolder::CompactionPath(programFolder));
+    if (leftover.isFile() && leftover.size() > 0)
+        entries.append(
+            {leftover.absoluteFilePath(), Kind::LeftoverCopy, leftover.lastModified(), leftover.size()});
+    return entries;
+}
+
+std::optional<QString> Check(const QString& path, const QString& databasePassword) {
+    Connection copy(path, SQLITE_OPEN_READONLY);
+    if (!copy.Open())
+        return QStringLiteral("開けません（%1）。").arg(copy.Error());
+    if (copy.Text("PRAGMA quick_check") != QStringLiteral("ok"))
+        return QStringLiteral("ファイルが壊れています。");
+    const std::optional<QString> hash = copy.Text("SELECT KeyHash FROM TStoreKeyMaster");
+    if (!hash || hash->isEmpty())
+        return QStringLiteral("ペルキオンのデータ保管用ファイルではありません。");
+    try {
+        if (!PasswordHash::Verify(*hash, databasePassword))
+            return QStringLiteral("データベースのパスワードが一致しません。");
+    } catch (const PasswordHashError& error) {
+        return error.Message();
+    }
+    return std::nullopt;
+}
+
+QString NewestImport(const QString& path) {
+    Connection copy(path, SQLITE_OPEN_READONLY);
+    if (!copy.Open())
+        return QString();
+    const std::optional<QString> logged =
+        copy.Text("SELECT MAX(ReportDate) FROM TImportLog WHERE Undone = 0 AND ReportDate <> ''");
+    if (logged && !logged->isEmpty())
+        return *logged;
+    return copy.Text("SELECT MAX(ActDate) FROM TActionMaster").value_or(QString());
+}
+
+QString Describe(const Entry& entry) {
+    const QString when = entry.Made.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+    const QString newest = NewestImport(entry.Path);
+    const QString last =
+        newest.isEmpty() ? QStringLiteral("読込みなし") : QStringLiteral("最新の速報 %1").arg(newest);
+    if (entry.Of == Kind::LeftoverCopy)
+        return QStringLiteral("%1 の整理の写し（%2）").arg(when, last);
+    return QStringLiteral("%1 のバックアップ（%2）").arg(when, last);
+}
+
+std::optional<QString> Restore(const QString& programFolder, const QString& backupPath,
+                               const QString& databasePassword, const QDateTime& now) {
+    if (const std::optional<QString> problem = Check(backupPath, databasePassword))
+        return QStringLiteral("このバックアップは使えません: %1").arg(*problem);
+    const QString store = ProgramFolder::StorePath(programFolder);
+    const QString folder = Folder(programFolder);
+    if (!ProgramFolder::Ensure(folder))
+        return QStringLiteral("バックアップのフォルダ %1 を作れません。")
+            .arg(QDir::toNativeSeparators(folder));
+    // The current store, whatever state it is in, goes aside whole with its -wal.
+    QString kept;
+    if (QFileInfo::exists(store)) {
+        kept = folder + QStringLiteral("afdata-%1-kept.mdb").arg(now.toString(StampFormat));
+        for (int n = 2; QFileInfo::exists(kept); ++n)
+            kept = folder + QStringLiteral("afdata-%1-kept-%2.mdb").arg(now.toString(StampFormat)).arg(n);
+        if (!QFile::rename(store, kept))
+            return QStringLiteral("今のデータ保管用ファイルを %1 に移せないため、戻しませんでした。")
+                .arg(QDir::toNativeSeparators(folder));
+        QFile::rename(store + QStringLiteral("-wal"), kept + QStringLiteral("-wal"));
+        QFile::remove(store + QStringLiteral("-shm"));
+    }
+    const auto putBack = [&] {
+        RemoveCopy(store);
+        if (!kept.isEmpty()) {
+            QFile::rename(kept, store);
+            QFile::rename(kept + QStringLiteral("-wal"), store + QStringLiteral("-wal"));
+        }
+    };
+    {
+        Connection from(backupPath, SQLITE_OPEN_READONLY);
+        Connection into(store, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const int code =
+            from.Open() && into.Open() ? CopyPages(from.Handle(), into.Handle()) : SQLITE_CANTOPEN;
+        if (code != SQLITE_OK) {
+            const QString text = SqliteError(into.Handle(), code);
+            putBack();
+            return QStringLiteral(
+                       "バックアップを戻せませんでした（%1）。データ保管用ファイルは元のままです。")
+                .arg(text);
+        }
+    }
+    Sync(store);
+    const QString data = backupPath + QStringLiteral(".data");
+    if (QFileInfo(data).isDir() && CarryFiles(data, programFolder + QStringLiteral("data")) > 0)
+        return QStringLiteral("データは戻しましたが、説明文のファイルの一部を戻せませんでした。");
+    return std::nullopt;
+}
+
+QStringList ClearPasswords(const QString& programFolder) {
+    QStringList failed;
+    for (const Entry& entry : List(programFolder)) {
+        Connection copy(entry.Path, SQLITE_OPEN_READWRITE);
+        // Rows written afresh with secure_delete on, so that no earlier value stays in free space.
+        const bool cleared =
+            copy.Open() && copy.Exec("PRAGMA secure_delete = ON") == SQLITE_OK &&
+            copy.Exec("BEGIN; CREATE TEMP TABLE Kept AS SELECT AFID, AFName, sort, ID FROM TAfiliateIDPass; "
+                      "DELETE FROM TAfiliateIDPass; INSERT INTO TAfiliateIDPass (AFID, AFName, sort, ID) "
+                      "SELECT * FROM Kept; DROP TABLE Kept; COMMIT") == SQLITE_OK &&
+            copy.Exec("PRAGMA wal_checkpoint(TRUNCATE)") == SQLITE_OK;
+        // Restored, the copy looks for them where they are now; a copy older than the choices has
+        // no such table.
+        if (cleared)
+            copy.Exec(
+                "INSERT INTO TChoiceMaster (Name, Value) VALUES ('PasswordPlace', 'keyring') ON CONFLICT "
+                "(Name) DO UPDATE SET Value = excluded.Value");
+        if (!cleared)
+            failed << QFileInfo(entry.Path).fileName();
+    }
+    return failed;
+}
+
+} // namespace StoreBackup
