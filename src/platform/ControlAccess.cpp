@@ -1,7 +1,9 @@
 #include "platform/ControlAccess.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QKeySequence>
 #include <QLabel>
 #include <QScrollBar>
@@ -19,15 +21,32 @@ bool InsideOneOf(const QWidget* widget, const QWidget* window, const QList<QWidg
     return false;
 }
 
+// The style draws no focus on a scroll bar: a ring in the highlight colour marks the one that has
+// the keyboard.
+void MarkFocusOf(QWidget* window, const QList<QWidget*>& bars) {
+    auto* ring = new QFocusFrame(window);
+    QPalette colours = ring->palette();
+    colours.setColor(QPalette::WindowText, colours.color(QPalette::Highlight));
+    ring->setPalette(colours);
+    QObject::connect(qApp, &QApplication::focusChanged, ring, [ring, bars](QWidget*, QWidget* now) {
+        ring->setWidget(bars.contains(now) ? now : nullptr);
+    });
+}
+
 } // namespace
 
 void SetTabOrder(QWidget* window, const QList<QWidget*>& order) {
+    QList<QWidget*> bars;
     for (QWidget* control : order) {
         if (auto* view = qobject_cast<QAbstractItemView*>(control))
             view->setTabKeyNavigation(false);
-        if (qobject_cast<QScrollBar*>(control))
+        if (qobject_cast<QScrollBar*>(control)) {
             control->setFocusPolicy(Qt::StrongFocus);
+            bars.append(control);
+        }
     }
+    if (!bars.isEmpty())
+        MarkFocusOf(window, bars);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         // A window of its own (the chart beside the report window) keeps its own order.
         if (widget->window() != window || (widget->focusPolicy() & Qt::TabFocus) == 0)
