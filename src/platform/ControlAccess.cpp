@@ -21,32 +21,33 @@ bool InsideOneOf(const QWidget* widget, const QWidget* window, const QList<QWidg
     return false;
 }
 
-// The style draws no focus on a scroll bar: a ring in the highlight colour marks the one that has
-// the keyboard.
-void MarkFocusOf(QWidget* window, const QList<QWidget*>& bars) {
+// The style draws no focus on a scroll bar, a list, a grid, a text area or a picture (only a
+// current item, where there is one): a ring in the highlight colour marks the one that has the
+// keyboard.
+void MarkFocusOf(QWidget* window, const QList<QWidget*>& ringed) {
     auto* ring = new QFocusFrame(window);
     QPalette colours = ring->palette();
     colours.setColor(QPalette::WindowText, colours.color(QPalette::Highlight));
     ring->setPalette(colours);
-    QObject::connect(qApp, &QApplication::focusChanged, ring, [ring, bars](QWidget*, QWidget* now) {
-        ring->setWidget(bars.contains(now) ? now : nullptr);
+    QObject::connect(qApp, &QApplication::focusChanged, ring, [ring, ringed](QWidget*, QWidget* now) {
+        ring->setWidget(ringed.contains(now) ? now : nullptr);
     });
 }
 
 } // namespace
 
 void SetTabOrder(QWidget* window, const QList<QWidget*>& order) {
-    QList<QWidget*> bars;
+    QList<QWidget*> ringed;
     for (QWidget* control : order) {
         if (auto* view = qobject_cast<QAbstractItemView*>(control))
             view->setTabKeyNavigation(false);
-        if (qobject_cast<QScrollBar*>(control)) {
+        if (qobject_cast<QScrollBar*>(control))
             control->setFocusPolicy(Qt::StrongFocus);
-            bars.append(control);
-        }
+        if (qobject_cast<QScrollBar*>(control) || qobject_cast<QAbstractScrollArea*>(control))
+            ringed.append(control);
     }
-    if (!bars.isEmpty())
-        MarkFocusOf(window, bars);
+    if (!ringed.isEmpty())
+        MarkFocusOf(window, ringed);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         // A window of its own (the chart beside the report window) keeps its own order.
         if (widget->window() != window || (widget->focusPolicy() & Qt::TabFocus) == 0)

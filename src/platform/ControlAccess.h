@@ -14,7 +14,8 @@ namespace ControlAccess {
 
 // Tab and Shift+Tab visit these controls in this order, each once; any other control of the
 // window is reached by the mouse only. An item view is one stop (arrows move inside it), and a
-// scroll bar becomes a stop that the arrow keys move.
+// scroll bar becomes a stop that the arrow keys move. A ring marks the focus where the style
+// draws none (scroll bars, lists, grids, text areas, pictures).
 void SetTabOrder(QWidget* window, const QList<QWidget*>& order);
 
 // The name a screen reader says for a control that has no caption of its own (for a

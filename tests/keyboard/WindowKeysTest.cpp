@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -65,13 +66,25 @@ TEST_P(WindowKeysTest, TabVisitsTheTableOrderOnceEscapeClosesAndEveryControlHasA
     }
 
     if (!enabled.isEmpty()) {
+        // The control and a few pixels round it, where a style draws the focus.
+        const auto looks = [&window](const QString& name) {
+            const QWidget* control = window->findChild<QWidget*>(name);
+            const QRect place(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+            return window->grab(place.adjusted(-3, -3, 3, 3)).toImage();
+        };
         window->findChild<QWidget*>(enabled.first())->setFocus(Qt::TabFocusReason);
         QStringList forward{FocusName()};
+        QStringList unmarked;
         for (int step = 0; step < enabled.size(); ++step) {
+            const QString next = enabled.at((step + 1) % enabled.size());
+            const QImage before = looks(next);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             forward << FocusName();
+            if (enabled.size() > 1 && looks(next) == before)
+                unmarked << next;
         }
         EXPECT_EQ(forward, enabled + QStringList{enabled.first()});
+        EXPECT_TRUE(unmarked.isEmpty()) << "no sign of the focus on " << unmarked.join(u' ').toStdString();
         QStringList backward;
         for (int step = 0; step < enabled.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
