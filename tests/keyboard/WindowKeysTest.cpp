@@ -91,6 +91,12 @@ TEST_P(WindowKeysTest, TabVisitsTheTableOrderOnceEscapeClosesAndEveryControlHasA
             backward.prepend(FocusName());
         }
         EXPECT_EQ(backward, enabled);
+        // No window has a default button: Enter on the first stop (閉じる in several) presses
+        // nothing, except in the password prompt, whose Enter confirms.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(window->isVisible(), keys.Window != std::string("frmLogin"));
+        if (!window->isVisible())
+            return;
     }
 
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
