@@ -26,11 +26,13 @@ std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTim
     const quint16 port = launch.WaitForPort(remaining(), error);
     if (port == 0)
         return std::nullopt;
-    std::unique_ptr<WebSocketChannel> channel = WebSocketChannel::Open(
-        QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), remaining(), error);
-    if (!channel)
+    auto channel =
+        WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), remaining());
+    if (!channel) {
+        *error = channel.Message();
         return std::nullopt;
-    Started started{std::make_shared<BidiConnection>(std::move(channel)), QString()};
+    }
+    Started started{std::make_shared<BidiConnection>(channel.Take()), QString()};
     const BidiReply session = started.Connection->Call(
         QStringLiteral("session.new"), {{QStringLiteral("capabilities"), QJsonObject()}}, remaining());
     if (!session.Ok) {

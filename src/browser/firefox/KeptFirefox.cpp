@@ -50,12 +50,13 @@ void KeptFirefox::Start() {
         return;
     if (port == 0)
         return GiveUp(error);
-    Channel = WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), Remaining(),
-                                     &error);
+    auto opened =
+        WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), Remaining());
     if (Over)
         return;
-    if (!Channel)
-        return GiveUp(error);
+    if (!opened)
+        return GiveUp(opened.Message());
+    Channel = opened.Take();
     Relay = std::make_unique<BidiRelay>(*Channel);
     connect(Relay.get(), &BidiRelay::BrowserGone, this, &KeptFirefox::OnGone);
     // The session first of all: until it is ours, anyone on the machine could take it.
