@@ -58,6 +58,8 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("chart"), nullptr,
          QStringLiteral(
              "種類 [引数] --png ファイル [--size 幅x高さ]: 売上表のグラフを PNG 画像に保存します。")},
+        {QStringLiteral("endings"), RunEndingsCommand,
+         QStringLiteral("seen プログラムID | seen --all: 終了・変更のお知らせを確認済みにします。"), true},
         {QStringLiteral("rename"), RunRenameCommand,
          QStringLiteral("プログラムID 名前: 広告の表示名を変えます。"), true},
         {QStringLiteral("import-other"), RunImportOtherCommand,

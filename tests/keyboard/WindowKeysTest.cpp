@@ -6,6 +6,7 @@
 #include "charts/frmChart.h"
 #include "credentials/frmActPass.h"
 #include "credentials/frmIDPass.h"
+#include "endings/frmEndings.h"
 #include "import/frmInport.h"
 #include "printing/PrinterChoice.h"
 #include "printing/frmPrint.h"
@@ -51,13 +52,14 @@ protected:
         if (name == "frmMain")
             return std::make_unique<frmMain>(
                 WindowContext{*Store, folder, settings, Dialogs, Browsers, Secrets},
-                frmMain::Openers{none, none, none, none, none});
+                frmMain::Openers{none, none, none, none, none, none});
         if (name == "frmInport")
             return std::make_unique<frmInport>(
                 WindowContext{*Store, folder, settings, Dialogs, Browsers, Secrets}, none);
         if (name == "frmTotal")
             return std::make_unique<frmTotal>(
-                *Store, folder, Dialogs, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {});
+                *Store, folder, Dialogs, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {},
+                none);
         if (name == "frmIDPass")
             return std::make_unique<frmIDPass>(*Store, Dialogs, Secrets);
         if (name == "frmActPass")
@@ -74,6 +76,10 @@ protected:
             return std::make_unique<frmAllServices>(
                 *Store, Dialogs, folder, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {},
                 none);
+        if (name == "frmEndings")
+            return std::make_unique<frmEndings>(
+                *Store, settings.Endings, Dialogs, folder,
+                [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {});
         if (name == "frmOtherImport")
             return std::make_unique<frmOtherImport>(*Store, Dialogs, folder);
         if (name == "frmChart") {
@@ -171,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         WindowKeys{"frmInport", Inport, true},
         WindowKeys{"frmTotal",
-                   {"cmdUnload", "cmdPrint", "cmdChart", "cmdExport", "cboYM", "lstDay", "msgList", "cmdURL",
-                    "txtURL", "txtData"},
+                   {"cmdUnload", "cmdPrint", "cmdChart", "cmdExport", "cmdEndings", "cboYM", "lstDay",
+                    "msgList", "cmdURL", "txtURL", "txtData"},
                    true},
         WindowKeys{"frmIDPass", {"msgList", "cmdLoginPass", "cmdUnload"}, true},
         WindowKeys{
@@ -190,6 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
             "frmAllServices",
             {"optMonths", "cmdOtherImport", "cmdPrint", "cmdChart", "cmdExport", "msgList", "msgDetail"},
             true},
+        WindowKeys{"frmEndings",
+                   {"cmdUnload", "cmdSeen", "cmdShowAll", "cmdPrint", "cmdChart", "cmdExport", "msgList"},
+                   true},
         WindowKeys{"frmOtherImport",
                    {"cboService", "cmdSelectFile", "msgPreview", "cboDate", "cboDateFormat", "cboConfirmDate",
                     "cboName", "cboReward", "cboSales", "cboStatus", "txtConfirmed", "txtPending",
