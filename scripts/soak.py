@@ -240,6 +240,9 @@ def build(cli, home, work, steps, kills, rng, figures):
             entry[0] += records
             entry[2] += seconds
             entry[3] += 1
+        # A decade of reports would fill the memory the work folder lives in.
+        if step[0] in ("import", "other"):
+            os.remove(step[-2] if step[0] == "import" else step[1])
     if figures is not None:
         year_start[max(year_start) + 1] = checkpointed_size(store)
         for year, entry in figures.items():

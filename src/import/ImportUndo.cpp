@@ -25,6 +25,8 @@ QString TableName(const QString& table) {
         {QStringLiteral("TActionMaster"), QStringLiteral("日別の実績")},
         {QStringLiteral("TRewardMaster"), QStringLiteral("報酬")},
         {QStringLiteral("TYMMaster"), QStringLiteral("期間")},
+        {QStringLiteral("TProgramReportMaster"), QStringLiteral("速報によるプログラムの状態")},
+        {QStringLiteral("TReportDateMaster"), QStringLiteral("速報の日付")},
     };
     return names.value(table, table);
 }
