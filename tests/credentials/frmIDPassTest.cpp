@@ -236,6 +236,23 @@ TEST_F(IDPassWindow, EnterAndEscapeMeanNothingInTheEditor) {
     EXPECT_EQ(Stored(QStringLiteral("ID"), QStringLiteral("a8net")), QStringLiteral("<null>"));
 }
 
+// From the keyboard alone: the arrows reach a cell, F2 edits it, Tab stores the edit and moves on.
+TEST_F(IDPassWindow, F2EditsTheCurrentCellAndTabStoresIt) {
+    Open();
+    Window->msgList->setFocus(Qt::TabFocusReason);
+    Window->msgList->setCurrentCell(1, 0);
+    QTest::keyClick(Window->msgList, Qt::Key_F2);
+    EXPECT_FALSE(Window->txtInput->isVisible()) << "the service's name is no login cell";
+    QTest::keyClick(Window->msgList, Qt::Key_Right);
+    QTest::keyClick(Window->msgList, Qt::Key_F2);
+    ASSERT_TRUE(Window->txtInput->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Window->txtInput);
+    QTest::keyClicks(Window->txtInput, QStringLiteral("typed-id"));
+    QTest::keyClick(Window->txtInput, Qt::Key_Tab);
+    EXPECT_FALSE(Window->txtInput->isVisible());
+    EXPECT_EQ(Stored(QStringLiteral("ID"), QStringLiteral("a8net")), QStringLiteral("typed-id"));
+}
+
 TEST_F(IDPassWindow, ThePasswordButtonOpensTheProgramPasswordWindowModally) {
     Open();
     QString opened;
