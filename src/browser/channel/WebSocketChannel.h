@@ -21,6 +21,8 @@ public:
     void Send(const QByteArray& message) override;
     bool IsOpen() const override;
     void Close(const QString& reason) override;
+    // This end's port of the connection, for telling whose socket answers at the other.
+    quint16 LocalPort() const { return Socket.localPort(); }
 
 private:
     WebSocketChannel();
