@@ -33,6 +33,9 @@ frmMain::frmMain(const WindowContext& context, Openers openers, std::unique_ptr<
     : QWidget(parent), Store(context.Store), AppSettings(context.AppSettings), Dialogs(context.Dialogs),
       WindowOpeners(std::move(openers)),
       Launcher(context.Store, context.AppSettings, context.Browsers, context.Secrets) {
+    Launcher.SetBlockedNotice([this](const QString& text) {
+        Dialogs.ShowMessage(text, QStringLiteral("ログインのページ"), UserDialogs::Icon::Warning);
+    });
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ProgramTitle);
     setWindowFlags(Qt::Window | DesignControls::FixedFrameHints);

@@ -38,12 +38,24 @@ std::vector<ServiceLoginRow> ServiceLogins::ReadRows(QString* problem) {
     }
     query.finish();
     QString firstProblem;
+    ServiceLoginRow::Unread unread = ServiceLoginRow::Unread::No;
     for (ServiceLoginRow& row : rows) {
-        if (!firstProblem.isEmpty())
-            break;
+        // After the first fault the keyring is not asked again: a row with a login is marked as
+        // the first was, since its password is where that one's is.
+        if (!firstProblem.isEmpty()) {
+            if (!row.ID.isEmpty())
+                row.PasswordUnread = unread;
+            continue;
+        }
         const ServiceSecrets::PasswordRead read = Passwords.Read(row.AFID);
         row.Password = read.Password;
         firstProblem = read.Problem;
+        if (read.Fault != Keyring::Outcome::Done) {
+            unread = read.Fault == Keyring::Outcome::Unavailable ? ServiceLoginRow::Unread::KeyringUnavailable
+                                                                 : ServiceLoginRow::Unread::InKeyring;
+            if (!row.ID.isEmpty())
+                row.PasswordUnread = unread;
+        }
     }
     if (problem)
         *problem = firstProblem;

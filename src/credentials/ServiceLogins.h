@@ -11,10 +11,15 @@ class StoreDb;
 // One service's row of the login table, unscrambled. A value that is Null or cannot be
 // unscrambled reads as the empty text.
 struct ServiceLoginRow {
+    // Why the password is not known here: it lives in a keyring that would not give it (locked,
+    // refused, too slow) or in one that cannot be reached at all. Never: the password is missing.
+    enum class Unread { No, InKeyring, KeyringUnavailable };
+
     QString AFID;
     QString AFName;
     QString ID;
     QString Password;
+    Unread PasswordUnread = Unread::No;
 };
 
 // One service's stored login, unscrambled; each part empty when not set.

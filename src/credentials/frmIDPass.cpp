@@ -177,9 +177,7 @@ void frmIDPass::FillLoginGrid() {
         const int gridRow = index + 1;
         msgList->setItem(gridRow, NameColumn, fixedCell(row.AFName));
         msgList->setItem(gridRow, IdColumn, cell(row.ID));
-        msgList->setItem(
-            gridRow, PasswordColumn,
-            cell(QString(static_cast<qsizetype>(row.Password.toUcs4().size()), QLatin1Char('*'))));
+        msgList->setItem(gridRow, PasswordColumn, cell(PasswordCell(row)));
         msgList->setItem(gridRow, KeyColumn, cell(row.AFID));
     }
     if (msgList->rowCount() > 1)
@@ -190,6 +188,19 @@ void frmIDPass::FillLoginGrid() {
         ShowKeyringProblem(QStringLiteral("パスワードをデスクトップのキーリングから読めませんでした。"),
                            readProblem);
     }
+}
+
+QString frmIDPass::PasswordCell(const ServiceLoginRow& row) {
+    // An empty cell would look like a password that was lost.
+    switch (row.PasswordUnread) {
+    case ServiceLoginRow::Unread::InKeyring:
+        return QStringLiteral("（キーリング）");
+    case ServiceLoginRow::Unread::KeyringUnavailable:
+        return QStringLiteral("（キーリングが使えません）");
+    case ServiceLoginRow::Unread::No:
+        break;
+    }
+    return QString(static_cast<qsizetype>(row.Password.toUcs4().size()), QLatin1Char('*'));
 }
 
 void frmIDPass::BeginEdit(int row, int column) {
@@ -227,6 +238,11 @@ void frmIDPass::StorePendingEdit() {
     msgList->setFocus(Qt::OtherFocusReason);
     txtInput->hide();
     txtInput->clear();
+
+    // An editor left empty on a password the keyring would not give is no wish to remove it.
+    if (column == PasswordColumn && typed.isEmpty() && row <= static_cast<int>(Rows.size()) &&
+        Rows[row - 1].PasswordUnread != ServiceLoginRow::Unread::No)
+        return;
 
     ServiceLogins::EditResult result = ServiceLogins::EditResult::NoSuchRow;
     QString problem;

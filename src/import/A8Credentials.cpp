@@ -30,6 +30,17 @@ QString PasswordPrompt() {
         .join(QStringLiteral("\r\n"));
 }
 
+QString UnreadPasswordPrompt() {
+    return QStringList{
+        QStringLiteral("パスワードをデスクトップのキーリングから読めませんでした。"),
+        QStringLiteral("今回ログインに使うパスワードを入力してください。"),
+        QString(),
+        QStringLiteral("※ここで入力したパスワードは、今回ログインしたあとに破棄されます。"),
+        QStringLiteral("※キーリングのロックを解除すると、次からは自動ログインできます。"),
+    }
+        .join(QStringLiteral("\r\n"));
+}
+
 QString PasswordTitle() {
     return QStringLiteral("パスワードの入力");
 }

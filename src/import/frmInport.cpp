@@ -236,12 +236,14 @@ void frmInport::cmdOpenA8_Click() {
         loginId = HalfWidthSpaces::Trim(
             Dialogs.AskText(A8Credentials::LoginIdPrompt(), A8Credentials::LoginIdTitle())
                 .value_or(QString()));
+    // A password that is set but locked away is not said to be missing.
     if (password.isEmpty())
-        password =
-            HalfWidthSpaces::Trim(Dialogs
-                                      .AskText(A8Credentials::PasswordPrompt(),
-                                               A8Credentials::PasswordTitle(), UserDialogs::Echo::Password)
-                                      .value_or(QString()));
+        password = HalfWidthSpaces::Trim(
+            Dialogs
+                .AskText(credentials.PasswordProblem.isEmpty() ? A8Credentials::PasswordPrompt()
+                                                               : A8Credentials::UnreadPasswordPrompt(),
+                         A8Credentials::PasswordTitle(), UserDialogs::Echo::Password)
+                .value_or(QString()));
     if (loginId.isEmpty() || password.isEmpty()) {
         Dialogs.ShowMessage(QStringLiteral("ID・パスワードが設定されていません。"),
                             QStringLiteral("ログイン情報の未設定"), UserDialogs::Icon::Warning);

@@ -372,6 +372,57 @@ TEST_P(FetchCommandTest, SaysWhyWhenItCannotLogInOrFetch) {
     }
 }
 
+// The daily fetch logs in as the window does: a page that would send the login elsewhere gets
+// nothing and the run fails saying which site; a login answered by a 302 to the service's console
+// on a listed host of its own is fetched from there.
+TEST_P(FetchCommandTest, TheLoginGoesToNoOtherSiteAndAListedConsoleStillServes) {
+    FakeSite other;
+    ASSERT_TRUE(other.IsListening());
+    const QString otherOrigin = QStringLiteral("http://127.0.0.1:%1").arg(other.Port());
+    const QString away = other.Url(QStringLiteral("/take"));
+    const QString fields = QStringLiteral("<input name=\"login\"><input name=\"passwd\" type=\"password\">");
+    for (const auto& [what, page] :
+         {std::pair{"a form whose action is another site",
+                    QStringLiteral("<form method=\"post\" action=\"%1\">%2</form>").arg(away, fields)},
+          std::pair{
+              "a script that sends the filled password",
+              QStringLiteral("<form method=\"post\" action=\"/console\">%1</form><script>"
+                             "document.getElementsByName('passwd')[0].addEventListener('change', event =>"
+                             " fetch('%2?' + event.target.value, {mode: 'no-cors'}));</script>")
+                  .arg(fields, away)}}) {
+        SCOPED_TRACE(what);
+        Site.AddPage(QStringLiteral("/login"), HtmlPage(page));
+        // The answer to the login comes slowly, so that what the page sent meanwhile is seen.
+        Site.AddNeverLoadingPage(QStringLiteral("/console"),
+                                 HtmlPage(QStringLiteral("<p>お待ちください</p>")));
+        const ToolRun run = Fetch();
+        EXPECT_EQ(run.ExitCode, 2) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("設定されていないサイト（%1）").arg(otherOrigin)))
+            << run.Err.toStdString();
+        EXPECT_TRUE(NoBrowserLeft());
+    }
+    EXPECT_EQ(other.TotalRequests(), 0);
+
+    FakeSite console;
+    ASSERT_TRUE(console.IsListening());
+    console.AddFormTarget(QStringLiteral("/report"),
+                          HtmlPage(QStringLiteral("<div>レポート最終更新日：2005/01/17 05:00</div>"
+                                                  "<a href=\"/dl\">速報ダウンロード</a>")));
+    console.AddDownload(QStringLiteral("/dl"), FileBytes(TestDataPath(QStringLiteral("REPORT.CSV"))),
+                        QStringLiteral("report.csv"));
+    Arrange();
+    QFile ini(Home.File(QStringLiteral("perukion.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(QStringLiteral("[A8]\nReportOrigins=%1\n").arg(console.Url(QString())).toUtf8());
+    ini.close();
+    Site.AddPage(QStringLiteral("/login"),
+                 HtmlPage(QStringLiteral("<form method=\"post\" action=\"/signin\">%1</form>").arg(fields)));
+    Site.AddRedirect(QStringLiteral("/signin"), console.Url(QStringLiteral("/report")));
+    const ToolRun run = Fetch();
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QStringLiteral("速報を取り込みました（2005/01/17）。\n"));
+}
+
 TEST_P(FetchCommandTest, NeverRunsBesideTheProgramAndEndsItsBrowserOnSigterm) {
     {
         SingleCopyLock program(Home.Path());
