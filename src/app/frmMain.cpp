@@ -3,11 +3,13 @@
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
 #include "import/FetchLog.h"
+#include "import/ReportFetch.h"
 #include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "program/AffiliateServices.h"
 #include "program/Settings.h"
 #include "store/StoreError.h"
 
@@ -114,7 +116,16 @@ frmMain::~frmMain() = default;
 void frmMain::ShowFetchState() {
     std::optional<FetchLog::FailureNotice> notice;
     try {
-        notice = FetchLog::NoticeOf(FetchLog(Store).Latest());
+        const std::optional<FetchLog::Entry> latest = FetchLog(Store).Latest();
+        notice = FetchLog::NoticeOf(latest);
+        // A missing login stops being news once A8 has its ID again.
+        if (notice && latest->Message == ReportFetch::MissingLoginText()) {
+            const QStringList entries = ServiceList::Entries(Store);
+            if (std::any_of(entries.begin(), entries.end(), [](const QString& entry) {
+                    return ServiceList::KeyOfEntry(entry) == AffiliateServices::A8();
+                }))
+                notice.reset();
+        }
     } catch (const StoreError&) {
         // Only a note; the store's trouble shows where the user acts on it.
     }
@@ -138,8 +149,10 @@ void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidge
     connect(button, &QPushButton::clicked, this, [this, opener, reloadAfter] {
         opener(this);
         // Both the import and the login table can change which services have an ID.
-        if (reloadAfter)
+        if (reloadAfter) {
             LoadServiceList();
+            ShowFetchState();
+        }
     });
 }
 
