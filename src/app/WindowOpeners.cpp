@@ -2,6 +2,7 @@
 
 #include "adnames/frmA8Add.h"
 #include "credentials/frmIDPass.h"
+#include "endings/frmEndings.h"
 #include "import/frmInport.h"
 #include "printing/PrinterChoice.h"
 #include "printing/frmPrint.h"
@@ -19,9 +20,12 @@ WindowOpeners::~WindowOpeners() = default;
 
 frmMain::Openers WindowOpeners::ForMainWindow() {
     return {
-        [this](QWidget* parent) { ShowInport(parent); },      [this](QWidget* parent) { ShowTotal(parent); },
-        [this](QWidget* parent) { ShowA8Add(parent); },       [this](QWidget* parent) { ShowIDPass(parent); },
+        [this](QWidget* parent) { ShowInport(parent); },
+        [this](QWidget* parent) { ShowTotal(parent); },
+        [this](QWidget* parent) { ShowA8Add(parent); },
+        [this](QWidget* parent) { ShowIDPass(parent); },
         [this](QWidget* parent) { ShowAllServices(parent); },
+        [this](QWidget* parent) { ShowEndings(parent); },
     };
 }
 
@@ -34,6 +38,15 @@ void WindowOpeners::ShowInport(QWidget* parent) {
 void WindowOpeners::ShowTotal(QWidget* parent) {
     frmTotal window(
         Store, AppFolder, Dialogs,
+        [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText,
+               PrintColumns columns) { ShowPrint(over, grid, periodText, dayText, columns); },
+        [this](QWidget* over) { ShowEndings(over); }, parent);
+    window.exec();
+}
+
+void WindowOpeners::ShowEndings(QWidget* parent) {
+    frmEndings window(
+        Store, AppSettings.Endings, Dialogs, AppFolder,
         [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText,
                PrintColumns columns) { ShowPrint(over, grid, periodText, dayText, columns); },
         parent);

@@ -31,6 +31,7 @@ public:
     void ShowA8Add(QWidget* parent);
     void ShowIDPass(QWidget* parent);
     void ShowAllServices(QWidget* parent);
+    void ShowEndings(QWidget* parent);
     void ShowOtherImport(QWidget* parent);
     void ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText, const QString& dayText,
                    const PrintColumns& columns);

@@ -2,6 +2,8 @@
 
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
+#include "endings/EndingList.h"
+#include "endings/EndingNotice.h"
 #include "import/FetchLog.h"
 #include "import/ReportFetch.h"
 #include "platform/ControlAccess.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <algorithm>
 
@@ -32,6 +35,9 @@ frmMain::frmMain(const WindowContext& context, Openers openers, std::unique_ptr<
     : QWidget(parent), Store(context.Store), AppSettings(context.AppSettings), Dialogs(context.Dialogs),
       WindowOpeners(std::move(openers)),
       Launcher(context.Store, context.AppSettings, context.Browsers, context.Secrets) {
+    Launcher.SetBlockedNotice([this](const QString& text) {
+        Dialogs.ShowMessage(text, QStringLiteral("ログインのページ"), UserDialogs::Icon::Warning);
+    });
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ProgramTitle);
     setWindowFlags(Qt::Window | DesignControls::FixedFrameHints);
@@ -85,8 +91,8 @@ frmMain::frmMain(const WindowContext& context, Openers openers, std::unique_ptr<
     // The free strip between the second row of buttons and the information page.
     lblFetchState =
         DesignControls::MakeLabel(this, QStringLiteral("lblFetchState"), QString(), {120, 1095, 9255, 225});
-    lblFetchState->setStyleSheet(QStringLiteral("color: #ff0000;"));
     lblFetchState->hide();
+    lblFetchState->installEventFilter(this);
 
     fraWeb = DesignControls::Place(new QGroupBox(this), QStringLiteral("fraWeb"), {120, 1320, 9255, 5175});
 
@@ -115,6 +121,7 @@ frmMain::~frmMain() = default;
 
 void frmMain::ShowFetchState() {
     std::optional<FetchLog::FailureNotice> notice;
+    QList<Ending> endings;
     try {
         const std::optional<FetchLog::Entry> latest = FetchLog(Store).Latest();
         notice = FetchLog::NoticeOf(latest);
@@ -126,18 +133,43 @@ void frmMain::ShowFetchState() {
                 }))
                 notice.reset();
         }
+        // A failed fetch comes first: the endings it would have read are not there yet.
+        if (!notice)
+            endings = EndingList::Unmarked(EndingList(Store, AppSettings.Endings).All());
     } catch (const StoreError&) {
         // Only a note; the store's trouble shows where the user acts on it.
     }
-    if (!notice) {
+    FetchStateShowsEndings = !notice && !endings.isEmpty() && WindowOpeners.ShowEndings;
+    QString line;
+    QString details;
+    if (notice) {
+        line = notice->Line;
+        details = notice->Details;
+        lblFetchState->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    } else if (!endings.isEmpty()) {
+        line = EndingNotice::Line(endings);
+        details = EndingNotice::Details(endings);
+        lblFetchState->setStyleSheet(QStringLiteral("color: #0000ff;"));
+    } else {
         lblFetchState->hide();
         return;
     }
+    lblFetchState->setCursor(FetchStateShowsEndings ? Qt::PointingHandCursor : Qt::ArrowCursor);
     ControlAccess::ShowStatus(
-        lblFetchState, notice->Line,
-        lblFetchState->fontMetrics().elidedText(notice->Line, Qt::ElideRight, lblFetchState->width()));
-    lblFetchState->setToolTip(notice->Details);
+        lblFetchState, line,
+        lblFetchState->fontMetrics().elidedText(line, Qt::ElideRight, lblFetchState->width()));
+    lblFetchState->setToolTip(details);
     lblFetchState->show();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblFetchState && event->type() == QEvent::MouseButtonRelease && FetchStateShowsEndings &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        WindowOpeners.ShowEndings(this);
+        ShowFetchState();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener,
@@ -149,10 +181,11 @@ void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidge
     connect(button, &QPushButton::clicked, this, [this, opener, reloadAfter] {
         opener(this);
         // Both the import and the login table can change which services have an ID.
-        if (reloadAfter) {
+        if (reloadAfter)
             LoadServiceList();
-            ShowFetchState();
-        }
+        // An import, its undo, a mark in the report window or the login table can change what the
+        // strip tells.
+        ShowFetchState();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "import/A8LoginMessage.h"
 #include "import/ImportLog.h"
 #include "import/MonthRule.h"
+#include "import/ReportCopyGuard.h"
 #include "import/ReportImportJob.h"
 #include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
@@ -183,6 +184,7 @@ qint64 ReportFetch::MonthTotal(const QString& ymid) {
 ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& reportDate) {
     Result result;
     result.ReportDate = reportDate;
+    ReportCopyGuard reportCopy(AppFolder);
     ReportImportJob job(Store, AppFolder, AppSettings.KeptUndoImports, ImportLog::FetchOrigin(), Now);
     const ReportDrop::Result dropped = job.Accept({path});
     if (dropped.Kind != ReportDrop::Outcome::Accepted) {
@@ -214,6 +216,7 @@ ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& 
         result.What = FetchLog::Outcome::Refused;
         return result;
     }
+    reportCopy.Keep();
     result.What = FetchLog::Outcome::Imported;
     result.MonthName = MonthRule::PeriodName(ymid, false);
     try {

@@ -244,12 +244,14 @@ void frmInport::cmdOpenA8_Click() {
         loginId = HalfWidthSpaces::Trim(
             Dialogs.AskText(A8Credentials::LoginIdPrompt(), A8Credentials::LoginIdTitle())
                 .value_or(QString()));
+    // A password that is set but locked away is not said to be missing.
     if (password.isEmpty())
-        password =
-            HalfWidthSpaces::Trim(Dialogs
-                                      .AskText(A8Credentials::PasswordPrompt(),
-                                               A8Credentials::PasswordTitle(), UserDialogs::Echo::Password)
-                                      .value_or(QString()));
+        password = HalfWidthSpaces::Trim(
+            Dialogs
+                .AskText(credentials.PasswordProblem.isEmpty() ? A8Credentials::PasswordPrompt()
+                                                               : A8Credentials::UnreadPasswordPrompt(),
+                         A8Credentials::PasswordTitle(), UserDialogs::Echo::Password)
+                .value_or(QString()));
     if (loginId.isEmpty() || password.isEmpty()) {
         Dialogs.ShowMessage(QStringLiteral("ID・パスワードが設定されていません。"),
                             QStringLiteral("ログイン情報の未設定"), UserDialogs::Icon::Warning);
@@ -292,16 +294,23 @@ void frmInport::ShowLoginResult(const A8Login::Result& result) {
     switch (result.Kind) {
     case A8Login::Outcome::Cancelled:
         return;
-    case A8Login::Outcome::NoBrowser:
+    case A8Login::Outcome::NoBrowser: {
         ShowState(InitialState);
-        Dialogs.OpenUrl(A8Form(AppSettings).PageUrl);
+        const QString page = A8Form(AppSettings).PageUrl;
+        // Said opened only when the desktop took the page; otherwise its address, to open by hand.
+        const QString opened =
+            Dialogs.OpenUrl(page)
+                ? QStringLiteral("いつものブラウザでA8ネットのページを開きましたので、ログインしてください。")
+                : QStringLiteral("いつものブラウザでA8ネットのページを開けませんでした。次のページを開いて、"
+                                 "ログインしてください。\r\n%1")
+                      .arg(page);
         Dialogs.ShowMessage(
             QStringLiteral("ブラウザを起動できないため、ログインIDとパスワードを入力できませんでした。\r\n"
-                           "いつものブラウザでA8ネットのページを開きましたので、ログインしてください。"
-                           "\r\n%1\r\n%2")
-                .arg(DateByHandHint(), result.Error),
+                           "%1\r\n%2\r\n%3")
+                .arg(opened, DateByHandHint(), result.Error),
             QStringLiteral("速報ダウンロード"), UserDialogs::Icon::Warning);
         return;
+    }
     case A8Login::Outcome::LoginRefused:
         ShowState(A8LoginMessage::Text(result, AppSettings));
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program/Settings.h"
 #include "reports/ReportGrid.h"
 #include "reports/ViewShape.h"
 
@@ -16,6 +17,8 @@ struct ViewArguments {
     QString Date;    // yyyy/mm/dd
     QString Service; // an AFID
     bool Flag = false;
+    // When an ending is told, from perukion.ini.
+    EndingRules Endings;
     // The period's own name in the store ("2005年01月", "2004年11月以前"); empty when the store
     // has no such period, and then the month's name is made from its digits.
     QString PeriodName;
@@ -39,6 +42,7 @@ struct ReportView {
         DayByProgram,
         AllServices,
         ServiceMonth,
+        Endings,
     };
     // What the tool's arguments after the view's name are, in order.
     enum class Argument { Month, Date, Service };

@@ -1,5 +1,6 @@
 #include "views/ReportViewTable.h"
 
+#include "endings/EndingsView.h"
 #include "program/AffiliateServices.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
@@ -222,6 +223,27 @@ std::vector<ReportView> MakeTable() {
              [](const ViewArguments& arguments) {
                  return arguments.Service == AffiliateServices::A8() ? ProgramColumns : PlainColumns;
              }},
+        {.ViewKind = Kind::Endings,
+         .CliName = QStringLiteral("endings"),
+         .FlagName = QStringLiteral("--all"),
+         .Build = [](StoreDb& store, const ViewArguments& arguments,
+                     int) { return EndingsView::Build(store, arguments.Endings, arguments.Flag); },
+         .Title =
+             [](const ViewArguments& arguments) {
+                 return EndingsView::Title() + u' ' + EndingsView::ChoiceName(arguments.Flag);
+             },
+         .PageTitles =
+             [](const ViewArguments& arguments) {
+                 return ViewPageTitles{EndingsView::Title(), EndingsView::ChoiceName(arguments.Flag)};
+             },
+         // What each program earned within the earning days, the largest first.
+         .Chart =
+             [](const ReportGrid& grid, const ViewArguments&) {
+                 ChartShape shape = Shape(Form::Bars, EndingsView::EarnedColumn);
+                 shape.KeyColumn = grid.ColumnCount() - 1;
+                 return shape;
+             },
+         .Print = ByProgram},
     };
 }
 

@@ -1,7 +1,11 @@
-#include "app/frmMain.h"
+#include "../endings/EndingRows.h"
+
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
+#include "app/frmMain.h"
 #include "credentials/KeyringModule.h"
+#include "endings/EndingList.h"
+#include "endings/EndingMarks.h"
 #include "import/FetchLog.h"
 #include "import/ReportFetch.h"
 #include "platform/Twips.h"
@@ -158,6 +162,56 @@ TEST_F(frmMainTest, AMissingLoginIsNoLongerSaidOnceItIsSet) {
     EXPECT_TRUE(window->lblFetchState->isVisible());
     QTest::mouseClick(window->cmdIDPass, Qt::LeftButton);
     EXPECT_TRUE(window->lblFetchState->isHidden());
+}
+
+TEST_F(frmMainTest, TheStripTellsTheEndingsWhenNoFetchFailedAndOpensTheirWindow) {
+    EndingRows::AddTwo(*Store);
+    int opened = 0;
+    frmMain::Openers openers;
+    // The window marks カードの広告 確認済み.
+    openers.ShowEndings = [&](QWidget*) {
+        ++opened;
+        const QList<Ending> endings = EndingList(*Store, TestSettings.Endings).All();
+        EndingMarks::Mark(*Store, {endings.at(1)});
+    };
+    auto window = MakeWindow(openers);
+    QLabel* label = window->lblFetchState;
+    ASSERT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(),
+              QStringLiteral("終了・変更のお知らせ 2件：旅行の広告（2005/01/20 に終了します）ほか"));
+    EXPECT_EQ(label->toolTip(),
+              QStringLiteral("旅行の広告（2005/01/20 に終了します）\n"
+                             "カードの広告（状態が『契約中』から『提携解除』に変わりました（2005/01/10））"));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    // Told in the strip only: no box at start.
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+
+    // Once the window closes, the strip tells what is left.
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(label->text(),
+              QStringLiteral("終了・変更のお知らせ 1件：旅行の広告（2005/01/20 に終了します）"));
+
+    // A failed fetch takes the strip, and a click there opens nothing.
+    FetchLog(*Store).Add({0, QStringLiteral("2005/01/18 09:31:05"), FetchLog::Outcome::Failed,
+                          QStringLiteral("ログインできません。"), QStringLiteral("2005/01/17")});
+    window = MakeWindow(openers);
+    label = window->lblFetchState;
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("速報の自動取込みができませんでした")));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(frmMainTest, ALongEndingsLineIsElidedWithTheWholeListBehindIt) {
+    EndingRows::AddTwo(*Store);
+    Store->Run(QStringLiteral("UPDATE TProgramMaster SET ProName = ? WHERE ProID = 'p1'"),
+               {QStringLiteral("とても長い広告名").repeated(12)});
+    auto window = MakeWindow();
+    QLabel* label = window->lblFetchState;
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("…")));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_TRUE(label->toolTip().contains(QStringLiteral("とても長い広告名").repeated(12)));
 }
 
 TEST_F(frmMainTest, ThePanelsTextLiesInsideWhatTheFrameShows) {

@@ -31,6 +31,11 @@ void Fill(StoreDb& store) {
         Add(store, Reward{.YMID = "200411", .ProID = id, .Amount = 2147483647LL - index});
         Add(store, Reward{.YMID = "200412", .ProID = id, .Amount = 1234567890LL + index});
         Add(store, Reward{.YMID = "200501", .ProID = id, .Amount = 2000000000LL + index});
+        // Its end comes two days after the newest report, so the endings name every program.
+        store.Run(QStringLiteral(
+                      "INSERT INTO TProgramReportMaster VALUES (?, '2005/01/20', '2005/01/17', '契約中', "
+                      "NULL, '2005/01/17', 1, NULL)"),
+                  {id});
         for (const char* date : {"2005/01/17", "2005/01/18"}) {
             Add(store, Day{.ProID = id,
                            .ActDate = QString::fromLatin1(date),
@@ -43,6 +48,8 @@ void Fill(StoreDb& store) {
                            .YesInpCnt = 2111111111LL});
         }
     }
+    for (const char* date : {"2005/01/17", "2005/01/18"})
+        store.Run(QStringLiteral("INSERT INTO TReportDateMaster VALUES (?)"), {QString::fromLatin1(date)});
     for (const auto& [afid, key, status] :
          {std::tuple{"valuecom", "r1", "confirmed"}, std::tuple{"valuecom", "r2", "pending"},
           std::tuple{"janet", "r3", "confirmed"}, std::tuple{"acctrade", "r4", "pending"}}) {

@@ -70,6 +70,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(GoldenStore::Import(Home));
         // Another service's results of January 2005, one confirmed and one pending.
         auto store = Home.OpenStore();
+        // The largest earner of the newest report ends a week after it, for the endings.
+        store->Run(QStringLiteral(
+            "UPDATE TProgramReportMaster SET EndDate = '2005/02/10' WHERE ProID = (SELECT ProID FROM "
+            "TActionMaster WHERE ActDate = '2005/02/03' ORDER BY YesUri DESC, ProID LIMIT 1)"));
         for (const auto& [key, status, reward] :
              {std::tuple{"r1", "confirmed", 1200}, std::tuple{"r2", "pending", 3400}}) {
             store->Run(

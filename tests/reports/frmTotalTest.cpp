@@ -145,6 +145,18 @@ TEST_F(ReportWindow, HasTheDesignedControls) {
     EXPECT_TRUE(Open(true)->cmdPrint->isEnabled());
 }
 
+TEST_F(ReportWindow, TheEndingsButtonOpensItsWindowOverThisOne) {
+    auto window = Open(false);
+    DesignedWindow::ExpectDesignedControls(
+        *window, {{"cmdEndings", QRect(120, 540, 2535, 375), QStringLiteral("終了・変更のお知らせ")}});
+    EXPECT_FALSE(window->cmdEndings->isEnabled()) << "no window to open";
+    QList<QWidget*> parents;
+    window = std::make_unique<frmTotal>(*Store, Home.Path(), Dialogs, frmTotal::PrintOpener(),
+                                        [&parents](QWidget* parent) { parents.append(parent); });
+    QTest::mouseClick(window->cmdEndings, Qt::LeftButton);
+    EXPECT_EQ(parents, QList<QWidget*>{window.get()});
+}
+
 TEST_F(ReportWindow, OpensOnAnEmptyStoreWithTheMonthTotals) {
     auto window = OpenShown();
     EXPECT_TRUE(window->isMaximized());
