@@ -84,7 +84,9 @@ TEST_F(InportWindowTest, OpensAsDesigned) {
     // inside the window and off the designed controls).
     EXPECT_TRUE(window.cmdInputDate->isVisible());
     EXPECT_EQ(window.cmdInputDate->text(), QStringLiteral("日付を入力"));
-    EXPECT_EQ(window.cmdInputDate->geometry(), Twips::ToPixelRect(6360, 3255, 1695, 345));
+    EXPECT_EQ(window.cmdInputDate->geometry(), Twips::ToPixelRect(6360, 3255, 1695, 315));
+    // Apart from the caption of step 3 below it, not touching it.
+    EXPECT_LT(window.cmdInputDate->geometry().bottom() + 1, window.lblFree[1]->geometry().top());
 }
 
 TEST_F(InportWindowTest, ADateTypedByHandIsCheckedAndLetsTheImportGoOn) {
