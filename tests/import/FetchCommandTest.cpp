@@ -525,5 +525,25 @@ TEST_P(FetchWithOlderFirefoxTest, IsRefusedBeforeTheLogin) {
     EXPECT_TRUE(NoBrowserLeft());
 }
 
+// A Firefox whose session another program on the machine takes each time: the fetch starts it
+// three times, then says that another program took the port, and logs in nowhere.
+TEST_P(FetchWithOlderFirefoxTest, AFirefoxWhoseSessionIsTakenIsTriedThriceThenTold) {
+    QTemporaryDir programs;
+    BrowserPath = programs.filePath(QStringLiteral("firefox"));
+    QFile script(BrowserPath);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec python3 " + QFile::encodeName(QStringLiteral(FAKE_FIREFOX)) + " \"$@\"\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    Arrange();
+    const ToolRun run = Fetch();
+    EXPECT_EQ(run.ExitCode, 2) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("ほかのプログラム"))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("3回"))) << run.Err.toStdString();
+    EXPECT_EQ(Site.RequestCount(QStringLiteral("/login")), 0);
+    EXPECT_TRUE(FetchFolders().isEmpty());
+    EXPECT_TRUE(NoBrowserLeft());
+}
+
 #include "FetchCommandTest.moc"
 #include "support/TestData.h"
