@@ -2,6 +2,7 @@
 
 #include "browser/channel/FdChannel.h"
 #include "browser/launch/ChildProcess.h"
+#include "platform/Failure.h"
 
 #include <QObject>
 #include <QString>
@@ -23,9 +24,9 @@ public:
     // Our arguments for a browser on this profile, then the extra ones, then its first page.
     static QStringList Arguments(const QString& profileFolder, const QStringList& extraArguments);
 
-    // Null, with the reason in error, when the process cannot be started.
-    static std::unique_ptr<ChromiumPipeLaunch> Start(const QString& program, const QStringList& arguments,
-                                                     QString* error);
+    // Fails when the process cannot be started.
+    static Expected<std::unique_ptr<ChromiumPipeLaunch>> Start(const QString& program,
+                                                               const QStringList& arguments);
     // Closes the pipe and waits briefly for the browser to end, then ends it.
     ~ChromiumPipeLaunch() override;
 
