@@ -1,4 +1,5 @@
 #include "Interleaved.h"
+#include "MeasuredRun.h"
 #include "RawImport.h"
 #include "generator/StoreGenerator.h"
 
@@ -28,6 +29,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -322,6 +324,125 @@ std::vector<RatioRow> Views() {
     return rows;
 }
 
+RatioRow WithGoal(RatioRow row, RatioRow::Goal kind, double limit) {
+    row.Kind = kind;
+    row.Limit = limit;
+    return row;
+}
+
+// An empty store in a folder of its own beside the generated ones.
+struct EmptyStore {
+    QTemporaryDir Dir{StoreGenerator::CacheFolder() + QStringLiteral("/empty-XXXXXX")};
+    EmptyStore() {
+        if (const auto error = StoreDb::CreateNew(ProgramFolder::StorePath(Folder()), Password))
+            throw Failure(*error);
+    }
+    QString Folder() const { return Dir.path() + u'/'; }
+};
+
+QStringList ToolImport(const QString& folder, const QString& date, const QString& report) {
+    return {QStringLiteral("--home"), folder, QStringLiteral("import"),
+            QStringLiteral("--date"), date,   report};
+}
+
+QStringList ToolUndo(const QString& folder) {
+    return {QStringLiteral("--home"), folder, QStringLiteral("undo"), QStringLiteral("--yes")};
+}
+
+// The stress case of a report of 100,000 records, one program each: the peak memory of the tool's
+// import beside the raw import's, into an empty store and into the 10-year one, and the time and
+// peak memory of its undo.
+std::vector<RatioRow> LargeReport(const QString& reports) {
+    const QString report = WriteReport(reports, 100000, 3);
+    std::vector<RatioRow> rows;
+    for (const bool empty : {true, false}) {
+        const QString where = empty ? QStringLiteral("an empty store") : QStringLiteral("the 10-year store");
+        const QString date = empty ? QStringLiteral("2015/01/05") : DateAfter(10, 40);
+        std::vector<double> importMiB, rawMiB, undoMs, undoMiB;
+        std::fprintf(stderr, "measuring: 100,000 records into %s\n", qPrintable(where));
+        try {
+            for (int run = 0; run < 3; ++run) {
+                const auto measure = [&](const QString& folder) {
+                    importMiB.push_back(
+                        RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolImport(folder, date, report))
+                            .PeakMiB);
+                    const MeasuredRun undo =
+                        RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(folder));
+                    undoMs.push_back(undo.Ms);
+                    undoMiB.push_back(undo.PeakMiB);
+                };
+                const auto raw = [&](const QString& folder) {
+                    rawMiB.push_back(
+                        RunMeasured(Beside(QStringLiteral("bench_raw_import")), {folder, date, report})
+                            .PeakMiB);
+                };
+                if (empty) {
+                    measure(EmptyStore().Folder());
+                    raw(EmptyStore().Folder());
+                } else {
+                    measure(WorkingCopy(GeneratedStore(10)).Folder());
+                    raw(WorkingCopy(GeneratedStore(10)).Folder());
+                }
+            }
+        } catch (const std::exception& failure) {
+            RatioRow failed;
+            failed.Measure = QStringLiteral("100,000 records into %1").arg(where);
+            failed.Problem = QString::fromLocal8Bit(failure.what());
+            rows.push_back(failed);
+            continue;
+        }
+        rows.push_back(
+            WithGoal(Medians(QStringLiteral("peak memory, import of 100,000 records, %1").arg(where),
+                             importMiB, rawMiB),
+                     RatioRow::Goal::MiB, 100));
+        rows.push_back(WithGoal(Medians(QStringLiteral("undo of that import, %1").arg(where), undoMs, {}),
+                                RatioRow::Goal::Milliseconds, 3000));
+        rows.push_back(WithGoal(Medians(QStringLiteral("peak memory, that undo, %1").arg(where), undoMiB, {}),
+                                RatioRow::Goal::MiB, 100));
+    }
+    return rows;
+}
+
+// The eleventh exit on a store with free pages, as a user's store has them after a large report
+// was imported and taken back.
+RatioRow EleventhExitWithFreePages(const QString& reports) {
+    const QString report = WriteReport(reports, 20000, 5);
+    WorkingCopy working(GeneratedStore(10));
+    const QString counter = ProgramFolder::CounterPath(working.Folder());
+    const QString copy = working.Folder() + QStringLiteral("raw-copy.mdb");
+    const auto freePages = [&] {
+        QSqlQuery pages = OpenStore(working.Folder())->Run(QStringLiteral("PRAGMA freelist_count"));
+        return pages.next() ? pages.value(0).toLongLong() : 0;
+    };
+    RatioRow row = Interleaved(
+        QStringLiteral("the eleventh exit, 10 years, free pages (baseline: VACUUM INTO)"), 3,
+        [&](int) {
+            RunMeasured(Beside(QStringLiteral("perukion-cli")),
+                        ToolImport(working.Folder(), DateAfter(10, 60), report));
+            RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(working.Folder()));
+            if (freePages() == 0)
+                throw Failure(QStringLiteral("the import and its undo left no free pages"));
+            QFile file(counter);
+            if (!file.open(QIODevice::WriteOnly) || file.write("\"11\"\r\n") < 0)
+                throw Failure(QStringLiteral("cannot write %1").arg(counter));
+            file.close();
+            return Time([&] {
+                if (Shutdown::Run(working.Folder(), Password).CounterError)
+                    throw Failure(QStringLiteral("the counter was not written"));
+            });
+        },
+        [&](int) {
+            QFile::remove(copy);
+            auto store = OpenStore(working.Folder());
+            const double ms = Time([&] { store->Run(QStringLiteral("VACUUM INTO ?"), {copy}); });
+            QFile::remove(copy);
+            return ms;
+        });
+    row.Kind = RatioRow::Goal::Milliseconds;
+    row.Limit = 1000;
+    return row;
+}
+
 RatioRow EleventhExit() {
     WorkingCopy working(GeneratedStore(10));
     const QString counter = ProgramFolder::CounterPath(working.Folder());
@@ -429,15 +550,10 @@ RatioRow HundredPagesToPdf() {
         });
 }
 
-RatioRow WithGoal(RatioRow row, RatioRow::Goal kind, double limit) {
-    row.Kind = kind;
-    row.Limit = limit;
-    return row;
-}
-
 } // namespace
 
-// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, start, pdf).
+// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, large, start,
+// pdf).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -472,7 +588,11 @@ int main(int argc, char** argv) {
                  return first;
              }},
             {QStringLiteral("views"), [] { return Views(); }},
-            {QStringLiteral("eleventh exit"), [] { return std::vector<RatioRow>{EleventhExit()}; }},
+            {QStringLiteral("eleventh exit"),
+             [&] {
+                 return std::vector<RatioRow>{EleventhExit(), EleventhExitWithFreePages(reports.path())};
+             }},
+            {QStringLiteral("large report"), [&] { return LargeReport(reports.path()); }},
             {QStringLiteral("tool start"), [] { return std::vector<RatioRow>{ToolStart()}; }},
             {QStringLiteral("pdf"), [] { return std::vector<RatioRow>{HundredPagesToPdf()}; }},
         };
