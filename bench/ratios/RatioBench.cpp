@@ -64,10 +64,18 @@ struct WorkingCopy {
     QString Folder() const { return Dir.path() + u'/'; }
 };
 
-QString GeneratedStore(int years) {
+// A big site: five times the programs of the other stores.
+constexpr int BigSite = 5000;
+
+QString GeneratedStore(int years, int programs = 1000) {
     GeneratedStoreShape shape;
     shape.Years = years;
+    shape.Programs = programs;
     return StoreGenerator::EnsureStore(shape, Password);
+}
+
+QString Sized(const QString& measure, int programs) {
+    return programs == 1000 ? measure : QStringLiteral("%1, %L2 programs").arg(measure).arg(programs);
 }
 
 QString DateAfter(int years, int day) {
@@ -184,15 +192,19 @@ RatioRow SameSums(RatioRow row, const QString& program, const QString& baseline)
     return row;
 }
 
-RatioRow DailyImportAsProcess(int years, const QString& reports) {
-    const QString source = GeneratedStore(years);
+// A day's report names every program of the store (a big site's has 5,000 records).
+RatioRow DailyImportAsProcess(int years, const QString& reports, int programs = 1000) {
+    const QString source = GeneratedStore(years, programs);
     WorkingCopy program(source);
     WorkingCopy baseline(source);
     std::vector<QString> report;
     for (int run = 0; run <= 7; ++run)
-        report.push_back(WriteReport(reports, 1000, run));
+        report.push_back(WriteReport(reports, programs, run));
     const RatioRow row = Interleaved(
-        QStringLiteral("import 1,000 records as a process, %1 year%2").arg(years).arg(years > 1 ? "s" : ""),
+        QStringLiteral("import %L1 records as a process, %2 year%3")
+            .arg(programs)
+            .arg(years)
+            .arg(years > 1 ? "s" : ""),
         7,
         [&](int run) {
             return TimeProcess(Beside(QStringLiteral("perukion-cli")),
@@ -272,8 +284,8 @@ double RawQuery(sqlite3* db, const char* sql, const std::vector<std::string>& pa
     });
 }
 
-std::vector<RatioRow> Views() {
-    const QString folder = GeneratedStore(10);
+std::vector<RatioRow> Views(int programs = 1000) {
+    const QString folder = GeneratedStore(10, programs);
     auto store = OpenStore(folder);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(ProgramFolder::StorePath(folder)).constData(), &db,
@@ -314,7 +326,7 @@ std::vector<RatioRow> Views() {
     std::vector<RatioRow> rows;
     for (const View& view : views) {
         RatioRow row = Interleaved(
-            view.Name, 15, [&](int) { return Time(view.Build); },
+            Sized(view.Name, programs), 15, [&](int) { return Time(view.Build); },
             [&](int) { return RawQuery(db, view.Sql, view.Params); });
         row.Kind = RatioRow::Goal::Milliseconds;
         row.Limit = 10;
@@ -403,6 +415,49 @@ std::vector<RatioRow> LargeReport(const QString& reports) {
     return rows;
 }
 
+// A big site's year of daily reports imported in a row into its 10-year store: the last imports take
+// no longer than the first (the baseline column: the median of the first 30, the program's: of the
+// last 30); and the undo of one daily import.
+std::vector<RatioRow> BigSiteYear(const QString& reports) {
+    WorkingCopy working(GeneratedStore(10, BigSite));
+    std::vector<QString> report;
+    for (int day = 0; day < 7; ++day)
+        report.push_back(WriteReport(reports, BigSite, 20 + day));
+    std::fprintf(stderr, "measuring: 365 daily imports of %d records in a row\n", BigSite);
+    std::vector<double> first, last, undo;
+    RatioRow year;
+    try {
+        for (int day = 0; day < 365; ++day) {
+            const double ms = RunMeasured(Beside(QStringLiteral("perukion-cli")),
+                                          ToolImport(working.Folder(), DateAfter(10, day),
+                                                     report.at(static_cast<size_t>(day % 7))))
+                                  .Ms;
+            if (day < 30)
+                first.push_back(ms);
+            else if (day >= 335)
+                last.push_back(ms);
+        }
+        // The undo of a daily import, then the same import again for the next.
+        for (int run = 0; run < 7; ++run) {
+            undo.push_back(
+                RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(working.Folder())).Ms);
+            RunMeasured(Beside(QStringLiteral("perukion-cli")),
+                        ToolImport(working.Folder(), DateAfter(10, 364 - run),
+                                   report.at(static_cast<size_t>((364 - run) % 7))));
+            RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(working.Folder()));
+        }
+    } catch (const std::exception& failure) {
+        year.Measure = QStringLiteral("365 daily imports in a row, %L1 programs").arg(BigSite);
+        year.Problem = QString::fromLocal8Bit(failure.what());
+        return {year};
+    }
+    year = WithGoal(Medians(QStringLiteral("365 imports in a row: last 30 vs first 30"), last, first),
+                    RatioRow::Goal::Ratio, 1.1);
+    return {year,
+            WithGoal(Medians(QStringLiteral("undo of a daily import, %L1 programs").arg(BigSite), undo, {}),
+                     RatioRow::Goal::Milliseconds, 200)};
+}
+
 // The eleventh exit on a store with free pages, as a user's store has them after a large report
 // was imported and taken back.
 RatioRow EleventhExitWithFreePages(const QString& reports) {
@@ -415,7 +470,7 @@ RatioRow EleventhExitWithFreePages(const QString& reports) {
         return pages.next() ? pages.value(0).toLongLong() : 0;
     };
     RatioRow row = Interleaved(
-        QStringLiteral("the eleventh exit, 10 years, free pages (baseline: VACUUM INTO)"), 3,
+        QStringLiteral("eleventh exit, 10 years, free pages (VACUUM INTO)"), 3,
         [&](int) {
             RunMeasured(Beside(QStringLiteral("perukion-cli")),
                         ToolImport(working.Folder(), DateAfter(10, 60), report));
@@ -552,8 +607,8 @@ RatioRow HundredPagesToPdf() {
 
 } // namespace
 
-// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, large, start,
-// pdf).
+// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, large, big,
+// start, pdf).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -593,6 +648,15 @@ int main(int argc, char** argv) {
                  return std::vector<RatioRow>{EleventhExit(), EleventhExitWithFreePages(reports.path())};
              }},
             {QStringLiteral("large report"), [&] { return LargeReport(reports.path()); }},
+            {QStringLiteral("big site"),
+             [&] {
+                 std::vector<RatioRow> big = Views(BigSite);
+                 big.push_back(
+                     WithGoal(DailyImportAsProcess(10, reports.path(), BigSite), RatioRow::Goal::Ratio, 1.3));
+                 for (const RatioRow& row : BigSiteYear(reports.path()))
+                     big.push_back(row);
+                 return big;
+             }},
             {QStringLiteral("tool start"), [] { return std::vector<RatioRow>{ToolStart()}; }},
             {QStringLiteral("pdf"), [] { return std::vector<RatioRow>{HundredPagesToPdf()}; }},
         };
