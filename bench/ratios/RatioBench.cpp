@@ -352,9 +352,14 @@ struct EmptyStore {
     QString Folder() const { return Dir.path() + u'/'; }
 };
 
-QStringList ToolImport(const QString& folder, const QString& date, const QString& report) {
-    return {QStringLiteral("--home"), folder, QStringLiteral("import"),
-            QStringLiteral("--date"), date,   report};
+// force: the same file again on another date, as a run of daily imports reuses a few reports.
+QStringList ToolImport(const QString& folder, const QString& date, const QString& report,
+                       bool force = false) {
+    QStringList arguments{QStringLiteral("--home"), folder, QStringLiteral("import"),
+                          QStringLiteral("--date"), date,   report};
+    if (force)
+        arguments.insert(3, QStringLiteral("--force"));
+    return arguments;
 }
 
 QStringList ToolUndo(const QString& folder) {
@@ -430,7 +435,7 @@ std::vector<RatioRow> BigSiteYear(const QString& reports) {
         for (int day = 0; day < 365; ++day) {
             const double ms = RunMeasured(Beside(QStringLiteral("perukion-cli")),
                                           ToolImport(working.Folder(), DateAfter(10, day),
-                                                     report.at(static_cast<size_t>(day % 7))))
+                                                     report.at(static_cast<size_t>(day % 7)), true))
                                   .Ms;
             if (day < 30)
                 first.push_back(ms);
@@ -443,7 +448,7 @@ std::vector<RatioRow> BigSiteYear(const QString& reports) {
                 RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(working.Folder())).Ms);
             RunMeasured(Beside(QStringLiteral("perukion-cli")),
                         ToolImport(working.Folder(), DateAfter(10, 364 - run),
-                                   report.at(static_cast<size_t>((364 - run) % 7))));
+                                   report.at(static_cast<size_t>((364 - run) % 7)), true));
             RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(working.Folder()));
         }
     } catch (const std::exception& failure) {
