@@ -17,6 +17,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace StoreBackup {
@@ -90,10 +91,28 @@ private:
 };
 
 int CopyPages(sqlite3* from, sqlite3* into) {
+    // The copy's pages pass through its connection's cache until the copy commits: a small cache
+    // writes them out as they come, so that a copy of a large store needs no more memory than a
+    // small one (a whole 60 MB store was held in it, at the end of an import).
+    // The store's own cache holds every page read too; it is made small for the copy and given its
+    // size back after.
+    sqlite3_exec(into, "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
+    sqlite3_stmt* size = nullptr;
+    long long before = 0;
+    if (sqlite3_prepare_v2(from, "PRAGMA cache_size", -1, &size, nullptr) == SQLITE_OK &&
+        sqlite3_step(size) == SQLITE_ROW)
+        before = sqlite3_column_int64(size, 0);
+    sqlite3_finalize(size);
+    sqlite3_exec(from, "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
     if (!backup)
         return sqlite3_errcode(into);
-    int code = sqlite3_backup_step(backup, -1);
+    int code = SQLITE_OK;
+    while (code == SQLITE_OK)
+        code = sqlite3_backup_step(backup, 1024);
+    if (before != 0)
+        sqlite3_exec(from, ("PRAGMA cache_size=" + std::to_string(before)).c_str(), nullptr, nullptr,
+                     nullptr);
     const int finished = sqlite3_backup_finish(backup);
     if (code == SQLITE_DONE)
         code = finished;
@@ -201,10 +220,12 @@ Outcome Take(sqlite3* source, const QString& storePath, const QString& programFo
         }
         QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         // A new file of its own, synced once it is whole and only then given its name: it needs no
-        // journal. The check reads it through a map rather than a read per page.
+        // journal. The check reads its first pages through a map rather than a read per page; only
+        // those, as every mapped page read counts in the process's memory (the whole store did, at
+        // the end of a large import).
         copy.Exec("PRAGMA journal_mode = OFF");
         copy.Exec("PRAGMA synchronous = OFF");
-        copy.Exec("PRAGMA mmap_size = 1073741824");
+        copy.Exec("PRAGMA mmap_size = 16777216");
         const int code = CopyPages(source, copy.Handle());
         if (code != SQLITE_OK) {
             const QString text = FailureText(copy.Handle(), code, folder);
