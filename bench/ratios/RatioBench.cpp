@@ -420,47 +420,49 @@ std::vector<RatioRow> LargeReport(const QString& reports) {
     return rows;
 }
 
-// A big site's year of daily reports imported in a row into its 10-year store: the last imports take
-// no longer than the first (the baseline column: the median of the first 30, the program's: of the
-// last 30); and the undo of one daily import.
+// A big site's year of daily reports imported in a row into its 10-year store, then its next day's
+// import beside the first day's into a copy of the store as it was, in turn, so that the machine's
+// drift touches both alike: no growth is a ratio of 1. And the undo of a daily import after that year.
 std::vector<RatioRow> BigSiteYear(const QString& reports) {
-    WorkingCopy working(GeneratedStore(10, BigSite));
+    WorkingCopy grown(GeneratedStore(10, BigSite));
+    WorkingCopy fresh(GeneratedStore(10, BigSite));
     std::vector<QString> report;
     for (int day = 0; day < 7; ++day)
         report.push_back(WriteReport(reports, BigSite, 20 + day));
+    const auto import = [&](const WorkingCopy& working, int day) {
+        return RunMeasured(Beside(QStringLiteral("perukion-cli")),
+                           ToolImport(working.Folder(), DateAfter(10, day),
+                                      report.at(static_cast<size_t>(day % 7)), true))
+            .Ms;
+    };
     std::fprintf(stderr, "measuring: 365 daily imports of %d records in a row\n", BigSite);
-    std::vector<double> first, last, undo;
-    RatioRow year;
+    std::vector<double> undo;
     try {
-        for (int day = 0; day < 365; ++day) {
-            const double ms = RunMeasured(Beside(QStringLiteral("perukion-cli")),
-                                          ToolImport(working.Folder(), DateAfter(10, day),
-                                                     report.at(static_cast<size_t>(day % 7)), true))
-                                  .Ms;
-            if (day < 30)
-                first.push_back(ms);
-            else if (day >= 335)
-                last.push_back(ms);
-        }
-        // The undo of a daily import, then the same import again for the next.
-        for (int run = 0; run < 7; ++run) {
-            undo.push_back(
-                RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(working.Folder())).Ms);
-            RunMeasured(Beside(QStringLiteral("perukion-cli")),
-                        ToolImport(working.Folder(), DateAfter(10, 364 - run),
-                                   report.at(static_cast<size_t>((364 - run) % 7)), true));
-            RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(working.Folder()));
-        }
+        for (int day = 0; day < 365; ++day)
+            import(grown, day);
     } catch (const std::exception& failure) {
+        RatioRow year;
         year.Measure = QStringLiteral("365 daily imports in a row, %L1 programs").arg(BigSite);
         year.Problem = QString::fromLocal8Bit(failure.what());
         return {year};
     }
-    year = WithGoal(Medians(QStringLiteral("365 imports in a row: last 30 vs first 30"), last, first),
-                    RatioRow::Goal::Ratio, 1.1);
-    return {year,
-            WithGoal(Medians(QStringLiteral("undo of a daily import, %L1 programs").arg(BigSite), undo, {}),
-                     RatioRow::Goal::Milliseconds, 200)};
+    const RatioRow year = WithGoal(Interleaved(
+                                       QStringLiteral("import after 365 imports (vs the first)"), 7,
+                                       [&](int run) { return import(grown, 365 + run); },
+                                       [&](int run) { return import(fresh, run); }),
+                                   RatioRow::Goal::Ratio, 1.1);
+    RatioRow undoRow;
+    try {
+        for (int run = 0; run < 7; ++run) {
+            import(grown, 400 + run);
+            undo.push_back(RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(grown.Folder())).Ms);
+        }
+        undoRow = Medians(QStringLiteral("undo of a daily import, %L1 programs").arg(BigSite), undo, {});
+    } catch (const std::exception& failure) {
+        undoRow.Measure = QStringLiteral("undo of a daily import, %L1 programs").arg(BigSite);
+        undoRow.Problem = QString::fromLocal8Bit(failure.what());
+    }
+    return {year, WithGoal(undoRow, RatioRow::Goal::Milliseconds, 200)};
 }
 
 // The eleventh exit on a store with free pages, as a user's store has them after a large report
