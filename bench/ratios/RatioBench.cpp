@@ -465,25 +465,18 @@ std::vector<RatioRow> BigSiteYear(const QString& reports) {
     return {year, WithGoal(undoRow, RatioRow::Goal::Milliseconds, 200)};
 }
 
-// The eleventh exit on a store with free pages, as a user's store has them after a large report
-// was imported and taken back.
-RatioRow EleventhExitWithFreePages(const QString& reports) {
-    const QString report = WriteReport(reports, 20000, 5);
+// The eleventh exit of the program on the 10-year store beside VACUUM INTO; prepare runs untimed
+// before each exit.
+RatioRow EleventhExit(const QString& measure,
+                      const std::function<void(const QString& folder)>& prepare = {}) {
     WorkingCopy working(GeneratedStore(10));
     const QString counter = ProgramFolder::CounterPath(working.Folder());
     const QString copy = working.Folder() + QStringLiteral("raw-copy.mdb");
-    const auto freePages = [&] {
-        QSqlQuery pages = OpenStore(working.Folder())->Run(QStringLiteral("PRAGMA freelist_count"));
-        return pages.next() ? pages.value(0).toLongLong() : 0;
-    };
     RatioRow row = Interleaved(
-        QStringLiteral("eleventh exit, 10 years, free pages (VACUUM INTO)"), 3,
+        measure, 3,
         [&](int) {
-            RunMeasured(Beside(QStringLiteral("perukion-cli")),
-                        ToolImport(working.Folder(), DateAfter(10, 60), report));
-            RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(working.Folder()));
-            if (freePages() == 0)
-                throw Failure(QStringLiteral("the import and its undo left no free pages"));
+            if (prepare)
+                prepare(working.Folder());
             QFile file(counter);
             if (!file.open(QIODevice::WriteOnly) || file.write("\"11\"\r\n") < 0)
                 throw Failure(QStringLiteral("cannot write %1").arg(counter));
@@ -505,32 +498,19 @@ RatioRow EleventhExitWithFreePages(const QString& reports) {
     return row;
 }
 
-RatioRow EleventhExit() {
-    WorkingCopy working(GeneratedStore(10));
-    const QString counter = ProgramFolder::CounterPath(working.Folder());
-    const QString copy = working.Folder() + QStringLiteral("raw-copy.mdb");
-    RatioRow row = Interleaved(
-        QStringLiteral("the eleventh exit, 10 years (baseline: VACUUM INTO)"), 3,
-        [&](int) {
-            QFile file(counter);
-            if (!file.open(QIODevice::WriteOnly) || file.write("\"11\"\r\n") < 0)
-                throw Failure(QStringLiteral("cannot write %1").arg(counter));
-            file.close();
-            return Time([&] {
-                if (Shutdown::Run(working.Folder(), Password).CounterError)
-                    throw Failure(QStringLiteral("the counter was not written"));
-            });
-        },
-        [&](int) {
-            QFile::remove(copy);
-            auto store = OpenStore(working.Folder());
-            const double ms = Time([&] { store->Run(QStringLiteral("VACUUM INTO ?"), {copy}); });
-            QFile::remove(copy);
-            return ms;
-        });
-    row.Kind = RatioRow::Goal::Milliseconds;
-    row.Limit = 1000;
-    return row;
+// On a store with free pages, as a user's store has them after a large report was imported and
+// taken back.
+RatioRow EleventhExitWithFreePages(const QString& reports) {
+    const QString report = WriteReport(reports, 20000, 5);
+    return EleventhExit(QStringLiteral("eleventh exit, 10 years, free pages (VACUUM INTO)"),
+                        [&](const QString& folder) {
+                            RunMeasured(Beside(QStringLiteral("perukion-cli")),
+                                        ToolImport(folder, DateAfter(10, 60), report));
+                            RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(folder));
+                            QSqlQuery pages = OpenStore(folder)->Run(QStringLiteral("PRAGMA freelist_count"));
+                            if (!pages.next() || pages.value(0).toLongLong() == 0)
+                                throw Failure(QStringLiteral("the import and its undo left no free pages"));
+                        });
 }
 
 RatioRow ToolStart() {
@@ -652,7 +632,9 @@ int main(int argc, char** argv) {
             {QStringLiteral("views"), [] { return Views(); }},
             {QStringLiteral("eleventh exit"),
              [&] {
-                 return std::vector<RatioRow>{EleventhExit(), EleventhExitWithFreePages(reports.path())};
+                 return std::vector<RatioRow>{
+                     EleventhExit(QStringLiteral("the eleventh exit, 10 years (baseline: VACUUM INTO)")),
+                     EleventhExitWithFreePages(reports.path())};
              }},
             {QStringLiteral("large report"), [&] { return LargeReport(reports.path()); }},
             {QStringLiteral("big site"),

@@ -1,6 +1,7 @@
 #include "store/StoreBackup.h"
 
 #include "platform/ProgramFolder.h"
+#include "store/BulkCache.h"
 #include "store/PasswordHash.h"
 #include "store/SqliteHandle.h"
 #include "store/StoreChoices.h"
@@ -96,14 +97,9 @@ int CopyPages(sqlite3* from, sqlite3* into) {
     // small one (a whole 60 MB store was held in it, at the end of an import).
     // The store's own cache holds every page read too; it is made small for the copy and given its
     // size back after.
-    sqlite3_exec(into, "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
-    sqlite3_stmt* size = nullptr;
-    long long before = 0;
-    if (sqlite3_prepare_v2(from, "PRAGMA cache_size", -1, &size, nullptr) == SQLITE_OK &&
-        sqlite3_step(size) == SQLITE_ROW)
-        before = sqlite3_column_int64(size, 0);
-    sqlite3_finalize(size);
-    sqlite3_exec(from, "PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
+    BulkCache::SetCacheSize(into, -2048);
+    const long long before = BulkCache::CacheSize(from);
+    BulkCache::SetCacheSize(from, -2048);
     sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
     if (!backup)
         return sqlite3_errcode(into);
@@ -111,8 +107,7 @@ int CopyPages(sqlite3* from, sqlite3* into) {
     while (code == SQLITE_OK)
         code = sqlite3_backup_step(backup, 1024);
     if (before != 0)
-        sqlite3_exec(from, ("PRAGMA cache_size=" + std::to_string(before)).c_str(), nullptr, nullptr,
-                     nullptr);
+        BulkCache::SetCacheSize(from, before);
     const int finished = sqlite3_backup_finish(backup);
     if (code == SQLITE_DONE)
         code = finished;
