@@ -513,30 +513,36 @@ RatioRow EleventhExitWithFreePages(const QString& reports) {
                         });
 }
 
-RatioRow ToolStart() {
+// The tool's start as a whole process beside sqlite3's, interleaved, medians of 21: against
+// "select 1" (sqlite3's own start) within 2.5 x, against the view's own query within 2.0 x.
+std::vector<RatioRow> ToolStart() {
     const QString sqlite3Cli = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     WorkingCopy working(GeneratedStore(10));
-    RatioRow row;
     if (sqlite3Cli.isEmpty()) {
+        RatioRow row;
         row.Measure = QStringLiteral("perukion-cli view periods vs sqlite3");
         row.Problem = QStringLiteral("sqlite3 is not installed (scripts/install-deps.sh)");
-    } else {
-        row = Interleaved(
-            QStringLiteral("perukion-cli view periods vs sqlite3, 10 years"), 15,
-            [&](int) {
-                return TimeProcess(Beside(QStringLiteral("perukion-cli")),
-                                   {QStringLiteral("--home"), working.Folder(), QStringLiteral("view"),
-                                    QStringLiteral("periods")});
-            },
-            [&](int) {
-                return TimeProcess(sqlite3Cli,
-                                   {ProgramFolder::StorePath(working.Folder()),
-                                    QStringLiteral("SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC")});
-            });
+        return {row};
     }
-    row.Kind = RatioRow::Goal::Ratio;
-    row.Limit = 2.5;
-    return row;
+    std::vector<RatioRow> rows;
+    for (const auto& [name, sql, limit] :
+         {std::tuple{QStringLiteral("view periods vs sqlite3 'select 1'"), QStringLiteral("select 1"), 2.5},
+          std::tuple{QStringLiteral("view periods vs sqlite3, its query"),
+                     QStringLiteral("SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC"), 2.0}}) {
+        rows.push_back(WithGoal(
+            Interleaved(
+                QStringLiteral("perukion-cli %1").arg(name), 21,
+                [&](int) {
+                    return TimeProcess(Beside(QStringLiteral("perukion-cli")),
+                                       {QStringLiteral("--home"), working.Folder(), QStringLiteral("view"),
+                                        QStringLiteral("periods")});
+                },
+                [&](int) {
+                    return TimeProcess(sqlite3Cli, {ProgramFolder::StorePath(working.Folder()), sql});
+                }),
+            RatioRow::Goal::Ratio, limit));
+    }
+    return rows;
 }
 
 ReportGrid HundredPages() {
@@ -646,7 +652,7 @@ int main(int argc, char** argv) {
                      big.push_back(row);
                  return big;
              }},
-            {QStringLiteral("tool start"), [] { return std::vector<RatioRow>{ToolStart()}; }},
+            {QStringLiteral("tool start"), [] { return ToolStart(); }},
             {QStringLiteral("pdf"), [] { return std::vector<RatioRow>{HundredPagesToPdf()}; }},
         };
         for (const auto& [name, run] : groups) {
