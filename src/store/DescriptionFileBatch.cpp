@@ -78,7 +78,6 @@ std::optional<QString> DescriptionFileBatch::Write(const QString& adId, const QS
         PendingFiles.append(*path);
         PendingFolders.append(folder);
     }
-    KeepSyncing();
     const bool written = WriteAll(fd, *bytes);
     const int writeError = errno;
     if (::close(fd) != 0 && written)
@@ -134,24 +133,9 @@ void DescriptionFileBatch::StartMakingDurable() {
     if (!Pending || StartedSync.joinable())
         return;
     Pending = false;
-    WrittenSinceStart = 0;
-    SyncDone = false;
-    StartedSync = std::thread(
-        [this, folder = AppFolder, files = PendingFiles, folders = PendingFolders, count = PendingCount] {
-            StartedSyncError = Flush(folder, files, folders, count);
-            SyncDone = true;
-        });
-}
-
-void DescriptionFileBatch::KeepSyncing() {
-    // A few hundred files more since the last sync began, and that sync is over: the next begins,
-    // so that the one before the commit finds little left to write.
-    if (PendingCount <= FilesFlushedOneByOne || ++WrittenSinceStart < 256 ||
-        (StartedSync.joinable() && !SyncDone))
-        return;
-    if (std::optional<QString> error = FinishStartedSync())
-        EarlierSyncError = std::move(error);
-    StartMakingDurable();
+    StartedSync =
+        std::thread([this, folder = AppFolder, files = PendingFiles, folders = PendingFolders,
+                     count = PendingCount] { StartedSyncError = Flush(folder, files, folders, count); });
 }
 
 std::optional<QString> DescriptionFileBatch::FinishStartedSync() {
@@ -162,10 +146,7 @@ std::optional<QString> DescriptionFileBatch::FinishStartedSync() {
 }
 
 std::optional<QString> DescriptionFileBatch::MakeDurable() {
-    std::optional<QString> error = FinishStartedSync();
-    if (!error)
-        error = std::exchange(EarlierSyncError, std::nullopt);
-    if (error) {
+    if (const std::optional<QString> error = FinishStartedSync()) {
         Pending = true;
         return error;
     }

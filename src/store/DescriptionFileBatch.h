@@ -3,7 +3,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -43,7 +42,6 @@ private:
     static std::optional<QString> Flush(const QString& programFolder, const QStringList& files,
                                         const QStringList& folders, int count);
     std::optional<QString> FinishStartedSync();
-    void KeepSyncing();
 
     QString AppFolder;
     // Folders seen to exist during this import, so each is made or checked once.
@@ -53,8 +51,5 @@ private:
     QStringList PendingFolders; // the folders made and the folders the files are in
     int PendingCount = 0;
     std::thread StartedSync;
-    std::atomic<bool> SyncDone = true;
     std::optional<QString> StartedSyncError;
-    std::optional<QString> EarlierSyncError; // of a sync begun and ended while files were written
-    int WrittenSinceStart = 0;
 };
