@@ -2,7 +2,8 @@
 # compile is the same Qt and GoogleTest headers. PERUKION_PCH precompiles them once per kind of
 # target (logic or windows, with or without the test headers, library or program) in a small
 # donor target, and every target of that kind reuses it: a handful of precompiled headers instead
-# of one per target, which keeps that build within CI's time on two cores. clang accepts a
+# of one per target, which keeps that build within CI's time on two cores. Each target names its
+# kind where it is defined (perukion_precompile, or perukion_test_code for tests). clang accepts a
 # precompiled header whose Qt module macros differ from the target's, not one whose code model
 # (PIC or PIE) or sanitizers differ, hence the library and program donors. The normal build stays
 # without it; a build of one source at a time (PERUKION_UNITY off, the default) is where a missing
@@ -41,7 +42,7 @@ function(perukion_pch_donor donor type windows tests)
     target_link_libraries(${donor} PRIVATE ${libraries})
     if(tests)
         # Its header is compiled as the tests that reuse it are (TestCode.cmake).
-        perukion_test_code_unoptimised(${donor})
+        target_compile_options(${donor} PRIVATE ${PERUKION_TEST_CODE_OPTIONS})
         # Qt Test's headers without its per-folder QT_TESTCASE_BUILDDIR, which would tie the
         # header to the donor's folder.
         target_include_directories(${donor} PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
@@ -49,34 +50,20 @@ function(perukion_pch_donor donor type windows tests)
     target_precompile_headers(${donor} PRIVATE ${headers})
 endfunction()
 
-function(perukion_precompile_headers folder)
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-        get_target_property(type ${target} TYPE)
-        get_target_property(libraries ${target} LINK_LIBRARIES)
-        # A helper program without Qt (a browser stand-in) has nothing to share; the fuzz
-        # targets are compiled with libFuzzer's own flags.
-        if((NOT type STREQUAL "STATIC_LIBRARY" AND NOT type STREQUAL "EXECUTABLE") OR NOT libraries
-           OR target MATCHES "^perukion_pch_|^fuzz_")
-            continue()
-        endif()
-        # Windows, the programs and the window tests have Qt Widgets; the logic libraries and
-        # their tests must not see its headers.
-        set(windows OFF)
-        if(target MATCHES "_ui$|_ui_tests$|^perukion$|uitestsupport|^bench_|benchmain")
-            set(windows ON)
-        endif()
-        set(tests OFF)
-        if(target MATCHES "tests$|testsupport$|testmain$")
-            set(tests ON)
-        endif()
-        set(donor perukion_pch_${type}_windows${windows}_tests${tests})
-        string(TOLOWER ${donor} donor)
-        perukion_pch_donor(${donor} ${type} ${windows} ${tests})
-        target_precompile_headers(${target} REUSE_FROM ${donor})
-    endforeach()
-    get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    foreach(subfolder IN LISTS folders)
-        perukion_precompile_headers(${subfolder})
-    endforeach()
+# perukion_precompile(target [WINDOWS] [TESTS]): the target reuses the precompiled header of its
+# kind in a build with PERUKION_PCH, and nothing happens without it. WINDOWS for a target with
+# Qt Widgets (a window library, the program, a window test): the logic libraries and their tests
+# must not see its headers. TESTS for test code (TestCode.cmake passes it). A helper program
+# without Qt (a browser stand-in) and the fuzz targets, compiled with libFuzzer's own flags, take
+# none.
+function(perukion_precompile target)
+    if(NOT PERUKION_PCH)
+        return()
+    endif()
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "WINDOWS;TESTS" "" "")
+    get_target_property(type ${target} TYPE)
+    set(donor perukion_pch_${type}_windows${ARG_WINDOWS}_tests${ARG_TESTS})
+    string(TOLOWER ${donor} donor)
+    perukion_pch_donor(${donor} ${type} ${ARG_WINDOWS} ${ARG_TESTS})
+    target_precompile_headers(${target} REUSE_FROM ${donor})
 endfunction()

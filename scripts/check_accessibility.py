@@ -170,9 +170,14 @@ def main():
             if any("  " in item or not item for item in spoken):
                 problems.append(f"売上レポート: the period list reads its items as {spoken}")
             # From the keyboard, as a user without a mouse chooses it: Tab to it, then Down.
-            for key in [0xFF09] * 4 + [0xFF54]:
-                pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+            for _ in range(12):
+                if periods.getState().contains(pyatspi.STATE_FOCUSED):
+                    break
+                pyatspi.Registry.generateKeyboardEvent(0xFF09, None, pyatspi.KEY_SYM)  # Tab
                 pump(0.3)
+            else:
+                problems.append("売上レポート: Tab never reaches the period list")
+            pyatspi.Registry.generateKeyboardEvent(0xFF54, None, pyatspi.KEY_SYM)  # Down
             fresh = next((o for o in showing(report) if o.getRoleName() == "table"), None)
             wait_for("the programs view", lambda: True if grid.name == "広告ごとの合計" else None)
             table = grid.queryTable()

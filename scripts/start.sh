@@ -4,7 +4,7 @@
 # build folder, so that deleting a build never deletes the store.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh build run
 cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DPERUKION_BUILD_TESTS=OFF -DPERUKION_BUILD_BENCH=OFF
 cmake --build build-run
 if [ -n "${PERUKION_HOME:-}" ]; then

@@ -7,9 +7,11 @@
 # Either build compiles each target's sources in batches (PERUKION_UNITY), which reads the Qt and
 # GoogleTest headers once a batch instead of once a source; PERUKION_UNITY=0 compiles each source
 # on its own.
+# PERUKION_TRACE=1 keeps what the build and the suite used for scripts/check-deps.sh: every file
+# the links read (link-trace.txt) and every program the tests started (programs-run.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh build run test
 build=build
 options=()
 excluded=()
@@ -20,6 +22,9 @@ else
 fi
 if [ "${PERUKION_WERROR:-0}" = 1 ]; then
     options+=(-DPERUKION_WERROR=ON)
+fi
+if [ "${PERUKION_TRACE:-0}" = 1 ]; then
+    options+=(-DPERUKION_TRACE_LINKS=ON)
 fi
 if [ "${PERUKION_SANITIZE:-0}" = 1 ]; then
     build=build-asan
@@ -40,4 +45,9 @@ fi
 cmake -S . -B "$build" -G Ninja "${options[@]}"
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "${excluded[@]}"
+tests=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "${excluded[@]}")
+if [ "${PERUKION_TRACE:-0}" = 1 ]; then
+    ./scripts/trace-programs.sh "$build/programs-run.txt" "${tests[@]}"
+else
+    "${tests[@]}"
+fi

@@ -100,6 +100,41 @@ void FillFigures(StoreRows::Writer& rows, const GeneratedStoreShape& shape) {
     }
 }
 
+// What the reports said about each program as daily imports would have left it: every date a
+// counted report, each program listed in every report (with or without figures), and some whose end
+// comes soon, whose end passed years ago, whose partnership ended or who dropped out of the reports.
+void FillReportStates(StoreDb& store, const GeneratedStoreShape& shape) {
+    store.Run(QStringLiteral("INSERT INTO TReportDateMaster SELECT ActDate FROM TActionDaySum"));
+    const QString last =
+        QDate(shape.FirstYear + shape.Years, 1, 1).addDays(-1).toString(QStringLiteral("yyyy/MM/dd"));
+    store.Run(
+        QStringLiteral("INSERT INTO TProgramReportMaster (ProID, EndDate, EndChanged, State, "
+                       "StateBefore, StateChanged, Listed) "
+                       "SELECT ProID, '', StartDate, '契約中', NULL, StartDate, 1 FROM TProgramMaster"));
+    QSqlQuery ending = store.Prepare(
+        QStringLiteral("UPDATE TProgramReportMaster SET EndDate = ?, EndChanged = ? WHERE ProID = ?"));
+    QSqlQuery state =
+        store.Prepare(QStringLiteral("UPDATE TProgramReportMaster SET State = '提携解除', StateBefore = "
+                                     "'契約中', StateChanged = ? WHERE ProID = ?"));
+    QSqlQuery missing = store.Prepare(
+        QStringLiteral("UPDATE TProgramReportMaster SET Listed = 0, LastListed = ? WHERE ProID = ?"));
+    const QDate lastDay = QDate::fromString(last, QStringLiteral("yyyy/MM/dd"));
+    for (int p = 0; p < shape.Programs; ++p) {
+        const QString proId = ProgramId(p);
+        if (p % 50 == 0)
+            StoreDb::Execute(ending,
+                             {lastDay.addDays(p % 20).toString(QStringLiteral("yyyy/MM/dd")), last, proId});
+        else if (p % 10 == 3)
+            StoreDb::Execute(ending, {QStringLiteral("%1/03/31").arg(shape.FirstYear + 2),
+                                      QStringLiteral("%1/03/01").arg(shape.FirstYear + 2), proId});
+        if (p % 70 == 1)
+            StoreDb::Execute(state, {last, proId});
+        if (p % 40 == 2)
+            StoreDb::Execute(missing,
+                             {lastDay.addDays(-5 - p % 30).toString(QStringLiteral("yyyy/MM/dd")), proId});
+    }
+}
+
 QString SchemaFolderName() {
     const QByteArray schema = StoreSchema::Statements().join(u'\n').toUtf8();
     return QStringLiteral("schema-") +
@@ -168,6 +203,7 @@ QString EnsureStore(const GeneratedStoreShape& shape, const QString& databasePas
         StoreRows::Writer rows(*opened.Store);
         FillMasters(rows, shape);
         FillFigures(rows, shape);
+        FillReportStates(*opened.Store, shape);
         // As years of daily imports would have left it: each ID column noted as unbroken.
         opened.Store->Run(QStringLiteral(
             "INSERT INTO TIdMaster (TableName, DenseEnd) SELECT 'TActionMaster', COALESCE(MAX(ActID), 0) "

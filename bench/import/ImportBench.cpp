@@ -2,11 +2,14 @@
 #include "import/A8ReportFormat.h"
 #include "import/CsvReader.h"
 #include "import/ImportUndo.h"
+#include "import/ProgramReportWriter.h"
 #include "import/RecordedImport.h"
+#include "import/ReportCells.h"
 #include "import/ReportImporter.h"
 #include "platform/ProgramFolder.h"
 #include "program/Settings.h"
 #include "store/StoreDb.h"
+#include "store/UndoRecorder.h"
 
 #include <QDate>
 #include <QDir>
@@ -104,6 +107,32 @@ void ImportDailyReportRecorded(benchmark::State& state) {
 BENCHMARK(ImportDailyReportRecorded)
     ->ArgNames({"years", "records"})
     ->Args({1, 1000})
+    ->Args({10, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// What the import writes of what the report says about each program, with the undo recorder
+// that the recorded import runs: the import's extra cost for the endings, to compare with
+// ImportDailyReportRecorded of the same run. Each day is rolled back.
+void ReportStatesOfDailyReport(benchmark::State& state) {
+    WorkingStore working(static_cast<int>(state.range(0)));
+    const QList<CsvReader::Row> report = DailyReport(static_cast<int>(state.range(1)));
+    std::vector<QStringList> cleaned;
+    for (const CsvReader::Row& row : report)
+        cleaned.push_back(ReportCells::CleanRecord(row.Cells));
+    int import = 0;
+    for (auto _ : state) {
+        StoreTransaction transaction(*working.Store);
+        UndoRecorder recorder(*working.Store, ImportLog::ImportedTables());
+        ProgramReportWriter writer(*working.Store, working.ReportDate(import++));
+        for (const QStringList& values : cleaned)
+            writer.Note(values);
+        writer.Finish();
+        benchmark::DoNotOptimize(recorder.Record().size());
+    }
+}
+BENCHMARK(ReportStatesOfDailyReport)
+    ->ArgNames({"years", "records"})
     ->Args({10, 1000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

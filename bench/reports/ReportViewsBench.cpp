@@ -1,3 +1,4 @@
+#include "endings/EndingsView.h"
 #include "generator/StoreGenerator.h"
 #include "platform/ProgramFolder.h"
 #include "program/Settings.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -79,6 +81,30 @@ void PeriodItemsAndMonthDates(benchmark::State& state) {
     }
 }
 BENCHMARK(PeriodItemsAndMonthDates)->Unit(benchmark::kMillisecond);
+
+// The endings of the ten-year stores of 1,000 and 5,000 programs: what the main window reads at
+// its start and the endings window shows.
+void EndingsView(benchmark::State& state) {
+    static std::map<int, std::unique_ptr<StoreDb>> stores;
+    const int programs = static_cast<int>(state.range(0));
+    std::unique_ptr<StoreDb>& store = stores[programs];
+    if (!store) {
+        const QString password = Settings::Defaults().DatabasePassword;
+        const QString folder = StoreGenerator::EnsureStore(GeneratedStoreShape{programs}, password);
+        store = std::move(StoreDb::Open(ProgramFolder::StorePath(folder), password).Store);
+        if (!store) {
+            state.SkipWithError("cannot open the benchmark store");
+            return;
+        }
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        const ReportGrid grid = EndingsView::Build(*store, EndingRules(), true);
+        rows = grid.RowCount() - 1;
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(EndingsView)->ArgName("programs")->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // From the click on the main window's button to the report window drawn on the screen:
 // the period list, the month totals and the first paint.

@@ -23,6 +23,7 @@
 #include "store/StoreChoices.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
+#include "store/StoreNotices.h"
 #include "store/StoreVacuum.h"
 
 #include <QApplication>
@@ -33,8 +34,9 @@
 namespace {
 
 const QString CannotStartTitle = QStringLiteral("起動できません。");
-
+// The designed line; the messages that end the start add where and what to do (StoreNotices).
 const QString MissingStoreText = QStringLiteral("データ保管用ファイルが見つかりません。");
+
 const QString ReadOnlyText = QStringLiteral(
     "データ保管用ファイルまたはそのフォルダが読み取り専用のため、売上データの表示だけができます。\r\n"
     "売上データの読込みや、広告名などの変更はできません。");
@@ -68,7 +70,8 @@ bool AppShell::OfferNewStore() {
                             QStringLiteral("データ保管用ファイルの作成"), UserDialogs::Icon::Information,
                             UserDialogs::Buttons::YesNo);
     if (answer != UserDialogs::Answer::Yes) {
-        Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(StoreNotices::MissingForProgram(AppFolder), CannotStartTitle,
+                            UserDialogs::Icon::Error);
         return false;
     }
     if (const auto error = NewStore::CreateInFolder(AppFolder, Settings::Load(AppFolder).DatabasePassword)) {
@@ -205,7 +208,8 @@ int AppShell::Run() {
         !(locked && OfferRestore(MissingStoreText)) &&
         !(locked && Location.MayOfferNewStore() && OfferNewStore())) {
         if (!locked || !Location.MayOfferNewStore())
-            Dialogs.ShowMessage(MissingStoreText, CannotStartTitle, UserDialogs::Icon::Error);
+            Dialogs.ShowMessage(StoreNotices::MissingForProgram(AppFolder), CannotStartTitle,
+                                UserDialogs::Icon::Error);
         return 1;
     }
     // Without the lock a second copy could not tell that this one runs. A folder that cannot be
@@ -263,7 +267,10 @@ int AppShell::Run() {
         for (const QString& notice : opened.Notices)
             Dialogs.ShowMessage(notice, QStringLiteral("データ保管用ファイル"),
                                 UserDialogs::Icon::Information);
-        Dialogs.ShowMessage(StoreDb::DescribeOpenFailure(opened), CannotStartTitle, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(opened.Error == StoreDb::OpenError::NeedsUpgrade
+                                ? StoreNotices::CannotUpgrade(storePath)
+                                : StoreDb::DescribeOpenFailure(opened),
+                            CannotStartTitle, UserDialogs::Icon::Error);
         return 1;
     }
     for (const QString& notice : opened.Notices)
@@ -294,9 +301,9 @@ int AppShell::Run() {
     if (signedIn) {
         if (!readOnly)
             OfferKeyringMove(*store);
-        WindowOpeners openers(*store, settings, Dialogs, Browsers, Secrets, AppFolder);
-        frmMain window(*store, settings, Dialogs, Browsers, Secrets, openers.ForMainWindow(),
-                       std::move(webAdd));
+        const WindowContext context{*store, AppFolder, settings, Dialogs, Browsers, Secrets};
+        WindowOpeners openers(context);
+        frmMain window(context, openers.ForMainWindow(), std::move(webAdd));
         window.show();
         exitCode = QApplication::exec();
     } // A copy started from here on waits for this one instead of ending at once.

@@ -72,6 +72,8 @@ SiteLauncher::Result SiteLauncher::OpenAndFill(ActiveLaunch& launch, const Login
     launch.Session = session.get();
     const Result result = Drive(*session, launch, form, credentials);
     launch.Session = nullptr;
+    if (result.Kind == Outcome::Filled)
+        Guarded.Keep(std::move(session));
     return result;
 }
 
@@ -100,6 +102,17 @@ SiteLauncher::Result SiteLauncher::Drive(BrowserSession& session, ActiveLaunch& 
         return {Outcome::Stopped, pageUrl, QString(), PageProblem::OtherSite(pageUrl, session.Origin())};
     if (!Settle(launch))
         return {Outcome::Cancelled, pageUrl, QString()};
+
+    const QStringList formOrigins = AppSettings.FormOrigins.value(form.AFID);
+    if (!session.GuardRequests(formOrigins))
+        return Stop(session, launch, form);
+    const std::optional<QStringList> targets = session.FormTargets(fields.Names);
+    if (!targets)
+        return Stop(session, launch, form);
+    for (const QString& target : *targets) {
+        if (!WebOrigin::Among(target, pageUrl, formOrigins))
+            return {Outcome::Stopped, pageUrl, QString(), PageProblem::ForeignForm(target)};
+    }
 
     if (!WriteIfDifferent(session, form.IdField, credentials.LoginId) ||
         !WriteIfDifferent(session, form.PasswordField, credentials.Password))

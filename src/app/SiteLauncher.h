@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/GuardedLogins.h"
 #include "browser/core/PageProblem.h"
 
 #include <QString>
@@ -16,8 +17,11 @@ struct StoredLogin;
 
 // Opens a service's login page in a browser window of its own and fills in the stored
 // login ID and password as soon as the page shows its login fields; the form is left for the
-// user to send. Values go only to the configured page's site. The waits keep the event loop
-// running, so a second launch can start (and finish) while the first one waits.
+// user to send. Values go only to the configured page's site: a form that would send them
+// elsewhere gets nothing, and from the filling until the user's login has been answered (at most
+// ten minutes) the browser fails every request of that window to a site that is neither the
+// page's nor one of [Login_x] FormOrigins. The waits keep the event loop running, so a second
+// launch can start (and finish) while the first one waits.
 class SiteLauncher {
 public:
     enum class Outcome {
@@ -52,6 +56,9 @@ public:
     // Ends every launch that still waits; their windows stay as they are.
     void CancelAll();
     int Waiting() const { return static_cast<int>(Active.size()); }
+    // Where a stop of the guard of a filled window is told, after Launch has returned.
+    void SetBlockedNotice(GuardedLogins::Notice notice) { Guarded.SetNotice(std::move(notice)); }
+    int Guarding() const { return Guarded.Count(); }
 
 private:
     struct ActiveLaunch {
@@ -71,4 +78,5 @@ private:
     BrowserFactory& Browsers;
     Keyring& Secrets;
     std::list<ActiveLaunch*> Active;
+    GuardedLogins Guarded;
 };

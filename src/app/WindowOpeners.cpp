@@ -2,6 +2,7 @@
 
 #include "adnames/frmA8Add.h"
 #include "credentials/frmIDPass.h"
+#include "endings/frmEndings.h"
 #include "import/frmInport.h"
 #include "printing/PrinterChoice.h"
 #include "printing/frmPrint.h"
@@ -11,31 +12,41 @@
 
 #include <QStandardPaths>
 
-WindowOpeners::WindowOpeners(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
-                             BrowserFactory& browsers, Keyring& keyring, QString programFolder)
-    : Store(store), AppSettings(settings), Dialogs(dialogs), Browsers(browsers), Secrets(keyring),
-      AppFolder(std::move(programFolder)) {}
+WindowOpeners::WindowOpeners(const WindowContext& context)
+    : Context(context), Store(context.Store), AppSettings(context.AppSettings), Dialogs(context.Dialogs),
+      Browsers(context.Browsers), Secrets(context.Secrets), AppFolder(context.ProgramFolder) {}
 
 WindowOpeners::~WindowOpeners() = default;
 
 frmMain::Openers WindowOpeners::ForMainWindow() {
     return {
-        [this](QWidget* parent) { ShowInport(parent); },      [this](QWidget* parent) { ShowTotal(parent); },
-        [this](QWidget* parent) { ShowA8Add(parent); },       [this](QWidget* parent) { ShowIDPass(parent); },
+        [this](QWidget* parent) { ShowInport(parent); },
+        [this](QWidget* parent) { ShowTotal(parent); },
+        [this](QWidget* parent) { ShowA8Add(parent); },
+        [this](QWidget* parent) { ShowIDPass(parent); },
         [this](QWidget* parent) { ShowAllServices(parent); },
+        [this](QWidget* parent) { ShowEndings(parent); },
     };
 }
 
 void WindowOpeners::ShowInport(QWidget* parent) {
     frmInport window(
-        Store, AppFolder, AppSettings, Dialogs, Browsers, Secrets,
-        [this](QWidget* over) { ShowIDPass(over); }, parent);
+        Context, [this](QWidget* over) { ShowIDPass(over); }, parent);
     window.exec();
 }
 
 void WindowOpeners::ShowTotal(QWidget* parent) {
     frmTotal window(
         Store, AppFolder, Dialogs,
+        [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText,
+               PrintColumns columns) { ShowPrint(over, grid, periodText, dayText, columns); },
+        [this](QWidget* over) { ShowEndings(over); }, parent);
+    window.exec();
+}
+
+void WindowOpeners::ShowEndings(QWidget* parent) {
+    frmEndings window(
+        Store, AppSettings.Endings, Dialogs, AppFolder,
         [this](QWidget* over, const ReportGrid& grid, QString periodText, QString dayText,
                PrintColumns columns) { ShowPrint(over, grid, periodText, dayText, columns); },
         parent);

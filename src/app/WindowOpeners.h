@@ -3,6 +3,7 @@
 #include "reports/ViewShape.h"
 
 #include "app/frmMain.h"
+#include "program/WindowContext.h"
 
 #include <QString>
 #include <memory>
@@ -20,8 +21,7 @@ class UserDialogs;
 // with what it needs. Only the printer chosen in the print preview outlives its window.
 class WindowOpeners {
 public:
-    WindowOpeners(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
-                  Keyring& keyring, QString programFolder);
+    explicit WindowOpeners(const WindowContext& context);
     ~WindowOpeners();
 
     frmMain::Openers ForMainWindow();
@@ -31,11 +31,13 @@ public:
     void ShowA8Add(QWidget* parent);
     void ShowIDPass(QWidget* parent);
     void ShowAllServices(QWidget* parent);
+    void ShowEndings(QWidget* parent);
     void ShowOtherImport(QWidget* parent);
     void ShowPrint(QWidget* parent, const ReportGrid& grid, const QString& periodText, const QString& dayText,
                    const PrintColumns& columns);
 
 private:
+    WindowContext Context;
     StoreDb& Store;
     const Settings& AppSettings;
     UserDialogs& Dialogs;

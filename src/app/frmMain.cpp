@@ -2,12 +2,16 @@
 
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
+#include "endings/EndingList.h"
+#include "endings/EndingNotice.h"
 #include "import/FetchLog.h"
+#include "import/ReportFetch.h"
 #include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "program/AffiliateServices.h"
 #include "program/Settings.h"
 #include "store/StoreError.h"
 
@@ -16,6 +20,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <algorithm>
 
@@ -25,10 +30,14 @@ const QString ProgramTitle = QStringLiteral("ペルキオン");
 
 } // namespace
 
-frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
-                 Keyring& keyring, Openers openers, std::unique_ptr<InfoPagePanel> panel, QWidget* parent)
-    : QWidget(parent), Store(store), AppSettings(settings), Dialogs(dialogs),
-      WindowOpeners(std::move(openers)), Launcher(store, settings, browsers, keyring) {
+frmMain::frmMain(const WindowContext& context, Openers openers, std::unique_ptr<InfoPagePanel> panel,
+                 QWidget* parent)
+    : QWidget(parent), Store(context.Store), AppSettings(context.AppSettings), Dialogs(context.Dialogs),
+      WindowOpeners(std::move(openers)),
+      Launcher(context.Store, context.AppSettings, context.Browsers, context.Secrets) {
+    Launcher.SetBlockedNotice([this](const QString& text) {
+        Dialogs.ShowMessage(text, QStringLiteral("ログインのページ"), UserDialogs::Icon::Warning);
+    });
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ProgramTitle);
     setWindowFlags(Qt::Window | DesignControls::FixedFrameHints);
@@ -82,14 +91,14 @@ frmMain::frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs,
     // The free strip between the second row of buttons and the information page.
     lblFetchState =
         DesignControls::MakeLabel(this, QStringLiteral("lblFetchState"), QString(), {120, 1095, 9255, 225});
-    lblFetchState->setStyleSheet(QStringLiteral("color: #ff0000;"));
     lblFetchState->hide();
+    lblFetchState->installEventFilter(this);
 
     fraWeb = DesignControls::Place(new QGroupBox(this), QStringLiteral("fraWeb"), {120, 1320, 9255, 5175});
 
     // The panel is larger than its frame and placed up and left of it, so that the frame
     // cuts off its border and scroll bars.
-    webAdd = panel ? panel.release() : new InfoPagePanel(dialogs);
+    webAdd = panel ? panel.release() : new InfoPagePanel(Dialogs);
     webAdd->setParent(fraWeb);
     webAdd->setGeometry(Twips::ToPixelRect(-120, -240, 10215, 6015));
     webAdd->SetHiddenEdges(QMargins(-webAdd->x(), -webAdd->y(),
@@ -112,20 +121,55 @@ frmMain::~frmMain() = default;
 
 void frmMain::ShowFetchState() {
     std::optional<FetchLog::FailureNotice> notice;
+    QList<Ending> endings;
     try {
-        notice = FetchLog::NoticeOf(FetchLog(Store).Latest());
+        const std::optional<FetchLog::Entry> latest = FetchLog(Store).Latest();
+        notice = FetchLog::NoticeOf(latest);
+        // A missing login stops being news once A8 has its ID again.
+        if (notice && latest->Message == ReportFetch::MissingLoginText()) {
+            const QStringList entries = ServiceList::Entries(Store);
+            if (std::any_of(entries.begin(), entries.end(), [](const QString& entry) {
+                    return ServiceList::KeyOfEntry(entry) == AffiliateServices::A8();
+                }))
+                notice.reset();
+        }
+        // A failed fetch comes first: the endings it would have read are not there yet.
+        if (!notice)
+            endings = EndingList::Unmarked(EndingList(Store, AppSettings.Endings).All());
     } catch (const StoreError&) {
         // Only a note; the store's trouble shows where the user acts on it.
     }
-    if (!notice) {
+    FetchStateShowsEndings = !notice && !endings.isEmpty() && WindowOpeners.ShowEndings;
+    QString line;
+    QString details;
+    if (notice) {
+        line = notice->Line;
+        details = notice->Details;
+        lblFetchState->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    } else if (!endings.isEmpty()) {
+        line = EndingNotice::Line(endings);
+        details = EndingNotice::Details(endings);
+        lblFetchState->setStyleSheet(QStringLiteral("color: #0000ff;"));
+    } else {
         lblFetchState->hide();
         return;
     }
+    lblFetchState->setCursor(FetchStateShowsEndings ? Qt::PointingHandCursor : Qt::ArrowCursor);
     ControlAccess::ShowStatus(
-        lblFetchState, notice->Line,
-        lblFetchState->fontMetrics().elidedText(notice->Line, Qt::ElideRight, lblFetchState->width()));
-    lblFetchState->setToolTip(notice->Details);
+        lblFetchState, line,
+        lblFetchState->fontMetrics().elidedText(line, Qt::ElideRight, lblFetchState->width()));
+    lblFetchState->setToolTip(details);
     lblFetchState->show();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblFetchState && event->type() == QEvent::MouseButtonRelease && FetchStateShowsEndings &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        WindowOpeners.ShowEndings(this);
+        ShowFetchState();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener,
@@ -139,6 +183,9 @@ void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidge
         // Both the import and the login table can change which services have an ID.
         if (reloadAfter)
             LoadServiceList();
+        // An import, its undo, a mark in the report window or the login table can change what the
+        // strip tells.
+        ShowFetchState();
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SiteLauncher.h"
+#include "program/WindowContext.h"
 
 #include <QWidget>
 #include <functional>
@@ -29,16 +30,18 @@ public:
         std::function<void(QWidget* parent)> ShowA8Add;
         std::function<void(QWidget* parent)> ShowIDPass;
         std::function<void(QWidget* parent)> ShowAllServices;
+        std::function<void(QWidget* parent)> ShowEndings;
     };
 
     // The panel has usually started loading before the store was opened; without one the
     // window makes its own, which shows the built-in page.
-    frmMain(StoreDb& store, const Settings& settings, UserDialogs& dialogs, BrowserFactory& browsers,
-            Keyring& keyring, Openers openers, std::unique_ptr<InfoPagePanel> panel = nullptr,
+    frmMain(const WindowContext& context, Openers openers, std::unique_ptr<InfoPagePanel> panel = nullptr,
             QWidget* parent = nullptr);
     ~frmMain() override;
 
     void LoadServiceList();
+    // Fills lblFetchState again from the store.
+    void ShowFetchState();
 
     QLabel* Label1;
     QPushButton* cmdDataInport;
@@ -50,6 +53,8 @@ public:
     QPushButton* cmdAllServices;
     QPushButton* cmdSaport;
     // While the newest daily fetch failed: why, in one red line above the information page.
+    // Otherwise, while there are endings not yet marked 確認済み: how many and the largest, with the
+    // whole list in its tooltip; a click opens their window.
     QLabel* lblFetchState;
     QGroupBox* fraWeb;
     InfoPagePanel* webAdd;
@@ -60,17 +65,18 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener, bool reloadAfter);
     void cmdOpenSite_Click();
     void cmdSaport_Click();
     void ReportLaunch(const SiteLauncher::Result& result);
-    void ShowFetchState();
 
     StoreDb& Store;
     const Settings& AppSettings;
     UserDialogs& Dialogs;
     Openers WindowOpeners;
     SiteLauncher Launcher;
+    bool FetchStateShowsEndings = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/FontSubstitutions.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramFolderLocation.h"
+#include "platform/ProgramIcon.h"
 #include "platform/QtTranslation.h"
 #include "platform/QtUserDialogs.h"
 #include "platform/QuitOnTermination.h"
@@ -49,6 +50,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("perukion"));
     QApplication::setDesktopFileName(QStringLiteral("jp.perukion.Perukion"));
     QApplication application(argc, argv);
+    // X11 task bars and window lists take the window's own icon; Wayland takes the desktop file's.
+    ProgramIcon::Install();
     FontSubstitutions::Install();
     const auto qtJapanese = QtTranslation::InstallJapanese();
     QuitOnTermination quitOnTermination;

@@ -74,11 +74,13 @@ ChartData TopRows(const ReportGrid& grid, const ChartShape& shape) {
     const double others = std::accumulate(rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end(), 0.0,
                                           [](double sum, const Row& row) { return sum + row.Value; });
     const bool hasOthers = rows.size() > shown;
+    const int othersCount = static_cast<int>(rows.size() - shown);
     rows.resize(shown);
     chart.Names = DistinctNames(rows);
     for (const Row& row : rows)
         chart.Values.append(row.Value);
     if (hasOthers) {
+        chart.OthersCount = othersCount;
         chart.Names.append(ReportChartData::OthersName);
         chart.Values.append(others);
     }

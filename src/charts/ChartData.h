@@ -25,6 +25,9 @@ struct ChartData {
     QList<double> LineValues;
     QString LineName;
     bool LineOnOwnAxis = false; // the line has a scale of its own, on the right
+    int OthersCount = 0;        // the rows in the last bar, その他; 0 when there is none
+
+    bool HasOthers() const { return OthersCount > 0; }
 
     bool IsEmpty() const { return Names.isEmpty(); }
     // The exact figure and its name, for the bar or line point at index.

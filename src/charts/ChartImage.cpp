@@ -20,7 +20,9 @@ void Draw(const ChartData& data, const QSize& size, QPainter& painter) {
     QChart* chart = ReportChart::Build(data);
     scene.addItem(chart); // the scene owns the chart from here
     chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
-    chart->layout()->activate();
+    // The names under the bars are chosen once the plot's width is known, which lays it out again.
+    for (int pass = 0; pass < 2; ++pass)
+        chart->layout()->activate();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), QRectF(QPointF(0, 0), QSizeF(size)));

@@ -27,6 +27,7 @@ int RunPrintCommand(const CliContext& context, const QStringList& arguments);
 // The same on the given printers rather than the system's.
 int RunPrintCommandOn(const CliContext& context, const QStringList& arguments, const PrinterChoice& printers);
 int RunRenameCommand(const CliContext& context, const QStringList& arguments);
+int RunEndingsCommand(const CliContext& context, const QStringList& arguments);
 int RunUndoCommand(const CliContext& context, const QStringList& arguments);
 int RunImportsCommand(const CliContext& context, const QStringList& arguments);
 int RunImportOtherCommand(const CliContext& context, const QStringList& arguments);

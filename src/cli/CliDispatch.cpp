@@ -1,9 +1,12 @@
 #include "cli/CliDispatch.h"
 #include "cli/CliCommands.h"
 #include "platform/PrivateFiles.h"
+#include "platform/ProgramFolder.h"
 #include "platform/ProgramFolderLocation.h"
+#include "store/StoreNotices.h"
 #include "views/ReportViewTable.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -19,13 +22,16 @@ struct Subcommand {
     // Writes into the program folder: its files are made private first, and a store of
     // another account is refused.
     bool Writes = false;
+    // Uses the store: refused at once, saying where it looked and what to do, without one.
+    bool NeedsStore = true;
 };
 
 // Every subcommand of the tool, in the order --help lists them.
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> subcommands{
         {QStringLiteral("init"), RunInitCommand,
-         QStringLiteral("データ保管用ファイルのないフォルダに、空のデータ保管用ファイルを作ります。"), true},
+         QStringLiteral("データ保管用ファイルのないフォルダに、空のデータ保管用ファイルを作ります。"), true,
+         false},
         {QStringLiteral("import"), RunImportCommand,
          QStringLiteral(
              "[--force] --date yyyy/mm/dd ファイル: A8ネットの速報を確認し、dl.csv に写して読み込みます"
@@ -52,6 +58,8 @@ const std::vector<Subcommand>& Subcommands() {
         {QStringLiteral("chart"), nullptr,
          QStringLiteral(
              "種類 [引数] --png ファイル [--size 幅x高さ]: 売上表のグラフを PNG 画像に保存します。")},
+        {QStringLiteral("endings"), RunEndingsCommand,
+         QStringLiteral("seen プログラムID | seen --all: 終了・変更のお知らせを確認済みにします。"), true},
         {QStringLiteral("rename"), RunRenameCommand,
          QStringLiteral("プログラムID 名前: 広告の表示名を変えます。"), true},
         {QStringLiteral("import-other"), RunImportOtherCommand,
@@ -73,10 +81,11 @@ const std::vector<Subcommand>& Subcommands() {
          true},
         {QStringLiteral("schedule"), RunScheduleCommand,
          QStringLiteral("[on [--at HH:MM] | off]: 毎日の速報の取込み（systemd のユーザータイマー）を設定・"
-                        "解除・表示します。")},
+                        "解除・表示します。"),
+         false, false},
         // Answered from the folder's location itself, before any settings are read.
         {QStringLiteral("where"), nullptr,
-         QStringLiteral("使っているプログラムのフォルダと、その理由を表示します。")},
+         QStringLiteral("使っているプログラムのフォルダと、その理由を表示します。"), false, false},
     };
     return subcommands;
 }
@@ -183,6 +192,12 @@ int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& ou
     if (!run)
         return Where(location, rest.mid(1), out, err);
     const QString folder = location.Folder;
+    if (command->NeedsStore && !QFileInfo::exists(ProgramFolder::StorePath(folder))) {
+        err << QString(StoreNotices::MissingForTool(folder))
+                   .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            << "\n";
+        return 1;
+    }
     if (command->Writes) {
         const std::optional<QString> foreignStore =
             PrivateFiles::SecureAndTell(folder, [&err](const QString& text, bool) {

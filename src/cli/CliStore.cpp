@@ -5,9 +5,10 @@
 
 namespace CliStore {
 
-StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access) {
+StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access,
+                         const StoreDb::UpgradeNotice& upgradeStarts) {
     StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder),
-                                               context.AppSettings.DatabasePassword, access);
+                                               context.AppSettings.DatabasePassword, access, upgradeStarts);
     for (QString notice : opened.Notices)
         context.Err << notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
     return opened;

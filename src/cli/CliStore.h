@@ -7,7 +7,8 @@
 // should know (a stray file moved aside) to the error stream, whether or not it opened.
 namespace CliStore {
 
-StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access = StoreDb::Access::ReadWrite);
+StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access = StoreDb::Access::ReadWrite,
+                         const StoreDb::UpgradeNotice& upgradeStarts = {});
 
 // At the end of its scope, the day's backup when the command changed the store and none was made
 // today; a problem with it is written once to the error stream.

@@ -1,7 +1,7 @@
 #include "cli/CliViews.h"
 
-#include "cli/CliStore.h"
-#include "platform/ProgramFolder.h"
+#include "cli/ReadingStore.h"
+#include "platform/SingleCopyLock.h"
 #include "program/AffiliateServices.h"
 #include "reports/MonthViews.h"
 #include "store/StoreDb.h"
@@ -24,6 +24,7 @@ QString ViewSyntaxes() {
 
 std::optional<ViewChoice> Choose(const CliContext& context, const QStringList& words, const QString& usage) {
     ViewChoice choice = ViewChoice::Parse(words);
+    choice.Arguments.Endings = context.AppSettings.Endings;
     if (choice.View)
         return choice;
     context.Err << choice.Error << "\n" << usage;
@@ -41,11 +42,7 @@ std::optional<ReportGrid> BuildGrid(const CliContext& context, StoreDb& store, V
 }
 
 std::unique_ptr<StoreDb> OpenStore(const CliContext& context) {
-    // The views only read: a store in a read-only folder can still be viewed.
-    StoreDb::OpenResult opened = CliStore::Open(context, StoreDb::Access::ReadOnly);
-    if (!opened.Store)
-        Refuse(context, StoreDb::DescribeOpenFailure(opened));
-    return std::move(opened.Store);
+    return ReadingStore::Open(context);
 }
 
 QString TerminalLines(QString text) {
@@ -59,6 +56,17 @@ int Refuse(const CliContext& context, const QString& text) {
     context.Err << lines.join(u' ') << "\n";
     context.Err.flush();
     return 1;
+}
+
+QString HeldLockText(const SingleCopyLock& lock, const QString& cannot) {
+    if (!lock.HeldByAnotherCopy())
+        return lock.FailureText();
+    return lock.HeldByTool() ? QStringLiteral("ほかの perukion-cli を実行中のため、%1。\r\n"
+                                              "終わってから、もう一度実行してください。")
+                                   .arg(cannot)
+                             : QStringLiteral("ペルキオンが起動中のため、%1。\r\n"
+                                              "ペルキオンを終了してから、もう一度実行してください。")
+                                   .arg(cannot);
 }
 
 void ReportReadError(const CliContext& context, const StoreError& error) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class SingleCopyLock;
 class StoreDb;
 class StoreError;
 
@@ -35,6 +36,9 @@ QString TerminalLines(QString text);
 // Writes a refusal to the error stream as one line (a message box's lines joined) and returns the
 // exit code of a refusal, 1.
 int Refuse(const CliContext& context, const QString& text);
+// Why a subcommand that writes the store cannot while another copy holds the program's lock: the
+// program or another perukion-cli; cannot names what it cannot do ("広告名を変更できません").
+QString HeldLockText(const SingleCopyLock& lock, const QString& cannot);
 // Tells the error stream that the store failed while a view was read.
 void ReportReadError(const CliContext& context, const StoreError& error);
 

@@ -3,6 +3,8 @@
 #include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "credentials/KeyringModule.h"
+#include "endings/EndingList.h"
+#include "endings/EndingNotice.h"
 #include "import/FetchLog.h"
 #include "import/RecordedImport.h"
 #include "import/ReportFetch.h"
@@ -96,6 +98,17 @@ void NotifyFailure(const QString& reason) {
                               OneLine(reason) + u'\n' + FetchLog::ByHandHint());
 }
 
+// The endings not yet marked that were not there before the import; 0 when either reading failed.
+int NewEndings(StoreDb& store, const EndingRules& rules, const std::optional<QList<Ending>>& before) {
+    if (!before)
+        return 0;
+    try {
+        return EndingNotice::NewCount(*before, EndingList::Unmarked(EndingList(store, rules).All()));
+    } catch (const StoreError&) {
+        return 0;
+    }
+}
+
 int Refused(const CliContext& context, const QString& reason) {
     NotifyFailure(reason);
     return CliViews::Refuse(context, reason);
@@ -127,6 +140,13 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
         return Refused(context, StoreDb::DescribeOpenFailure(opened));
     const CliStore::BackupAtEnd backup(context, *opened.Store);
 
+    // The endings as they were, so that the notification can tell the ones this report brings.
+    std::optional<QList<Ending>> endingsBefore;
+    try {
+        endingsBefore = EndingList(*opened.Store, context.AppSettings.Endings).All();
+    } catch (const StoreError&) {
+        // Only the notification's count needs it.
+    }
     ReportFetch::Result result;
     {
         const std::unique_ptr<HeadlessBrowser> browser =
@@ -149,13 +169,17 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments) {
         context.Err << OneLine(error.Message()) << "\n";
     }
     switch (result.What) {
-    case FetchLog::Outcome::Imported:
-        DesktopNotification::Send(
-            QStringLiteral("速報を取り込みました（%1）").arg(result.ReportDate),
+    case FetchLog::Outcome::Imported: {
+        QString body =
             QStringLiteral("%1の確定報酬: %2（前回の取込みから %3）")
-                .arg(result.MonthName, Yen(result.MonthTotal, false), Yen(result.MonthChange, true)));
+                .arg(result.MonthName, Yen(result.MonthTotal, false), Yen(result.MonthChange, true));
+        if (const int added = NewEndings(*opened.Store, context.AppSettings.Endings, endingsBefore);
+            added > 0)
+            body += u'\n' + EndingNotice::NotificationLine(added);
+        DesktopNotification::Send(QStringLiteral("速報を取り込みました（%1）").arg(result.ReportDate), body);
         context.Out << OneLine(result.Message) << "\n";
         break;
+    }
     case FetchLog::Outcome::NothingNew:
         context.Out << OneLine(result.Message) << "\n";
         break;

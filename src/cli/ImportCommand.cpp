@@ -2,6 +2,7 @@
 #include "cli/CliStore.h"
 #include "cli/CliViews.h"
 #include "import/ImportLog.h"
+#include "import/ReportCopyGuard.h"
 #include "import/ReportDateCheck.h"
 #include "import/ReportImportJob.h"
 #include "platform/ProgramFolder.h"
@@ -44,6 +45,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
         return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
     const CliStore::BackupAtEnd backup(context, *opened.Store);
 
+    ReportCopyGuard reportCopy(context.ProgramFolder);
     ReportImportJob job(*opened.Store, context.ProgramFolder, context.AppSettings.KeptUndoImports,
                         ImportLog::ImportCommandOrigin(), context.Now);
     const ReportDrop::Result dropped = job.Accept({reportPath});
@@ -54,6 +56,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
         job.Import(dropped, reportDate, ImportPolicy::RefuseUnlessForced(force));
     if (result.Kind != ReportImportJob::Outcome::Imported)
         return CliViews::Refuse(context, result.Message);
+    reportCopy.Keep();
     context.Out << CliViews::TerminalLines(ReportImporter::CompletionText());
     return 0;
 }

@@ -37,7 +37,7 @@ int RunImportsCommand(const CliContext& context, const QStringList& arguments) {
         return 1;
     }
     context.Out << "ImportID\tReportDate\tFileName\tFileHash\tRecordsRead\tProgramsAdded\tActionsAdded\t"
-                   "RewardsWritten\tStartedAt\tEndedAt\tUndone\tUndoable\tSource\n";
+                   "RewardsWritten\tStartedAt\tEndedAt\tUndone\tUndoable\tSource\tService\n";
     for (const ImportLog::Entry& entry : entries) {
         const QStringList fields{QString::number(entry.Id),
                                  entry.ReportDate,
@@ -51,7 +51,8 @@ int RunImportsCommand(const CliContext& context, const QStringList& arguments) {
                                  entry.EndedAt,
                                  entry.Undone ? QStringLiteral("1") : QStringLiteral("0"),
                                  entry.Undoable ? QStringLiteral("1") : QStringLiteral("0"),
-                                 entry.Origin};
+                                 entry.Origin,
+                                 entry.Service};
         context.Out << fields.join(u'\t') << "\n";
     }
     return 0;

@@ -20,16 +20,9 @@ int RunRenameCommand(const CliContext& context, const QStringList& arguments) {
         return CliViews::Refuse(context, outcome.Refused->Text);
     // The program and the tool never write the store at the same time.
     SingleCopyLock lock(context.ProgramFolder);
-    if (!lock.TryAcquire()) {
-        if (!lock.HeldByAnotherCopy())
-            return CliViews::Refuse(context, lock.FailureText());
-        return CliViews::Refuse(
-            context, lock.HeldByTool()
-                         ? QStringLiteral("ほかの perukion-cli を実行中のため、広告名を変更できません。\r\n"
-                                          "終わってから、もう一度実行してください。")
-                         : QStringLiteral("ペルキオンが起動中のため、広告名を変更できません。\r\n"
-                                          "ペルキオンを終了してから、もう一度実行してください。"));
-    }
+    if (!lock.TryAcquire())
+        return CliViews::Refuse(context,
+                                CliViews::HeldLockText(lock, QStringLiteral("広告名を変更できません")));
     StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)
         return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));

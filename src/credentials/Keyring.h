@@ -10,14 +10,17 @@ public:
         Done,
         NotFound,    // the keyring answers but holds nothing under the key
         Unavailable, // no keyring service on the session bus, or no session bus at all
-        Denied,      // locked and not unlocked, or the user refused
+        Locked,      // the keyring holds the item but is locked and was not unlocked
+        Denied,      // the user refused
         TimedOut,    // no answer in time, such as an unlock prompt the user leaves open
         Failed,
     };
     struct Reply {
         Outcome Kind = Outcome::Done;
         QString Secret; // the secret read; empty otherwise
-        QString Detail; // the keyring's own words for a fault; never holds a secret
+        // The keyring's own words for a fault (often D-Bus's, in English); never holds a secret and
+        // is for a log, not for the user's messages.
+        QString Detail;
     };
 
     virtual ~Keyring() = default;

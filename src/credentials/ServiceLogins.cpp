@@ -38,12 +38,24 @@ std::vector<ServiceLoginRow> ServiceLogins::ReadRows(QString* problem) {
     }
     query.finish();
     QString firstProblem;
+    ServiceLoginRow::Unread unread = ServiceLoginRow::Unread::No;
     for (ServiceLoginRow& row : rows) {
-        if (!firstProblem.isEmpty())
-            break;
+        // After the first fault the keyring is not asked again: a row with a login is marked as
+        // the first was, since its password is where that one's is.
+        if (!firstProblem.isEmpty()) {
+            if (!row.ID.isEmpty())
+                row.PasswordUnread = unread;
+            continue;
+        }
         const ServiceSecrets::PasswordRead read = Passwords.Read(row.AFID);
         row.Password = read.Password;
         firstProblem = read.Problem;
+        if (read.Fault != Keyring::Outcome::Done) {
+            unread = read.Fault == Keyring::Outcome::Unavailable ? ServiceLoginRow::Unread::KeyringUnavailable
+                                                                 : ServiceLoginRow::Unread::InKeyring;
+            if (!row.ID.isEmpty())
+                row.PasswordUnread = unread;
+        }
     }
     if (problem)
         *problem = firstProblem;
@@ -63,32 +75,31 @@ StoredLogin ServiceLogins::Find(const QString& afid) {
     return login;
 }
 
-ServiceLogins::EditResult ServiceLogins::StoreEdit(const QString& afid, LoginField field,
-                                                   const QString& typed, QString* problem) {
+std::optional<Failure<ServiceLogins::EditRefusal>>
+ServiceLogins::StoreEdit(const QString& afid, LoginField field, const QString& typed) {
     const QString plain = HalfWidthSpaces::Trim(typed);
     const std::optional<QString> scrambled = ScrambledCell::For(plain);
     // Checked for the keyring too, so that a password can always move back into the store.
     if (!scrambled)
-        return EditResult::CannotHoldCharacter;
+        return Failure<EditRefusal>{EditRefusal::CannotHoldCharacter,
+                                    QStringLiteral("登録できない文字（絵文字など）が含まれています。")};
     QSqlQuery exists = Store.Run(QStringLiteral("SELECT 1 FROM TAfiliateIDPass WHERE AFID = ?"), {afid});
     const bool found = exists.next();
     exists.finish();
     if (!found)
-        return EditResult::NoSuchRow;
+        return Failure<EditRefusal>{EditRefusal::NoSuchRow,
+                                    QStringLiteral("このサービスはログインの一覧にありません。")};
 
     const bool removesLogin = field == LoginField::ID && plain.isEmpty();
     if (field == LoginField::Password ||
         (removesLogin && Passwords.Where() == ServiceSecrets::Place::Keyring)) {
         const ServiceSecrets::Done written =
             Passwords.Write(afid, field == LoginField::Password ? plain : QString());
-        if (!written.Ok) {
-            if (problem)
-                *problem = written.Problem;
-            return EditResult::KeyringFailed;
-        }
+        if (!written.Ok)
+            return Failure<EditRefusal>{EditRefusal::KeyringFailed, written.Problem};
         if (field == LoginField::Password)
-            return EditResult::Stored;
+            return std::nullopt;
     }
     Store.Run(QStringLiteral("UPDATE TAfiliateIDPass SET ID = ? WHERE AFID = ?"), {*scrambled, afid});
-    return EditResult::Stored;
+    return std::nullopt;
 }

@@ -33,31 +33,32 @@ std::vector<PasswordCell> ReadCells(StoreDb& store) {
     return cells;
 }
 
+// What the user is told, with what to do; the keyring's own words (D-Bus's English) stay out.
 QString Describe(const Keyring::Reply& reply) {
-    QString text;
     switch (reply.Kind) {
     case Keyring::Outcome::Done:
         return QString();
     case Keyring::Outcome::NotFound:
-        text = QStringLiteral("キーリングにパスワードがありません。");
-        break;
+        return QStringLiteral("キーリングにパスワードがありません。");
     case Keyring::Outcome::Unavailable:
-        text = QStringLiteral("デスクトップのキーリング（Secret Service）が見つかりません。");
-        break;
+        return QStringLiteral(
+            "デスクトップのキーリング（Secret Service）が見つかりません。\r\n"
+            "GNOME キーリング（gnome-keyring）か KWallet を入れて、デスクトップにログインした"
+            "状態で使ってください。");
+    case Keyring::Outcome::Locked:
+        return QStringLiteral(
+            "デスクトップのキーリングがロックされています。\r\n"
+            "キーリングのロックを解除してから（ロック解除の確認が出たら、ログインのパスワード"
+            "を入力してください）、もう一度お試しください。");
     case Keyring::Outcome::Denied:
-        text = QStringLiteral("キーリングがロックされているか、使用が許可されませんでした。");
-        break;
+        return QStringLiteral("キーリングの使用が許可されませんでした。");
     case Keyring::Outcome::TimedOut:
-        text = QStringLiteral(
+        return QStringLiteral(
             "キーリングが時間内に応答しませんでした（ロック解除の確認が開いたままかもしれません）。");
-        break;
     case Keyring::Outcome::Failed:
-        text = QStringLiteral("キーリングを読み書きできませんでした。");
         break;
     }
-    if (!reply.Detail.isEmpty())
-        text += QStringLiteral("\r\n") + reply.Detail;
-    return text;
+    return QStringLiteral("キーリングを読み書きできませんでした。");
 }
 
 ServiceSecrets::Done Refused(const QString& problem) {
@@ -148,7 +149,7 @@ ServiceSecrets::PasswordRead ServiceSecrets::Read(const QString& afid, int timeo
     if (reply.Kind == Keyring::Outcome::NotFound)
         return {};
     if (reply.Kind != Keyring::Outcome::Done)
-        return {QString(), Describe(reply)};
+        return {QString(), Describe(reply), reply.Kind};
     return {reply.Secret, QString()};
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "credentials/Keyring.h"
+
 #include <QString>
 #include <optional>
 
-class Keyring;
 class StoreDb;
 
 // Decides where the services' passwords live and reads, writes and moves them there: in the
@@ -21,6 +22,8 @@ public:
     struct PasswordRead {
         QString Password; // empty when none is stored or it could not be read
         QString Problem;  // why the keyring could not give it; empty otherwise
+        // The keyring's answer when it could not give the password; Done otherwise.
+        Keyring::Outcome Fault = Keyring::Outcome::Done;
     };
     struct Done {
         bool Ok = true;

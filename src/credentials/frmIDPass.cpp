@@ -177,9 +177,7 @@ void frmIDPass::FillLoginGrid() {
         const int gridRow = index + 1;
         msgList->setItem(gridRow, NameColumn, fixedCell(row.AFName));
         msgList->setItem(gridRow, IdColumn, cell(row.ID));
-        msgList->setItem(
-            gridRow, PasswordColumn,
-            cell(QString(static_cast<qsizetype>(row.Password.toUcs4().size()), QLatin1Char('*'))));
+        msgList->setItem(gridRow, PasswordColumn, cell(PasswordCell(row)));
         msgList->setItem(gridRow, KeyColumn, cell(row.AFID));
     }
     if (msgList->rowCount() > 1)
@@ -190,6 +188,19 @@ void frmIDPass::FillLoginGrid() {
         ShowKeyringProblem(QStringLiteral("パスワードをデスクトップのキーリングから読めませんでした。"),
                            readProblem);
     }
+}
+
+QString frmIDPass::PasswordCell(const ServiceLoginRow& row) {
+    // An empty cell would look like a password that was lost.
+    switch (row.PasswordUnread) {
+    case ServiceLoginRow::Unread::InKeyring:
+        return QStringLiteral("（キーリング）");
+    case ServiceLoginRow::Unread::KeyringUnavailable:
+        return QStringLiteral("（キーリングが使えません）");
+    case ServiceLoginRow::Unread::No:
+        break;
+    }
+    return QString(static_cast<qsizetype>(row.Password.toUcs4().size()), QLatin1Char('*'));
 }
 
 void frmIDPass::BeginEdit(int row, int column) {
@@ -228,14 +239,18 @@ void frmIDPass::StorePendingEdit() {
     txtInput->hide();
     txtInput->clear();
 
-    ServiceLogins::EditResult result = ServiceLogins::EditResult::NoSuchRow;
-    QString problem;
+    // An editor left empty on a password the keyring would not give is no wish to remove it.
+    if (column == PasswordColumn && typed.isEmpty() && row <= static_cast<int>(Rows.size()) &&
+        Rows[row - 1].PasswordUnread != ServiceLoginRow::Unread::No)
+        return;
+
+    std::optional<Failure<ServiceLogins::EditRefusal>> refused;
     try {
         Dialogs.SetWaitCursor(true);
-        result = Logins.StoreEdit(key,
-                                  column == PasswordColumn ? ServiceLogins::LoginField::Password
-                                                           : ServiceLogins::LoginField::ID,
-                                  typed, &problem);
+        refused = Logins.StoreEdit(key,
+                                   column == PasswordColumn ? ServiceLogins::LoginField::Password
+                                                            : ServiceLogins::LoginField::ID,
+                                   typed);
         Dialogs.SetWaitCursor(false);
     } catch (const StoreError& error) {
         Dialogs.SetWaitCursor(false);
@@ -244,16 +259,16 @@ void frmIDPass::StorePendingEdit() {
     FillLoginGrid();
     msgList->setFocus(Qt::OtherFocusReason);
 
-    if (result == ServiceLogins::EditResult::CannotHoldCharacter) {
+    if (refused && refused->Why == ServiceLogins::EditRefusal::CannotHoldCharacter) {
         Dialogs.ShowMessage(
             QStringLiteral("入力された文字の中に、登録できない文字（絵文字など）が含まれています。\r\n"
                            "登録されている内容は変更していません。"),
             QStringLiteral("入力文字の確認"), UserDialogs::Icon::Warning);
     }
-    if (result == ServiceLogins::EditResult::KeyringFailed) {
+    if (refused && refused->Why == ServiceLogins::EditRefusal::KeyringFailed) {
         ShowKeyringProblem(QStringLiteral("パスワードをデスクトップのキーリングに保存できませんでした。\r\n"
                                           "登録されている内容は変更していません。"),
-                           problem);
+                           refused->Message);
     }
 }
 

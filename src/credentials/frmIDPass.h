@@ -46,6 +46,9 @@ private:
     void StorePendingEdit();
     void ShowStoreError(const QString& detail);
     void ShowKeyringProblem(const QString& text, const QString& problem);
+    // What the password cell shows: stars for each character, or where the password is when the
+    // keyring would not give it.
+    static QString PasswordCell(const ServiceLoginRow& row);
 
     StoreDb& Store;
     UserDialogs& Dialogs;

@@ -10,7 +10,7 @@ QString LoginIdPrompt() {
         QStringLiteral("IDを入力してください。"),
         QString(),
         QStringLiteral("※ここで入力したIDは、今回ログインしたあとに破棄されます。"),
-        QStringLiteral("※ID・パスワード設定】にて設定すると、自動ログインできるようになります。"),
+        QStringLiteral("※【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"),
     }
         .join(QStringLiteral("\r\n"));
 }
@@ -26,6 +26,17 @@ QString PasswordPrompt() {
         QString(),
         QStringLiteral("※ここで入力したパスワードは、今回ログインしたあとに破棄されます。"),
         QStringLiteral("※【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"),
+    }
+        .join(QStringLiteral("\r\n"));
+}
+
+QString UnreadPasswordPrompt() {
+    return QStringList{
+        QStringLiteral("パスワードをデスクトップのキーリングから読めませんでした。"),
+        QStringLiteral("今回ログインに使うパスワードを入力してください。"),
+        QString(),
+        QStringLiteral("※ここで入力したパスワードは、今回ログインしたあとに破棄されます。"),
+        QStringLiteral("※キーリングのロックを解除すると、次からは自動ログインできます。"),
     }
         .join(QStringLiteral("\r\n"));
 }

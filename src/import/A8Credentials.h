@@ -9,6 +9,8 @@ namespace A8Credentials {
 QString LoginIdPrompt();
 QString LoginIdTitle();
 QString PasswordPrompt();
+// The same for a password that is set but lives in a keyring that would not give it.
+QString UnreadPasswordPrompt();
 QString PasswordTitle();
 
 } // namespace A8Credentials

@@ -61,14 +61,7 @@ A8Login::Result A8Login::Stop(BrowserSession& session, Result result) const {
 }
 
 bool A8Login::ReportOriginAllowed(const QString& origin) const {
-    if (WebOrigin::Matches(origin, Form.PageUrl))
-        return true;
-    const QString shown = WebOrigin::Of(origin);
-    for (const QString& listed : ReportOrigins) {
-        if (!shown.isEmpty() && WebOrigin::Of(listed) == shown)
-            return true;
-    }
-    return false;
+    return WebOrigin::Among(origin, Form.PageUrl, ReportOrigins);
 }
 
 A8Login::Result A8Login::DateOnPage(BrowserSession& session, const A8ReportDate::Found& found,
@@ -155,9 +148,7 @@ A8Login::Result A8Login::Run(const QString& loginId, const QString& password, co
     if (!targets)
         return Stop(*session, result);
     for (const QString& target : *targets) {
-        if (!WebOrigin::Matches(target, Form.PageUrl) &&
-            std::none_of(FormOrigins.begin(), FormOrigins.end(),
-                         [&](const QString& allowed) { return WebOrigin::Of(allowed) == target; })) {
+        if (!WebOrigin::Among(target, Form.PageUrl, FormOrigins)) {
             result.Problem = PageProblem::ForeignForm(target);
             return result;
         }
@@ -180,6 +171,7 @@ A8Login::Result A8Login::Run(const QString& loginId, const QString& password, co
     }
 
     status(OpeningText());
+    const int loadedBeforeSubmit = session->DocumentsLoaded();
     if (!session->SubmitLoginForm(names)) {
         result = Stop(*session, result);
         if (session->LastFailure() == BrowserFailure::NotFound)
@@ -194,7 +186,9 @@ A8Login::Result A8Login::Run(const QString& loginId, const QString& password, co
         session->WaitForPage({names, A8ReportDate::Label(), true}, PageTimeoutMs);
     if (!nextPage || !Pause())
         return Stop(*session, result);
-    if (!nextPage->Found && !nextPage->ContentLoaded) {
+    // An answer slower than the limit leaves the page that sent the form: it has loaded, but it
+    // is not the answer, and reading it as one would fail on a page that is going away.
+    if (!nextPage->Found && (!nextPage->ContentLoaded || session->DocumentsLoaded() <= loadedBeforeSubmit)) {
         result.Problem = PageProblem::NotLoaded(PageTimeoutMs);
         return result;
     }

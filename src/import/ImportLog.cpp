@@ -16,8 +16,15 @@ const QString Columns = QStringLiteral(
 
 const QStringList& ImportLog::ImportedTables() {
     static const QStringList tables{
-        QStringLiteral("TADMaster"),     QStringLiteral("TCategoryMaster"), QStringLiteral("TProgramMaster"),
-        QStringLiteral("TActionMaster"), QStringLiteral("TRewardMaster"),   QStringLiteral("TYMMaster"),
+        QStringLiteral("TADMaster"),
+        QStringLiteral("TCategoryMaster"),
+        QStringLiteral("TProgramMaster"),
+        QStringLiteral("TActionMaster"),
+        QStringLiteral("TRewardMaster"),
+        QStringLiteral("TYMMaster"),
+        // What the reports say about each program, beside the designed tables.
+        QStringLiteral("TProgramReportMaster"),
+        QStringLiteral("TReportDateMaster"),
     };
     return tables;
 }

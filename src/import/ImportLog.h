@@ -34,7 +34,7 @@ public:
     static QString FetchOrigin() { return QStringLiteral("fetch"); }
     static QString A8Service() { return QStringLiteral("a8net"); }
 
-    // The designed tables that an import writes, and so the ones its undo record covers.
+    // The tables that an import writes, and so the ones its undo record covers.
     static const QStringList& ImportedTables();
 
     explicit ImportLog(StoreDb& store);

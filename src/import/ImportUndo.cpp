@@ -12,6 +12,7 @@
 #include "store/UndoRecordApply.h"
 #include "store/UndoRecordLayout.h"
 
+#include <QDir>
 #include <QSqlQuery>
 
 namespace {
@@ -24,6 +25,8 @@ QString TableName(const QString& table) {
         {QStringLiteral("TActionMaster"), QStringLiteral("日別の実績")},
         {QStringLiteral("TRewardMaster"), QStringLiteral("報酬")},
         {QStringLiteral("TYMMaster"), QStringLiteral("期間")},
+        {QStringLiteral("TProgramReportMaster"), QStringLiteral("速報によるプログラムの状態")},
+        {QStringLiteral("TReportDateMaster"), QStringLiteral("速報の日付")},
     };
     return names.value(table, table);
 }
@@ -245,6 +248,11 @@ QList<std::pair<QString, QString>> ImportUndo::ProgramFiles(const UndoRecordLayo
 QString ImportUndo::RemoveDescriptionFiles(const QList<std::pair<QString, QString>>& programs) {
     // The programs left the store in the undo's own transaction, and nothing has added them since.
     const QStringList errors = DescriptionFiles::RemoveAll(AppFolder, programs);
+    // An advertiser's folder goes with its last file; rmdir leaves one that holds any.
+    for (const auto& [adId, proId] : programs) {
+        if (DescriptionFiles::IsPlainIdentifier(adId))
+            QDir(AppFolder + QStringLiteral("data")).rmdir(adId);
+    }
     if (errors.isEmpty())
         return QString();
     return QStringLiteral("説明文のファイルを削除できませんでした（データには影響ありません）。\r\n%1")

@@ -5,6 +5,7 @@
 #include "platform/Cp932Decoder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegularFile.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/Sha256.h"
 
 #include <QDir>
@@ -53,6 +54,8 @@ Result Accept(const QStringList& droppedPaths, const QString& programFolder) {
     const QString copyPath = ProgramFolder::ReportCopyPath(programFolder);
     QFile copy(copyPath + QStringLiteral(".part"));
     bool copied = copy.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // The system's reason of the first failure, said in Japanese (Qt's own text can be "unknown").
+    int copyErrno = copied ? 0 : errno;
     Cp932Decoder decoder;
     Sha256::Stream hash;
     ReportRecordCount count;
@@ -70,7 +73,10 @@ Result Accept(const QStringList& droppedPaths, const QString& programFolder) {
             return false;
         hash.Add(data, size);
         count.Add(data, size);
-        copied = copied && copy.write(data, size) == size;
+        if (copied && copy.write(data, size) != size) {
+            copied = false;
+            copyErrno = errno;
+        }
         return true;
     };
     const RegularFile::Result read = RegularFile::Stream(path, MaxReportBytes, take);
@@ -128,12 +134,18 @@ Result Accept(const QStringList& droppedPaths, const QString& programFolder) {
                 .arg(decoder.ErrorOffset() + 1),
             FileErrorTitle));
 
-    copied = copied && copy.flush();
-    const QString copyError = copy.errorString();
+    if (copied && !copy.flush()) {
+        copied = false;
+        copyErrno = errno;
+    }
     copy.close();
-    if (!copied || std::rename(QFile::encodeName(copy.fileName()).constData(),
-                               QFile::encodeName(copyPath).constData()) != 0) {
-        const QString reason = copied ? QString::fromLocal8Bit(std::strerror(errno)) : copyError;
+    if (copied && std::rename(QFile::encodeName(copy.fileName()).constData(),
+                              QFile::encodeName(copyPath).constData()) != 0) {
+        copied = false;
+        copyErrno = errno;
+    }
+    if (!copied) {
+        const QString reason = SafeFileWriter::DescribeFailure(copyPath, copyErrno != 0 ? copyErrno : EIO);
         QFile::remove(copy.fileName());
         return Refusal(Outcome::CannotCopy,
                        QStringLiteral("ファイルを %1 にコピーできません。\r\n%2")

@@ -6,6 +6,7 @@
 #include "import/A8LoginMessage.h"
 #include "import/ImportLog.h"
 #include "import/MonthRule.h"
+#include "import/ReportCopyGuard.h"
 #include "import/ReportImportJob.h"
 #include "platform/HalfWidthSpaces.h"
 #include "platform/ProgramFolder.h"
@@ -59,6 +60,12 @@ ReportFetch::Result ReportFetch::Failed(const QString& message, const QString& r
     return result;
 }
 
+QString ReportFetch::MissingLoginText() {
+    // The main window shows it, whose button is 【ID・パスワード管理】.
+    return QStringLiteral("ID・パスワードが設定されていません。\r\n"
+                          "【ID・パスワード管理】にて設定すると、自動ログインできるようになります。");
+}
+
 void ReportFetch::Cancel() {
     Cancelled = true;
     if (Login)
@@ -83,9 +90,7 @@ ReportFetch::Result ReportFetch::Run() {
     const QString loginId = HalfWidthSpaces::Trim(stored.LoginId);
     const QString password = HalfWidthSpaces::Trim(stored.Password);
     if (loginId.isEmpty() || password.isEmpty())
-        return Failed(
-            QStringLiteral("ID・パスワードが設定されていません。\r\n"
-                           "【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
+        return Failed(MissingLoginText());
 
     // Made 0700; removed on every end of the run, and by a later run after a kill.
     RunFolder received(QStringLiteral("perukion-fetch"));
@@ -179,6 +184,7 @@ qint64 ReportFetch::MonthTotal(const QString& ymid) {
 ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& reportDate) {
     Result result;
     result.ReportDate = reportDate;
+    ReportCopyGuard reportCopy(AppFolder);
     ReportImportJob job(Store, AppFolder, AppSettings.KeptUndoImports, ImportLog::FetchOrigin(), Now);
     const ReportDrop::Result dropped = job.Accept({path});
     if (dropped.Kind != ReportDrop::Outcome::Accepted) {
@@ -210,6 +216,7 @@ ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& 
         result.What = FetchLog::Outcome::Refused;
         return result;
     }
+    reportCopy.Keep();
     result.What = FetchLog::Outcome::Imported;
     result.MonthName = MonthRule::PeriodName(ymid, false);
     try {

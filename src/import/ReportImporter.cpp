@@ -2,6 +2,7 @@
 
 #include "import/A8ReportFormat.h"
 #include "import/MonthRule.h"
+#include "import/ProgramReportWriter.h"
 #include "import/ReportCells.h"
 #include "import/ReportWriter.h"
 #include "store/KeptSums.h"
@@ -80,6 +81,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, ReportReco
         writer.AddPeriods();
         writer.ReadEarliestPeriod();
         KeptSums sums(Store, reportDate, {periods.ReportMonth, periods.PreviousMonth}, periods.MonthBefore);
+        ProgramReportWriter reported(Store, reportDate);
         // Each record is checked, gets its new program's description file, then its rows; the first
         // that cannot be imported ends the loop with the records before it written.
         std::optional<QString> problem;
@@ -96,6 +98,7 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, ReportReco
             if (problem)
                 break;
             writer.AddRecord(values, figures);
+            reported.Note(values);
             ++result.Imported;
         }
         const std::optional<QString> unread = problem ? std::nullopt : records.Problem();
@@ -103,6 +106,9 @@ ReportImporter::Result ReportImporter::Run(const QString& reportDate, ReportReco
         writer.StartMakingFilesDurable();
         writer.RememberIds();
         sums.Finish();
+        // Only a report read to its end says what each program is now.
+        if (!problem && !unread)
+            reported.Finish();
         if (OnCommit)
             OnCommit(result.Imported);
         writer.MakeFilesDurable();

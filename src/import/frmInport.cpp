@@ -54,17 +54,22 @@ QLabel* MakeCaption(QWidget* parent, const QString& name, const QString& text, c
     return label;
 }
 
+// What to do once the file is in: step 4.
+QString SetFileHint() {
+    return QStringLiteral("【CSVファイルのセット】を押して、データをセットしてください。");
+}
+
 } // namespace
 
-frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& settings, UserDialogs& dialogs,
-                     BrowserFactory& browsers, Keyring& keyring, std::function<void(QWidget*)> openLoginTable,
+frmInport::frmInport(const WindowContext& context, std::function<void(QWidget*)> openLoginTable,
                      QWidget* parent)
-    : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), AppSettings(settings),
-      Dialogs(dialogs), Secrets(keyring), OpenLoginTable(std::move(openLoginTable)),
-      Job(store, AppFolder, settings.KeptUndoImports, ImportLog::WindowOrigin()),
-      Login(browsers, A8Form(settings), settings.PageTimeoutMs, settings.PageSettleMs,
-            settings.A8ReportOrigins, settings.FormOrigins.value(AffiliateServices::A8())),
-      Downloads(browsers, settings, AppFolder) {
+    : QDialog(parent), Store(context.Store), AppFolder(context.ProgramFolder),
+      AppSettings(context.AppSettings), Dialogs(context.Dialogs), Secrets(context.Secrets), Now(context.Now),
+      OpenLoginTable(std::move(openLoginTable)),
+      Job(Store, AppFolder, AppSettings.KeptUndoImports, ImportLog::WindowOrigin(), Now),
+      Login(context.Browsers, A8Form(AppSettings), AppSettings.PageTimeoutMs, AppSettings.PageSettleMs,
+            AppSettings.A8ReportOrigins, AppSettings.FormOrigins.value(AffiliateServices::A8())),
+      Downloads(context.Browsers, AppSettings, AppFolder) {
     setObjectName(QStringLiteral("frmInport"));
     setWindowTitle(QStringLiteral("データの読込み"));
     setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
@@ -107,7 +112,7 @@ frmInport::frmInport(StoreDb& store, QString programFolder, const Settings& sett
     DesignControls::SetForeColor(lblReportDay, Red);
     // Beside the date, in the free band between the captions of steps 2 and 3.
     cmdInputDate = DesignControls::MakeButton(this, QStringLiteral("cmdInputDate"),
-                                              QStringLiteral("日付を入力"), {6360, 3255, 1695, 345});
+                                              QStringLiteral("日付を入力"), {6360, 3255, 1695, 315});
     free(1, QStringLiteral("３．↓のエリアに、ダウンロードしたファイルをドラッグドロップします。"),
          {720, 3600, 7695, 375});
 
@@ -188,7 +193,7 @@ void frmInport::ShowAcceptedPath(const QString& path) {
 }
 
 void frmInport::cmdInputDate_Click() {
-    const QDate today = QDate::currentDate();
+    const QDate today = Now().date();
     const std::optional<QString> typed =
         Dialogs.AskText(QStringLiteral("レポートの日付を yyyy/mm/dd の形で入力してください。\r\n"
                                        "この日付にデータをセットします。"),
@@ -204,8 +209,11 @@ void frmInport::cmdInputDate_Click() {
     }
     ReportDate = *checked.Date;
     ShowReportDay(QStringLiteral("%1（手入力）").arg(ReportDate));
-    ShowState(QStringLiteral("日付を %1 にしました。ダウンロードしたファイルをドロップしてください。")
-                  .arg(ReportDate));
+    // A file dropped before the date needs no second asking.
+    ShowState(Accepted.Kind == ReportDrop::Outcome::Accepted
+                  ? QStringLiteral("日付を %1 にしました。%2").arg(ReportDate, SetFileHint())
+                  : QStringLiteral("日付を %1 にしました。ダウンロードしたファイルをドロップしてください。")
+                        .arg(ReportDate));
 }
 
 void frmInport::cmdIDPass_Click() {
@@ -236,12 +244,14 @@ void frmInport::cmdOpenA8_Click() {
         loginId = HalfWidthSpaces::Trim(
             Dialogs.AskText(A8Credentials::LoginIdPrompt(), A8Credentials::LoginIdTitle())
                 .value_or(QString()));
+    // A password that is set but locked away is not said to be missing.
     if (password.isEmpty())
-        password =
-            HalfWidthSpaces::Trim(Dialogs
-                                      .AskText(A8Credentials::PasswordPrompt(),
-                                               A8Credentials::PasswordTitle(), UserDialogs::Echo::Password)
-                                      .value_or(QString()));
+        password = HalfWidthSpaces::Trim(
+            Dialogs
+                .AskText(credentials.PasswordProblem.isEmpty() ? A8Credentials::PasswordPrompt()
+                                                               : A8Credentials::UnreadPasswordPrompt(),
+                         A8Credentials::PasswordTitle(), UserDialogs::Echo::Password)
+                .value_or(QString()));
     if (loginId.isEmpty() || password.isEmpty()) {
         Dialogs.ShowMessage(QStringLiteral("ID・パスワードが設定されていません。"),
                             QStringLiteral("ログイン情報の未設定"), UserDialogs::Icon::Warning);
@@ -284,16 +294,23 @@ void frmInport::ShowLoginResult(const A8Login::Result& result) {
     switch (result.Kind) {
     case A8Login::Outcome::Cancelled:
         return;
-    case A8Login::Outcome::NoBrowser:
+    case A8Login::Outcome::NoBrowser: {
         ShowState(InitialState);
-        Dialogs.OpenUrl(A8Form(AppSettings).PageUrl);
+        const QString page = A8Form(AppSettings).PageUrl;
+        // Said opened only when the desktop took the page; otherwise its address, to open by hand.
+        const QString opened =
+            Dialogs.OpenUrl(page)
+                ? QStringLiteral("いつものブラウザでA8ネットのページを開きましたので、ログインしてください。")
+                : QStringLiteral("いつものブラウザでA8ネットのページを開けませんでした。次のページを開いて、"
+                                 "ログインしてください。\r\n%1")
+                      .arg(page);
         Dialogs.ShowMessage(
             QStringLiteral("ブラウザを起動できないため、ログインIDとパスワードを入力できませんでした。\r\n"
-                           "いつものブラウザでA8ネットのページを開きましたので、ログインしてください。"
-                           "\r\n%1\r\n%2")
-                .arg(DateByHandHint(), result.Error),
+                           "%1\r\n%2\r\n%3")
+                .arg(opened, DateByHandHint(), result.Error),
             QStringLiteral("速報ダウンロード"), UserDialogs::Icon::Warning);
         return;
+    }
     case A8Login::Outcome::LoginRefused:
         ShowState(A8LoginMessage::Text(result, AppSettings));
         return;
@@ -332,6 +349,9 @@ bool frmInport::AcceptReportFile(const QStringList& paths) {
     case ReportDrop::Outcome::Accepted:
         Accepted = dropped;
         ShowAcceptedPath(dropped.Path);
+        // The state no longer asks for a file once one is in.
+        ShowState(QStringLiteral("ファイルを受け取りました: %1\r\n%2")
+                      .arg(QFileInfo(dropped.Path).fileName(), SetFileHint()));
         return true;
     case ReportDrop::Outcome::NotCsv:
     case ReportDrop::Outcome::WrongFormat:
@@ -359,8 +379,8 @@ void frmInport::TakeDownloadedFile(const QString& path) {
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         return;
     if (AcceptReportFile({path}))
-        ShowState(
-            QStringLiteral("ダウンロードされたファイルを受け取りました: %1").arg(QFileInfo(path).fileName()));
+        ShowState(QStringLiteral("ダウンロードされたファイルを受け取りました: %1\r\n%2")
+                      .arg(QFileInfo(path).fileName(), SetFileHint()));
 }
 
 void frmInport::cmdDataInport_Click() {

@@ -3,6 +3,7 @@
 #include "import/A8Login.h"
 #include "import/ReportDownloads.h"
 #include "import/ReportImportJob.h"
+#include "program/WindowContext.h"
 
 #include <QDialog>
 #include <array>
@@ -25,8 +26,7 @@ class frmInport : public QDialog {
 
 public:
     // openLoginTable shows the login table modally over the window it is given.
-    frmInport(StoreDb& store, QString programFolder, const Settings& settings, UserDialogs& dialogs,
-              BrowserFactory& browsers, Keyring& keyring, std::function<void(QWidget*)> openLoginTable,
+    frmInport(const WindowContext& context, std::function<void(QWidget*)> openLoginTable,
               QWidget* parent = nullptr);
 
     // lblFree(0) to lblFree(6), objectNames "lblFree_0" to "lblFree_6".
@@ -83,6 +83,7 @@ private:
     const Settings& AppSettings;
     UserDialogs& Dialogs;
     Keyring& Secrets;
+    Clock Now;
     std::function<void(QWidget*)> OpenLoginTable;
     ReportImportJob Job;
     A8Login Login;

@@ -20,7 +20,6 @@ namespace {
 // of KWallet when it offers one), and KWallet's own, which QtKeychain prefers on Plasma.
 const char* const KeyringBusNames[] = {"org.freedesktop.secrets", "org.kde.kwalletd5"};
 const QString SecretsName = QStringLiteral("org.freedesktop.secrets");
-const QString LockedText = QStringLiteral("キーリングのロックが解除されていません。");
 
 // QtKeychain's libsecret backend finds only unlocked items and answers "not found" for a locked
 // one; the Secret Service itself tells them apart. Its items carry these attributes.
@@ -144,7 +143,7 @@ Keyring::Reply SecretServiceKeyring::Read(const QString& key, int timeoutMs) {
     job->setKey(key);
     reply = RunJob(job, timeoutMs);
     if (reply.Kind == Outcome::NotFound && HasLockedItem(key))
-        reply = {Outcome::Denied, QString(), LockedText};
+        reply = {Outcome::Locked, QString(), QString()};
     return reply;
 }
 
@@ -157,7 +156,7 @@ Keyring::Reply SecretServiceKeyring::Write(const QString& key, const QString& se
     job->setTextData(secret);
     reply = RunJob(job, timeoutMs);
     if (reply.Kind != Outcome::Done && reply.Kind != Outcome::TimedOut && DefaultCollectionLocked())
-        reply = {Outcome::Denied, QString(), LockedText};
+        reply = {Outcome::Locked, QString(), QString()};
     return reply;
 }
 
@@ -169,6 +168,6 @@ Keyring::Reply SecretServiceKeyring::Remove(const QString& key, int timeoutMs) {
     job->setKey(key);
     reply = RunJob(job, timeoutMs);
     if (reply.Kind == Outcome::NotFound)
-        reply = HasLockedItem(key) ? Reply{Outcome::Denied, QString(), LockedText} : Reply{};
+        reply = HasLockedItem(key) ? Reply{Outcome::Locked, QString(), QString()} : Reply{};
     return reply;
 }

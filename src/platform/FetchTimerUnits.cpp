@@ -72,13 +72,17 @@ std::optional<QString> ServiceText(const QString& toolPath, const QString& progr
             return std::nullopt;
         words << *quoted;
     }
+    // Once the package is removed, systemd skips the runs instead of failing them twice a day.
+    QString condition = toolPath;
+    condition.replace(u'%', QStringLiteral("%%"));
     return QStringLiteral("[Unit]\n"
                           "Description=ペルキオン: A8ネットの速報の取込み\n"
+                          "ConditionPathExists=%1\n"
                           "\n"
                           "[Service]\n"
                           "Type=oneshot\n"
-                          "ExecStart=%1\n")
-        .arg(words.join(u' '));
+                          "ExecStart=%2\n")
+        .arg(condition, words.join(u' '));
 }
 
 QString TimerText(const QTime& time) {

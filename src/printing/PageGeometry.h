@@ -25,6 +25,10 @@ struct PageGeometry {
     int pageCount = 0;
     // The true printable width, before the right margin is raised: the preview canvas covers it.
     int canvasWidth = 0;
+    // Set by the renderer for a grid: the rows' drop below headings of several lines, and how many
+    // pages the columns take across (each band of columns on pages of its own).
+    int headingRise = 0;
+    int columnBands = 1;
 
     static constexpr int MinimumRightMargin = 567;
     static constexpr int HeaderTop = 500;

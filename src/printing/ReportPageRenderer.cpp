@@ -7,14 +7,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+#include <cmath>
 
 namespace {
 
 constexpr int TwipsPerPoint = 20;
 const QColor GuideLineColour(0, 255, 255);
-const QColor CoverColour(255, 255, 255);
-// Below the name's line the cover reaches into the next row, which is drawn over it.
-constexpr int CoverExtraDepth = 250;
 
 // In twips the pixel size of a font is its point size × 20, whatever the device.
 QFont PageFont(const QString& name, int points, bool emphasised) {
@@ -38,7 +36,12 @@ public:
             DrawAt(right - Metrics.horizontalAdvance(text), top, text);
     }
     double Width(const QString& text) const { return Metrics.horizontalAdvance(text); }
-    double LineHeight() const { return Metrics.height(); }
+    double LineSpacing() const { return Metrics.lineSpacing(); }
+    // The text as it fits the width: whole, or cut with "…" so that the cut shows.
+    QString Fitted(const QString& text, double width) const {
+        return Metrics.horizontalAdvance(text) <= width ? text
+                                                        : Metrics.elidedText(text, Qt::ElideRight, width);
+    }
 
 private:
     QPainter& Painter;
@@ -55,12 +58,82 @@ bool ReportPageRenderer::CanRender(const PageGeometry& geometry, int page) const
     return !FontName.isEmpty() && page >= 1 && page <= geometry.pageCount;
 }
 
+ColumnLayout ReportPageRenderer::Layout(int printWidth) const {
+    const QFontMetricsF metrics(PageFont(FontName, BodyPoints, false));
+    return ColumnLayout::For(Grid, Columns, printWidth,
+                             [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
+}
+
+QStringList ReportPageRenderer::HeadingLines(const QString& text, double width) const {
+    const QFontMetricsF metrics(PageFont(FontName, BodyPoints, false));
+    QStringList lines;
+    QString line;
+    for (const QChar character : text) {
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + character) > width) {
+            // At a space when the line has one, so that a word stays whole.
+            const qsizetype space = line.lastIndexOf(u' ');
+            if (space > 0) {
+                lines << line.left(space);
+                line = line.mid(space + 1);
+            } else {
+                lines << line;
+                line.clear();
+            }
+        }
+        // A line never begins with the space it was broken at.
+        if (!line.isEmpty() || character != u' ')
+            line += character;
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
+}
+
+int ReportPageRenderer::HeadingRise(const ColumnLayout& layout) const {
+    if (FontName.isEmpty())
+        return 0;
+    qsizetype most = 1;
+    for (int column = 0; column <= layout.LastDrawnColumn; ++column)
+        most = std::max(most, HeadingLines(Grid.Text(0, column), HeadingRoom(layout, column)).size());
+    const QFontMetricsF metrics(PageFont(FontName, BodyPoints, false));
+    return static_cast<int>(std::ceil((most - 1) * metrics.lineSpacing()));
+}
+
+double ReportPageRenderer::HeadingRoom(const ColumnLayout& layout, int column) {
+    return layout.Widths.value(column) - (column == 0 ? 0 : ColumnLayout::TextGap);
+}
+
+PageGeometry ReportPageRenderer::Paginate(PageGeometry geometry, int dataRows) const {
+    if (FontName.isEmpty())
+        return geometry;
+    const ColumnLayout layout = Layout(geometry.printWidth);
+    geometry.headingRise = HeadingRise(layout);
+    geometry.columnBands = layout.BandCount();
+    geometry.rowsPerPage =
+        (geometry.printHeight - PageGeometry::HeaderTop - geometry.headingRise - PageGeometry::RowPitch) /
+        PageGeometry::RowPitch;
+    geometry.pageCount = PageGeometry::PageCountFor(dataRows, geometry.rowsPerPage) * geometry.columnBands;
+    return geometry;
+}
+
 bool ReportPageRenderer::RenderPage(QPainter& painter, QSizeF dotsPerInch, const PageGeometry& geometry,
                                     int page, const QColor& textColour) const {
     if (!CanRender(geometry, page))
         return false;
-    const ColumnLayout columns = ColumnLayout::For(Grid, Columns, geometry.printWidth);
+    const ColumnLayout columns = Layout(geometry.printWidth);
     const int indent = ColumnLayout::Indent;
+    // Pages in reading order: across the bands of columns, then down to the next rows.
+    const int bands = std::max(1, geometry.columnBands);
+    const int band = (page - 1) % bands;
+    const int rowPage = (page - 1) / bands;
+    const QVector<int> right = columns.RightEdges(band);
+    QList<int> drawn;
+    if (columns.LastDrawnColumn >= 0)
+        drawn << 0;
+    if (band < columns.Bands.size()) {
+        for (int column = columns.Bands[band].First; column <= columns.Bands[band].Last; ++column)
+            drawn << column;
+    }
 
     painter.save();
     painter.scale(dotsPerInch.width() / 1440.0, dotsPerInch.height() / 1440.0);
@@ -77,37 +150,46 @@ bool ReportPageRenderer::RenderPage(QPainter& painter, QSizeF dotsPerInch, const
     }
 
     TextPen body(painter, PageFont(FontName, BodyPoints, false));
-    for (int column = 0; column < Grid.ColumnCount(); ++column) {
-        if (column == 0)
-            body.DrawAt(indent, PageGeometry::HeaderTop, Grid.Text(0, 0));
-        else
-            body.DrawRightAligned(indent + columns.colRight[column], PageGeometry::HeaderTop,
-                                  Grid.Text(0, column));
+    // Headings too wide for their column wrap within it, their last lines on one level.
+    const int rise = HeadingRise(columns);
+    const int headingLines = 1 + static_cast<int>(std::lround(rise / body.LineSpacing()));
+    for (const int column : drawn) {
+        const QStringList lines = HeadingLines(Grid.Text(0, column), HeadingRoom(columns, column));
+        double top = PageGeometry::HeaderTop + (headingLines - lines.size()) * body.LineSpacing();
+        for (const QString& line : lines) {
+            if (column == 0)
+                body.DrawAt(indent, top, line);
+            else
+                body.DrawRightAligned(indent + right[column], top, line);
+            top += body.LineSpacing();
+        }
     }
 
     QPen guidePen(GuideLineColour);
     guidePen.setCosmetic(true);
     guidePen.setWidth(1);
-    const int last = columns.LastDrawnColumn;
-    const int firstRow = (page - 1) * geometry.rowsPerPage + 1;
-    int y = PageGeometry::HeaderTop;
-    for (int row = firstRow, onPage = 1; last >= 0 && row < Grid.RowCount() && onPage <= geometry.rowsPerPage;
-         ++row, ++onPage) {
+    const int lastRight = drawn.isEmpty() ? 0 : right[drawn.last()];
+    const int firstRow = rowPage * geometry.rowsPerPage + 1;
+    int y = PageGeometry::HeaderTop + rise;
+    for (int row = firstRow, onPage = 1;
+         !drawn.isEmpty() && row < Grid.RowCount() && onPage <= geometry.rowsPerPage; ++row, ++onPage) {
         y += PageGeometry::RowPitch;
-        body.DrawAt(indent, y, Grid.Text(row, 0));
-        if (last >= 1) {
-            // Hides whatever part of a long name ran past its column.
-            const QPointF from(indent + columns.colRight[0], y);
-            const QPointF to(geometry.paperWidth, y + body.LineHeight() + CoverExtraDepth);
-            painter.fillRect(QRectF(from, to), CoverColour);
+        for (const int column : drawn) {
+            const QString& text = Grid.Text(row, column);
+            if (column == 0) {
+                body.DrawAt(indent, y, body.Fitted(text, columns.Widths[0] - ColumnLayout::TextGap));
+                continue;
+            }
+            // A figure's column is as wide as its widest figure: only a text is ever cut.
+            const bool figure = ReportGrid::IsFigure(Grid.Kind(column));
+            body.DrawRightAligned(indent + right[column], y,
+                                  figure ? text : body.Fitted(text, HeadingRoom(columns, column)));
         }
-        for (int column = 1; column <= last; ++column)
-            body.DrawRightAligned(indent + columns.colRight[column], y, Grid.Text(row, column));
         if (onPage % 5 == 1) {
             const QPen textPen = painter.pen();
             painter.setPen(guidePen);
             const int lineY = y - GuideLineRise;
-            painter.drawLine(QPointF(indent, lineY), QPointF(indent + columns.colRight[last], lineY));
+            painter.drawLine(QPointF(indent, lineY), QPointF(indent + lastRight, lineY));
             painter.setPen(textPen);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/ColumnLayout.h"
 #include "printing/PageGeometry.h"
 #include "printing/PageTitles.h"
 #include "reports/ViewShape.h"
@@ -7,6 +8,7 @@
 #include <QColor>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class ReportGrid;
@@ -20,6 +22,10 @@ public:
     // False when nothing would be drawn: no font chosen, or a page outside 1 to pageCount.
     bool CanRender(const PageGeometry& geometry, int page) const;
 
+    // The page measured for the grid's rows, as this renderer lays them out: the heading's height,
+    // the bands of columns that continue on following pages, the rows a page holds and the pages.
+    PageGeometry Paginate(PageGeometry geometry, int dataRows) const;
+
     // The painter's origin is the printable area's corner; dotsPerInch is the device's resolution.
     // Returns whether anything was drawn.
     bool RenderPage(QPainter& painter, QSizeF dotsPerInch, const PageGeometry& geometry, int page,
@@ -31,6 +37,11 @@ public:
     static constexpr int BodyPoints = 9;
 
 private:
+    ColumnLayout Layout(int printWidth) const;
+    QStringList HeadingLines(const QString& text, double width) const;
+    int HeadingRise(const ColumnLayout& layout) const;
+    static double HeadingRoom(const ColumnLayout& layout, int column);
+
     const ReportGrid& Grid;
     PageTitles Titles;
     QString FontName;

@@ -48,8 +48,10 @@ std::optional<PageGeometry> ReportPrintJob::SetUpPage(QPrinter& printer) const {
 }
 
 void ReportPrintJob::Paginate(PageGeometry& geometry) const {
+    geometry =
+        ReportPageRenderer(Grid, Titles, Choices.FontName, Columns).Paginate(geometry, Grid.RowCount() - 1);
     if (HeadingsWhenEmpty && geometry.pageCount == 0 && geometry.rowsPerPage > 0)
-        geometry.pageCount = 1;
+        geometry.pageCount = geometry.columnBands;
 }
 
 ReportPrintJob::Outcome ReportPrintJob::Print(QPrinter& printer, int firstPage, int lastPage) const {

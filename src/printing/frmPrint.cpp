@@ -201,9 +201,11 @@ std::optional<PageGeometry> frmPrint::SetUpPage() {
     picPaper->setGeometry(0, 0, Twips::ToPixels(qRound(sheet->width())),
                           Twips::ToPixels(qRound(sheet->height())));
 
-    const auto geometry = PageSetup::SetUpPage(*Printer, choices, Grid.RowCount() - 1);
+    auto geometry = PageSetup::SetUpPage(*Printer, choices, Grid.RowCount() - 1);
     if (!geometry)
         return std::nullopt;
+    geometry =
+        ReportPageRenderer(Grid, Titles, choices.FontName, Columns).Paginate(*geometry, Grid.RowCount() - 1);
     CurrentGeometry = *geometry;
     picInner->Clear();
     // The canvas covers the true printable area, even where the table keeps a wider right margin.

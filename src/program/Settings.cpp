@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -58,6 +59,14 @@ Settings Settings::Load(const QString& programFolder) {
             *value = static_cast<int>(std::min<qlonglong>(count, 1000));
     }
     settings.A8ReportOrigins = OriginList(ini.value(QStringLiteral("A8/ReportOrigins")));
+    // A count that is no positive number keeps its default; ten years is far beyond any report.
+    for (const auto& [key, value] : {std::pair{"Endings/Days", &settings.Endings.Days},
+                                     std::pair{"Endings/EarnedDays", &settings.Endings.EarnedDays},
+                                     std::pair{"Endings/MissingReports", &settings.Endings.MissingReports}}) {
+        const qlonglong number = ini.value(QString::fromLatin1(key)).toLongLong(&numeric);
+        if (numeric && number > 0)
+            *value = static_cast<int>(std::min<qlonglong>(number, 3660));
+    }
     const QString link = ini.value(QStringLiteral("A8/DownloadLink")).toString().simplified();
     if (!link.isEmpty())
         settings.A8DownloadLink = link;

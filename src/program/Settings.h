@@ -13,6 +13,15 @@ struct LoginForm {
     QString PasswordField;
 };
 
+// When a program's ending or change is worth telling ([Endings] in perukion.ini): a 終了日 within
+// Days after the newest report date, and a program that earned within EarnedDays and is missing
+// from the MissingReports newest reports.
+struct EndingRules {
+    int Days = 14;
+    int EarnedDays = 90;
+    int MissingReports = 3;
+};
+
 // Built-in defaults, each overridable in the optional perukion.ini of the program folder,
 // so that a user can follow a service that renames its fields without a new build.
 class Settings {
@@ -47,6 +56,7 @@ public:
     // The text of the link on the page after the A8 login that downloads the quick report
     // ([A8] DownloadLink), which the daily fetch follows.
     QString A8DownloadLink = QStringLiteral("速報ダウンロード");
+    EndingRules Endings;
 
     // Sites besides a login page's own that its login may talk to while it runs ([Login_x]
     // FormOrigins, separated by commas or spaces), by service key. None by default.

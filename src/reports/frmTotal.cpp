@@ -53,9 +53,9 @@ void SetHeight(QWidget* control, int twips) {
 } // namespace
 
 frmTotal::frmTotal(StoreDb& store, QString programFolder, UserDialogs& dialogs, PrintOpener openPrint,
-                   QWidget* parent)
+                   WindowOpener openEndings, QWidget* parent)
     : QDialog(parent), Store(store), AppFolder(std::move(programFolder)), Dialogs(dialogs),
-      OpenPrint(std::move(openPrint)), Wheel(new WheelHook(this)) {
+      OpenPrint(std::move(openPrint)), OpenEndings(std::move(openEndings)), Wheel(new WheelHook(this)) {
     setObjectName(QStringLiteral("frmTotal"));
     setWindowTitle(QStringLiteral("売上レポート"));
     setWindowFlags(Qt::Dialog | DesignControls::SizableFrameHints);
@@ -80,6 +80,10 @@ void frmTotal::CreateControls() {
                                           {7875, 120, 780, 375});
     cmdExport = DesignControls::MakeButton(this, QStringLiteral("cmdExport"),
                                            QStringLiteral("ファイルに保存"), {8715, 120, 1260, 375});
+    // Beyond the design, in the free band between the top row and the period list.
+    cmdEndings = DesignControls::MakeButton(this, QStringLiteral("cmdEndings"),
+                                            QStringLiteral("終了・変更のお知らせ"), {120, 540, 2535, 375});
+    cmdEndings->setEnabled(static_cast<bool>(OpenEndings));
     Label1 = DesignControls::MakeLabel(
         this, QStringLiteral("Label1"),
         QStringLiteral("※広告名をクリックすると、最下部に詳細が表示されます。"), {2640, 240, 5175, 255});
@@ -108,8 +112,8 @@ void frmTotal::CreateControls() {
     ControlAccess::Name(lstDay, QStringLiteral("月の合計・広告ごとの合計と日付の一覧"));
     ControlAccess::Name(txtURL, QStringLiteral("広告のURL"));
     ControlAccess::Name(txtData, QStringLiteral("広告の詳細"));
-    ControlAccess::SetTabOrder(
-        this, {cmdUnload, cmdPrint, cmdChart, cmdExport, cboYM, lstDay, msgList, cmdURL, txtURL, txtData});
+    ControlAccess::SetTabOrder(this, {cmdUnload, cmdPrint, cmdChart, cmdExport, cmdEndings, cboYM, lstDay,
+                                      msgList, cmdURL, txtURL, txtData});
 
     // The focus follows the mouse onto the grid and the list, so the wheel turns what it is over.
     for (QWidget* surface : {msgList->viewport(), lstDay->viewport()}) {
@@ -121,6 +125,7 @@ void frmTotal::CreateControls() {
     connect(cmdPrint, &QPushButton::clicked, this, &frmTotal::cmdPrint_Click);
     connect(cmdChart, &QPushButton::clicked, this, &frmTotal::cmdChart_Click);
     connect(cmdExport, &QPushButton::clicked, this, &frmTotal::cmdExport_Click);
+    connect(cmdEndings, &QPushButton::clicked, this, [this] { OpenEndings(this); });
     connect(cmdURL, &QPushButton::clicked, this, &frmTotal::cmdURL_Click);
     connect(cboYM, &QComboBox::currentIndexChanged, this, &frmTotal::cboYM_Click);
     connect(lstDay, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -226,9 +231,17 @@ void frmTotal::ShowView(ViewChoice choice) {
     try {
         ReportGrid grid = Shown.Build(Store, GridWidth());
         const ReportGrid::Notice notice = grid.NoticeKind;
+        bool any = false;
+        for (int row = 1; row < grid.RowCount() && !any; ++row)
+            any = !grid.Text(row, 0).isEmpty();
         msgList->ShowGrid(std::move(grid));
         msgList->setAccessibleName(ShownTitle());
         SetDataNotice(notice);
+        // An empty grid says why, in the notice's place.
+        if (!any && !Shown.View->EmptyText.isEmpty()) {
+            DesignControls::SetForeColor(lblEx, QColor(0, 0, 255));
+            lblEx->setText(Shown.View->EmptyText);
+        }
         if (Chart && Chart->isVisible())
             Chart->ShowView(msgList->Grid(), ShownTitle(), Shown.Chart(msgList->Grid()));
     } catch (const StoreError& error) {

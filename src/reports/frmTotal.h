@@ -31,8 +31,11 @@ public:
     using PrintOpener = std::function<void(QWidget* parent, const ReportGrid& grid, QString periodText,
                                            QString dayText, PrintColumns columns)>;
 
+    // Opens the window of endings and changes over this one; without one cmdEndings stays disabled.
+    using WindowOpener = std::function<void(QWidget* parent)>;
+
     frmTotal(StoreDb& store, QString programFolder, UserDialogs& dialogs, PrintOpener openPrint,
-             QWidget* parent = nullptr);
+             WindowOpener openEndings = {}, QWidget* parent = nullptr);
     ~frmTotal() override;
 
     void SetDataNotice(ReportGrid::Notice kind);
@@ -44,6 +47,7 @@ public:
     QPushButton* cmdPrint;
     QPushButton* cmdChart;
     QPushButton* cmdExport;
+    QPushButton* cmdEndings;
     QLabel* Label1;
     QLabel* lblEx;
     QComboBox* cboYM;
@@ -79,6 +83,7 @@ private:
     QString AppFolder;
     UserDialogs& Dialogs;
     PrintOpener OpenPrint;
+    WindowOpener OpenEndings;
     WheelHook* Wheel;
     frmChart* Chart = nullptr; // made at the first press of cmdChart
     ViewChoice Shown;          // the view in msgList

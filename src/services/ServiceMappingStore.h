@@ -2,6 +2,7 @@
 
 #include "services/ServiceMapping.h"
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 

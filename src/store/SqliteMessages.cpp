@@ -52,7 +52,15 @@ int CodeOf(const QSqlError& error) {
 
 QString Text(int resultCode, const QString& rawText) {
     const QString detail = rawText.simplified();
-    const QString sentence = Describe(resultCode);
+    // A sum past the 64-bit range, or a figure past the 32-bit range that the windows show: the
+    // figures, not the store, are at fault.
+    const bool tooLarge = detail.contains(QStringLiteral("integer overflow")) ||
+                          (detail.contains(QStringLiteral("CHECK constraint failed")) &&
+                           detail.contains(QStringLiteral("BETWEEN -2147483648 AND 2147483647")));
+    const QString sentence =
+        tooLarge ? QStringLiteral("金額または合計が大きすぎるため、データ保管用ファイルに保管できません"
+                                  "（一つの数字は 2,147,483,647 まで）。")
+                 : Describe(resultCode);
     return detail.isEmpty() ? sentence : QStringLiteral("%1\r\n(%2)").arg(sentence, detail);
 }
 

@@ -59,6 +59,34 @@ std::optional<std::int64_t> SqliteStatement::FirstInteger() {
     return value;
 }
 
+std::optional<QString> SqliteStatement::FirstText() {
+    std::optional<QString> value;
+    if (Step() == SQLITE_ROW && !IsNull(0))
+        value = Text(0);
+    sqlite3_reset(Statement);
+    return value;
+}
+
+bool SqliteStatement::Next() {
+    if (Step() == SQLITE_ROW)
+        return true;
+    sqlite3_reset(Statement);
+    return false;
+}
+
+QString SqliteStatement::Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(Statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(Statement, column));
+}
+
+std::int64_t SqliteStatement::Integer(int column) const {
+    return sqlite3_column_int64(Statement, column);
+}
+
+bool SqliteStatement::IsNull(int column) const {
+    return sqlite3_column_type(Statement, column) == SQLITE_NULL;
+}
+
 void SqliteStatement::Fail(int code) {
     // The connection's message belongs to this failure only until the next call on it.
     const QString text = QString::fromUtf8(sqlite3_errmsg(Db));

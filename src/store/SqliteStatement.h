@@ -30,6 +30,15 @@ public:
     bool Exists();
     // The first column of the first row as a whole number; nullopt without a row.
     std::optional<std::int64_t> FirstInteger();
+    // The first column of the first row as text; nullopt without a row or for NULL.
+    std::optional<QString> FirstText();
+    // Walks the rows of a query: true while there is one, whose columns Text and IsNull then read;
+    // after the last row the statement is reset.
+    bool Next();
+    // A column of the current row, counted from 0; NULL reads as empty text.
+    QString Text(int column) const;
+    std::int64_t Integer(int column) const;
+    bool IsNull(int column) const;
 
 private:
     int Step();

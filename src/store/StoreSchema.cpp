@@ -177,6 +177,17 @@ void RunSteps(const QSqlDatabase& db, int from) {
                 throw StoreError::FromSql(query.lastError());
         }
     }
+    if (from < 9) {
+        // What the newest reports say about each program, begun from what the store has: the 終了日
+        // each program was added with and the last date of its daily figures, no 状態 and no report
+        // counted yet, so that nothing reads as changed until the next import.
+        for (const char* table : {"TProgramReportMaster", "TReportDateMaster", "TEndingSeenMaster"})
+            CreateIfMissing(db, QString::fromLatin1(table));
+        QSqlQuery query(db);
+        Exec(query, QStringLiteral("INSERT OR IGNORE INTO TProgramReportMaster (ProID, EndDate, LastListed) "
+                                   "SELECT p.ProID, COALESCE(p.EndDate, ''), (SELECT MAX(a.ActDate) FROM "
+                                   "TActionMaster a WHERE a.ProID = p.ProID) FROM TProgramMaster p"));
+    }
 }
 
 // Kept undo data applies only to tables that still have at least its columns with the key in the

@@ -8,7 +8,7 @@
 // file has. Every store made before the layout had a version reads 0, which is schema 1.
 class StoreSchema {
 public:
-    static constexpr int CurrentVersion = 8;
+    static constexpr int CurrentVersion = 9;
 
     // The statements of schema.sql, in order.
     static QStringList Statements();

@@ -1,6 +1,6 @@
 -- The store of one user. Keys spelled INTEGER PRIMARY KEY are rowid aliases.
 -- Money and counts are whole numbers within the 32-bit range the windows show.
--- This is schema 8 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
+-- This is schema 9 (PRAGMA user_version): a change here raises StoreSchema::CurrentVersion and adds
 -- the upgrade step of older stores in StoreSchema.cpp.
 
 CREATE TABLE TStoreKeyMaster (
@@ -163,6 +163,40 @@ CREATE TABLE TServiceFileMaster (
 CREATE TABLE TChoiceMaster (
     Name TEXT NOT NULL PRIMARY KEY,
     Value TEXT NOT NULL
+);
+
+-- What the newest reports say about each program, beside TProgramMaster (which keeps what the
+-- first report said): the 終了日 and 状態 texts of the newest completed import that listed it and
+-- the report date on which each took its value. Listed is 1 while the newest counted report lists
+-- the program, and LastListed is then NULL; otherwise LastListed is the report date that last
+-- listed it. So a day's import writes only the programs that changed, came, came back or went
+-- missing. An import writes the table and its undo takes it back. A row made by the upgrade keeps
+-- the 終了日 the store had, no 状態 (NULL until a report lists the program again) and, as
+-- LastListed, the last report date with the program's daily figures; EndChanged and StateChanged
+-- are NULL while the value is the one the row began with. StateBefore is the 状態 text before the
+-- last change.
+CREATE TABLE TProgramReportMaster (
+    ProID TEXT NOT NULL PRIMARY KEY,
+    EndDate TEXT NOT NULL,
+    EndChanged TEXT,
+    State TEXT,
+    StateBefore TEXT,
+    StateChanged TEXT,
+    Listed INTEGER NOT NULL DEFAULT 0 CHECK (Listed IN (0, 1)),
+    LastListed TEXT
+);
+
+-- The report date of every completed import (a stopped one is no report), as the counting of
+-- the newest reports needs them.
+CREATE TABLE TReportDateMaster (
+    ReportDate TEXT NOT NULL PRIMARY KEY
+);
+
+-- The endings the user marked as seen: Seen is what the program's row said then. No import
+-- writes it, so no undo records it.
+CREATE TABLE TEndingSeenMaster (
+    ProID TEXT NOT NULL PRIMARY KEY,
+    Seen TEXT NOT NULL
 );
 
 -- Sums that the triggers below keep in step with every change of their rows (an import and its

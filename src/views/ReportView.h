@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program/Settings.h"
 #include "reports/ReportGrid.h"
 #include "reports/ViewShape.h"
 
@@ -16,6 +17,8 @@ struct ViewArguments {
     QString Date;    // yyyy/mm/dd
     QString Service; // an AFID
     bool Flag = false;
+    // When an ending is told, from perukion.ini.
+    EndingRules Endings;
     // The period's own name in the store ("2005年01月", "2004年11月以前"); empty when the store
     // has no such period, and then the month's name is made from its digits.
     QString PeriodName;
@@ -39,6 +42,7 @@ struct ReportView {
         DayByProgram,
         AllServices,
         ServiceMonth,
+        Endings,
     };
     // What the tool's arguments after the view's name are, in order.
     enum class Argument { Month, Date, Service };
@@ -52,6 +56,8 @@ struct ReportView {
     QString FlagName = {}; // an optional flag after the arguments ("--years"), empty for none
     Place ListPlace = Place::Elsewhere;
     QString ItemText = {}; // the report window's list item, for a fixed item
+    // What a window says over the view's grid when it has no rows; empty to say nothing.
+    QString EmptyText = {};
 
     // Throws StoreError. gridWidth, in twips, sizes the stretched name column of the views by program.
     std::function<ReportGrid(StoreDb& store, const ViewArguments& arguments, int gridWidth)> Build;

@@ -1,5 +1,6 @@
 #include "views/ReportViewTable.h"
 
+#include "endings/EndingsView.h"
 #include "program/AffiliateServices.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
@@ -16,6 +17,9 @@ using Form = ChartShape::Form;
 const QString MonthTotalsItem = PeriodList::MonthTotalsItem;
 const QString ProgramTotalsItem = PeriodList::ProgramTotalsItem;
 const QString MonthTotalItem = QStringLiteral("この月の合計");
+// A month's views by day and by program come from the day figures, which a period without a
+// report of its own (an earlier-months one) does not have.
+const QString NoDaysText = QStringLiteral("この月には日ごとの売上データがありません。");
 
 QString MonthPattern(const QString& yearMonth) {
     return yearMonth.left(4) + u'/' + yearMonth.mid(4, 2);
@@ -115,6 +119,7 @@ std::vector<ReportView> MakeTable() {
          .Arguments = {Argument::Month},
          .ListPlace = Place::MonthList,
          .ItemText = MonthTotalItem,
+         .EmptyText = NoDaysText,
          .Build = [](StoreDb& store, const ViewArguments& arguments,
                      int) { return ReportViews::BuildMonthByDayView(store, MonthPattern(arguments.Month)); },
          .Title =
@@ -131,6 +136,7 @@ std::vector<ReportView> MakeTable() {
          .Arguments = {Argument::Month},
          .ListPlace = Place::MonthList,
          .ItemText = ProgramTotalsItem,
+         .EmptyText = NoDaysText,
          .Build =
              [](StoreDb& store, const ViewArguments& arguments, int gridWidth) {
                  return ReportViews::BuildMonthByProgramView(store, MonthPattern(arguments.Month), gridWidth);
@@ -199,7 +205,9 @@ std::vector<ReportView> MakeTable() {
              },
          .PageTitles =
              [](const ViewArguments& arguments) {
-                 return ViewPageTitles{ServiceName(arguments.Service), MonthName(arguments.Month)};
+                 // The month first: the pages keep the first ten characters of the period's text.
+                 return ViewPageTitles{MonthName(arguments.Month),
+                                       ServiceName(arguments.Service) + QStringLiteral(" の成果")};
              },
          // A8's month is its month by program view; another service's results are bars of their rewards.
          .Chart =
@@ -215,6 +223,27 @@ std::vector<ReportView> MakeTable() {
              [](const ViewArguments& arguments) {
                  return arguments.Service == AffiliateServices::A8() ? ProgramColumns : PlainColumns;
              }},
+        {.ViewKind = Kind::Endings,
+         .CliName = QStringLiteral("endings"),
+         .FlagName = QStringLiteral("--all"),
+         .Build = [](StoreDb& store, const ViewArguments& arguments,
+                     int) { return EndingsView::Build(store, arguments.Endings, arguments.Flag); },
+         .Title =
+             [](const ViewArguments& arguments) {
+                 return EndingsView::Title() + u' ' + EndingsView::ChoiceName(arguments.Flag);
+             },
+         .PageTitles =
+             [](const ViewArguments& arguments) {
+                 return ViewPageTitles{EndingsView::Title(), EndingsView::ChoiceName(arguments.Flag)};
+             },
+         // What each program earned within the earning days, the largest first.
+         .Chart =
+             [](const ReportGrid& grid, const ViewArguments&) {
+                 ChartShape shape = Shape(Form::Bars, EndingsView::EarnedColumn);
+                 shape.KeyColumn = grid.ColumnCount() - 1;
+                 return shape;
+             },
+         .Print = ByProgram},
     };
 }
 

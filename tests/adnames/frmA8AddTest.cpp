@@ -181,6 +181,29 @@ TEST_F(AdNamesWindow, AClickShowsAProgramAndACategoryKeepsIt) {
     EXPECT_FALSE(Dialogs.WaitCursor);
 }
 
+TEST_F(AdNamesWindow, TheArrowKeysShowTheProgramTheyReachAsAClickDoes) {
+    // P1 and P2 are programs of one advertiser, side by side in the tree.
+    Click(QStringLiteral("P2"));
+    QTreeWidgetItem* p2 = Window->FindNode(QStringLiteral("P2"));
+    const int index = p2->parent()->indexOfChild(p2);
+    const bool p1Below = index + 1 < p2->parent()->childCount() &&
+                         p2->parent()->child(index + 1) == Window->FindNode(QStringLiteral("P1"));
+    QTest::keyClick(Window->treList, p1Below ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(SelectedKey(), QStringLiteral("P1"));
+    EXPECT_EQ(Window->lblProID->text(), QStringLiteral("P1"));
+    EXPECT_EQ(Window->txtNameEdit->toPlainText(), QStringLiteral("旅行カード ABC"));
+    EXPECT_EQ(Window->txtURL->text(), P1Url);
+
+    // Up from the advertiser's first program to the advertiser: that program stays shown, as
+    // after a click on the advertiser.
+    QTreeWidgetItem* first = p2->parent()->child(0);
+    Window->treList->setCurrentItem(first);
+    const QString firstKey = SelectedKey();
+    QTest::keyClick(Window->treList, Qt::Key_Up);
+    EXPECT_EQ(Window->treList->currentItem(), p2->parent());
+    EXPECT_EQ(Window->lblProID->text(), firstKey);
+}
+
 TEST_F(AdNamesWindow, SaysSoWhenADescriptionFileDoesNotDecode) {
     ASSERT_TRUE(QDir().mkpath(Home.File(QStringLiteral("data/A001"))));
     QFile file(Home.File(QStringLiteral("data/A001/P2.txt")));
@@ -272,7 +295,8 @@ TEST_F(AdNamesWindow, RenamesTheShownProgramAndRereadsIt) {
     EXPECT_EQ(Dialogs.Beeps, 1);
     EXPECT_EQ(Window->txtNameEdit->toPlainText(), QStringLiteral("ツアー\n特集です"));
     EXPECT_EQ(Value(2), QStringLiteral("ツアー\r\n特集です"));
-    EXPECT_EQ(Window->FindNode(QStringLiteral("P2"))->text(0), QStringLiteral("旅行ツアー"));
+    // The tree shows the new name at once, without reopening the window.
+    EXPECT_EQ(Window->FindNode(QStringLiteral("P2"))->text(0), QStringLiteral("ツアー\r\n特集です"));
     QSqlQuery report =
         Store->Run(QStringLiteral("SELECT ProName FROM QRADTotal WHERE ProID = ?"), {QStringLiteral("P2")});
     ASSERT_TRUE(report.next());

@@ -58,7 +58,10 @@ TEST(AppShell, AMissingStoreIsReportedAndNothingIsCounted) {
         ScriptedBrowser browsers;
         EXPECT_EQ(AppShell(folder, dialogs, browsers, keyring).Run(), 1);
         ASSERT_EQ(dialogs.Messages.size(), 1);
-        EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
+        // The designed line, then where it looked and what to do.
+        EXPECT_TRUE(dialogs.Messages[0].Text.startsWith(
+            QStringLiteral("データ保管用ファイルが見つかりません。\r\n")));
+        EXPECT_TRUE(dialogs.Messages[0].Text.contains(folder)) << dialogs.Messages[0].Text.toStdString();
         EXPECT_EQ(dialogs.Messages[0].Title, QStringLiteral("起動できません。"));
         EXPECT_EQ(dialogs.Messages[0].IconKind, UserDialogs::Icon::Error);
         EXPECT_FALSE(QFile::exists(ProgramFolder::CounterPath(folder)));
@@ -119,7 +122,8 @@ TEST(AppShell, AStartWhileTheEarlierCopyEndsWaitsForIt) {
         if (earlierEnds) {
             // It went on with the start: this folder has no store.
             EXPECT_EQ(exitCode, 1);
-            EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
+            EXPECT_TRUE(dialogs.Messages[0].Text.startsWith(
+                QStringLiteral("データ保管用ファイルが見つかりません。")));
         } else {
             EXPECT_EQ(exitCode, 0);
             EXPECT_TRUE(dialogs.Messages[0].Text.contains(QStringLiteral("まだ終了処理を続けています")));

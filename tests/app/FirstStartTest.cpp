@@ -33,7 +33,11 @@ TEST(FirstStart, NoLeavesNothingBehindEvenWithoutAFolder) {
     ASSERT_EQ(dialogs.Messages.size(), 2);
     EXPECT_EQ(dialogs.Messages[0].Text, Question);
     EXPECT_EQ(dialogs.Messages[0].ButtonKind, UserDialogs::Buttons::YesNo);
-    EXPECT_EQ(dialogs.Messages[1].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
+    // No leaves the reader the way to start again.
+    EXPECT_EQ(dialogs.Messages[1].Text,
+              QStringLiteral("データ保管用ファイルが見つかりません。\r\n探したフォルダ: %1\r\n"
+                             "もう一度ペルキオンを起動して「はい」と答えると、新しく作成します。")
+                  .arg(folder));
     EXPECT_FALSE(QDir(root.File(QStringLiteral("share"))).exists());
 }
 
@@ -76,6 +80,7 @@ TEST(FirstStart, AStoreMissingFromTheProgramFileFolderIsStillAFault) {
         ScriptedBrowser browsers;
         EXPECT_EQ(AppShell(ProgramFolderLocation{home.Path(), source}, dialogs, browsers, keyring).Run(), 1);
         ASSERT_EQ(dialogs.Messages.size(), 1);
-        EXPECT_EQ(dialogs.Messages[0].Text, QStringLiteral("データ保管用ファイルが見つかりません。"));
+        EXPECT_TRUE(
+            dialogs.Messages[0].Text.startsWith(QStringLiteral("データ保管用ファイルが見つかりません。")));
     }
 }

@@ -35,7 +35,7 @@ TEST(WindowOpeners, EachButtonOfTheMainWindowOpensItsWindow) {
     RecordingDialogs dialogs;
     NoKeyring keyring;
     ScriptedBrowser browsers;
-    WindowOpeners openers(*store, home.AppSettings(), dialogs, browsers, keyring, home.Path());
+    WindowOpeners openers({*store, home.Path(), home.AppSettings(), dialogs, browsers, keyring});
     QWidget parent;
     EXPECT_EQ(OpenAndClose([&] { openers.ShowInport(&parent); }), QStringLiteral("frmInport"));
     EXPECT_EQ(OpenAndClose([&] { openers.ShowTotal(&parent); }), QStringLiteral("frmTotal"));
@@ -56,7 +56,7 @@ TEST(WindowOpeners, TheImportWindowOpensTheLoginTable) {
     RecordingDialogs dialogs;
     NoKeyring keyring;
     ScriptedBrowser browsers;
-    WindowOpeners openers(*store, home.AppSettings(), dialogs, browsers, keyring, home.Path());
+    WindowOpeners openers({*store, home.Path(), home.AppSettings(), dialogs, browsers, keyring});
     QString inner;
     QTimer::singleShot(0, [&inner] {
         QWidget* import = QApplication::activeModalWidget();

@@ -175,3 +175,58 @@ TEST(BidiRelayTest, AClientBringsItsOwnWindowToTheFrontButNotAnothers) {
     EXPECT_EQ(activated, QStringList({QStringLiteral("C0"), QStringLiteral("C1")}));
     EXPECT_EQ(browser.Received.size(), 3u) << "a refused activate never reaches Firefox";
 }
+
+// A client's guard holds only its own window's requests; when the client goes (killed in the
+// middle of a login), its intercept is removed and what it held fails, so that the user's browser
+// is neither left waiting nor lets the held request out.
+TEST(BidiRelayTest, AGoneClientsInterceptIsRemovedAndWhatItHeldFails) {
+    SocketPeer browser;
+    BidiRelay relay(*browser.Theirs);
+    relay.GiveToNextClient({QStringLiteral("C0")});
+    SocketPeer guarded, other;
+    relay.AddClient(std::move(guarded.Theirs));
+    relay.AddClient(std::move(other.Theirs));
+    Subscribe(other, {QStringLiteral("network.beforeRequestSent")});
+    const QJsonArray phases{QStringLiteral("beforeRequestSent")};
+
+    other.Send(Command(1, QStringLiteral("network.addIntercept"),
+                       {{QStringLiteral("phases"), phases}, {QStringLiteral("contexts"), QJsonArray{"C0"}}}));
+    ASSERT_TRUE(other.Has(1));
+    EXPECT_EQ(Seen(other), QStringList{QStringLiteral("error 1 no such frame")});
+    guarded.Send(
+        Command(2, QStringLiteral("network.addIntercept"),
+                {{QStringLiteral("phases"), phases}, {QStringLiteral("contexts"), QJsonArray{"C0"}}}));
+    ASSERT_TRUE(browser.Has(1));
+    browser.Send(Success(Id(browser.Received[0]), {{QStringLiteral("intercept"), "I1"}}));
+    ASSERT_TRUE(guarded.Has(1));
+
+    const auto held = [](const char* request) {
+        return Event(
+            QStringLiteral("network.beforeRequestSent"),
+            {{QStringLiteral("context"), "C0"},
+             {QStringLiteral("isBlocked"), true},
+             {QStringLiteral("intercepts"), QJsonArray{"I1"}},
+             {QStringLiteral("request"), QJsonObject{{QStringLiteral("request"), request},
+                                                     {QStringLiteral("url"), "http://x.example/"}}}});
+    };
+    browser.Send(held("R1"));
+    ASSERT_TRUE(guarded.Has(2)) << "told even without a subscription: the request waits for it";
+    other.Send(Command(3, QStringLiteral("network.continueRequest"), {{QStringLiteral("request"), "R1"}}));
+    ASSERT_TRUE(other.Has(2));
+    EXPECT_EQ(Seen(other).last(), QStringLiteral("error 3 no such request"));
+
+    guarded.Mine.reset();
+    ASSERT_TRUE(browser.Has(3));
+    QStringList sent;
+    for (size_t i = 1; i < browser.Received.size(); ++i) {
+        const QJsonObject params = browser.Received[i].value(QStringLiteral("params")).toObject();
+        sent << Text(browser.Received[i], "method") + u' ' + Text(params, "intercept") +
+                    Text(params, "request");
+    }
+    EXPECT_EQ(sent, (QStringList{QStringLiteral("network.removeIntercept I1"),
+                                 QStringLiteral("network.failRequest R1")}));
+    // One still held by the gone intercept, told after it left, fails too.
+    browser.Send(held("R2"));
+    ASSERT_TRUE(browser.Has(4));
+    EXPECT_EQ(Text(browser.Received[3], "method"), QStringLiteral("network.failRequest"));
+}

@@ -83,6 +83,40 @@ TEST(DevToolsRelayTest, EachClientGetsItsOwnRepliesAndSessionsAndLeavesNoSession
     EXPECT_EQ(relay.ClientCount(), 2);
 }
 
+// A run killed during a login: the requests its guard held and had not answered fail before its
+// sessions are detached, since a detach alone lets a held request go on; one it answered is not
+// touched again.
+TEST(DevToolsRelayTest, AGoneClientsHeldRequestsFailBeforeItsSessionsAreDetached) {
+    SocketPeer browser;
+    DevToolsRelay relay(*browser.Theirs);
+    SocketPeer guarded;
+    relay.AddClient(std::move(guarded.Theirs));
+    guarded.Send(Command(1, QStringLiteral("Target.attachToTarget"), {{QStringLiteral("targetId"), "T1"}}));
+    ASSERT_TRUE(browser.Has(1));
+    browser.Send({{QStringLiteral("id"), Id(browser.Received[0])},
+                  {QStringLiteral("result"), QJsonObject{{QStringLiteral("sessionId"), "S1"}}}});
+    ASSERT_TRUE(guarded.Has(1));
+    for (const char* request : {"R1", "R2"})
+        browser.Send({{QStringLiteral("method"), QStringLiteral("Fetch.requestPaused")},
+                      {QStringLiteral("sessionId"), "S1"},
+                      {QStringLiteral("params"), QJsonObject{{QStringLiteral("requestId"), request}}}});
+    ASSERT_TRUE(guarded.Has(3));
+    QJsonObject answer =
+        Command(2, QStringLiteral("Fetch.continueRequest"), {{QStringLiteral("requestId"), "R1"}});
+    answer.insert(QStringLiteral("sessionId"), "S1");
+    guarded.Send(answer);
+    ASSERT_TRUE(browser.Has(2));
+
+    guarded.Mine.reset();
+    ASSERT_TRUE(browser.Has(4));
+    EXPECT_EQ(browser.Received[2].value(QStringLiteral("method")), "Fetch.failRequest");
+    EXPECT_EQ(browser.Received[2].value(QStringLiteral("sessionId")), "S1");
+    EXPECT_EQ(
+        browser.Received[2].value(QStringLiteral("params")).toObject().value(QStringLiteral("requestId")),
+        "R2");
+    EXPECT_EQ(browser.Received[3].value(QStringLiteral("method")), "Target.detachFromTarget");
+}
+
 TEST(DevToolsRelayTest, TheBrowserEndingClosesEveryClient) {
     SocketPeer browser;
     DevToolsRelay relay(*browser.Theirs);

@@ -99,8 +99,11 @@ TEST_F(FirefoxKeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunDrivesTheSameFir
     EXPECT_TRUE(stillShows(QStringLiteral("first")));
 }
 
-TEST_F(FirefoxKeeperTest, AFirefoxThatRefusesTheSessionIsKilledAndGetsNothingElse) {
-    // A stand-in that answers session.new as a Firefox whose session someone else holds.
+// A stand-in Firefox whose session another program takes first, or whose port another program
+// answers: each is killed by its process id and started again, three times in all, and nothing
+// but session.new goes to the one that refused it; the third refusal is said as another program
+// having taken the port. One that gives the session on a later try is used.
+TEST_F(FirefoxKeeperTest, AFirefoxWhosePortAnotherProgramTookIsStartedAgainThriceThenTold) {
     QTemporaryDir programs;
     const QString wrapper = programs.filePath(QStringLiteral("firefox"));
     QFile script(wrapper);
@@ -108,28 +111,64 @@ TEST_F(FirefoxKeeperTest, AFirefoxThatRefusesTheSessionIsKilledAndGetsNothingEls
     script.write("#!/bin/sh\nexec python3 " + QFile::encodeName(QStringLiteral(FAKE_FIREFOX)) + " \"$@\"\n");
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    FirefoxOptions options = HeadlessOptions(QStringLiteral("refusing"));
-    options.BrowserPath = wrapper;
-    options.LaunchTimeoutMs = 20000;
-    FirefoxFactory& factory = NewFactory(options);
-
-    EXPECT_FALSE(factory.Create());
-    EXPECT_TRUE(factory.Error().contains(QStringLiteral("session not created")))
-        << factory.Error().toStdString();
-    EXPECT_TRUE(factory.LaunchedProcessIds().isEmpty());
-    const QString profile = ProfileFolder(QStringLiteral("refusing"));
-    QFile pidFile(profile + QStringLiteral("/fake-firefox.pid"));
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const qint64 pid = pidFile.readAll().toLongLong();
-    WillEnd(pid);
-    EXPECT_TRUE(Eventually([&] { return !IsRunning(pid); })) << "ended by its process id";
-    EXPECT_FALSE(QFileInfo::exists(SocketOf(profile))) << "no keeper offers it";
-    QFile received(profile + QStringLiteral("/fake-firefox.received"));
-    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = received.readAll().trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 1) << "nothing after the refused session.new";
-    EXPECT_EQ(QJsonDocument::fromJson(lines.at(0)).object().value(QStringLiteral("method")).toString(),
-              QStringLiteral("session.new"));
+    struct Case {
+        const char* What;    // also the profile's name
+        const char* Refuse;  // FAKE_FIREFOX_REFUSE; null: every session.new
+        const char* Foreign; // FAKE_FIREFOX_FOREIGN
+        bool Driven;
+        int SessionsAsked;
+    };
+    const Case cases[] = {
+        {"taken", nullptr, nullptr, false, 3},
+        {"taken-twice", "2", nullptr, true, 3},
+        {"foreign", nullptr, "1", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const auto& [name, value] :
+             {std::pair{"FAKE_FIREFOX_REFUSE", c.Refuse}, std::pair{"FAKE_FIREFOX_FOREIGN", c.Foreign}}) {
+            if (value)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+        FirefoxOptions options = HeadlessOptions(QString::fromLatin1(c.What));
+        options.BrowserPath = wrapper;
+        options.LaunchTimeoutMs = 20000;
+        FirefoxFactory& factory = NewFactory(options);
+        const std::unique_ptr<BrowserSession> session = factory.Create();
+        EXPECT_EQ(session != nullptr, c.Driven) << factory.Error().toStdString();
+        const QString profile = ProfileFolder(QString::fromLatin1(c.What));
+        QFile pidFile(profile + QStringLiteral("/fake-firefox.pid"));
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly)) << factory.Error().toStdString();
+        const qint64 pid = pidFile.readAll().toLongLong();
+        WillEnd(pid);
+        if (!c.Driven) {
+            EXPECT_TRUE(factory.Error().contains(
+                c.Foreign ? QStringLiteral("ペルキオンの起動した Firefox ではありません")
+                          : QStringLiteral("ほかのプログラム")))
+                << factory.Error().toStdString();
+            EXPECT_TRUE(Eventually([&] { return !IsRunning(pid); })) << "ended by its process id";
+            EXPECT_FALSE(QFileInfo::exists(SocketOf(profile))) << "no keeper offers it";
+        }
+        QStringList methods;
+        for (const QString& file : {profile + QStringLiteral("/fake-firefox.received"),
+                                    profile + QStringLiteral("/foreign/fake-firefox.received")}) {
+            QFile received(file);
+            if (received.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : received.readAll().trimmed().split('\n'))
+                    methods
+                        << QJsonDocument::fromJson(line).object().value(QStringLiteral("method")).toString();
+            }
+        }
+        EXPECT_EQ(methods.count(QStringLiteral("session.new")), c.SessionsAsked)
+            << methods.join(u' ').toStdString();
+        if (!c.Driven) {
+            EXPECT_EQ(methods.size(), c.SessionsAsked) << "nothing after a refused session.new";
+        }
+    }
+    qunsetenv("FAKE_FIREFOX_REFUSE");
+    qunsetenv("FAKE_FIREFOX_FOREIGN");
 }
 
 TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {

@@ -190,9 +190,9 @@ TEST_F(KeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunReattachesAndFills) {
     const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
     const ChromiumOptions options = HeadlessOptions();
     // Run while this process serves the site: the run's browser loads its pages from it.
-    auto run = [&](const QString& value) {
+    auto run = [&](const QString& value, const QString& runtimeFolder) {
         CliTool tool(QStringLiteral(BROWSER_RUN));
-        tool.SetEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        tool.SetEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
         QProcess& process =
             tool.Start(QStringList{options.KeeperProgram, options.ProfileFolder,
                                    Site.Url(QStringLiteral("/login")), QStringLiteral("login"), value} +
@@ -206,7 +206,7 @@ TEST_F(KeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunReattachesAndFills) {
         return result;
     };
 
-    const ToolRun first = run(QStringLiteral("first"));
+    const ToolRun first = run(QStringLiteral("first"), runtime.path());
     ASSERT_EQ(first.ExitCode, 0) << first.Err.toStdString();
     const QRegularExpressionMatch started =
         QRegularExpression(QStringLiteral("launched=1 keeper=(\\d+) browser=(\\d+)")).match(first.Out);
@@ -233,7 +233,7 @@ TEST_F(KeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunReattachesAndFills) {
         EXPECT_EQ(FieldValue(*connection, pages[0].Id, QStringLiteral("login")), QStringLiteral("first"));
     }
 
-    const ToolRun second = run(QStringLiteral("second"));
+    const ToolRun second = run(QStringLiteral("second"), runtime.path());
     ASSERT_EQ(second.ExitCode, 0) << second.Err.toStdString();
     EXPECT_TRUE(second.Out.startsWith(QStringLiteral("launched=0 "))) << second.Out.toStdString();
     const auto connection = Connect();
@@ -245,6 +245,14 @@ TEST_F(KeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunReattachesAndFills) {
         values << FieldValue(*connection, page.Id, QStringLiteral("login"));
     values.sort();
     EXPECT_EQ(values, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+
+    // A run from a login without the variable cannot reach that keeper, and says so without
+    // calling the program's own browser one that other programs could drive.
+    const ToolRun elsewhere = run(QStringLiteral("third"), QString());
+    EXPECT_EQ(elsewhere.ExitCode, 1) << elsewhere.Err.toStdString();
+    EXPECT_TRUE(elsewhere.Err.contains(QStringLiteral("別のログインで起動したペルキオン")))
+        << elsewhere.Err.toStdString();
+    EXPECT_FALSE(elsewhere.Err.contains(QStringLiteral("他のプログラム"))) << elsewhere.Err.toStdString();
 }
 
 TEST_F(KeeperTest, TheKeeperEndsWithItsBrowserAndABrowserEndsWithItsKeeper) {

@@ -1,9 +1,11 @@
 #include "charts/ReportChart.h"
 #include "ChartStore.h"
+#include "charts/AxisLabels.h"
 #include "charts/ChartImage.h"
 #include "charts/YenAxis.h"
 #include "reports/MonthViews.h"
 #include "reports/TotalsViews.h"
+#include "services/AllServicesView.h"
 #include "support/TempProgramFolder.h"
 #include "teststore/StoreRows.h"
 
@@ -11,9 +13,13 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
+#include <QTextDocument>
 #include <QToolTip>
 #include <gtest/gtest.h>
 #include <memory>
@@ -59,9 +65,10 @@ QBarCategoryAxis* NamesAxisOf(const QChart& chart) {
     return nullptr;
 }
 
-QCategoryAxis* YenAxisOf(const QChart& chart) {
+// The first category axis along the orientation: the yen, or the names under upright bars.
+QCategoryAxis* CategoryAxisOf(const QChart& chart, Qt::Orientation orientation) {
     for (QAbstractAxis* axis : chart.axes())
-        if (axis->type() == QAbstractAxis::AxisTypeCategory)
+        if (axis->type() == QAbstractAxis::AxisTypeCategory && axis->orientation() == orientation)
             return static_cast<QCategoryAxis*>(axis);
     return nullptr;
 }
@@ -89,20 +96,33 @@ TEST_F(ReportChartOfViews, SeriesHoldTheChartDataOnYenAxesInTheProgramsFont) {
         ASSERT_EQ(bars->barSets().size(), 1);
         const QBarSet* set = bars->barSets().first();
         EXPECT_EQ(set->label(), data.ValuesName);
-        QBarCategoryAxis* names = NamesAxisOf(*chart);
-        ASSERT_TRUE(names);
         const bool horizontal = data.Form == ChartData::Shape::Bars;
         EXPECT_EQ(qobject_cast<QHorizontalBarSeries*>(bars) != nullptr, horizontal);
         ASSERT_EQ(set->count(), data.Values.size());
-        ASSERT_EQ(names->count(), data.Names.size());
         for (int index = 0; index < data.Values.size(); ++index) {
             // Horizontal bars are drawn from the bottom: the largest, first in the data, is last.
             const int drawn = horizontal ? data.Values.size() - 1 - index : index;
             EXPECT_EQ(set->at(drawn), data.Values[index]) << index;
-            EXPECT_EQ(names->at(drawn), data.Names[index]) << index;
+        }
+        if (horizontal) {
+            // The names beside the bars, each whole up to its length.
+            QBarCategoryAxis* names = NamesAxisOf(*chart);
+            ASSERT_TRUE(names);
+            ASSERT_EQ(names->count(), data.Names.size());
+            for (int index = 0; index < data.Names.size(); ++index)
+                EXPECT_EQ(names->at(data.Names.size() - 1 - index), data.Names[index]) << index;
+        } else {
+            // Each name that shows stands under its own bar.
+            QCategoryAxis* names = CategoryAxisOf(*chart, Qt::Horizontal);
+            ASSERT_TRUE(names);
+            for (const QString& label : names->categoriesLabels()) {
+                if (!QString(label).remove(QChar(0x200B)).isEmpty()) {
+                    EXPECT_EQ(data.Names.at(static_cast<int>(names->endValue(label))), label);
+                }
+            }
         }
 
-        QCategoryAxis* yen = YenAxisOf(*chart);
+        QCategoryAxis* yen = CategoryAxisOf(*chart, horizontal ? Qt::Horizontal : Qt::Vertical);
         ASSERT_TRUE(yen);
         EXPECT_GE(yen->max(), *std::max_element(data.Values.begin(), data.Values.end()));
         for (const QString& label : yen->categoriesLabels())
@@ -163,7 +183,7 @@ TEST(ReportChartOfAnEmptyView, SaysThereIsNoData) {
     EXPECT_GT(InkedShare(ChartImage::Render(data, QSize(400, 300))), 0.002);
 }
 
-TEST(ReportChartOfYearsOfMonths, NamesEveryFewBarsFromTheFirstAndKeepsEveryBar) {
+TEST(ReportChartOfYearsOfMonths, NamesEachYearUnderItsFirstMonthAndKeepsEveryBar) {
     TempProgramFolder home;
     const auto store = home.OpenStore();
     for (int index = 0; index < 120; ++index) {
@@ -180,18 +200,142 @@ TEST(ReportChartOfYearsOfMonths, NamesEveryFewBarsFromTheFirstAndKeepsEveryBar) 
                                                ReportViews::BuildMonthTotalsView(*store), "月ごとの合計");
     const std::unique_ptr<QChart> chart(ReportChart::Build(data));
     ASSERT_EQ(BarSeries(*chart)->barSets().first()->count(), 120);
-    EXPECT_FALSE(NamesAxisOf(*chart));
-    QCategoryAxis* names = nullptr;
-    for (QAbstractAxis* axis : chart->axes())
-        if (axis->type() == QAbstractAxis::AxisTypeCategory && axis->orientation() == Qt::Horizontal)
-            names = static_cast<QCategoryAxis*>(axis);
+    QCategoryAxis* names = CategoryAxisOf(*chart, Qt::Horizontal);
     ASSERT_TRUE(names);
-    const QStringList labels = names->categoriesLabels();
-    EXPECT_EQ(labels.first(), "2005年01月以前");
-    EXPECT_LE(labels.size(), 12);
-    EXPECT_GE(labels.size(), 10);
-    for (const QString& label : labels)
-        EXPECT_EQ(data.Names.at(static_cast<int>(names->endValue(label))), label) << "under its own bar";
+    EXPECT_EQ(names->count(), 120) << "every month keeps its tick";
+    QStringList shown;
+    for (const QString& label : names->categoriesLabels()) {
+        if (QString(label).remove(QChar(0x200B)).isEmpty())
+            continue;
+        shown << label;
+        const QString& month = data.Names.at(static_cast<int>(names->endValue(label)));
+        EXPECT_EQ(month.mid(5, 3), "01月") << "under the year's first month";
+        EXPECT_EQ(label, month.left(5));
+    }
+    EXPECT_EQ(shown.first(), "2005年");
+    EXPECT_EQ(shown.size(), 10);
 }
 
 } // namespace
+
+namespace {
+
+// A store of months periods from January 2015, each program's rewards in every one, and a day
+// figure on each day of the last month; names of 100 characters among short ones.
+void FillMonths(StoreDb& store, int months) {
+    using namespace StoreRows;
+    for (int index = 0; index < months; ++index) {
+        const QString ymid =
+            QStringLiteral("%1%2").arg(2015 + index / 12).arg(index % 12 + 1, 2, 10, QLatin1Char('0'));
+        Add(store,
+            Period{ymid, QStringLiteral("%1年%2月%3").arg(ymid.left(4), ymid.mid(4), index ? "" : "以前")});
+    }
+    const QString last = QStringLiteral("%1%2")
+                             .arg(2015 + (months - 1) / 12)
+                             .arg((months - 1) % 12 + 1, 2, 10, QLatin1Char('0'));
+    for (int program = 1; program <= 30; ++program) {
+        const QString id = QStringLiteral("s%1").arg(program, 5, 10, QLatin1Char('0'));
+        AddWithOwners(store, Program{.ProID = id,
+                                     .ProName = program % 3
+                                                    ? QStringLiteral("広告%1").arg(program)
+                                                    : QStringLiteral("%1番目のとても長い名前の広告プログラム")
+                                                          .arg(program)
+                                                          .leftJustified(100, u'長')});
+        for (int index = 0; index < months; ++index) {
+            const QString ymid =
+                QStringLiteral("%1%2").arg(2015 + index / 12).arg(index % 12 + 1, 2, 10, QLatin1Char('0'));
+            Add(store, Reward{.YMID = ymid, .ProID = id, .Amount = 1000000LL * program + 37 * index});
+        }
+        for (int day = 1; day <= 31; ++day)
+            Add(store, Day{.ProID = id,
+                           .ActDate = QStringLiteral("%1/%2/%3")
+                                          .arg(last.left(4), last.mid(4))
+                                          .arg(day, 2, 10, QLatin1Char('0')),
+                           .Uriage = 7000000LL * day,
+                           .YesUri = 10000 * program + day,
+                           .MikakuteiUri = 3000});
+    }
+}
+
+// The axis labels as drawn: their text and where its glyphs lie in the scene.
+struct Label {
+    QString Text;
+    QRectF Box;
+};
+
+QList<Label> AxisLabelsOf(QGraphicsScene& scene) {
+    QList<Label> labels;
+    for (QGraphicsItem* item : scene.items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible())
+            continue;
+        const QString plain = text->toPlainText();
+        if (QString(plain).remove(QChar(0x200B)).trimmed().isEmpty())
+            continue;
+        const double margin = text->document()->documentMargin();
+        labels.append({plain, text->sceneBoundingRect().adjusted(margin, margin, -margin, -margin)});
+    }
+    return labels;
+}
+
+} // namespace
+
+// At the chart window's size every label is whole and apart from the others, with 21 bars of
+// programs (names of 100 characters among them), a month's 31 days, and 36 and 120 months.
+TEST(ReportChartLayout, EveryAxisLabelIsWholeAndApartAtTheWindowsSize) {
+    for (const int months : {36, 120}) {
+        TempProgramFolder home;
+        const auto store = home.OpenStore();
+        FillMonths(*store, months);
+        const QString last = QStringLiteral("%1/%2")
+                                 .arg(2015 + (months - 1) / 12)
+                                 .arg((months - 1) % 12 + 1, 2, 10, QLatin1Char('0'));
+        const std::pair<ReportView::Kind, ReportGrid> views[] = {
+            {ReportView::Kind::MonthTotals, ReportViews::BuildMonthTotalsView(*store)},
+            {ReportView::Kind::ProgramTotals, ReportViews::BuildProgramTotalsView(*store)},
+            {ReportView::Kind::MonthByDay, ReportViews::BuildMonthByDayView(*store, last)},
+            {ReportView::Kind::MonthByProgram, ReportViews::BuildMonthByProgramView(*store, last, 7935)},
+            {ReportView::Kind::AllServices, AllServicesView::Build(*store, false).Grid},
+        };
+        for (const auto& [kind, grid] : views) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 months, view %2").arg(months).arg(static_cast<int>(kind)).toStdString());
+            const ChartData data = ChartStore::ChartOf(kind, grid, QStringLiteral("題"));
+            ASSERT_FALSE(data.IsEmpty());
+            QGraphicsScene scene;
+            QChart* chart = ReportChart::Build(data);
+            scene.addItem(chart);
+            chart->setGeometry(QRectF(0, 0, 900, 600));
+            for (int pass = 0; pass < 3; ++pass)
+                chart->layout()->activate();
+            for (QAbstractAxis* axis : chart->axes())
+                EXPECT_FALSE(axis->labelsTruncated());
+            const QList<Label> labels = AxisLabelsOf(scene);
+            ASSERT_GE(labels.size(), 6);
+            for (int a = 0; a < labels.size(); ++a) {
+                EXPECT_TRUE(QRectF(0, 0, 900, 600).contains(labels[a].Box)) << labels[a].Text.toStdString();
+                EXPECT_FALSE(labels[a].Text.contains(QChar(0x22EE))) << "no label stands for a cut one";
+                for (int b = a + 1; b < labels.size(); ++b)
+                    EXPECT_FALSE(labels[a].Box.intersects(labels[b].Box))
+                        << labels[a].Text.toStdString() << " / " << labels[b].Text.toStdString();
+            }
+            // Each series holds the grid's numbers.
+            QAbstractBarSeries* bars = BarSeries(*chart);
+            ASSERT_TRUE(bars);
+            const QBarSet* set = bars->barSets().first();
+            const bool horizontal = data.Form == ChartData::Shape::Bars;
+            for (int index = 0; index < set->count(); ++index)
+                EXPECT_EQ(set->at(horizontal ? set->count() - 1 - index : index), data.Values.at(index));
+            if (kind == ReportView::Kind::MonthTotals) {
+                EXPECT_EQ(set->count(), months);
+                EXPECT_EQ(data.Values.first(), *grid.Whole(2, 1));
+            }
+            if (horizontal) {
+                // その他 does not set the scale: it is a note when it is larger than every bar.
+                EXPECT_EQ(set->count(), data.Values.last() > data.Values.first() ? 20 : 21);
+                const QString longest = AxisLabels::ShortName(data.Names.at(0));
+                EXPECT_LE(longest.size(), 25);
+            }
+        }
+    }
+}

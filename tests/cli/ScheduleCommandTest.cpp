@@ -1,3 +1,4 @@
+#include "platform/FetchTimerUnits.h"
 #include "support/CliTool.h"
 #include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
@@ -83,6 +84,9 @@ TEST(ScheduleCommand, WritesUnitsThatRunThisToolOnThisFolderWhateverItsName) {
             "systemctl --user daemon-reload && systemctl --user enable --now perukion-fetch.timer")));
 
         const QString service = Read(schedule.Unit(QStringLiteral("perukion-fetch.service")));
+        // A run after the tool is gone is skipped, not failed.
+        EXPECT_TRUE(service.contains(QStringLiteral("\nConditionPathExists=%1\n").arg(CliTool::CliPath())))
+            << service.toStdString();
         EXPECT_TRUE(service.contains(
             QStringLiteral("\nType=oneshot\nExecStart=\"%1\" \"--home\" \"%2/%3\" \"fetch\"\n")
                 .arg(CliTool::CliPath(), parent.path(), c.quoted)))
@@ -141,4 +145,12 @@ TEST(ScheduleCommand, RefusesTimesWhoseRunsMeetTheNightUpdate) {
         EXPECT_EQ(QFile::exists(schedule.Unit(QStringLiteral("perukion-fetch.timer"))), c.accepted);
         EXPECT_TRUE(run.Err.contains(c.message)) << run.Err.toStdString();
     }
+}
+
+TEST(ScheduleCommand, TheRunIsSkippedOnceTheToolIsGoneWhateverItsPath) {
+    const std::optional<QString> service = FetchTimerUnits::ServiceText(
+        QStringLiteral("/opt/100% tool/perukion-cli"), QStringLiteral("/home/a"));
+    ASSERT_TRUE(service);
+    EXPECT_TRUE(service->contains(QStringLiteral("\nConditionPathExists=/opt/100%% tool/perukion-cli\n")))
+        << service->toStdString();
 }

@@ -13,8 +13,16 @@
 
 namespace {
 
+// A copy that the other account can read, wherever the clone lies.
 QString Report() {
-    return QStringLiteral(PERUKION_TEST_DATA "/REPORT.CSV");
+    static QTemporaryDir copy;
+    static const bool copied = [] {
+        const QString path = copy.filePath(QStringLiteral("REPORT.CSV"));
+        return QFile::copy(QStringLiteral(PERUKION_TEST_DATA "/REPORT.CSV"), path) &&
+               ChangeMode(copy.path(), 0755) && ChangeMode(path, 0644);
+    }();
+    EXPECT_TRUE(copied);
+    return copy.filePath(QStringLiteral("REPORT.CSV"));
 }
 
 QStringList Import(const QString& folder, const QString& date) {
@@ -164,4 +172,43 @@ TEST(StoreAccess, AWritingCommandMakesACopiedStorePrivateAndRefusesAnotherAccoun
     EXPECT_EQ(refused.ExitCode, 1);
     EXPECT_TRUE(refused.Err.contains(QStringLiteral("ほかのアカウント（nobody）のもの")))
         << refused.Err.toStdString();
+}
+
+// A command that only reads brings a writable store of an older schema up to date, as a writing
+// command does; a store it cannot write is refused with the file's path and the reason.
+TEST(StoreAccess, AReadingCommandUpgradesAnOlderStoreItCanWriteAndNamesOneItCannot) {
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable);
+        TempProgramFolder home(false);
+        const QString store = ProgramFolder::StorePath(home.Path());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PERUKION_TEST_DATA "/store_v1.mdb"), store));
+        ASSERT_TRUE(ChangeMode(store, writable ? 0600 : 0400));
+        const ToolRun periods =
+            RunCliAsUser(home.Path(), {QStringLiteral("--home"), home.Path(), QStringLiteral("view"),
+                                       QStringLiteral("periods")});
+        if (writable) {
+            EXPECT_EQ(periods.ExitCode, 0) << periods.Err.toStdString();
+            EXPECT_FALSE(periods.Out.isEmpty());
+            EXPECT_EQ(RunCli(View(home.Path())).ExitCode, 0);
+        } else {
+            ExpectRefusal(periods, "古い形式");
+            EXPECT_TRUE(periods.Err.contains(store)) << periods.Err.toStdString();
+            EXPECT_TRUE(periods.Err.contains(QStringLiteral("権限"))) << periods.Err.toStdString();
+        }
+    }
+}
+
+TEST(StoreAccess, WithoutAStoreTheToolSaysWhereItLookedAndWhatToDo) {
+    TempProgramFolder home(false);
+    for (const char* command : {"view", "imports", "undo"}) {
+        SCOPED_TRACE(command);
+        const ToolRun run = RunCli(
+            {QStringLiteral("--home"), home.Path(), QString::fromLatin1(command), QStringLiteral("periods")});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Err.startsWith(QStringLiteral("データ保管用ファイルが見つかりません。")))
+            << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(home.Path())) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("perukion-cli init"))) << run.Err.toStdString();
+        EXPECT_EQ(run.Err.count(u'\n'), 1);
+    }
 }

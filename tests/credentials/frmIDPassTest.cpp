@@ -70,6 +70,11 @@ protected:
         StoreChoices(*Store).Save(QStringLiteral("PasswordPlace"), QStringLiteral("keyring"));
         StoreChoices(*Store).StoreId();
     }
+    void StoreId(const QString& afid, const QString& id) {
+        ServiceLogins(*Store, NoSecrets).SeedServiceRows();
+        Store->Run(QStringLiteral("UPDATE TAfiliateIDPass SET ID = ? WHERE AFID = ?"),
+                   {*modEncryption::ScrambleText(id), afid});
+    }
     void StoreLogin(const QString& afid, const QString& id, const QString& password) {
         Store->Run(QStringLiteral("UPDATE TAfiliateIDPass SET ID = ?, Password = ? WHERE AFID = ?"),
                    {*modEncryption::ScrambleText(id), *modEncryption::ScrambleText(password), afid});
@@ -231,6 +236,23 @@ TEST_F(IDPassWindow, EnterAndEscapeMeanNothingInTheEditor) {
     EXPECT_EQ(Stored(QStringLiteral("ID"), QStringLiteral("a8net")), QStringLiteral("<null>"));
 }
 
+// From the keyboard alone: the arrows reach a cell, F2 edits it, Tab stores the edit and moves on.
+TEST_F(IDPassWindow, F2EditsTheCurrentCellAndTabStoresIt) {
+    Open();
+    Window->msgList->setFocus(Qt::TabFocusReason);
+    Window->msgList->setCurrentCell(1, 0);
+    QTest::keyClick(Window->msgList, Qt::Key_F2);
+    EXPECT_FALSE(Window->txtInput->isVisible()) << "the service's name is no login cell";
+    QTest::keyClick(Window->msgList, Qt::Key_Right);
+    QTest::keyClick(Window->msgList, Qt::Key_F2);
+    ASSERT_TRUE(Window->txtInput->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Window->txtInput);
+    QTest::keyClicks(Window->txtInput, QStringLiteral("typed-id"));
+    QTest::keyClick(Window->txtInput, Qt::Key_Tab);
+    EXPECT_FALSE(Window->txtInput->isVisible());
+    EXPECT_EQ(Stored(QStringLiteral("ID"), QStringLiteral("a8net")), QStringLiteral("typed-id"));
+}
+
 TEST_F(IDPassWindow, ThePasswordButtonOpensTheProgramPasswordWindowModally) {
     Open();
     QString opened;
@@ -274,10 +296,17 @@ TEST_F(IDPassWindow, WithoutASessionBusTheFaultIsToldAndATypedPasswordStoredNowh
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/perukion-test-bus");
     Secrets = &ProgramSecrets;
     ChooseTheKeyring();
+    StoreId(QStringLiteral("janet"), QStringLiteral("j-id"));
     Open();
     ASSERT_EQ(Dialogs.Messages.size(), 1);
     EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("キーリングから読めませんでした")));
     EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("Secret Service")));
+    // What to do, and none of D-Bus's own English.
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("gnome-keyring")));
+    EXPECT_FALSE(Dialogs.Messages[0].Text.contains(QStringLiteral("bus"), Qt::CaseInsensitive))
+        << Dialogs.Messages[0].Text.toStdString();
+    // A login whose password cannot be read says where it is, rather than look lost.
+    EXPECT_EQ(Cell(2, 2), QStringLiteral("（キーリングが使えません）"));
 
     Type(1, 2, QStringLiteral("typed-pw"));
     ASSERT_EQ(Dialogs.Messages.size(), 2) << "the reading fault is told once";
@@ -292,13 +321,16 @@ TEST_F(IDPassWindow, ALockedKeyringIsToldAndATypedPasswordStoredNowhere) {
     Secrets = &ProgramSecrets;
     ChooseTheKeyring();
     Open();
+    Type(1, 1, QStringLiteral("a8-id"));
     Type(1, 2, QStringLiteral("old-pw"));
     Window.reset();
     ASSERT_TRUE(keyring.Lock());
     Open();
     ASSERT_EQ(Dialogs.Messages.size(), 1);
-    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("ロック")))
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("ロックされています")))
         << Dialogs.Messages[0].Text.toStdString();
+    EXPECT_TRUE(Dialogs.Messages[0].Text.contains(QStringLiteral("ロックを解除してから")));
+    EXPECT_EQ(Cell(1, 2), QStringLiteral("（キーリング）"));
 
     Type(1, 2, QStringLiteral("typed-pw"));
     ASSERT_EQ(Dialogs.Messages.size(), 2);

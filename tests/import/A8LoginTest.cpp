@@ -277,6 +277,10 @@ TEST_P(A8LoginTest, EachDeadEndEndsWithItsReason) {
          std::nullopt, LoadLimitMs},
         {"no label after the login", LoginPage(BothFields), HtmlPage(QStringLiteral("ようこそ")),
          Kind::NoReportDate, std::nullopt},
+        // The answer to the login never comes within the limit: a timeout that names the setting.
+        {"an answer slower than the limit",
+         HtmlPage(FormOf(BothFields, QStringLiteral("/report.hanging.png"))), QString(), Kind::Stopped,
+         PageProblem::Kind::NotLoaded},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -286,6 +290,10 @@ TEST_P(A8LoginTest, EachDeadEndEndsWithItsReason) {
         EXPECT_EQ(result.Kind, c.Outcome) << result.Problem.Message.toStdString();
         if (c.Problem) {
             EXPECT_EQ(result.Problem.What, *c.Problem) << result.Problem.Message.toStdString();
+        }
+        if (c.Problem == PageProblem::Kind::NotLoaded) {
+            EXPECT_TRUE(result.Problem.Message.contains(QStringLiteral("PageTimeoutMs")))
+                << result.Problem.Message.toStdString();
         }
         EXPECT_TRUE(result.ReportDate.isEmpty());
     }

@@ -6,6 +6,7 @@
 #include "support/CliTool.h"
 #include "support/FakeSite.h"
 #include "support/FileBytes.h"
+#include "support/MissingProgram.h"
 #include "support/NoKeyring.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestBrowsers.h"
@@ -87,7 +88,7 @@ protected:
     void SetUp() override {
         const QString missing = MakeTestBrowsers(GetParam())->Missing();
         if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
+            PERUKION_SKIP_FOR_MISSING_PROGRAM(missing.toStdString());
         ASSERT_TRUE(Site.IsListening());
         ASSERT_TRUE(Temporary.isValid());
         Arrange();
@@ -266,6 +267,15 @@ TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
                                               &notifications, QDBusConnection::ExportAllSlots));
     }
     Tool.SetEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    // The day before, the report said p0002 was 契約中; the served report says 提携解除.
+    const auto dayBefore = [](const TempProgramFolder& home) {
+        auto store = home.OpenStore();
+        store->Run(QStringLiteral("INSERT INTO TReportDateMaster VALUES ('2005/01/16')"));
+        store->Run(
+            QStringLiteral("INSERT INTO TProgramReportMaster VALUES ('p0002', '2005/03/31', '2005/01/16', "
+                           "'契約中', NULL, '2005/01/16', 1, NULL)"));
+    };
+    dayBefore(Home);
 
     const ToolRun first = Fetch();
     EXPECT_EQ(first.ExitCode, 0) << first.Err.toStdString();
@@ -277,6 +287,7 @@ TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
 
     // The same as importing the file with the tool's import.
     TempProgramFolder byHand;
+    dayBefore(byHand);
     ASSERT_EQ(
         RunCli({QStringLiteral("--home"), byHand.Path(), QStringLiteral("import"), QStringLiteral("--date"),
                 QStringLiteral("2005/01/17"), TestDataPath(QStringLiteral("REPORT.CSV"))})
@@ -308,7 +319,8 @@ TEST_P(FetchCommandTest, ImportsTheServedReportOnceAndTellsTheDesktop) {
     EXPECT_EQ(
         notifications.Received.at(0),
         QStringLiteral(
-            "速報を取り込みました（2005/01/17）|2005年01月の確定報酬: 1,234円（前回の取込みから +1,234円）"));
+            "速報を取り込みました（2005/01/17）|2005年01月の確定報酬: 1,234円（前回の取込みから +1,234円）\n"
+            "終了・変更のお知らせ: 1件"));
     EXPECT_TRUE(notifications.Received.at(1).startsWith(QStringLiteral("速報を取り込めませんでした|")));
     EXPECT_TRUE(notifications.Received.at(1).contains(QStringLiteral("[A8] DownloadLink")));
     EXPECT_TRUE(notifications.Received.at(1).endsWith(QStringLiteral("手で読み込むこともできます。")));
@@ -358,6 +370,57 @@ TEST_P(FetchCommandTest, SaysWhyWhenItCannotLogInOrFetch) {
         EXPECT_EQ(FetchLogRows().size(), logged + 1);
         EXPECT_TRUE(NoBrowserLeft());
     }
+}
+
+// The daily fetch logs in as the window does: a page that would send the login elsewhere gets
+// nothing and the run fails saying which site; a login answered by a 302 to the service's console
+// on a listed host of its own is fetched from there.
+TEST_P(FetchCommandTest, TheLoginGoesToNoOtherSiteAndAListedConsoleStillServes) {
+    FakeSite other;
+    ASSERT_TRUE(other.IsListening());
+    const QString otherOrigin = QStringLiteral("http://127.0.0.1:%1").arg(other.Port());
+    const QString away = other.Url(QStringLiteral("/take"));
+    const QString fields = QStringLiteral("<input name=\"login\"><input name=\"passwd\" type=\"password\">");
+    for (const auto& [what, page] :
+         {std::pair{"a form whose action is another site",
+                    QStringLiteral("<form method=\"post\" action=\"%1\">%2</form>").arg(away, fields)},
+          std::pair{
+              "a script that sends the filled password",
+              QStringLiteral("<form method=\"post\" action=\"/console\">%1</form><script>"
+                             "document.getElementsByName('passwd')[0].addEventListener('change', event =>"
+                             " fetch('%2?' + event.target.value, {mode: 'no-cors'}));</script>")
+                  .arg(fields, away)}}) {
+        SCOPED_TRACE(what);
+        Site.AddPage(QStringLiteral("/login"), HtmlPage(page));
+        // The answer to the login comes slowly, so that what the page sent meanwhile is seen.
+        Site.AddNeverLoadingPage(QStringLiteral("/console"),
+                                 HtmlPage(QStringLiteral("<p>お待ちください</p>")));
+        const ToolRun run = Fetch();
+        EXPECT_EQ(run.ExitCode, 2) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("設定されていないサイト（%1）").arg(otherOrigin)))
+            << run.Err.toStdString();
+        EXPECT_TRUE(NoBrowserLeft());
+    }
+    EXPECT_EQ(other.TotalRequests(), 0);
+
+    FakeSite console;
+    ASSERT_TRUE(console.IsListening());
+    console.AddFormTarget(QStringLiteral("/report"),
+                          HtmlPage(QStringLiteral("<div>レポート最終更新日：2005/01/17 05:00</div>"
+                                                  "<a href=\"/dl\">速報ダウンロード</a>")));
+    console.AddDownload(QStringLiteral("/dl"), FileBytes(TestDataPath(QStringLiteral("REPORT.CSV"))),
+                        QStringLiteral("report.csv"));
+    Arrange();
+    QFile ini(Home.File(QStringLiteral("perukion.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(QStringLiteral("[A8]\nReportOrigins=%1\n").arg(console.Url(QString())).toUtf8());
+    ini.close();
+    Site.AddPage(QStringLiteral("/login"),
+                 HtmlPage(QStringLiteral("<form method=\"post\" action=\"/signin\">%1</form>").arg(fields)));
+    Site.AddRedirect(QStringLiteral("/signin"), console.Url(QStringLiteral("/report")));
+    const ToolRun run = Fetch();
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QStringLiteral("速報を取り込みました（2005/01/17）。\n"));
 }
 
 TEST_P(FetchCommandTest, NeverRunsBesideTheProgramAndEndsItsBrowserOnSigterm) {
@@ -458,6 +521,26 @@ TEST_P(FetchWithOlderFirefoxTest, IsRefusedBeforeTheLogin) {
     EXPECT_EQ(Site.RequestCount(QStringLiteral("/login")), 0);
     EXPECT_EQ(StoreContents(Home), before);
     EXPECT_EQ(FetchLogRows(), QStringList{QStringLiteral("failed|<null>")});
+    EXPECT_TRUE(FetchFolders().isEmpty());
+    EXPECT_TRUE(NoBrowserLeft());
+}
+
+// A Firefox whose session another program on the machine takes each time: the fetch starts it
+// three times, then says that another program took the port, and logs in nowhere.
+TEST_P(FetchWithOlderFirefoxTest, AFirefoxWhoseSessionIsTakenIsTriedThriceThenTold) {
+    QTemporaryDir programs;
+    BrowserPath = programs.filePath(QStringLiteral("firefox"));
+    QFile script(BrowserPath);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec python3 " + QFile::encodeName(QStringLiteral(FAKE_FIREFOX)) + " \"$@\"\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    Arrange();
+    const ToolRun run = Fetch();
+    EXPECT_EQ(run.ExitCode, 2) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("ほかのプログラム"))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("3回"))) << run.Err.toStdString();
+    EXPECT_EQ(Site.RequestCount(QStringLiteral("/login")), 0);
     EXPECT_TRUE(FetchFolders().isEmpty());
     EXPECT_TRUE(NoBrowserLeft());
 }

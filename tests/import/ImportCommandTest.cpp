@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -249,6 +250,8 @@ TEST(ImportCommand, RefusesTheSameFileOrAnOlderReportUnlessForced) {
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_TRUE(run.Err.endsWith(ending + force)) << run.Err.toStdString();
         EXPECT_EQ(StoreContents(home), imported);
+        // Only an import that went in replaces the working copy.
+        EXPECT_EQ(FileBytes(ProgramFolder::ReportCopyPath(home.Path())), FileBytes(report));
     }
     const ToolRun forced =
         RunCli(ImportArguments(home, QStringLiteral("2005/01/16"), other) << QStringLiteral("--force"));
@@ -260,14 +263,15 @@ TEST(ImportCommand, RefusesTheSameFileOrAnOlderReportUnlessForced) {
     const QStringList lines = log.Out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << log.Out.toStdString();
     EXPECT_EQ(lines.at(0),
-              QStringLiteral("ImportID\tReportDate\tFileName\tFileHash\tRecordsRead\tProgramsAdded\t"
-                             "ActionsAdded\tRewardsWritten\tStartedAt\tEndedAt\tUndone\tUndoable\tSource"));
+              QStringLiteral(
+                  "ImportID\tReportDate\tFileName\tFileHash\tRecordsRead\tProgramsAdded\t"
+                  "ActionsAdded\tRewardsWritten\tStartedAt\tEndedAt\tUndone\tUndoable\tSource\tService"));
     EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("2\t2005/01/16\treport-2005-01-17.csv\t")));
     EXPECT_TRUE(lines.at(2).startsWith(
         QStringLiteral("1\t2005/01/17\tREPORT.CSV\t") +
         QString::fromLatin1(QCryptographicHash::hash(FileBytes(report), QCryptographicHash::Sha256).toHex()) +
         QStringLiteral("\t3\t3\t1\t3\t")));
-    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("\t0\t1\timport")));
+    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("\t0\t1\timport\ta8net")));
 }
 
 TEST(ImportCommand, UndoShowsItsQuestionAndGoesOnWithYes) {
@@ -292,6 +296,9 @@ TEST(ImportCommand, UndoShowsItsQuestionAndGoesOnWithYes) {
     EXPECT_EQ(done.ExitCode, 0) << done.Err.toStdString();
     EXPECT_EQ(done.Out, QStringLiteral("2005/01/17 の速報の読込みを取り消しました。\n"));
     EXPECT_EQ(StoreContents(home), before);
+    // The advertisers' folders that only the import's programs filled go with their files.
+    EXPECT_TRUE(
+        QDir(home.File(QStringLiteral("data"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
     const ToolRun nothing = RunCli(QStringList(undo) << QStringLiteral("--yes"));
     EXPECT_EQ(nothing.ExitCode, 1);

@@ -1,6 +1,7 @@
 #include "InportWindowFixture.h"
 
 #include "import/ReportDropFrame.h"
+#include "platform/FittedText.h"
 #include "teststore/StoreRows.h"
 
 #include <QApplication>
@@ -18,8 +19,9 @@ InportWindowTest::InportWindowTest() : Store(Home.OpenStore()) {
 
 frmInport& InportWindowTest::Window() {
     if (!Shown) {
-        Shown = std::make_unique<frmInport>(*Store, Home.Path(), AppSettings, Dialogs, Browsers, *Secrets,
-                                            [this](QWidget*) { ++LoginTableOpenings; });
+        Shown = std::make_unique<frmInport>(
+            WindowContext{*Store, Home.Path(), AppSettings, Dialogs, Browsers, *Secrets},
+            [this](QWidget*) { ++LoginTableOpenings; });
         Shown->show();
     }
     return *Shown;
@@ -80,4 +82,17 @@ bool InportWindowTest::DragAndDrop(const QStringList& paths) {
 
 QString InportWindowTest::Fixture(const QString& name) {
     return QStringLiteral(PERUKION_TEST_DATA "/") + name;
+}
+
+::testing::AssertionResult InportWindowTest::ShowsPath(const QString& path) {
+    const QLabel* label = Window().lblPass;
+    const QString shown = FittedText::MiddleElided(path, label->font(), label->maximumWidth());
+    if (label->text() != shown)
+        return ::testing::AssertionFailure() << "lblPass shows \"" << label->text().toStdString()
+                                             << "\", not \"" << shown.toStdString() << "\"";
+    const QString tooltip = shown == path ? QString() : path;
+    if (label->toolTip() != tooltip)
+        return ::testing::AssertionFailure()
+               << "lblPass's tooltip is \"" << label->toolTip().toStdString() << "\"";
+    return ::testing::AssertionSuccess();
 }

@@ -34,6 +34,10 @@ protected:
     bool DragAndDrop(const QStringList& paths);
 
     static QString Fixture(const QString& name);
+    // Whether lblPass shows the path as the label cuts it in its own font and width (whole on a
+    // wide enough label), with the whole path in its tooltip once cut: the same on any fonts and
+    // for a clone anywhere.
+    ::testing::AssertionResult ShowsPath(const QString& path);
 
     TempProgramFolder Home;
     std::unique_ptr<StoreDb> Store;

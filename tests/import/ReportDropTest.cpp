@@ -95,6 +95,9 @@ TEST(ReportDrop, ACopyThatFailsNamesTheFileAndKeepsTheOldOne) {
         ReportDrop::Accept({TestDataPath(QStringLiteral("REPORT.CSV"))}, home.Path());
     EXPECT_EQ(result.Kind, ReportDrop::Outcome::CannotCopy);
     EXPECT_TRUE(result.Text.contains(QStringLiteral("dl.csv"))) << result.Text.toStdString();
+    // The reason in Japanese, never Qt's "unknown error".
+    EXPECT_TRUE(result.Text.contains(QStringLiteral("エラーが発生しました"))) << result.Text.toStdString();
+    EXPECT_FALSE(result.Text.contains(QStringLiteral("未知のエラー")));
     EXPECT_TRUE(QFileInfo(ProgramFolder::ReportCopyPath(home.Path())).isDir());
 }
 

@@ -19,18 +19,18 @@ TEST_F(InportWindowTest, AChosenFileGoesTheWayOfADropAndACancelChangesNothing) {
     ASSERT_EQ(Dialogs.FileQuestions.size(), 1);
     EXPECT_EQ(Dialogs.FileQuestions[0].StartFolder, AppSettings.DownloadFolder);
     EXPECT_TRUE(Dialogs.FileQuestions[0].Filter.contains(QStringLiteral("*.csv")));
-    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
 
     Dialogs.FileAnswers = {QString()}; // the user cancels
     QTest::mouseClick(choose, Qt::LeftButton);
-    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
 
     // A chosen file with another header gets the drop's refusal, and the earlier file stays.
     Dialogs.FileAnswers = {Fixture(QStringLiteral("header_missing_name.csv"))};
     QTest::mouseClick(choose, Qt::LeftButton);
     ASSERT_EQ(Dialogs.Messages.size(), 1);
-    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
 }
 
 TEST_F(InportWindowTest, ADownloadedReportIsTakenAndOtherFilesAreLeftAlone) {
@@ -39,13 +39,14 @@ TEST_F(InportWindowTest, ADownloadedReportIsTakenAndOtherFilesAreLeftAlone) {
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
 
     Window().TakeDownloadedFile(Fixture(QStringLiteral("REPORT.CSV")));
-    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
     EXPECT_EQ(Window().lblState->text(),
-              QStringLiteral("ダウンロードされたファイルを受け取りました: REPORT.CSV"));
+              QStringLiteral("ダウンロードされたファイルを受け取りました: REPORT.CSV\r\n"
+                             "【CSVファイルのセット】を押して、データをセットしてください。"));
 
     Window().TakeDownloadedFile(Fixture(QStringLiteral("header_missing_name.csv")));
     ASSERT_EQ(Dialogs.Messages.size(), 1);
-    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
 }
 
 TEST(DownloadDelivery, AFinishedDownloadNeverReplacesAFileAndStaysInItsFolder) {

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -83,7 +84,9 @@ TEST_F(InportWindowTest, OpensAsDesigned) {
     // inside the window and off the designed controls).
     EXPECT_TRUE(window.cmdInputDate->isVisible());
     EXPECT_EQ(window.cmdInputDate->text(), QStringLiteral("日付を入力"));
-    EXPECT_EQ(window.cmdInputDate->geometry(), Twips::ToPixelRect(6360, 3255, 1695, 345));
+    EXPECT_EQ(window.cmdInputDate->geometry(), Twips::ToPixelRect(6360, 3255, 1695, 315));
+    // Apart from the caption of step 3 below it, not touching it.
+    EXPECT_LT(window.cmdInputDate->geometry().bottom() + 1, window.lblFree[1]->geometry().top());
 }
 
 TEST_F(InportWindowTest, ADateTypedByHandIsCheckedAndLetsTheImportGoOn) {
@@ -132,6 +135,17 @@ TEST_F(InportWindowTest, ADateTypedByHandIsCheckedAndLetsTheImportGoOn) {
     EXPECT_EQ(day.value(0).toString(), QStringLiteral("2005/01/17"));
 }
 
+// The comparisons with lblPass hold on any fonts: here a font so large that the fixture's own
+// path is cut, as a clone's long path or a desktop's wider fonts cut it.
+TEST_F(InportWindowTest, APathCutByTheLabelsFontIsShownCutWithTheWholeInItsTooltip) {
+    QFont large = Window().lblPass->font();
+    large.setPixelSize(60);
+    Window().lblPass->setFont(large);
+    DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    EXPECT_NE(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
+}
+
 TEST_F(InportWindowTest, LongTextsStayInsideTheirLabelsAndShowWholeInATooltip) {
     QString folder = Home.Path();
     for (int i = 0; i < 8; ++i)
@@ -142,6 +156,7 @@ TEST_F(InportWindowTest, LongTextsStayInsideTheirLabelsAndShowWholeInATooltip) {
     DragAndDrop({report});
     QLabel* path = Window().lblPass;
     EXPECT_EQ(path->toolTip(), report);
+    EXPECT_TRUE(ShowsPath(report));
     EXPECT_TRUE(path->text().startsWith(Home.Path().left(4))) << path->text().toStdString();
     EXPECT_TRUE(path->text().endsWith(QStringLiteral("/REPORT.CSV"))) << path->text().toStdString();
     EXPECT_LE(path->geometry().right(), Window().fraDropSpace->width() - Twips::ToPixels(120));
@@ -165,7 +180,7 @@ TEST_F(InportWindowTest, LongTextsStayInsideTheirLabelsAndShowWholeInATooltip) {
 TEST_F(InportWindowTest, TakesADroppedReportAndKeepsItThroughARefusal) {
     const QString copy = ProgramFolder::ReportCopyPath(Home.Path());
     EXPECT_TRUE(DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))}));
-    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
     EXPECT_TRUE(QFile::exists(copy));
 
     EXPECT_TRUE(
@@ -175,7 +190,7 @@ TEST_F(InportWindowTest, TakesADroppedReportAndKeepsItThroughARefusal) {
     EXPECT_EQ(Dialogs.Messages[0].Title, QStringLiteral("ドロップエラー"));
     EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Warning);
     EXPECT_EQ(Dialogs.Messages[1].Title, QStringLiteral("ファイル形式エラー"));
-    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
     QFile copied(copy);
     QFile original(Fixture(QStringLiteral("REPORT.CSV")));
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
@@ -234,7 +249,7 @@ TEST_F(InportWindowTest, ImportsTheDroppedReportUnderTheReportDate) {
         QStringLiteral(" に読み込み済みです。もう一度読み込みますか？")));
     EXPECT_EQ(Dialogs.Beeps, 2);
     EXPECT_EQ(Count(*Store, QStringLiteral("TActionMaster")), QStringLiteral("1"));
-    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
 }
 
 TEST_F(InportWindowTest, LeavesTheStoreThatTheToolsImportLeaves) {
@@ -385,6 +400,6 @@ TEST_F(InportWindowTest, AReportCopyThatCannotBeReadIsNamed) {
     EXPECT_TRUE(Dialogs.Messages[0].Text.contains(ProgramFolder::ReportCopyPath(Home.Path())));
     EXPECT_EQ(Dialogs.Messages[0].IconKind, UserDialogs::Icon::Error);
     EXPECT_EQ(Dialogs.Beeps, 0);
-    EXPECT_EQ(Window().lblPass->text(), Fixture(QStringLiteral("REPORT.CSV")));
+    EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
     EXPECT_EQ(Count(*Store, QStringLiteral("TProgramMaster")), QStringLiteral("0"));
 }

@@ -2,6 +2,7 @@
 
 #include "credentials/ServiceLogins.h"
 #include "import/A8Credentials.h"
+#include "program/AffiliateServices.h"
 #include "store/StoreChoices.h"
 #include "store/StoreValue.h"
 #include "support/PrivateKeyring.h"
@@ -114,7 +115,7 @@ TEST_F(InportWindowTest, InputBoxesShowTheirLines) {
     EXPECT_EQ(Dialogs.Questions[0].Prompt,
               QStringLiteral("IDが設定されていません。\r\nIDを入力してください。\r\n\r\n"
                              "※ここで入力したIDは、今回ログインしたあとに破棄されます。\r\n"
-                             "※ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
+                             "※【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
     EXPECT_EQ(Dialogs.Questions[1].Prompt,
               QStringLiteral("パスワードが設定されていません。\r\nパスワードを入力してください。\r\n\r\n"
                              "※ここで入力したパスワードは、今回ログインしたあとに破棄されます。\r\n"
@@ -347,4 +348,24 @@ TEST_F(InportWindowTest, WithALockedKeyringTheLoginSaysWhyAndAsksForThePassword)
     Dialogs.TextAnswers = {QStringLiteral("typed-pw")};
     ClickOpenA8();
     ExpectTheFaultToldAndThePasswordAskedFor(Dialogs, *A8Site, *Store, QStringLiteral("ロック"));
+}
+
+// Without a browser to drive, the A8 page goes to the desktop's browser; the message says it was
+// opened only when it was, and otherwise gives the address to open by hand.
+TEST_F(InportWindowTest, WithoutABrowserThePageIsSaidOpenedOnlyWhenItWas) {
+    StoreCredentials(QStringLiteral("user01"), QStringLiteral("pw"));
+    const QString page = AppSettings.FindLoginForm(AffiliateServices::A8())->PageUrl;
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        Dialogs.Messages.clear();
+        Dialogs.OpenedUrls.clear();
+        Dialogs.OpenUrlSucceeds = opens;
+        A8Site = nullptr;
+        ClickOpenA8();
+        EXPECT_EQ(Dialogs.OpenedUrls, QStringList{page});
+        ASSERT_EQ(Dialogs.Messages.size(), 1);
+        const QString text = Dialogs.Messages[0].Text;
+        EXPECT_EQ(text.contains(QStringLiteral("ページを開きましたので")), opens) << text.toStdString();
+        EXPECT_EQ(text.contains(page), !opens) << text.toStdString();
+    }
 }

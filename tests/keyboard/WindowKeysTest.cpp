@@ -1,24 +1,4 @@
-#include "adnames/frmA8Add.h"
-#include "app/InfoPagePanel.h"
-#include "app/frmLogin.h"
-#include "app/frmMain.h"
-#include "app/frmWait.h"
-#include "charts/frmChart.h"
-#include "credentials/frmActPass.h"
-#include "credentials/frmIDPass.h"
-#include "import/frmInport.h"
-#include "printing/PrinterChoice.h"
-#include "printing/frmPrint.h"
-#include "reports/TotalsViews.h"
-#include "reports/frmTotal.h"
-#include "services/frmAllServices.h"
-#include "services/frmOtherImport.h"
-#include "support/NoKeyring.h"
-#include "support/RecordingDialogs.h"
-#include "support/ScriptedBrowser.h"
-#include "support/TempProgramFolder.h"
-#include "teststore/StoreRows.h"
-#include "views/ViewChoice.h"
+#include "TestWindows.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -39,59 +19,7 @@ struct WindowKeys {
 
 class WindowKeysTest : public ::testing::TestWithParam<WindowKeys> {
 protected:
-    WindowKeysTest() : Store(Home.OpenStore()) {
-        StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 10,
-                                                QStringLiteral("id")});
-    }
-
-    std::unique_ptr<QWidget> Open(const QString& name) {
-        const auto none = [](QWidget*) {};
-        const QString folder = Home.Path();
-        const Settings& settings = Home.AppSettings();
-        if (name == "frmMain")
-            return std::make_unique<frmMain>(*Store, settings, Dialogs, Browsers, Secrets,
-                                             frmMain::Openers{none, none, none, none, none});
-        if (name == "frmInport")
-            return std::make_unique<frmInport>(*Store, folder, settings, Dialogs, Browsers, Secrets, none);
-        if (name == "frmTotal")
-            return std::make_unique<frmTotal>(
-                *Store, folder, Dialogs, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {});
-        if (name == "frmIDPass")
-            return std::make_unique<frmIDPass>(*Store, Dialogs, Secrets);
-        if (name == "frmActPass")
-            return std::make_unique<frmActPass>(*Store, Dialogs);
-        if (name == "frmLogin")
-            return std::make_unique<frmLogin>();
-        if (name == "frmA8Add")
-            return std::make_unique<frmA8Add>(*Store, folder, Dialogs);
-        if (name == "frmPrint")
-            return std::make_unique<frmPrint>(ReportViews::BuildMonthTotalsView(*Store),
-                                              QStringLiteral("月ごとの合計"), QString(), PrintColumns{},
-                                              Printers, Dialogs, OutputFileCheck(folder));
-        if (name == "frmAllServices")
-            return std::make_unique<frmAllServices>(
-                *Store, Dialogs, folder, [](QWidget*, const ReportGrid&, QString, QString, PrintColumns) {},
-                none);
-        if (name == "frmOtherImport")
-            return std::make_unique<frmOtherImport>(*Store, Dialogs, folder);
-        if (name == "frmChart") {
-            auto chart = std::make_unique<frmChart>(Dialogs, folder);
-            const ReportGrid grid = ReportViews::BuildMonthTotalsView(*Store);
-            chart->ShowView(grid, QStringLiteral("月ごとの合計"),
-                            ViewChoice::Of(ReportView::Kind::MonthTotals).Chart(grid));
-            return chart;
-        }
-        if (name == "frmWait")
-            return std::make_unique<frmWait>();
-        return nullptr;
-    }
-
-    TempProgramFolder Home;
-    std::unique_ptr<StoreDb> Store;
-    RecordingDialogs Dialogs;
-    ScriptedBrowser Browsers;
-    NoKeyring Secrets;
-    PrinterChoice Printers;
+    TestWindows Windows;
 };
 
 QString FocusName() {
@@ -113,7 +41,7 @@ QList<QWidget*> NamedControls(QWidget& window) {
 
 TEST_P(WindowKeysTest, TabVisitsTheTableOrderOnceEscapeClosesAndEveryControlHasAName) {
     const WindowKeys& keys = GetParam();
-    std::unique_ptr<QWidget> window = Open(QString::fromLatin1(keys.Window));
+    std::unique_ptr<QWidget> window = Windows.Open(QString::fromLatin1(keys.Window));
     ASSERT_NE(window, nullptr);
     window->show();
     window->activateWindow();
@@ -169,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         WindowKeys{"frmInport", Inport, true},
         WindowKeys{"frmTotal",
-                   {"cmdUnload", "cmdPrint", "cmdChart", "cmdExport", "cboYM", "lstDay", "msgList", "cmdURL",
-                    "txtURL", "txtData"},
+                   {"cmdUnload", "cmdPrint", "cmdChart", "cmdExport", "cmdEndings", "cboYM", "lstDay",
+                    "msgList", "cmdURL", "txtURL", "txtData"},
                    true},
         WindowKeys{"frmIDPass", {"msgList", "cmdLoginPass", "cmdUnload"}, true},
         WindowKeys{
@@ -188,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
             "frmAllServices",
             {"optMonths", "cmdOtherImport", "cmdPrint", "cmdChart", "cmdExport", "msgList", "msgDetail"},
             true},
+        WindowKeys{"frmEndings",
+                   {"cmdUnload", "cmdSeen", "cmdShowAll", "cmdPrint", "cmdChart", "cmdExport", "msgList"},
+                   true},
         WindowKeys{"frmOtherImport",
                    {"cboService", "cmdSelectFile", "msgPreview", "cboDate", "cboDateFormat", "cboConfirmDate",
                     "cboName", "cboReward", "cboSales", "cboStatus", "txtConfirmed", "txtPending",

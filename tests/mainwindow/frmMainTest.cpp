@@ -1,8 +1,13 @@
-#include "app/frmMain.h"
+#include "../endings/EndingRows.h"
+
 #include "app/InfoPagePanel.h"
 #include "app/ServiceList.h"
+#include "app/frmMain.h"
 #include "credentials/KeyringModule.h"
+#include "endings/EndingList.h"
+#include "endings/EndingMarks.h"
 #include "import/FetchLog.h"
+#include "import/ReportFetch.h"
 #include "platform/Twips.h"
 #include "program/Settings.h"
 #include "store/StoreChoices.h"
@@ -48,9 +53,10 @@ class frmMainTest : public ::testing::Test {
 protected:
     frmMainTest() { TestSettings.PageTimeoutMs = 300; }
 
+    WindowContext Context() { return {*Store, Home.Path(), TestSettings, Dialogs, Browser, *Secrets}; }
+
     std::unique_ptr<frmMain> MakeWindow(frmMain::Openers openers = {}) {
-        return std::make_unique<frmMain>(*Store, TestSettings, Dialogs, Browser, *Secrets,
-                                         std::move(openers));
+        return std::make_unique<frmMain>(Context(), std::move(openers));
     }
 
     TempProgramFolder Home;
@@ -138,6 +144,74 @@ TEST_F(frmMainTest, AFailedDailyFetchIsSaidAboveThePageUntilOneSucceeds) {
         EXPECT_TRUE(label->toolTip().endsWith(FetchLog::ByHandHint()));
         EXPECT_TRUE(Dialogs.Messages.isEmpty());
     }
+}
+
+// A fetch that had no login names the main window's own button, and its notice goes once the
+// login table has given A8 its ID.
+TEST_F(frmMainTest, AMissingLoginIsNoLongerSaidOnceItIsSet) {
+    FetchLog(*Store).Add({0, QStringLiteral("2005/01/18 09:31:05"), FetchLog::Outcome::Failed,
+                          ReportFetch::MissingLoginText(), QString()});
+    EXPECT_TRUE(ReportFetch::MissingLoginText().contains(QStringLiteral("【ID・パスワード管理】")));
+    frmMain::Openers openers;
+    openers.ShowIDPass = [this](QWidget*) {
+        StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                                QStringLiteral("id"), QStringLiteral("pw")});
+    };
+    auto window = MakeWindow(openers);
+    window->show();
+    EXPECT_TRUE(window->lblFetchState->isVisible());
+    QTest::mouseClick(window->cmdIDPass, Qt::LeftButton);
+    EXPECT_TRUE(window->lblFetchState->isHidden());
+}
+
+TEST_F(frmMainTest, TheStripTellsTheEndingsWhenNoFetchFailedAndOpensTheirWindow) {
+    EndingRows::AddTwo(*Store);
+    int opened = 0;
+    frmMain::Openers openers;
+    // The window marks カードの広告 確認済み.
+    openers.ShowEndings = [&](QWidget*) {
+        ++opened;
+        const QList<Ending> endings = EndingList(*Store, TestSettings.Endings).All();
+        EndingMarks::Mark(*Store, {endings.at(1)});
+    };
+    auto window = MakeWindow(openers);
+    QLabel* label = window->lblFetchState;
+    ASSERT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(),
+              QStringLiteral("終了・変更のお知らせ 2件：旅行の広告（2005/01/20 に終了します）ほか"));
+    EXPECT_EQ(label->toolTip(),
+              QStringLiteral("旅行の広告（2005/01/20 に終了します）\n"
+                             "カードの広告（状態が『契約中』から『提携解除』に変わりました（2005/01/10））"));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    // Told in the strip only: no box at start.
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
+
+    // Once the window closes, the strip tells what is left.
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(label->text(),
+              QStringLiteral("終了・変更のお知らせ 1件：旅行の広告（2005/01/20 に終了します）"));
+
+    // A failed fetch takes the strip, and a click there opens nothing.
+    FetchLog(*Store).Add({0, QStringLiteral("2005/01/18 09:31:05"), FetchLog::Outcome::Failed,
+                          QStringLiteral("ログインできません。"), QStringLiteral("2005/01/17")});
+    window = MakeWindow(openers);
+    label = window->lblFetchState;
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("速報の自動取込みができませんでした")));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(frmMainTest, ALongEndingsLineIsElidedWithTheWholeListBehindIt) {
+    EndingRows::AddTwo(*Store);
+    Store->Run(QStringLiteral("UPDATE TProgramMaster SET ProName = ? WHERE ProID = 'p1'"),
+               {QStringLiteral("とても長い広告名").repeated(12)});
+    auto window = MakeWindow();
+    QLabel* label = window->lblFetchState;
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("…")));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_TRUE(label->toolTip().contains(QStringLiteral("とても長い広告名").repeated(12)));
 }
 
 TEST_F(frmMainTest, ThePanelsTextLiesInsideWhatTheFrameShows) {
@@ -352,7 +426,7 @@ TEST_F(frmMainTest, ALaunchThatStopsSaysWhy) {
 TEST_F(frmMainTest, TakesThePanelThatStartUpMade) {
     auto panel = std::make_unique<InfoPagePanel>(Dialogs);
     InfoPagePanel* made = panel.get();
-    frmMain window(*Store, TestSettings, Dialogs, Browser, *Secrets, {}, std::move(panel));
+    frmMain window(Context(), {}, std::move(panel));
     EXPECT_EQ(window.webAdd, made);
     EXPECT_EQ(made->parentWidget(), window.fraWeb);
     EXPECT_EQ(made->geometry(), Twips::ToPixelRect(-120, -240, 10215, 6015));

@@ -113,25 +113,41 @@ TEST(PageLayout, RowsPerPageAndPageCount) {
     EXPECT_EQ(PageGeometry::PageCountFor(10, 0), 0);
 }
 
-TEST(PageLayout, ColumnEdgesOfBothLayouts) {
-    const ColumnLayout months = ColumnLayout::For(
-        SampleGrids::MonthTotals(3), SampleGrids::ColumnsFor(SampleGrids::MonthTotals(3)), 11000);
+// Widths from the texts, measured here at 100 twips a character, so that no font matters.
+TEST(PageLayout, ColumnsAreAsWideAsTheirFiguresAndContinueOnFollowingPages) {
+    const ColumnLayout::Measure measure = [](const QString& text) { return 100.0 * text.size(); };
+    const auto layout = [&](const ReportGrid& grid, int printWidth) {
+        return ColumnLayout::For(grid, SampleGrids::ColumnsFor(grid), printWidth, measure);
+    };
+    const ColumnLayout months = layout(SampleGrids::MonthTotals(3), 11000);
     EXPECT_FALSE(months.ProgramLayout);
     EXPECT_EQ(months.LastDrawnColumn, 1);
-    EXPECT_EQ(months.colRight, (QVector<int>{2000, 3000})); // 800 to 2800, then right at 3800
+    EXPECT_EQ(months.RightEdges(0), (QVector<int>{2000, 3000})); // 800 to 2800, then right at 3800
+    EXPECT_EQ(months.BandCount(), 1);
 
-    const ColumnLayout day = ColumnLayout::For(SampleGrids::DayByProgram(3),
-                                               SampleGrids::ColumnsFor(SampleGrids::DayByProgram(3)), 11000);
+    const ColumnLayout day = layout(SampleGrids::DayByProgram(3), 11000);
     EXPECT_TRUE(day.ProgramLayout);
     EXPECT_EQ(day.LastDrawnColumn, 8); // the tenth column holds the program key
-    EXPECT_EQ(day.colRight.first(), 2200);
-    EXPECT_EQ(ColumnLayout::Indent + day.colRight.at(8), 11000);
+    EXPECT_EQ(day.Widths.first(), 2200);
+    EXPECT_EQ(ColumnLayout::Indent + day.RightEdges(0).at(8), 11000);
 
-    // Narrow paper: the name column keeps its 2000 and the columns run past the printable width.
-    const ColumnLayout narrow = ColumnLayout::For(
-        SampleGrids::DayByProgram(3), SampleGrids::ColumnsFor(SampleGrids::DayByProgram(3)), 9000);
-    EXPECT_EQ(narrow.colRight.first(), 2000);
-    EXPECT_EQ(ColumnLayout::Indent + narrow.colRight.at(8), 10800);
+    // Narrow paper: the name column keeps its 2000 and the columns that do not fit go on.
+    const ColumnLayout narrow = layout(SampleGrids::DayByProgram(3), 9000);
+    EXPECT_EQ(narrow.Widths.first(), 2000);
+    ASSERT_EQ(narrow.BandCount(), 2);
+    EXPECT_EQ(narrow.Bands.at(0).First, 1);
+    EXPECT_EQ(narrow.Bands.at(0).Last, 6);
+    EXPECT_EQ(narrow.Bands.at(1).First, 7);
+    EXPECT_EQ(narrow.RightEdges(1).at(7), 3000) << "beside the names again";
+    EXPECT_EQ(narrow.RightEdges(1).at(8), 4000);
+
+    // A figure wider than 1000 twips widens its column by a gap, and the stretched names give it back.
+    ReportGrid wide = SampleGrids::DayByProgram(2);
+    wide.SetText(2, 3, QStringLiteral("399,999,999"));
+    const ColumnLayout widened = layout(wide, 11000);
+    EXPECT_EQ(widened.Widths.at(3), 1100 + ColumnLayout::TextGap);
+    EXPECT_EQ(widened.Widths.first(), 2200 - 160);
+    EXPECT_EQ(ColumnLayout::Indent + widened.RightEdges(0).at(8), 11000);
 }
 
 TEST(PageLayout, TitleIsTheMonthLabelThenTheDayItem) {

@@ -47,18 +47,27 @@ QMap<QString, QString> PdfInfo(const QString& path) {
 QList<PdfPageBoxes> PdfWordBoxes(const QString& path) {
     QList<PdfPageBoxes> pages;
     const QString html =
-        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    static const QRegularExpression element(QStringLiteral("<(page|word) [^>]*>"));
+        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    static const QRegularExpression element(QStringLiteral("<(page|word) [^>]*>([^<]*)"));
     for (auto match = element.globalMatch(html); match.hasNext();) {
-        const QString found = match.next().captured(0);
+        const QRegularExpressionMatch next = match.next();
+        const QString found = next.captured(0);
         if (found.startsWith(QStringLiteral("<page"))) {
             pages.append({QSizeF(Attribute(found, QStringLiteral("width")),
                                  Attribute(found, QStringLiteral("height"))),
+                          {},
                           {}});
         } else if (!pages.isEmpty()) {
             pages.last().Words.append(QRectF(
                 QPointF(Attribute(found, QStringLiteral("xMin")), Attribute(found, QStringLiteral("yMin"))),
                 QPointF(Attribute(found, QStringLiteral("xMax")), Attribute(found, QStringLiteral("yMax")))));
+            QString text = next.captured(2);
+            text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            pages.last().Texts.append(text);
         }
     }
     return pages;

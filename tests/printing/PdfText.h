@@ -16,5 +16,6 @@ QMap<QString, QString> PdfInfo(const QString& path);
 struct PdfPageBoxes {
     QSizeF PageSize;
     QList<QRectF> Words;
+    QStringList Texts; // each word's text, as Words has its box
 };
 QList<PdfPageBoxes> PdfWordBoxes(const QString& path);

@@ -89,21 +89,7 @@ TEST(ReportPageRenderer, RowsKeepTheirColumnsAndTheHiddenKeyIsNotDrawn) {
     for (int row = 1; row <= 3; ++row)
         EXPECT_EQ(device.FindText(QStringLiteral("P%1").arg(row)), nullptr);
 
-    // The cover after the name comes between the name and the row's figures.
-    const auto covers = device.RectsIn(White);
-    ASSERT_EQ(covers.size(), 3);
-    const QRectF cover = covers.at(1).Rect;
-    EXPECT_NEAR(cover.left(), 3000, 0.01);
-    EXPECT_NEAR(cover.top(), 1140, 0.01);
-    EXPECT_NEAR(cover.right(), 11900, 0.01);
-    EXPECT_GT(cover.bottom(), 1140 + 250 + 180 * 0.9);
-    int coverIndex = -1;
-    for (int index = 0; index < device.Drawings.size(); ++index)
-        if (device.Drawings.at(index).What == RecordingPaintDevice::Kind::Rect &&
-            device.Drawings.at(index).Rect == cover)
-            coverIndex = index;
-    EXPECT_LT(device.IndexOf(name), coverIndex);
-    EXPECT_LT(coverIndex, device.IndexOf(figure));
+    EXPECT_TRUE(device.RectsIn(White).isEmpty());
 }
 
 TEST(ReportPageRenderer, TitleAndPageIndicatorAreItalicAndUnderlined) {
@@ -152,30 +138,60 @@ TEST(ReportPageRenderer, DrawsNothingWithoutAFontOrOutsideThePages) {
     // Page 2 holds row 45 alone.
     const auto second = Record(grid, {}, page, 2);
     EXPECT_NE(second->FindText(QStringLiteral("Program 45")), nullptr);
-    EXPECT_EQ(second->RectsIn(White).size(), 1);
 }
 
-// On pixels: 10 twips a pixel. A long name stops at its column; a wide amount runs to the left.
-TEST(ReportPageRenderer, ALongNameIsCutAtItsColumnAndAWideAmountIsNot) {
-    const ReportGrid grid = SampleGrids::ProgramTotals({QString(60, QChar(0x25A0)), QString()},
-                                                       {QString(), QStringLiteral("99,999,999,999,999")});
+// A long name ends in "…" inside its column; a figure wider than 1000 twips widens its column,
+// and the stretched name column gives the width back, so no digit is ever covered.
+TEST(ReportPageRenderer, ALongNameIsClippedWithAnEllipsisAndAWideFigureKeepsEveryDigit) {
+    const QString longName(100, u'W');
+    const ReportGrid grid = SampleGrids::ProgramTotals(
+        {longName, QStringLiteral("Short")}, {QStringLiteral("1,000"), QStringLiteral("3,999,999,999")});
     PageGeometry page = FortyFourRowPage(2);
-    page.printWidth = 4000; // the name column is 4000 − 800 − 1000 = 2200 wide: it ends at x = 3000
-    QImage image(1200, 200, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    ReportPageRenderer(grid, {}, Font, SampleGrids::ColumnsFor(grid))
-        .RenderPage(painter, QSizeF(144, 144), page, 1);
-    painter.end();
+    page.printWidth = 6000;
+    const auto recorded = Record(grid, {}, page, 1);
+    const auto* figure = recorded->FindText(QStringLiteral("3,999,999,999"));
+    ASSERT_NE(figure, nullptr);
+    EXPECT_NEAR(RightEdge(*figure), 6000, 0.5);
+    const auto* shortName = recorded->FindText(QStringLiteral("Short"));
+    ASSERT_NE(shortName, nullptr);
+    EXPECT_LT(RightEdge(*shortName), figure->Origin.x());
+    EXPECT_EQ(recorded->FindText(longName), nullptr);
+    const RecordingPaintDevice::Drawing* clipped = nullptr;
+    for (const auto& text : recorded->Drawings)
+        if (text.What == RecordingPaintDevice::Kind::Text && text.Text.endsWith(QChar(0x2026)))
+            clipped = &text;
+    ASSERT_NE(clipped, nullptr);
+    EXPECT_TRUE(clipped->Text.startsWith(u'W'));
+    EXPECT_LT(RightEdge(*clipped), figure->Origin.x() - ColumnLayout::TextGap + 1);
+    EXPECT_TRUE(recorded->RectsIn(White).isEmpty()) << "nothing is hidden under a white cover";
+}
 
-    const auto darkIn = [&image](int left, int right, int top, int bottom) {
-        int dark = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
-        return dark;
-    };
-    EXPECT_GT(darkIn(80, 299, 84, 98), 500);   // the name up to its column's edge
-    EXPECT_EQ(darkIn(301, 1200, 82, 114), 0);  // nothing of it beyond
-    EXPECT_GT(darkIn(230, 300, 116, 130), 20); // row 2: the amount reaches into the name column
+// A heading wider than its column wraps within it, and the rows begin below its last line.
+TEST(ReportPageRenderer, AHeadingTooWideForItsColumnWrapsWithinIt) {
+    ReportGrid grid = SampleGrids::MonthTotals(2);
+    grid.SetText(0, 1, QStringLiteral("Confirmed sum of months"));
+    PageGeometry page = FortyFourRowPage(3);
+    const ReportPageRenderer renderer(grid, {}, Font, SampleGrids::ColumnsFor(grid));
+    page = renderer.Paginate(page, 3);
+    EXPECT_GT(page.headingRise, 0);
+    EXPECT_LT(page.rowsPerPage, 44);
+    auto device = std::make_unique<RecordingPaintDevice>();
+    QPainter painter(device.get());
+    renderer.RenderPage(painter, QSizeF(1440, 1440), page, 1);
+    painter.end();
+    QList<RecordingPaintDevice::Drawing> heading;
+    for (const auto& text : device->Texts())
+        if (text.Origin.y() >= 500 && text.Origin.y() < 500 + page.headingRise + 1 && text.Origin.x() > 2800)
+            heading << text;
+    ASSERT_GE(heading.size(), 2);
+    QStringList lines;
+    for (const auto& line : heading) {
+        EXPECT_NEAR(RightEdge(line), 3800, 0.5);
+        EXPECT_GE(line.Origin.x(), 2800 + ColumnLayout::TextGap - 0.5);
+        lines << line.Text;
+    }
+    EXPECT_EQ(lines.join(u' '), grid.Text(0, 1));
+    const auto* total = device->FindText(QStringLiteral("2000")); // the running total
+    ASSERT_NE(total, nullptr);
+    EXPECT_NEAR(total->Origin.y(), 820 + page.headingRise, 0.01);
 }

@@ -1,19 +1,30 @@
 #include "printing/frmPrint.h"
 #include "FakePrinterCatalog.h"
+#include "LargeFigureStore.h"
 #include "PdfText.h"
+#include "RecordingPaintDevice.h"
 #include "SampleGrids.h"
 #include "platform/Twips.h"
 #include "printing/PreviewCanvas.h"
 #include "printing/PrinterChoice.h"
+#include "reports/MonthViews.h"
+#include "support/CliTool.h"
 #include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
+#include "support/TempProgramFolder.h"
+#include "views/ReportViewTable.h"
+#include "views/ViewChoice.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPicture>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -108,8 +119,9 @@ TEST_F(PrintPreview, ThePageBarFollowsPaperAndOrientation) {
     EXPECT_EQ(Text(window->lblPrint->text()), "1 / 2ページ");
     EXPECT_NE(window->picInner->Drawing().data(), third.data());
 
-    window->cboSize->setCurrentIndex(1); // B5 portrait: 41 rows a page
-    EXPECT_EQ(window->hscPage->maximum(), 3);
+    // B5 portrait: 41 rows a page, and the columns past the page's width on pages of their own.
+    window->cboSize->setCurrentIndex(1);
+    EXPECT_EQ(window->hscPage->maximum(), 6);
     const QByteArray mincho(window->picInner->Drawing().data(), window->picInner->Drawing().size());
     window->cboFont->setCurrentIndex(3);
     const QByteArray gothic(window->picInner->Drawing().data(), window->picInner->Drawing().size());
@@ -302,6 +314,71 @@ TEST_F(PrintPreview, TheViewportAndTheCanvasTakeTheFocusUnderTheMouse) {
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window->picContainer, &move);
     EXPECT_TRUE(window->picContainer->hasFocus());
+}
+
+// The texts a page's drawing holds, in the order drawn, without spaces.
+QString DrawnText(const QPicture& picture) {
+    RecordingPaintDevice device;
+    QPainter painter(&device);
+    painter.drawPicture(0, 0, picture);
+    painter.end();
+    QString text;
+    for (const auto& drawn : device.Texts())
+        text += drawn.Text;
+    return text.remove(u' ');
+}
+
+// A PDF's pages as the file holds them, in the order drawn, without white space.
+QStringList PdfPagesInOrder(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
+                                                  QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(20000))
+        return {};
+    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages)
+        page.remove(QRegularExpression(QStringLiteral("\\s")));
+    return pages;
+}
+
+// What the preview shows of each view, page by page, is what perukion-cli print --pdf writes.
+TEST_F(PrintPreview, ShowsEveryViewAsPrintWritesItToPdf) {
+    TempProgramFolder home;
+    LargeFigureStore::Fill(*home.OpenStore());
+    const auto store = home.OpenStore();
+    for (const ReportView& view : ReportViewTable::All()) {
+        ViewChoice choice = ViewChoice::Parse(LargeFigureStore::Words(view));
+        const ReportGrid grid = choice.Build(*store, ReportViews::DesignGridWidth);
+        const ViewPageTitles titles = choice.PageTitles();
+        frmPrint window(grid, titles.PeriodItemText, titles.DayItemText, choice.Print(), Printers, Dialogs,
+                        OutputFileCheck(ProgramFolder.path()));
+        window.show();
+        const struct {
+            int Size;
+            int Orientation;
+            const char* Paper;
+            const char* Direction;
+        } setups[] = {{0, 0, "A4", "portrait"}, {1, 1, "B5", "landscape"}};
+        for (const auto& setup : setups) {
+            SCOPED_TRACE(view.CliName.toStdString() + " " + setup.Paper + " " + setup.Direction);
+            window.cboSize->setCurrentIndex(setup.Size);
+            window.cboMuki->setCurrentIndex(setup.Orientation);
+            const QString pdf = File("view.pdf");
+            const ToolRun run =
+                RunCli(QStringList{"--home", home.Path(), "print"} + LargeFigureStore::Words(view) +
+                       QStringList{"--paper", setup.Paper, "--orientation", setup.Direction, "--font",
+                                   window.cboFont->currentText(), "--force", "--pdf", pdf});
+            ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+            const QStringList pages = PdfPagesInOrder(pdf);
+            ASSERT_EQ(window.Geometry().pageCount, pages.size());
+            for (int page = 1; page <= pages.size(); ++page) {
+                window.hscPage->setValue(page);
+                EXPECT_EQ(DrawnText(window.picInner->Drawing()), pages.at(page - 1)) << "page " << page;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -145,6 +145,18 @@ TEST_F(ReportWindow, HasTheDesignedControls) {
     EXPECT_TRUE(Open(true)->cmdPrint->isEnabled());
 }
 
+TEST_F(ReportWindow, TheEndingsButtonOpensItsWindowOverThisOne) {
+    auto window = Open(false);
+    DesignedWindow::ExpectDesignedControls(
+        *window, {{"cmdEndings", QRect(120, 540, 2535, 375), QStringLiteral("終了・変更のお知らせ")}});
+    EXPECT_FALSE(window->cmdEndings->isEnabled()) << "no window to open";
+    QList<QWidget*> parents;
+    window = std::make_unique<frmTotal>(*Store, Home.Path(), Dialogs, frmTotal::PrintOpener(),
+                                        [&parents](QWidget* parent) { parents.append(parent); });
+    QTest::mouseClick(window->cmdEndings, Qt::LeftButton);
+    EXPECT_EQ(parents, QList<QWidget*>{window.get()});
+}
+
 TEST_F(ReportWindow, OpensOnAnEmptyStoreWithTheMonthTotals) {
     auto window = OpenShown();
     EXPECT_TRUE(window->isMaximized());
@@ -212,13 +224,15 @@ TEST_F(ReportWindow, WalksPeriodsSubViewsAndDates) {
     EXPECT_EQ(window->msgList->model()->columnCount(), 2);
     EXPECT_EQ(NoticeColour(*window), QColor(0, 0, 255));
 
-    // A month without dates: the two fixed items, the header row only, no notice.
+    // A month without dates: the two fixed items, the header row only, and a word why.
     window->cboYM->setCurrentIndex(4);
     EXPECT_EQ(Items(window->lstDay), (QStringList{"この月の合計", "広告ごとの合計"}));
     EXPECT_EQ(window->lstDay->currentRow(), 0);
     EXPECT_EQ(window->msgList->Grid().RowCount(), 1);
     EXPECT_EQ(window->msgList->Grid().Text(0, 0), "年月日");
-    EXPECT_TRUE(window->lblEx->text().isEmpty());
+    EXPECT_EQ(window->lblEx->text(), "この月には日ごとの売上データがありません。");
+    window->lstDay->setCurrentRow(1);
+    EXPECT_EQ(window->lblEx->text(), "この月には日ごとの売上データがありません。");
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 

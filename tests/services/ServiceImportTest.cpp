@@ -9,6 +9,7 @@
 #include "services/ServiceReportFile.h"
 #include "services/ServiceResultImport.h"
 #include "store/StoreDb.h"
+#include "store/StoreError.h"
 #include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
 #include "teststore/StoreRows.h"

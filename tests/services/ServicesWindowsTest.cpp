@@ -119,6 +119,11 @@ TEST(frmAllServices, ShowsMonthsOrYearsAndAClickedServicesResults) {
     EXPECT_EQ(window.lblDetail->text(), QStringLiteral("JAネット の 2024年01月の成果"));
     window.ShowCell(1, 1); // a year row has no one month
     EXPECT_EQ(window.lblDetail->text(), QStringLiteral("JAネット の 2024年01月の成果"));
+    // The arrow keys show a month's results as a click does.
+    window.msgList->setFocus();
+    window.msgList->setCurrentIndex(window.msgList->model()->index(2, 0));
+    QTest::keyClick(window.msgList, Qt::Key_Down);
+    EXPECT_EQ(window.lblDetail->text(), QStringLiteral("JAネット の 2023年12月の成果"));
 
     window.optYears->setChecked(true);
     EXPECT_EQ(window.msgList->Grid().RowCount(), 3);

@@ -60,3 +60,26 @@ TEST(SqliteMessages, AStoreHeldByAnotherProgramIsSaidSo) {
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
 }
+
+// Figures past the store's range are said to be too large, not blamed on the store's format.
+TEST(SqliteMessages, AFigureOrTotalTooLargeIsSaidSo) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    const auto refusal = [&store](const QString& sql) {
+        try {
+            store->Run(sql);
+        } catch (const StoreError& error) {
+            return error.Message();
+        }
+        return QString();
+    };
+    for (const QString& sql :
+         {QStringLiteral(
+              "INSERT INTO TActionMaster VALUES (1, 'p1', '2005/01/17', 2147483648, 0, 0, 0, 0, 0, 0)"),
+          QStringLiteral(
+              "SELECT SUM(x) FROM (SELECT 9000000000000000000 AS x UNION ALL SELECT 9000000000000000000)")}) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_TRUE(refusal(sql).startsWith(QStringLiteral("金額または合計が大きすぎるため")))
+            << refusal(sql).toStdString();
+    }
+}

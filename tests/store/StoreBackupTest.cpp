@@ -214,3 +214,27 @@ TEST(StoreBackup, MovingThePasswordsToTheKeyringClearsThemFromEveryBackup) {
     EXPECT_EQ(copy.Rows(QStringLiteral("SELECT Value FROM TChoiceMaster WHERE Name = 'PasswordPlace'")),
               QStringList{QStringLiteral("keyring")});
 }
+
+// The copy an earlier build's compaction left, once the store itself is gone, is offered and
+// restored like a backup.
+TEST(StoreBackup, ALeftoverCompactionCopyStandsInForAMissingStore) {
+    TempProgramFolder home;
+    {
+        auto store = home.OpenStore();
+        AddAdvertiser(*store, QStringLiteral("ad1"));
+        store->Run(QStringLiteral("VACUUM INTO ?"), {ProgramFolder::CompactionPath(home.Path())});
+    }
+    ASSERT_TRUE(QFile::remove(ProgramFolder::StorePath(home.Path())));
+    const QList<StoreBackup::Entry> entries = StoreBackup::List(home.Path());
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].Of, StoreBackup::Kind::LeftoverCopy);
+    EXPECT_TRUE(StoreBackup::Describe(entries[0]).contains(QStringLiteral("整理の写し")));
+    EXPECT_FALSE(StoreBackup::Restore(home.Path(), entries[0].Path, home.AppSettings().DatabasePassword));
+    auto store = home.OpenStore();
+    ASSERT_TRUE(store);
+    QSqlQuery rows = store->Run(QStringLiteral("SELECT ADID FROM TADMaster"));
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toString(), QStringLiteral("ad1"));
+    // Once the store opens again, the leftover has served its turn.
+    EXPECT_FALSE(QFile::exists(ProgramFolder::CompactionPath(home.Path())));
+}

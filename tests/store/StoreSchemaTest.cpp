@@ -14,7 +14,7 @@ namespace {
 
 // One store made by each earlier version of the program, named by its schema.
 const char* const KeptStores[] = {"store_v1.mdb", "store_v2.mdb", "store_v3.mdb", "store_v4.mdb",
-                                  "store_v5.mdb", "store_v6.mdb", "store_v7.mdb"};
+                                  "store_v5.mdb", "store_v6.mdb", "store_v7.mdb", "store_v8.mdb"};
 
 using RawFile = RawStoreFile;
 

@@ -1,8 +1,10 @@
 #include "support/CliTool.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -93,6 +95,31 @@ void HandOver(const QString& folder) {
         ::lchown(QFile::encodeName(entries.next()).constData(), Nobody, Nobody);
 }
 
+// The build folder may lie where nobody cannot enter (a clone in /root or under a 0700 folder):
+// nobody runs a copy of the tool, its painting half and its modules, laid out as in the build,
+// in a folder of its own that everyone can enter. Made once for the test program.
+QString ReachableCli() {
+    static const QString copied = [] {
+        static QTemporaryDir copy;
+        const QString bin = QStringLiteral(PERUKION_BIN_DIR);
+        const QString modules = bin + QStringLiteral("/../lib/perukion");
+        QDir(copy.path()).mkpath(QStringLiteral("bin"));
+        QDir(copy.path()).mkpath(QStringLiteral("lib/perukion"));
+        for (const char* program : {"perukion-cli", "perukion-cli-full"})
+            QFile::copy(bin + u'/' + QLatin1String(program),
+                        copy.filePath(QStringLiteral("bin/")) + QLatin1String(program));
+        for (const QString& module : QDir(modules).entryList({QStringLiteral("*.so")}, QDir::Files))
+            QFile::copy(modules + u'/' + module, copy.filePath(QStringLiteral("lib/perukion/")) + module);
+        QDirIterator entries(copy.path(), QDir::AllEntries | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        ::chmod(QFile::encodeName(copy.path()).constData(), 0755);
+        while (entries.hasNext())
+            ::chmod(QFile::encodeName(entries.next()).constData(), 0755);
+        return copy.filePath(QStringLiteral("bin/perukion-cli"));
+    }();
+    return copied;
+}
+
 } // namespace
 
 ToolRun RunCliAsUser(const QString& folder, const QStringList& arguments, int timeoutMs) {
@@ -101,7 +128,7 @@ ToolRun RunCliAsUser(const QString& folder, const QStringList& arguments, int ti
     HandOver(folder);
     return CliTool(QStringLiteral("setpriv"))
         .Run(QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                         QStringLiteral("--clear-groups"), QStringLiteral("--"), CliTool::CliPath()} +
+                         QStringLiteral("--clear-groups"), QStringLiteral("--"), ReachableCli()} +
                  arguments,
              timeoutMs);
 }

@@ -32,7 +32,7 @@ std::optional<QString> RecordingDialogs::AskText(const QString& prompt, const QS
 
 bool RecordingDialogs::OpenUrl(const QString& url) {
     OpenedUrls.append(url);
-    return true;
+    return OpenUrlSucceeds;
 }
 
 std::optional<QString> RecordingDialogs::AskSaveFileName(const QString& title, const QString& filter) {

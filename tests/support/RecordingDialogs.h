@@ -54,6 +54,8 @@ public:
     QList<Question> Questions;
     QList<FileQuestion> FileQuestions;
     QStringList OpenedUrls;
+    // What OpenUrl answers: whether the desktop took the address.
+    bool OpenUrlSucceeds = true;
     struct SaveQuestion {
         QString Title;
         QStringList Filters;

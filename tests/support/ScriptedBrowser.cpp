@@ -59,6 +59,8 @@ public:
 
     // A scripted page sends nowhere but its own site.
     bool GuardRequests(const QStringList&) override { return true; }
+    QString BlockedSite() const override { return QString(); }
+    int DocumentsLoaded() const override { return AfterSubmit ? 2 : 1; }
     void EndGuard() override {}
     std::optional<QStringList> FormTargets(const QStringList&) override {
         if (!Readable())

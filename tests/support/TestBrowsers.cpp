@@ -26,7 +26,7 @@ void BrowserTest::SetUp() {
     Browsers = MakeTestBrowsers(GetParam());
     const QString missing = Browsers->Missing();
     if (!missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
+        PERUKION_SKIP_FOR_MISSING_PROGRAM(missing.toStdString());
     ASSERT_TRUE(Site.IsListening());
 }
 

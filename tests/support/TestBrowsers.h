@@ -3,6 +3,7 @@
 #include "browser/BrowserChoice.h"
 #include "browser/core/BrowserSession.h"
 #include "support/FakeSite.h"
+#include "support/MissingProgram.h"
 
 #include <QList>
 #include <QString>
@@ -70,7 +71,7 @@ protected:
     void SetUp() override {
         const QString missing = this->Missing();
         if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
+            PERUKION_SKIP_FOR_MISSING_PROGRAM(missing.toStdString());
         ASSERT_TRUE(Site.IsListening());
     }
     void TearDown() override { this->EndBrowsers(); }

@@ -3,18 +3,45 @@
 #include "browser/chromium/ChromiumDownloadWatch.h"
 #include "browser/chromium/ChromiumSession.h"
 #include "browser/chromium/DevToolsConnection.h"
+#include "browser/keeper/KeeperMode.h"
 #include "browser/launch/BrowserLocator.h"
 #include "browser/launch/ProfileLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
 
 ChromiumFactory::ChromiumFactory(ChromiumOptions options) : Config(std::move(options)) {}
 
 ChromiumFactory::~ChromiumFactory() = default;
 
+namespace {
+
+// Whether the browser is one that a keeper of the program started: its parent runs the keeper's
+// hidden mode. /proc shows another account's command lines too, so the owner is checked as well.
+bool StartedByAKeeper(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qint64 parent = line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(parent));
+    return parent > 1 && QFileInfo(commandLine).ownerId() == ::geteuid() &&
+           commandLine.open(QIODevice::ReadOnly) &&
+           commandLine.readAll().split('\0').contains(QByteArray(KeeperMode::Flag));
+}
+
+} // namespace
+
 QString ChromiumFactory::ProfileInUseMessage(const QString& profileFolder, qint64 pid) {
+    // The program's own browser, kept for a run whose keeper this one cannot reach (started from
+    // another desktop login): never a browser that others could drive.
+    if (StartedByAKeeper(pid))
+        return QStringLiteral("ペルキオン用のブラウザ（プロセス %1）は、別のログインで起動したペルキオンが"
+                              "使っているため、ここからはIDとパスワードを入力できません。\r\n"
+                              "そのブラウザのウィンドウをすべて閉じてから、もう一度実行してください。")
+            .arg(pid);
     return QStringLiteral("ペルキオン用のブラウザのプロファイル（%1）を、ペルキオンからは操作できないブラウザ"
                           "（プロセス %2。以前の版のペルキオンが開いたものなど）が使っています。\r\n"
                           "そのブラウザは他のプログラムからも操作できるおそれがあるため、IDとパスワードは送り"

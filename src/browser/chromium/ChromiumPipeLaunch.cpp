@@ -42,17 +42,18 @@ std::unique_ptr<ChromiumPipeLaunch> ChromiumPipeLaunch::Start(const QString& pro
         ::close(toBrowser[1]);
         return nullptr;
     }
-    std::unique_ptr<ChildProcess> child = ChildProcess::Start(
-        program, arguments, {{{toBrowser[0], BrowserReadsFd}, {fromBrowser[1], BrowserWritesFd}}, -1}, error);
+    auto child = ChildProcess::Start(
+        program, arguments, {{{toBrowser[0], BrowserReadsFd}, {fromBrowser[1], BrowserWritesFd}}, -1});
     ::close(toBrowser[0]);
     ::close(fromBrowser[1]);
     if (!child) {
+        *error = child.Message();
         ::close(toBrowser[1]);
         ::close(fromBrowser[0]);
         return nullptr;
     }
     return std::unique_ptr<ChromiumPipeLaunch>(
-        new ChromiumPipeLaunch(std::move(child), std::make_unique<FdChannel>(fromBrowser[0], toBrowser[1])));
+        new ChromiumPipeLaunch(child.Take(), std::make_unique<FdChannel>(fromBrowser[0], toBrowser[1])));
 }
 
 ChromiumPipeLaunch::ChromiumPipeLaunch(std::unique_ptr<ChildProcess> child, std::unique_ptr<FdChannel> pipe)

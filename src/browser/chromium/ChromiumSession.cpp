@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPair>
 
 namespace {
 
@@ -186,18 +187,47 @@ QJsonObject AttachUnder(bool on) {
             {QStringLiteral("flatten"), true}};
 }
 
+// The Fetch domain never sees a WebSocket (measured with Chromium 156): every WebSocket of a
+// guarded target is made to fail as if offline, its own site's too, and one to another site is
+// told as stopped.
+QJsonObject NoWebSockets(bool on) {
+    QJsonArray rules;
+    for (const QString& pattern : {QStringLiteral("ws://*:*/*"), QStringLiteral("wss://*:*/*")}) {
+        if (on)
+            rules.append(QJsonObject{{QStringLiteral("urlPattern"), pattern},
+                                     {QStringLiteral("latency"), 0},
+                                     {QStringLiteral("downloadThroughput"), -1},
+                                     {QStringLiteral("uploadThroughput"), -1}});
+    }
+    return {{QStringLiteral("offline"), on}, {QStringLiteral("matchedNetworkConditions"), rules}};
+}
+
+// The commands that guard one session, in the order they must take effect.
+QList<QPair<QString, QJsonObject>> GuardCommands() {
+    return {{QStringLiteral("Fetch.enable"), InterceptEverything()},
+            {QStringLiteral("Network.enable"), {}},
+            {QStringLiteral("Network.emulateNetworkConditionsByRule"), NoWebSockets(true)},
+            {QStringLiteral("Target.setAutoAttach"), AttachUnder(true)}};
+}
+
 } // namespace
 
 bool ChromiumSession::StartGuard() {
-    return PageCommand(QStringLiteral("Fetch.enable"), InterceptEverything()) &&
-           PageCommand(QStringLiteral("Target.setAutoAttach"), AttachUnder(true));
+    for (const auto& [method, params] : GuardCommands()) {
+        if (!PageCommand(method, params))
+            return false;
+    }
+    return true;
 }
 
 void ChromiumSession::StopGuard() {
-    for (const QString& child : std::as_const(ChildSessions))
-        Connection->Post(QStringLiteral("Fetch.disable"), {}, child, false);
+    for (const QString& session : ChildSessions.values() + QStringList{SessionId}) {
+        Connection->Post(QStringLiteral("Fetch.disable"), {}, session, false);
+        Connection->Post(QStringLiteral("Network.emulateNetworkConditionsByRule"), NoWebSockets(false),
+                         session, false);
+        Connection->Post(QStringLiteral("Network.disable"), {}, session, false);
+    }
     Connection->Post(QStringLiteral("Target.setAutoAttach"), AttachUnder(false), SessionId, false);
-    Connection->Post(QStringLiteral("Fetch.disable"), {}, SessionId, false);
 }
 
 void ChromiumSession::OnAttached(const QJsonObject& params) {
@@ -206,8 +236,8 @@ void ChromiumSession::OnAttached(const QJsonObject& params) {
         return;
     ChildSessions.insert(child);
     if (Guarding()) {
-        Connection->Post(QStringLiteral("Fetch.enable"), InterceptEverything(), child, false);
-        Connection->Post(QStringLiteral("Target.setAutoAttach"), AttachUnder(true), child, false);
+        for (const auto& [method, params] : GuardCommands())
+            Connection->Post(method, params, child, false);
     }
     // Commands on one session run in order: the target runs only once guarded.
     Connection->Post(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, child, false);
@@ -241,6 +271,11 @@ void ChromiumSession::OnEvent(const QString& method, const QJsonObject& params, 
         }
         if (method == QLatin1String("Target.detachedFromTarget")) {
             ChildSessions.remove(Text(params, "sessionId"));
+            return;
+        }
+        if (method == QLatin1String("Network.webSocketCreated")) {
+            if (Guarding() && !Allows(Text(params, "url")))
+                NoteBlocked(Text(params, "url"));
             return;
         }
         if (sessionId != SessionId)

@@ -58,6 +58,17 @@ void DevToolsRelay::Command(const QString& method, const QJsonObject& params, Re
     Browser.Send(Encode(message));
 }
 
+void DevToolsRelay::SessionCommand(const QString& session, const QString& method, const QJsonObject& params) {
+    if (!Browser.IsOpen())
+        return;
+    const qint64 id = NextId++;
+    InFlight.insert(id, {0, 0, method, {}});
+    Browser.Send(Encode({{QStringLiteral("id"), id},
+                         {QStringLiteral("method"), method},
+                         {QStringLiteral("params"), params},
+                         {QStringLiteral("sessionId"), session}}));
+}
+
 void DevToolsRelay::OnClientMessage(int number, const QByteArray& bytes) {
     Client* client = Clients.Find(number);
     if (!client)
@@ -71,6 +82,10 @@ void DevToolsRelay::OnClientMessage(int number, const QByteArray& bytes) {
         return;
     }
     client->Kept.Talking = true;
+    if (method.startsWith(QLatin1String("Fetch.")) && method != QLatin1String("Fetch.enable") &&
+        method != QLatin1String("Fetch.disable"))
+        HeldRequests.remove(
+            message.value(QStringLiteral("params")).toObject().value(QStringLiteral("requestId")).toString());
     const qint64 browserId = NextId++;
     InFlight.insert(browserId, {number, id.toInteger(), method, {}});
     message.insert(QStringLiteral("id"), browserId);
@@ -125,6 +140,8 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
             SessionOwners.insert(subject, owner->Number);
         if (method == QLatin1String("Target.detachedFromTarget"))
             SessionOwners.remove(subject);
+        if (method == QLatin1String("Fetch.requestPaused"))
+            HeldRequests.insert(params.value(QStringLiteral("requestId")).toString(), session);
         owner->Channel->Send(bytes);
         return;
     }
@@ -153,7 +170,18 @@ void DevToolsRelay::SendTo(Client& client, const QJsonObject& message) {
 void DevToolsRelay::RemoveClient(int number) {
     if (!Clients.Remove(number))
         return;
-    // Its windows stay open for the user; only the driving of them ends.
+    // Its windows stay open for the user; only the driving of them ends. Commands of one session
+    // run in order: what its guard held fails before the detach could let it go.
+    for (auto it = HeldRequests.begin(); it != HeldRequests.end();) {
+        if (SessionOwners.value(it.value()) == number) {
+            SessionCommand(it.value(), QStringLiteral("Fetch.failRequest"),
+                           {{QStringLiteral("requestId"), it.key()},
+                            {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}});
+            it = HeldRequests.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = SessionOwners.begin(); it != SessionOwners.end();) {
         if (it.value() == number) {
             Command(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), it.key()}});

@@ -14,7 +14,8 @@
 // the protocol as if it had the browser to itself: command ids are renumbered on the way in
 // and back on the way out, events of a page session go to the client that attached it, and
 // the browser's own events go to every client that has sent a command. A client that leaves
-// has its sessions detached, so no window stays tied to a gone program.
+// has its sessions detached, so no window stays tied to a gone program; the requests its Fetch
+// interception still held are failed first (a detach alone would let them go on).
 //
 // Seams for what else a keeper relays: ClientCommand shows each command a client sends and
 // ClientLeft says when it has gone, so a setting a client made (such as where downloads go)
@@ -56,6 +57,8 @@ private:
     void OnClientMessage(int number, const QByteArray& message);
     void OnBrowserMessage(const QByteArray& message);
     void RemoveClient(int number);
+    // A command of the relay's own on a page session, its answer dropped.
+    void SessionCommand(const QString& session, const QString& method, const QJsonObject& params);
     void SendTo(Client& client, const QJsonObject& message);
 
     MessageChannel& Browser;
@@ -64,4 +67,7 @@ private:
     QHash<qint64, Pending> InFlight;
     // Page session id -> the client that attached it.
     QHash<QString, int> SessionOwners;
+    // Requests that a client's Fetch interception holds and it has not answered yet, by request id:
+    // their session. A client that goes has them failed, never let go to where it would have stopped them.
+    QHash<QString, QString> HeldRequests;
 };

@@ -73,6 +73,10 @@ public:
     // The origins the form that holds the first of the fields would send to: its action and each
     // of its submit buttons' formaction. Empty when no form holds them.
     virtual std::optional<QStringList> FormTargets(const QStringList& fieldNames) = 0;
+    // The site the guard stopped first, empty while it stopped none.
+    virtual QString BlockedSite() const = 0;
+    // How many documents the main frame has loaded (to their DOM content) since OpenWindow.
+    virtual int DocumentsLoaded() const = 0;
     // The whole text of the page, as the page's innerText.
     virtual std::optional<QString> PageText() = 0;
     // The main frame's origin ("https://host:port", the port only when not the scheme's own),

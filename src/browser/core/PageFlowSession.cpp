@@ -186,18 +186,19 @@ void PageFlowSession::EndGuard() {
 namespace {
 
 // The address without its query and fragment, which may hold anything a page put there (a value
-// it read, in any characters) and say nothing of the site.
+// it read, in any characters) and say nothing of the site; a WebSocket's as its http twin, so that
+// a site is named alike whichever way it was reached.
 QString SiteAddress(const QString& url) {
-    return url.section(u'#', 0, 0).section(u'?', 0, 0);
+    QString address = url.section(u'#', 0, 0).section(u'?', 0, 0);
+    if (address.startsWith(QStringLiteral("ws"), Qt::CaseInsensitive))
+        address.replace(0, 2, QStringLiteral("http"));
+    return address;
 }
 
 } // namespace
 
 bool PageFlowSession::Allows(const QString& url) const {
-    // A WebSocket goes to the site of its http twin.
-    QString address = SiteAddress(url);
-    if (address.startsWith(QStringLiteral("ws"), Qt::CaseInsensitive))
-        address.replace(0, 2, QStringLiteral("http"));
+    const QString address = SiteAddress(url);
     const QString origin = WebOrigin::Of(address);
     // What has no web origin (data:, blob: of the page, about:) reaches no other site.
     if (origin.isEmpty())
@@ -210,6 +211,12 @@ void PageFlowSession::NoteBlocked(const QString& url) {
         const QString origin = WebOrigin::Of(SiteAddress(url));
         BlockedOrigin = origin.isEmpty() ? url.section(u':', 0, 0) + u':' : origin;
     }
+}
+
+int PageFlowSession::DocumentsLoaded() const {
+    if (AwaitingFirstDocument)
+        return 0;
+    return Current.ContentLoaded ? Current.Number : Current.Number - 1;
 }
 
 std::optional<QStringList> PageFlowSession::FormTargets(const QStringList& fieldNames) {

@@ -30,6 +30,8 @@ public:
     bool GuardRequests(const QStringList& origins) override;
     void EndGuard() override;
     std::optional<QStringList> FormTargets(const QStringList& fieldNames) override;
+    QString BlockedSite() const override { return BlockedOrigin; }
+    int DocumentsLoaded() const override;
     std::optional<QString> PageText() override;
     QString Origin() const override;
     void Cancel() override;

@@ -30,9 +30,11 @@ QString FieldSetting(const LoginForm& form) {
 
 PageProblem PageProblem::NotLoaded(int timeoutMs) {
     const int seconds = std::max(1, (timeoutMs + 999) / 1000);
-    return {Kind::NotLoaded, QStringLiteral("ページが%1秒以内に表示されませんでした。\r\n"
-                                            "通信の状態を確かめて、もう一度お試しください。")
-                                 .arg(seconds)};
+    return {Kind::NotLoaded,
+            QStringLiteral("ページが%1秒以内に表示されませんでした。\r\n"
+                           "通信の状態を確かめて、もう一度お試しください。待つ時間は、プログラムのフォルダの "
+                           "perukion.ini の [Browser] PageTimeoutMs（ミリ秒）で長くできます。")
+                .arg(seconds)};
 }
 
 PageProblem PageProblem::FieldsNotFound(const LoginForm& form) {

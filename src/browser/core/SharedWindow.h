@@ -25,6 +25,8 @@ public:
     std::optional<QStringList> FormTargets(const QStringList& fieldNames) override {
         return Window.FormTargets(fieldNames);
     }
+    QString BlockedSite() const override { return Window.BlockedSite(); }
+    int DocumentsLoaded() const override { return Window.DocumentsLoaded(); }
     std::optional<QString> PageText() override { return Window.PageText(); }
     QString Origin() const override { return Window.Origin(); }
     void Cancel() override { Window.Cancel(); }

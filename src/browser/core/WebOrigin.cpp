@@ -1,6 +1,7 @@
 #include "browser/core/WebOrigin.h"
 
 #include <QUrl>
+#include <algorithm>
 
 namespace WebOrigin {
 
@@ -36,6 +37,14 @@ QString Of(const QString& url) {
 bool Matches(const QString& origin, const QString& url) {
     const QString expected = Of(url);
     return !expected.isEmpty() && Of(origin) == expected;
+}
+
+bool Among(const QString& origin, const QString& url, const QStringList& others) {
+    if (Matches(origin, url))
+        return true;
+    const QString shown = Of(origin);
+    return !shown.isEmpty() && std::any_of(others.begin(), others.end(),
+                                           [&](const QString& other) { return Of(other) == shown; });
 }
 
 } // namespace WebOrigin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The origin of a web address as a browser names it: "scheme://host", with ":port" only when the
 // port is not the scheme's own ("https://www.a8.net", "http://127.0.0.1:8080"). Two addresses are
@@ -11,5 +12,7 @@ namespace WebOrigin {
 QString Of(const QString& url);
 // Whether the origin the browser reports is the origin of the address.
 bool Matches(const QString& origin, const QString& url);
+// Whether the origin is the address's or one of the others' (addresses or origins).
+bool Among(const QString& origin, const QString& url, const QStringList& others);
 
 } // namespace WebOrigin

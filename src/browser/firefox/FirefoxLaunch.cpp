@@ -84,11 +84,13 @@ std::unique_ptr<FirefoxLaunch> FirefoxLaunch::Start(const QString& program, cons
                  QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。");
         return nullptr;
     }
-    std::unique_ptr<ChildProcess> child = ChildProcess::Start(program, arguments, {{}, logFd, true}, error);
+    auto child = ChildProcess::Start(program, arguments, {{}, logFd, true});
     ::close(logFd);
-    if (!child)
+    if (!child) {
+        *error = child.Message();
         return nullptr;
-    return std::unique_ptr<FirefoxLaunch>(new FirefoxLaunch(std::move(child), logPath));
+    }
+    return std::unique_ptr<FirefoxLaunch>(new FirefoxLaunch(child.Take(), logPath));
 }
 
 FirefoxLaunch::FirefoxLaunch(std::unique_ptr<ChildProcess> child, QString logPath)

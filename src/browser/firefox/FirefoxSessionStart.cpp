@@ -2,6 +2,7 @@
 
 #include "browser/channel/WebSocketChannel.h"
 #include "browser/firefox/FirefoxLaunch.h"
+#include "browser/firefox/FirefoxPort.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -19,20 +20,38 @@ QJsonArray FollowedEvents() {
             QStringLiteral("network.beforeRequestSent")};
 }
 
-std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTimeoutMs, QString* error) {
+std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTimeoutMs, QString* error,
+                            bool* taken) {
     QElapsedTimer clock;
     clock.start();
     const auto remaining = [&] { return static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())); };
     const quint16 port = launch.WaitForPort(remaining(), error);
     if (port == 0)
         return std::nullopt;
-    std::unique_ptr<WebSocketChannel> channel = WebSocketChannel::Open(
-        QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), remaining(), error);
-    if (!channel)
+    auto channel =
+        WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), remaining());
+    if (!channel) {
+        *error = channel.Message();
         return std::nullopt;
-    Started started{std::make_shared<BidiConnection>(std::move(channel)), QString()};
+    }
+    const quint16 localPort = channel.Value()->LocalPort();
+    // Nothing is sent to a listener that is not the Firefox this process started.
+    if (!FirefoxPort::IsOwnListener(launch.ProcessId(), port, localPort)) {
+        *error = FirefoxPort::NotOwnListenerMessage();
+        if (taken)
+            *taken = true;
+        return std::nullopt;
+    }
+    Started started{std::make_shared<BidiConnection>(channel.Take()), QString()};
     const BidiReply session = started.Connection->Call(
         QStringLiteral("session.new"), {{QStringLiteral("capabilities"), QJsonObject()}}, remaining());
+    if (!session.Ok && session.Code == u"session not created") {
+        // Someone on this machine took Firefox's one session first.
+        *error = FirefoxPort::TakenMessage(FirefoxPort::OtherHolders(port, localPort));
+        if (taken)
+            *taken = true;
+        return std::nullopt;
+    }
     if (!session.Ok) {
         *error = QStringLiteral(
                      "Firefox がペルキオンに操作を許可しなかったため、その Firefox を終了しました（%1）。")

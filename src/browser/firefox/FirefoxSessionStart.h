@@ -29,6 +29,9 @@ QJsonArray FollowedEvents();
 
 // timeoutMs: for the port, the connection and the session together; commandTimeoutMs: for each
 // command after. Nullopt, with the reason in error, when any step fails; the caller ends Firefox.
-std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTimeoutMs, QString* error);
+// taken, when given, is set when the port answered for another program or the session was
+// taken: the caller starts Firefox again (FirefoxPort::SessionTries in all).
+std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTimeoutMs, QString* error,
+                            bool* taken = nullptr);
 
 } // namespace FirefoxSessionStart

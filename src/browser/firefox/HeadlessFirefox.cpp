@@ -3,6 +3,7 @@
 #include "browser/core/SharedWindow.h"
 #include "browser/firefox/FirefoxDownloadWatch.h"
 #include "browser/firefox/FirefoxLaunch.h"
+#include "browser/firefox/FirefoxPort.h"
 #include "browser/firefox/FirefoxSession.h"
 #include "browser/firefox/FirefoxSessionStart.h"
 
@@ -44,14 +45,25 @@ bool HeadlessFirefox::Start() {
     }
     if (!FirefoxLaunch::WritePreferences(Profile->Path(), &ErrorText))
         return false;
-    Launch = FirefoxLaunch::Start(
-        Config.Program, FirefoxLaunch::Arguments(Profile->Path(), {}, FirefoxLaunch::Display::Headless),
-        Profile->Path(), &ErrorText);
-    if (!Launch)
-        return false;
-    TellStarted(Launch->ProcessId());
-    std::optional<FirefoxSessionStart::Started> started =
-        FirefoxSessionStart::Open(*Launch, Config.LaunchTimeoutMs, Config.CommandTimeoutMs, &ErrorText);
+    std::optional<FirefoxSessionStart::Started> started;
+    // A Firefox whose port another program reached first is ended and started again.
+    for (int tries = 0; !started && tries < FirefoxPort::SessionTries; ++tries) {
+        Launch = FirefoxLaunch::Start(
+            Config.Program, FirefoxLaunch::Arguments(Profile->Path(), {}, FirefoxLaunch::Display::Headless),
+            Profile->Path(), &ErrorText);
+        if (!Launch)
+            break;
+        TellStarted(Launch->ProcessId());
+        bool taken = false;
+        started = FirefoxSessionStart::Open(*Launch, Config.LaunchTimeoutMs, Config.CommandTimeoutMs,
+                                            &ErrorText, &taken);
+        if (!started) {
+            Launch->End();
+            Launch.reset();
+            if (!taken)
+                break;
+        }
+    }
     if (!started) {
         End();
         return false;

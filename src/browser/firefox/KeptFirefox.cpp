@@ -1,8 +1,10 @@
 #include "browser/firefox/KeptFirefox.h"
 
+#include "browser/firefox/FirefoxPort.h"
 #include "browser/launch/ProfileLock.h"
 
 #include <QJsonArray>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -40,22 +42,32 @@ void KeptFirefox::Start() {
     QString error;
     if (!FirefoxLaunch::WritePreferences(ProfileFolder, &error))
         return GiveUp(error);
+    StartFirefox();
+}
+
+void KeptFirefox::StartFirefox() {
+    ++Tries;
+    QString error;
     Launch = FirefoxLaunch::Start(Program, FirefoxLaunch::Arguments(ProfileFolder, ExtraArguments),
                                   ProfileFolder, &error);
     if (!Launch)
         return GiveUp(error);
     connect(Launch.get(), &FirefoxLaunch::Ended, this, &KeptFirefox::OnGone);
-    const quint16 port = Launch->WaitForPort(Remaining(), &error);
+    Port = Launch->WaitForPort(Remaining(), &error);
     if (Over)
         return;
-    if (port == 0)
+    if (Port == 0)
         return GiveUp(error);
-    Channel = WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), Remaining(),
-                                     &error);
+    auto opened =
+        WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(Port)), Remaining());
     if (Over)
         return;
-    if (!Channel)
-        return GiveUp(error);
+    if (!opened)
+        return GiveUp(opened.Message());
+    Channel = opened.Take();
+    // Nothing is sent to a listener that is not the Firefox this keeper started.
+    if (!FirefoxPort::IsOwnListener(Launch->ProcessId(), Port, Channel->LocalPort()))
+        return Again(FirefoxPort::NotOwnListenerMessage());
     Relay = std::make_unique<BidiRelay>(*Channel);
     connect(Relay.get(), &BidiRelay::BrowserGone, this, &KeptFirefox::OnGone);
     // The session first of all: until it is ours, anyone on the machine could take it.
@@ -76,6 +88,27 @@ void KeptFirefox::Start() {
          });
 }
 
+void KeptFirefox::Again(const QString& why) {
+    const QStringList holders =
+        Channel ? FirefoxPort::OtherHolders(Port, Channel->LocalPort()) : QStringList();
+    if (Tries >= FirefoxPort::SessionTries)
+        return GiveUp(why.isEmpty() ? FirefoxPort::TakenMessage(holders) : why);
+    // Ended by its process id before anything else goes to it; its end is no end of the keeper.
+    Launch->disconnect(this);
+    if (Relay)
+        Relay->disconnect(this);
+    Launch->End();
+    // The relay and its channel go once the answer that brought this here has been dealt with.
+    QTimer::singleShot(0, this, [this] {
+        if (Over)
+            return;
+        Relay.reset();
+        Channel.reset();
+        Launch.reset();
+        StartFirefox();
+    });
+}
+
 void KeptFirefox::Step(const QString& method, const QJsonObject& params,
                        const std::function<void(const QJsonObject& result)>& next) {
     Relay->Command(method, params, [this, method, next](const QJsonObject& reply) {
@@ -84,6 +117,9 @@ void KeptFirefox::Step(const QString& method, const QJsonObject& params,
         if (reply.value(QStringLiteral("type")).toString() == u"success")
             return next(reply.value(QStringLiteral("result")).toObject());
         const QString code = reply.value(QStringLiteral("error")).toString();
+        // Another program on this machine took Firefox's one session first.
+        if (method == QLatin1String("session.new") && code == u"session not created")
+            return Again(QString());
         GiveUp(
             method == QLatin1String("session.new")
                 ? QStringLiteral(

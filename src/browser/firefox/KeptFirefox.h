@@ -8,9 +8,11 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-// Firefox kept over its WebDriver BiDi port: the keeper starts it, connects to the port and
-// takes Firefox's one session at once, so that no one else on the machine can; a Firefox that
-// refuses it the session is killed by its process id and nothing is sent to it. The session
+// Firefox kept over its WebDriver BiDi port: the keeper starts it, connects to the port, checks
+// that the Firefox it started answers there and takes Firefox's one session at once, so that no
+// one else on the machine can; a Firefox that refuses it the session (another program took it
+// first) or whose port another program answers is killed by its process id, nothing is sent to
+// it, and it is started again, FirefoxPort::SessionTries times in all. The session
 // cannot be taken up again once its connection closes, so the keeper holds it for as long as
 // Firefox runs, and ends Firefox when it ends itself.
 class KeptFirefox : public KeptBrowser {
@@ -27,6 +29,11 @@ public:
 
 private:
     int Remaining() const;
+    // One start of Firefox and the connection to its port.
+    void StartFirefox();
+    // Ends this Firefox, which another program reached first, and starts another, or gives up
+    // with why once the tries are spent.
+    void Again(const QString& why);
     void Step(const QString& method, const QJsonObject& params,
               const std::function<void(const QJsonObject& result)>& next);
     void GiveUp(const QString& why);
@@ -39,6 +46,8 @@ private:
     QElapsedTimer Clock;
     bool Started = false;
     bool Over = false;
+    int Tries = 0;
+    quint16 Port = 0;
     std::unique_ptr<FirefoxLaunch> Launch;
     std::unique_ptr<WebSocketChannel> Channel;
     std::unique_ptr<BidiRelay> Relay;

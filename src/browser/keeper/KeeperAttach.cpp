@@ -20,10 +20,16 @@ QString ProtocolOf(KeeperMode::Browser kind) {
     return kind == KeeperMode::Browser::Firefox ? QStringLiteral("bidi") : QStringLiteral("cdp");
 }
 
-// Connects and checks that the keeper keeps the kind of browser asked for.
+// Connects and checks that the keeper keeps the kind of browser asked for; where none listens at
+// the endpoint, at the other places a keeper of the profile may be.
 KeeperClient::Result Connect(const KeeperEndpoint& endpoint, const KeeperAttach::Target& target,
                              KeeperLink* link, QString* error) {
-    const KeeperClient::Result result = KeeperClient::Connect(endpoint, HelloTimeoutMs, link, error);
+    KeeperClient::Result result = KeeperClient::Connect(endpoint, HelloTimeoutMs, link, error);
+    for (const KeeperEndpoint& other : KeeperEndpoint::Elsewhere(target.ProfileFolder)) {
+        if (result != KeeperClient::Result::NoKeeper)
+            break;
+        result = KeeperClient::Connect(other, HelloTimeoutMs, link, error);
+    }
     if (result == KeeperClient::Result::Connected && link->Protocol != ProtocolOf(target.Kind)) {
         link->Channel.reset();
         *error = QStringLiteral("プロファイル %1 の管理プロセスは別の種類のブラウザを管理しています（%2）。")

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -29,20 +30,35 @@ bool FillAddress(const QString& path, sockaddr_un* address) {
 
 } // namespace
 
-std::optional<KeeperEndpoint> KeeperEndpoint::ForProfile(const QString& profileFolder, QString* error) {
-    const QString profile = QDir::cleanPath(QFileInfo(profileFolder).absoluteFilePath());
-    // Named after the profile, but of a fixed length: the profile's own path may be long.
+namespace {
+
+QString CleanProfile(const QString& profileFolder) {
+    return QDir::cleanPath(QFileInfo(profileFolder).absoluteFilePath());
+}
+
+// Named after the profile, but of a fixed length: the profile's own path may be long.
+KeeperEndpoint EndpointIn(const QString& folder, const QString& profile) {
     const QString name =
         QStringLiteral("perukion-browser-") +
         QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(profile), QCryptographicHash::Sha256)
                                 .toHex()
                                 .left(24));
+    return {folder, QDir(folder).filePath(name + QStringLiteral(".sock")),
+            QDir(folder).filePath(name + QStringLiteral(".lock"))};
+}
+
+bool UsableRuntimeFolder(const QString& folder) {
+    return !folder.isEmpty() && QDir::isAbsolutePath(folder) && KeeperEndpoint::IsPrivateFolder(folder);
+}
+
+} // namespace
+
+std::optional<KeeperEndpoint> KeeperEndpoint::ForProfile(const QString& profileFolder, QString* error) {
+    const QString profile = CleanProfile(profileFolder);
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder = !runtime.isEmpty() && QDir::isAbsolutePath(runtime) && IsPrivateFolder(runtime)
-                               ? QDir::cleanPath(runtime)
-                               : QDir(profile).filePath(QStringLiteral("keeper"));
-    KeeperEndpoint endpoint{folder, QDir(folder).filePath(name + QStringLiteral(".sock")),
-                            QDir(folder).filePath(name + QStringLiteral(".lock"))};
+    const QString folder = UsableRuntimeFolder(runtime) ? QDir::cleanPath(runtime)
+                                                        : QDir(profile).filePath(QStringLiteral("keeper"));
+    const KeeperEndpoint endpoint = EndpointIn(folder, profile);
     if (QFile::encodeName(endpoint.SocketPath).size() > MaxSocketPathBytes) {
         *error = QStringLiteral("ブラウザとの接続に使うソケットのパス（%1）が長すぎます。"
                                 "環境変数 XDG_RUNTIME_DIR が設定されたログインで実行してください。")
@@ -50,6 +66,29 @@ std::optional<KeeperEndpoint> KeeperEndpoint::ForProfile(const QString& profileF
         return std::nullopt;
     }
     return endpoint;
+}
+
+QList<KeeperEndpoint> KeeperEndpoint::Elsewhere(const QString& profileFolder) {
+    const QString profile = CleanProfile(profileFolder);
+    QString ignored;
+    const std::optional<KeeperEndpoint> preferred = ForProfile(profileFolder, &ignored);
+    QList<KeeperEndpoint> others;
+    // A run with XDG_RUNTIME_DIR and one without it name different folders; the session's runtime
+    // folder is where a run without the variable looks for the other's keeper.
+    for (const QString& folder : {QDir(profile).filePath(QStringLiteral("keeper")),
+                                  QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR")),
+                                  QStringLiteral("/run/user/%1").arg(::geteuid())}) {
+        if (folder.isEmpty() || folder == u"." || (preferred && preferred->Folder == folder))
+            continue;
+        if (!IsPrivateFolder(folder))
+            continue;
+        const KeeperEndpoint endpoint = EndpointIn(folder, profile);
+        if (QFile::encodeName(endpoint.SocketPath).size() <= MaxSocketPathBytes &&
+            std::none_of(others.begin(), others.end(),
+                         [&](const KeeperEndpoint& known) { return known.Folder == folder; }))
+            others.append(endpoint);
+    }
+    return others;
 }
 
 bool KeeperEndpoint::IsPrivateFolder(const QString& folder) {

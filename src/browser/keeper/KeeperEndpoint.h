@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -17,6 +18,9 @@ struct KeeperEndpoint {
 
     // Null, with the reason in error, when no private folder holds a short enough path.
     static std::optional<KeeperEndpoint> ForProfile(const QString& profileFolder, QString* error);
+    // The other private folders where a keeper of the profile may listen: one started by a run
+    // with another XDG_RUNTIME_DIR (or none) is still the program's own, not a foreign browser.
+    static QList<KeeperEndpoint> Elsewhere(const QString& profileFolder);
 
     // The folder belongs to this user and no one else may enter it.
     static bool IsPrivateFolder(const QString& folder);

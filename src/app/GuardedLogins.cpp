@@ -1,0 +1,49 @@
+#include "app/GuardedLogins.h"
+
+#include "browser/core/BrowserSession.h"
+#include "browser/core/PageProblem.h"
+
+GuardedLogins::GuardedLogins(std::chrono::milliseconds limit) : Limit(limit) {
+    // The sessions follow their pages through the browser's events by themselves; this only looks
+    // at what they have seen.
+    Watch.setInterval(250);
+    QObject::connect(&Watch, &QTimer::timeout, [this] { Check(); });
+}
+
+GuardedLogins::~GuardedLogins() {
+    for (Kept& kept : Windows)
+        kept.Session->EndGuard();
+}
+
+void GuardedLogins::Keep(std::unique_ptr<BrowserSession> session) {
+    const int loaded = session->DocumentsLoaded();
+    Windows.push_back({std::move(session), loaded, false, std::chrono::steady_clock::now() + Limit});
+    Watch.start();
+}
+
+void GuardedLogins::Check() {
+    QStringList notices;
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = Windows.begin(); it != Windows.end();) {
+        BrowserSession& session = *it->Session;
+        const QString blocked = session.BlockedSite();
+        if (!blocked.isEmpty() && !it->Told) {
+            it->Told = true;
+            notices << PageProblem::Blocked(blocked).Message;
+        }
+        // A page that was stopped did not load: the next document counts only once it has.
+        if (session.DocumentsLoaded() <= it->LoadedWhenFilled && now < it->Until) {
+            ++it;
+            continue;
+        }
+        session.EndGuard();
+        it = Windows.erase(it);
+    }
+    if (Windows.empty())
+        Watch.stop();
+    // Told after the bookkeeping: a message box runs an event loop of its own.
+    for (const QString& notice : notices) {
+        if (Tell)
+            Tell(notice);
+    }
+}
