@@ -15,9 +15,9 @@
 // browser ends when the pipe closes. The keeper holds one for the program's visible browser;
 // a headless run can hold one itself and the browser ends with it.
 //
-//   QString error;
-//   auto launch = ChromiumPipeLaunch::Start(program, ChromiumPipeLaunch::Arguments(profile, {}), &error);
-//   DevToolsConnection connection(launch->TakeChannel());
+//   auto launch = ChromiumPipeLaunch::Start(program, ChromiumPipeLaunch::Arguments(profile, {}));
+//   if (!launch) … launch.Message() …
+//   DevToolsConnection connection(launch.Value()->TakeChannel());
 class ChromiumPipeLaunch : public QObject {
     Q_OBJECT
 public:
