@@ -14,8 +14,8 @@
 // (mode 0600), where the start line "WebDriver BiDi listening on ws://127.0.0.1:PORT" is read: a
 // pipe of ours could fill up and block Firefox once nobody reads it.
 //
-//   std::unique_ptr<FirefoxLaunch> launch = FirefoxLaunch::Start(program, arguments, profile).Take();
-//   const Expected<quint16> port = launch->WaitForPort(15000);   // !port: port.Message() says why
+//   auto launch = FirefoxLaunch::Start(program, arguments, profile);   // !launch: launch.Message()
+//   const Expected<quint16> port = launch.Value()->WaitForPort(15000);   // !port: port.Message()
 //
 // Destroying it leaves Firefox running; End() or Stop() ends it, and it is sent SIGTERM when this
 // process ends in any way (no one else could drive it: its one session was this process's).
