@@ -267,6 +267,12 @@ TEST_F(InportWindowTest, LeavesTheStoreThatTheToolsImportLeaves) {
     EXPECT_EQ(ReportSamples::ImportedStore(*Store), ReportSamples::ImportedStore(*byTool.OpenStore()));
     EXPECT_EQ(ReportSamples::Query(*Store, QStringLiteral("SELECT Source FROM TImportLog")),
               QStringLiteral("window"));
+    // Both counted the report and kept what it says of each program.
+    EXPECT_EQ(ReportSamples::Query(*Store, QStringLiteral("SELECT ReportDate FROM TReportDateMaster")),
+              QStringLiteral("2005/01/17"));
+    EXPECT_EQ(ReportSamples::Query(*Store, QStringLiteral("SELECT ProID, EndDate, State, Listed FROM "
+                                                          "TProgramReportMaster ORDER BY ProID")),
+              QStringLiteral("p0001||契約中|1;p0002|2005/03/31|提携解除|1;p0003||契約中|1"));
 }
 
 TEST_F(InportWindowTest, AsksBeforeAnOlderReportAndOnNoImportsNothing) {
