@@ -23,6 +23,11 @@ ProgramTree ProgramTree::Build(const QList<ProgramRow>& rows) {
     return tree;
 }
 
+void ProgramTree::SetText(int node, const QString& text) {
+    if (node >= 0 && node < Items.size())
+        Items[node].Text = text;
+}
+
 int ProgramTree::Add(int parent, Kind what, const QString& key, const QString& text) {
     const int index = static_cast<int>(Items.size());
     Items.append(Node{what, key, text, parent, {}});

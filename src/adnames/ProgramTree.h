@@ -26,6 +26,8 @@ public:
     bool IsEmpty() const { return Items.isEmpty(); }
     QList<int> TopLevel() const { return Roots; }
     std::optional<int> FindKey(const QString& key) const;
+    // A renamed program's node, so that the tree and its search read the new name.
+    void SetText(int node, const QString& text);
 
     // The node after or before the given one in the order of the fully opened tree.
     // From no node, Next gives the first node and Previous the last one.

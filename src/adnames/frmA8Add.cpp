@@ -268,8 +268,14 @@ void frmA8Add::cmdNameEdit_Click() {
         return;
     }
     try {
-        if (ProgramRecords::StoreName(Store, proId, outcome.Name))
+        if (ProgramRecords::StoreName(Store, proId, outcome.Name)) {
             Dialogs.Beep();
+            // The tree shows the new name at once, and its search finds it.
+            if (const std::optional<int> node = Tree.FindKey(proId)) {
+                Tree.SetText(*node, outcome.Name);
+                TreeItems.at(static_cast<std::size_t>(*node))->setText(0, outcome.Name);
+            }
+        }
     } catch (const StoreError& error) {
         Dialogs.ShowMessage(QStringLiteral("広告名を保存できませんでした。\r\n") + error.Message(),
                             QStringLiteral("登録できません"), UserDialogs::Icon::Error);

@@ -5,11 +5,13 @@
 #include "endings/EndingList.h"
 #include "endings/EndingNotice.h"
 #include "import/FetchLog.h"
+#include "import/ReportFetch.h"
 #include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "program/AffiliateServices.h"
 #include "program/Settings.h"
 #include "store/StoreError.h"
 
@@ -121,7 +123,16 @@ void frmMain::ShowFetchState() {
     std::optional<FetchLog::FailureNotice> notice;
     QList<Ending> endings;
     try {
-        notice = FetchLog::NoticeOf(FetchLog(Store).Latest());
+        const std::optional<FetchLog::Entry> latest = FetchLog(Store).Latest();
+        notice = FetchLog::NoticeOf(latest);
+        // A missing login stops being news once A8 has its ID again.
+        if (notice && latest->Message == ReportFetch::MissingLoginText()) {
+            const QStringList entries = ServiceList::Entries(Store);
+            if (std::any_of(entries.begin(), entries.end(), [](const QString& entry) {
+                    return ServiceList::KeyOfEntry(entry) == AffiliateServices::A8();
+                }))
+                notice.reset();
+        }
         // A failed fetch comes first: the endings it would have read are not there yet.
         if (!notice)
             endings = EndingList::Unmarked(EndingList(Store, AppSettings.Endings).All());
@@ -172,7 +183,8 @@ void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidge
         // Both the import and the login table can change which services have an ID.
         if (reloadAfter)
             LoadServiceList();
-        // An import, its undo or a mark in the report window can change the endings.
+        // An import, its undo, a mark in the report window or the login table can change what the
+        // strip tells.
         ShowFetchState();
     });
 }

@@ -175,8 +175,8 @@ int RunViewCommand(const CliContext& context, const QStringList& arguments) {
             return 1;
         }
     }
-    if (!encoded.Error.isEmpty()) {
-        context.Err << encoded.Error.simplified() << "\n";
+    if (!encoded.Message.isEmpty()) {
+        context.Err << encoded.Message.simplified() << "\n";
         return 1;
     }
     if (toStream) {

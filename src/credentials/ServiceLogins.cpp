@@ -75,32 +75,31 @@ StoredLogin ServiceLogins::Find(const QString& afid) {
     return login;
 }
 
-ServiceLogins::EditResult ServiceLogins::StoreEdit(const QString& afid, LoginField field,
-                                                   const QString& typed, QString* problem) {
+std::optional<Failure<ServiceLogins::EditRefusal>>
+ServiceLogins::StoreEdit(const QString& afid, LoginField field, const QString& typed) {
     const QString plain = HalfWidthSpaces::Trim(typed);
     const std::optional<QString> scrambled = ScrambledCell::For(plain);
     // Checked for the keyring too, so that a password can always move back into the store.
     if (!scrambled)
-        return EditResult::CannotHoldCharacter;
+        return Failure<EditRefusal>{EditRefusal::CannotHoldCharacter,
+                                    QStringLiteral("登録できない文字（絵文字など）が含まれています。")};
     QSqlQuery exists = Store.Run(QStringLiteral("SELECT 1 FROM TAfiliateIDPass WHERE AFID = ?"), {afid});
     const bool found = exists.next();
     exists.finish();
     if (!found)
-        return EditResult::NoSuchRow;
+        return Failure<EditRefusal>{EditRefusal::NoSuchRow,
+                                    QStringLiteral("このサービスはログインの一覧にありません。")};
 
     const bool removesLogin = field == LoginField::ID && plain.isEmpty();
     if (field == LoginField::Password ||
         (removesLogin && Passwords.Where() == ServiceSecrets::Place::Keyring)) {
         const ServiceSecrets::Done written =
             Passwords.Write(afid, field == LoginField::Password ? plain : QString());
-        if (!written.Ok) {
-            if (problem)
-                *problem = written.Problem;
-            return EditResult::KeyringFailed;
-        }
+        if (!written.Ok)
+            return Failure<EditRefusal>{EditRefusal::KeyringFailed, written.Problem};
         if (field == LoginField::Password)
-            return EditResult::Stored;
+            return std::nullopt;
     }
     Store.Run(QStringLiteral("UPDATE TAfiliateIDPass SET ID = ? WHERE AFID = ?"), {*scrambled, afid});
-    return EditResult::Stored;
+    return std::nullopt;
 }

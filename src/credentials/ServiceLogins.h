@@ -1,6 +1,7 @@
 #pragma once
 
 #include "credentials/ServiceSecrets.h"
+#include "platform/Failure.h"
 
 #include <QString>
 #include <vector>
@@ -32,13 +33,14 @@ struct StoredLogin {
 
 // The login IDs of the affiliate services in TAfiliateIDPass, stored scrambled, and their
 // passwords wherever ServiceSecrets keeps them, so that the launcher and the A8 login can replay
-// them. The one reader of that table: a value that is Null or cannot be unscrambled reads as the
-// empty text everywhere.
+// them. The reader and writer of the table's rows (ServiceSecrets keeps its Password column,
+// app/ServiceList reads the IDs for the main window's list): a value that is Null or cannot be
+// unscrambled reads as the empty text everywhere.
 class ServiceLogins {
 public:
     enum class LoginField { ID, Password };
-    enum class EditResult {
-        Stored,
+    // Why an edit was not stored.
+    enum class EditRefusal {
         NoSuchRow,
         // The text holds a character that code page 932 cannot hold or gives back as another.
         CannotHoldCharacter,
@@ -60,10 +62,10 @@ public:
     StoredLogin Find(const QString& afid);
 
     // Stores the typed text trimmed, with its letters' case kept: the ID scrambled, the password
-    // where passwords live. A cleared ID removes the password's keyring item with it. problem, when
-    // given, says why a keyring fault left everything as it was.
-    EditResult StoreEdit(const QString& afid, LoginField field, const QString& typed,
-                         QString* problem = nullptr);
+    // where passwords live. A cleared ID removes the password's keyring item with it. A refusal
+    // leaves everything as it was; its message says why (for KeyringFailed, the keyring's answer).
+    std::optional<Failure<EditRefusal>> StoreEdit(const QString& afid, LoginField field,
+                                                  const QString& typed);
 
     ServiceSecrets& Secrets() { return Passwords; }
 

@@ -244,14 +244,13 @@ void frmIDPass::StorePendingEdit() {
         Rows[row - 1].PasswordUnread != ServiceLoginRow::Unread::No)
         return;
 
-    ServiceLogins::EditResult result = ServiceLogins::EditResult::NoSuchRow;
-    QString problem;
+    std::optional<Failure<ServiceLogins::EditRefusal>> refused;
     try {
         Dialogs.SetWaitCursor(true);
-        result = Logins.StoreEdit(key,
-                                  column == PasswordColumn ? ServiceLogins::LoginField::Password
-                                                           : ServiceLogins::LoginField::ID,
-                                  typed, &problem);
+        refused = Logins.StoreEdit(key,
+                                   column == PasswordColumn ? ServiceLogins::LoginField::Password
+                                                            : ServiceLogins::LoginField::ID,
+                                   typed);
         Dialogs.SetWaitCursor(false);
     } catch (const StoreError& error) {
         Dialogs.SetWaitCursor(false);
@@ -260,16 +259,16 @@ void frmIDPass::StorePendingEdit() {
     FillLoginGrid();
     msgList->setFocus(Qt::OtherFocusReason);
 
-    if (result == ServiceLogins::EditResult::CannotHoldCharacter) {
+    if (refused && refused->Why == ServiceLogins::EditRefusal::CannotHoldCharacter) {
         Dialogs.ShowMessage(
             QStringLiteral("入力された文字の中に、登録できない文字（絵文字など）が含まれています。\r\n"
                            "登録されている内容は変更していません。"),
             QStringLiteral("入力文字の確認"), UserDialogs::Icon::Warning);
     }
-    if (result == ServiceLogins::EditResult::KeyringFailed) {
+    if (refused && refused->Why == ServiceLogins::EditRefusal::KeyringFailed) {
         ShowKeyringProblem(QStringLiteral("パスワードをデスクトップのキーリングに保存できませんでした。\r\n"
                                           "登録されている内容は変更していません。"),
-                           problem);
+                           refused->Message);
     }
 }
 

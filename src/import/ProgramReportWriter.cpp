@@ -11,12 +11,11 @@ using A8ReportFormat::Column;
 
 namespace {
 
+// What the comparison with a report needs of a program's row; the rest is worked out in the
+// update itself.
 struct Row {
     QString EndDate;
-    std::optional<QString> EndChanged;
     std::optional<QString> State; // none while the row is as the upgrade began it
-    std::optional<QString> StateBefore;
-    std::optional<QString> StateChanged;
     bool Listed = false;
     std::optional<QString> LastListed;
 };
@@ -25,10 +24,6 @@ std::optional<QString> Optional(const SqliteStatement& statement, int column) {
     if (statement.IsNull(column))
         return std::nullopt;
     return statement.Text(column);
-}
-
-SqliteStatement& BindOptional(SqliteStatement& statement, int index, const std::optional<QString>& value) {
-    return value ? statement.Bind(index, *value) : statement.BindNull(index);
 }
 
 } // namespace
@@ -51,57 +46,41 @@ void ProgramReportWriter::Finish() {
     const bool isNewest = !newestBefore || ReportDate >= *newestBefore;
 
     QHash<QString, Row> rows;
-    SqliteStatement read(Db, "SELECT ProID, EndDate, EndChanged, State, StateBefore, StateChanged, Listed, "
-                             "LastListed FROM TProgramReportMaster");
-    while (read.Next()) {
-        rows.insert(read.Text(0),
-                    {read.Text(1), Optional(read, 2), Optional(read, 3), Optional(read, 4), Optional(read, 5),
-                     read.Text(6) == QStringLiteral("1"), Optional(read, 7)});
-    }
+    SqliteStatement read(Db, "SELECT ProID, EndDate, State, Listed, LastListed FROM TProgramReportMaster");
+    while (read.Next())
+        rows.insert(read.Text(0), {read.Text(1), Optional(read, 2), read.Integer(3) == 1, Optional(read, 4)});
 
     SqliteStatement insert(
         Db, "INSERT INTO TProgramReportMaster (ProID, EndDate, EndChanged, State, StateBefore, "
-            "StateChanged, Listed, LastListed) VALUES (?, ?, ?, ?, NULL, ?, ?, ?)");
-    SqliteStatement update(Db,
-                           "UPDATE TProgramReportMaster SET EndDate = ?, EndChanged = ?, State = ?, "
-                           "StateBefore = ?, StateChanged = ?, Listed = ?, LastListed = ? WHERE ProID = ?");
-    const auto write = [&](const QString& proId, const Row& row) {
-        update.Bind(1, row.EndDate);
-        BindOptional(update, 2, row.EndChanged);
-        BindOptional(update, 3, row.State);
-        BindOptional(update, 4, row.StateBefore);
-        BindOptional(update, 5, row.StateChanged);
-        update.Bind(6, std::int64_t{row.Listed ? 1 : 0});
-        BindOptional(update, 7, row.LastListed).Bind(8, proId).Execute();
+            "StateChanged, Listed, LastListed) VALUES (?1, ?2, ?4, ?3, NULL, ?4, ?5, ?6)");
+    // Every right-hand side reads the row as it was. The first 状態 of a row the upgrade began is
+    // no change.
+    SqliteStatement update(
+        Db,
+        "UPDATE TProgramReportMaster SET EndChanged = CASE WHEN EndDate = ?2 THEN EndChanged ELSE ?4 END, "
+        "EndDate = ?2, StateBefore = CASE WHEN State IS NULL OR State = ?3 THEN StateBefore ELSE State END, "
+        "StateChanged = CASE WHEN State IS NULL OR State = ?3 THEN StateChanged ELSE ?4 END, State = ?3, "
+        "Listed = ?5, LastListed = ?6 WHERE ProID = ?1");
+    const auto bind = [this, isNewest](SqliteStatement& statement,
+                                       const Listed& program) -> SqliteStatement& {
+        statement.Bind(1, program.ProID).Bind(2, program.EndDate).Bind(3, program.State).Bind(4, ReportDate);
+        statement.Bind(5, std::int64_t{isNewest ? 1 : 0});
+        return isNewest ? statement.BindNull(6) : statement.Bind(6, ReportDate);
     };
 
     for (const Listed& program : Programs) {
         const auto found = rows.find(program.ProID);
         if (found == rows.end()) {
-            insert.Bind(1, program.ProID).Bind(2, program.EndDate).Bind(3, ReportDate).Bind(4, program.State);
-            insert.Bind(5, ReportDate).Bind(6, std::int64_t{isNewest ? 1 : 0});
-            (isNewest ? insert.BindNull(7) : insert.Bind(7, ReportDate)).Execute();
+            bind(insert, program).Execute();
             continue;
         }
-        Row row = *found;
+        const Row& row = *found;
         // An older report than the newest that listed the program says nothing new of it.
         if (!isNewest && (row.Listed || (row.LastListed && *row.LastListed > ReportDate)))
             continue;
         if (isNewest && row.Listed && row.EndDate == program.EndDate && row.State == program.State)
             continue;
-        if (row.EndDate != program.EndDate) {
-            row.EndDate = program.EndDate;
-            row.EndChanged = ReportDate;
-        }
-        // The first 状態 of a row the upgrade began is no change.
-        if (row.State && *row.State != program.State) {
-            row.StateBefore = row.State;
-            row.StateChanged = ReportDate;
-        }
-        row.State = program.State;
-        row.Listed = isNewest;
-        row.LastListed = isNewest ? std::nullopt : std::optional<QString>(ReportDate);
-        write(program.ProID, row);
+        bind(update, program).Execute();
     }
 
     if (isNewest) {
@@ -111,12 +90,12 @@ void ProgramReportWriter::Finish() {
             SqliteStatement(Db, "SELECT MAX(ReportDate) FROM TReportDateMaster WHERE ReportDate < ?")
                 .Bind(1, ReportDate)
                 .FirstText();
-        for (auto row = rows.begin(); row != rows.end(); ++row) {
+        SqliteStatement missing(Db,
+                                "UPDATE TProgramReportMaster SET Listed = 0, LastListed = ? WHERE ProID = ?");
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
             if (!row->Listed || Noted.contains(row.key()))
                 continue;
-            row->Listed = false;
-            row->LastListed = previous;
-            write(row.key(), *row);
+            (previous ? missing.Bind(1, *previous) : missing.BindNull(1)).Bind(2, row.key()).Execute();
         }
     }
     SqliteStatement count(Db, "INSERT OR IGNORE INTO TReportDateMaster (ReportDate) VALUES (?)");

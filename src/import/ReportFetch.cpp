@@ -60,6 +60,12 @@ ReportFetch::Result ReportFetch::Failed(const QString& message, const QString& r
     return result;
 }
 
+QString ReportFetch::MissingLoginText() {
+    // The main window shows it, whose button is 【ID・パスワード管理】.
+    return QStringLiteral("ID・パスワードが設定されていません。\r\n"
+                          "【ID・パスワード管理】にて設定すると、自動ログインできるようになります。");
+}
+
 void ReportFetch::Cancel() {
     Cancelled = true;
     if (Login)
@@ -84,9 +90,7 @@ ReportFetch::Result ReportFetch::Run() {
     const QString loginId = HalfWidthSpaces::Trim(stored.LoginId);
     const QString password = HalfWidthSpaces::Trim(stored.Password);
     if (loginId.isEmpty() || password.isEmpty())
-        return Failed(
-            QStringLiteral("ID・パスワードが設定されていません。\r\n"
-                           "【ID・パスワード設定】にて設定すると、自動ログインできるようになります。"));
+        return Failed(MissingLoginText());
 
     // Made 0700; removed on every end of the run, and by a later run after a kill.
     RunFolder received(QStringLiteral("perukion-fetch"));

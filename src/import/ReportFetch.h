@@ -36,6 +36,10 @@ public:
         int ExitCode() const;
     };
 
+    // Why a run without A8's stored login ID or password ends; the main window drops its notice
+    // once the ID is set.
+    static QString MissingLoginText();
+
     // force imports a report older than the newest imported one, as the import's --force does.
     ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder, const Settings& settings,
                 HeadlessBrowser& browser, bool force, Clock clock = {});

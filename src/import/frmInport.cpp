@@ -54,6 +54,11 @@ QLabel* MakeCaption(QWidget* parent, const QString& name, const QString& text, c
     return label;
 }
 
+// What to do once the file is in: step 4.
+QString SetFileHint() {
+    return QStringLiteral("【CSVファイルのセット】を押して、データをセットしてください。");
+}
+
 } // namespace
 
 frmInport::frmInport(const WindowContext& context, std::function<void(QWidget*)> openLoginTable,
@@ -107,7 +112,7 @@ frmInport::frmInport(const WindowContext& context, std::function<void(QWidget*)>
     DesignControls::SetForeColor(lblReportDay, Red);
     // Beside the date, in the free band between the captions of steps 2 and 3.
     cmdInputDate = DesignControls::MakeButton(this, QStringLiteral("cmdInputDate"),
-                                              QStringLiteral("日付を入力"), {6360, 3255, 1695, 345});
+                                              QStringLiteral("日付を入力"), {6360, 3255, 1695, 315});
     free(1, QStringLiteral("３．↓のエリアに、ダウンロードしたファイルをドラッグドロップします。"),
          {720, 3600, 7695, 375});
 
@@ -152,7 +157,14 @@ frmInport::frmInport(const WindowContext& context, std::function<void(QWidget*)>
     connect(cmdUndoImport, &QPushButton::clicked, this, &frmInport::cmdUndoImport_Click);
     connect(cmdSelectFile, &QPushButton::clicked, this, &frmInport::cmdSelectFile_Click);
 
+    NameNextUndo();
     DesignControls::CenterOnScreen(this);
+}
+
+void frmInport::NameNextUndo() {
+    const QString name = ImportUndo(Store, AppFolder).NextName();
+    cmdUndoImport->setToolTip(name);
+    cmdUndoImport->setAccessibleDescription(name);
 }
 
 void frmInport::done(int result) {
@@ -204,8 +216,11 @@ void frmInport::cmdInputDate_Click() {
     }
     ReportDate = *checked.Date;
     ShowReportDay(QStringLiteral("%1（手入力）").arg(ReportDate));
-    ShowState(QStringLiteral("日付を %1 にしました。ダウンロードしたファイルをドロップしてください。")
-                  .arg(ReportDate));
+    // A file dropped before the date needs no second asking.
+    ShowState(Accepted.Kind == ReportDrop::Outcome::Accepted
+                  ? QStringLiteral("日付を %1 にしました。%2").arg(ReportDate, SetFileHint())
+                  : QStringLiteral("日付を %1 にしました。ダウンロードしたファイルをドロップしてください。")
+                        .arg(ReportDate));
 }
 
 void frmInport::cmdIDPass_Click() {
@@ -341,6 +356,9 @@ bool frmInport::AcceptReportFile(const QStringList& paths) {
     case ReportDrop::Outcome::Accepted:
         Accepted = dropped;
         ShowAcceptedPath(dropped.Path);
+        // The state no longer asks for a file once one is in.
+        ShowState(QStringLiteral("ファイルを受け取りました: %1\r\n%2")
+                      .arg(QFileInfo(dropped.Path).fileName(), SetFileHint()));
         return true;
     case ReportDrop::Outcome::NotCsv:
     case ReportDrop::Outcome::WrongFormat:
@@ -368,8 +386,8 @@ void frmInport::TakeDownloadedFile(const QString& path) {
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         return;
     if (AcceptReportFile({path}))
-        ShowState(
-            QStringLiteral("ダウンロードされたファイルを受け取りました: %1").arg(QFileInfo(path).fileName()));
+        ShowState(QStringLiteral("ダウンロードされたファイルを受け取りました: %1\r\n%2")
+                      .arg(QFileInfo(path).fileName(), SetFileHint()));
 }
 
 void frmInport::cmdDataInport_Click() {
@@ -426,6 +444,7 @@ void frmInport::ImportReport() {
             return;
         }
     }
+    NameNextUndo();
     ShowState(ReportImporter::CompletionText());
     Dialogs.Beep();
 }
@@ -452,6 +471,7 @@ void frmInport::cmdUndoImport_Click() {
     const ImportUndo::Result result = undo.Run(*entry);
     setEnabled(true);
     Dialogs.SetWaitCursor(false);
+    NameNextUndo();
     if (result.Kind == ImportUndo::Outcome::Undone) {
         ShowState(result.Message);
         Dialogs.ShowMessage(result.Message, ImportUndo::Title(), UserDialogs::Icon::Information);

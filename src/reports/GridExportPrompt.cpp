@@ -43,7 +43,7 @@ void Run(UserDialogs& dialogs, const QString& programFolder, const ReportGrid& g
         grid, format, viewTitle,
         WorkbookModule::Writer(WorkbookModule::PathFor(QCoreApplication::applicationDirPath())));
     const QString failure =
-        encoded.Error.isEmpty() ? ReportExport::WriteFile(target->Path, encoded.Bytes) : encoded.Error;
+        encoded.Message.isEmpty() ? ReportExport::WriteFile(target->Path, encoded.Bytes) : encoded.Message;
     dialogs.SetWaitCursor(false);
     if (!failure.isEmpty())
         dialogs.ShowMessage(failure, title, UserDialogs::Icon::Warning);

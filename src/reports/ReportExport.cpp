@@ -15,13 +15,13 @@ Encoded Encode(const ReportGrid& grid, Format format, const QString& title, cons
         const auto csv =
             ReportGridCsv::Write(grid, format == Format::CsvUtf8 ? ReportGridCsv::Encoding::Utf8WithBom
                                                                  : ReportGridCsv::Encoding::Cp932);
-        return {csv.Bytes, csv.Error};
+        return {csv.Bytes, csv.Message};
     }
     case Format::Xlsx: {
         if (!workbook)
             return {QByteArray(), QStringLiteral("Excel ファイルを書き出せません。")};
         const auto xlsx = workbook(grid, title);
-        return {xlsx.Bytes, xlsx.Error};
+        return {xlsx.Bytes, xlsx.Message};
     }
     }
     return {};

@@ -16,7 +16,7 @@ enum class Format { Tsv, CsvUtf8, CsvCp932, Xlsx };
 
 struct Encoded {
     QByteArray Bytes;
-    QString Error; // in Japanese, empty when encoded
+    QString Message; // in Japanese, empty when encoded
 };
 
 // Writes a workbook. It comes from its caller, so that only the runs that save one load the xlsx

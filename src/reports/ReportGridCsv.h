@@ -14,7 +14,7 @@ enum class Encoding { Utf8WithBom, Cp932 };
 
 struct Result {
     QByteArray Bytes;
-    QString Error; // in Japanese, empty when written
+    QString Message; // in Japanese, empty when written
 };
 
 // Code page 932 cannot hold every character; such a view is refused, naming the cell, rather than

@@ -13,7 +13,7 @@ namespace ReportGridXlsx {
 
 struct Result {
     QByteArray Bytes;
-    QString Error; // in Japanese, empty when written
+    QString Message; // in Japanese, empty when written
 };
 
 // The sheet is named by the title, less the characters that a sheet name cannot hold.

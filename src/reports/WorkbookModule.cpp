@@ -17,8 +17,8 @@ ReportExport::WorkbookWriter Writer(const QString& modulePath) {
         const auto write = reinterpret_cast<Write>(library.resolve("PerukionWriteWorkbook"));
         ReportGridXlsx::Result result;
         if (!write) {
-            result.Error = QStringLiteral("Excel ファイルを書き出すモジュールを読み込めません。\r\n%1")
-                               .arg(library.errorString());
+            result.Message = QStringLiteral("Excel ファイルを書き出すモジュールを読み込めません。\r\n%1")
+                                 .arg(library.errorString());
             return result;
         }
         write(grid, title, result);

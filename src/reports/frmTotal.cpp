@@ -231,9 +231,17 @@ void frmTotal::ShowView(ViewChoice choice) {
     try {
         ReportGrid grid = Shown.Build(Store, GridWidth());
         const ReportGrid::Notice notice = grid.NoticeKind;
+        bool any = false;
+        for (int row = 1; row < grid.RowCount() && !any; ++row)
+            any = !grid.Text(row, 0).isEmpty();
         msgList->ShowGrid(std::move(grid));
         msgList->setAccessibleName(ShownTitle());
         SetDataNotice(notice);
+        // An empty grid says why, in the notice's place.
+        if (!any && !Shown.View->EmptyText.isEmpty()) {
+            DesignControls::SetForeColor(lblEx, QColor(0, 0, 255));
+            lblEx->setText(Shown.View->EmptyText);
+        }
         if (Chart && Chart->isVisible())
             Chart->ShowView(msgList->Grid(), ShownTitle(), Shown.Chart(msgList->Grid()));
     } catch (const StoreError& error) {

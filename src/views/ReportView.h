@@ -56,6 +56,8 @@ struct ReportView {
     QString FlagName = {}; // an optional flag after the arguments ("--years"), empty for none
     Place ListPlace = Place::Elsewhere;
     QString ItemText = {}; // the report window's list item, for a fixed item
+    // What a window says over the view's grid when it has no rows; empty to say nothing.
+    QString EmptyText = {};
 
     // Throws StoreError. gridWidth, in twips, sizes the stretched name column of the views by program.
     std::function<ReportGrid(StoreDb& store, const ViewArguments& arguments, int gridWidth)> Build;

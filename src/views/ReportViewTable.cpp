@@ -17,6 +17,9 @@ using Form = ChartShape::Form;
 const QString MonthTotalsItem = PeriodList::MonthTotalsItem;
 const QString ProgramTotalsItem = PeriodList::ProgramTotalsItem;
 const QString MonthTotalItem = QStringLiteral("この月の合計");
+// A month's views by day and by program come from the day figures, which a period without a
+// report of its own (an earlier-months one) does not have.
+const QString NoDaysText = QStringLiteral("この月には日ごとの売上データがありません。");
 
 QString MonthPattern(const QString& yearMonth) {
     return yearMonth.left(4) + u'/' + yearMonth.mid(4, 2);
@@ -116,6 +119,7 @@ std::vector<ReportView> MakeTable() {
          .Arguments = {Argument::Month},
          .ListPlace = Place::MonthList,
          .ItemText = MonthTotalItem,
+         .EmptyText = NoDaysText,
          .Build = [](StoreDb& store, const ViewArguments& arguments,
                      int) { return ReportViews::BuildMonthByDayView(store, MonthPattern(arguments.Month)); },
          .Title =
@@ -132,6 +136,7 @@ std::vector<ReportView> MakeTable() {
          .Arguments = {Argument::Month},
          .ListPlace = Place::MonthList,
          .ItemText = ProgramTotalsItem,
+         .EmptyText = NoDaysText,
          .Build =
              [](StoreDb& store, const ViewArguments& arguments, int gridWidth) {
                  return ReportViews::BuildMonthByProgramView(store, MonthPattern(arguments.Month), gridWidth);

@@ -295,7 +295,8 @@ TEST_F(AdNamesWindow, RenamesTheShownProgramAndRereadsIt) {
     EXPECT_EQ(Dialogs.Beeps, 1);
     EXPECT_EQ(Window->txtNameEdit->toPlainText(), QStringLiteral("ツアー\n特集です"));
     EXPECT_EQ(Value(2), QStringLiteral("ツアー\r\n特集です"));
-    EXPECT_EQ(Window->FindNode(QStringLiteral("P2"))->text(0), QStringLiteral("旅行ツアー"));
+    // The tree shows the new name at once, without reopening the window.
+    EXPECT_EQ(Window->FindNode(QStringLiteral("P2"))->text(0), QStringLiteral("ツアー\r\n特集です"));
     QSqlQuery report =
         Store->Run(QStringLiteral("SELECT ProName FROM QRADTotal WHERE ProID = ?"), {QStringLiteral("P2")});
     ASSERT_TRUE(report.next());

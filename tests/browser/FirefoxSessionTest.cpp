@@ -35,11 +35,9 @@ TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALaterRunReachesItsFi
     ASSERT_NE(port, 0);
 
     // Anybody reaching the port gets no session of their own.
-    QString error;
-    auto channel =
-        WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), 10000, &error);
-    ASSERT_TRUE(channel) << error.toStdString();
-    BidiConnection intruder(std::move(channel));
+    auto channel = WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), 10000);
+    ASSERT_TRUE(channel) << channel.Message().toStdString();
+    BidiConnection intruder(channel.Take());
     const BidiReply refused = intruder.Call(QStringLiteral("session.new"),
                                             {{QStringLiteral("capabilities"), QJsonObject()}}, 10000);
     EXPECT_FALSE(refused.Ok);

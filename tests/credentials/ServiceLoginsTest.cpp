@@ -71,8 +71,8 @@ TEST_F(ServiceLoginsTest, SeedingMakesTheSixServicesAndNeverResetsARow) {
     Store->Run(
         QStringLiteral("UPDATE TAfiliateIDPass SET AFName = 'エーハチ', sort = 99 WHERE AFID = 'a8net'"));
     Store->Run(QStringLiteral("DELETE FROM TAfiliateIDPass WHERE AFID = 'valuecom'"));
-    ASSERT_EQ(Logins.StoreEdit(QStringLiteral("janet"), ServiceLogins::LoginField::ID, QStringLiteral("jan")),
-              ServiceLogins::EditResult::Stored);
+    ASSERT_FALSE(
+        Logins.StoreEdit(QStringLiteral("janet"), ServiceLogins::LoginField::ID, QStringLiteral("jan")));
     Logins.SeedServiceRows();
     rows = Logins.ReadRows();
     EXPECT_EQ(Column(rows, &ServiceLoginRow::AFID),
@@ -117,18 +117,17 @@ TEST_F(ServiceLoginsTest, EachCellIsReadOnItsOwn) {
 TEST_F(ServiceLoginsTest, AnEditIsStoredTrimmedAndScrambledWithItsCaseKept) {
     Logins.SeedServiceRows();
     using Field = ServiceLogins::LoginField;
-    using Result = ServiceLogins::EditResult;
-    const std::vector<std::tuple<Field, QString, Result, QString>> cases{
-        {Field::ID, QStringLiteral("  MyUser01 "), Result::Stored, QStringLiteral("MyUser01")},
-        {Field::Password, QStringLiteral(" PassWord "), Result::Stored, QStringLiteral("PassWord")},
-        {Field::ID, QStringLiteral("ユーザー　名"), Result::Stored, QStringLiteral("ユーザー　名")},
+    const std::vector<std::tuple<Field, QString, QString>> cases{
+        {Field::ID, QStringLiteral("  MyUser01 "), QStringLiteral("MyUser01")},
+        {Field::Password, QStringLiteral(" PassWord "), QStringLiteral("PassWord")},
+        {Field::ID, QStringLiteral("ユーザー　名"), QStringLiteral("ユーザー　名")},
         // Only half-width spaces are trimmed: a full-width one or a tab belongs to the text.
-        {Field::Password, QStringLiteral(" \u3000pw\t "), Result::Stored, QStringLiteral("\u3000pw\t")},
-        {Field::ID, QStringLiteral("   "), Result::Stored, QString()},
+        {Field::Password, QStringLiteral(" \u3000pw\t "), QStringLiteral("\u3000pw\t")},
+        {Field::ID, QStringLiteral("   "), QString()},
     };
-    for (const auto& [field, typed, result, plain] : cases) {
+    for (const auto& [field, typed, plain] : cases) {
         const QString column = field == Field::ID ? QStringLiteral("ID") : QStringLiteral("Password");
-        EXPECT_EQ(Logins.StoreEdit(QStringLiteral("a8net"), field, typed), result);
+        EXPECT_FALSE(Logins.StoreEdit(QStringLiteral("a8net"), field, typed));
         const QVariant stored = StoredCell(*Store, column, QStringLiteral("a8net"));
         ASSERT_FALSE(stored.isNull()) << typed.toStdString();
         EXPECT_EQ(stored.toString().size(), 3 * plain.size());
@@ -141,20 +140,21 @@ TEST_F(ServiceLoginsTest, AnEditIsStoredTrimmedAndScrambledWithItsCaseKept) {
 
 TEST_F(ServiceLoginsTest, AnEditThatCannotBeKeptLeavesTheStoreAsItWas) {
     Logins.SeedServiceRows();
-    ASSERT_EQ(
-        Logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::ID, QStringLiteral("user")),
-        ServiceLogins::EditResult::Stored);
+    ASSERT_FALSE(
+        Logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::ID, QStringLiteral("user")));
     const QVariant before = StoredCell(*Store, QStringLiteral("ID"), QStringLiteral("a8net"));
 
     // An emoji has no code; the wave dash and the yen sign would come back as ～ and a backslash.
     for (const QString& typed : {QStringLiteral("user😀"), QStringLiteral("a〜b"), QStringLiteral("¥100")}) {
-        EXPECT_EQ(Logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::ID, typed),
-                  ServiceLogins::EditResult::CannotHoldCharacter)
-            << typed.toStdString();
+        const auto refused = Logins.StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::ID, typed);
+        ASSERT_TRUE(refused) << typed.toStdString();
+        EXPECT_EQ(refused->Why, ServiceLogins::EditRefusal::CannotHoldCharacter) << typed.toStdString();
+        EXPECT_FALSE(refused->Message.isEmpty());
     }
-    EXPECT_EQ(Logins.StoreEdit(QStringLiteral("a8net' OR '1'='1"), ServiceLogins::LoginField::ID,
-                               QStringLiteral("other")),
-              ServiceLogins::EditResult::NoSuchRow);
+    const auto unknown = Logins.StoreEdit(QStringLiteral("a8net' OR '1'='1"), ServiceLogins::LoginField::ID,
+                                          QStringLiteral("other"));
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->Why, ServiceLogins::EditRefusal::NoSuchRow);
     EXPECT_EQ(StoredCell(*Store, QStringLiteral("ID"), QStringLiteral("a8net")), before);
     EXPECT_EQ(ListedServices(*Store), QStringList({"a8net"}));
 }

@@ -84,12 +84,10 @@ QStringList StoreLoginsInTheStore(StoreDb& store) {
     ServiceLogins logins(store, none);
     logins.SeedServiceRows();
     for (const AffiliateService& service : AffiliateServices::All()) {
-        EXPECT_EQ(logins.StoreEdit(service.AFID, Field::ID, QStringLiteral("id-") + service.AFID),
-                  ServiceLogins::EditResult::Stored);
+        EXPECT_FALSE(logins.StoreEdit(service.AFID, Field::ID, QStringLiteral("id-") + service.AFID));
         // An earlier password too, whose old cell the move must not leave behind in the file.
         for (const QString& password : {QStringLiteral("older-") + service.AFID, PasswordOf(service.AFID)}) {
-            EXPECT_EQ(logins.StoreEdit(service.AFID, Field::Password, password),
-                      ServiceLogins::EditResult::Stored);
+            EXPECT_FALSE(logins.StoreEdit(service.AFID, Field::Password, password));
             traces << password << StoredPassword(store, service.AFID);
         }
     }
@@ -117,11 +115,9 @@ TEST_F(ServiceSecretsTest, ANewStoreKeepsTheSixPasswordsInTheKeyringAndOnlyTheId
     EXPECT_FALSE(logins.Secrets().Chosen());
 
     for (const AffiliateService& service : AffiliateServices::All()) {
-        ASSERT_EQ(logins.StoreEdit(service.AFID, Field::ID, QStringLiteral("id-") + service.AFID),
-                  ServiceLogins::EditResult::Stored);
-        ASSERT_EQ(
-            logins.StoreEdit(service.AFID, Field::Password, QStringLiteral("  ") + PasswordOf(service.AFID)),
-            ServiceLogins::EditResult::Stored);
+        ASSERT_FALSE(logins.StoreEdit(service.AFID, Field::ID, QStringLiteral("id-") + service.AFID));
+        ASSERT_FALSE(
+            logins.StoreEdit(service.AFID, Field::Password, QStringLiteral("  ") + PasswordOf(service.AFID)));
     }
     EXPECT_EQ(logins.Secrets().Chosen(), Place::Keyring);
     for (const AffiliateService& service : AffiliateServices::All()) {
@@ -139,10 +135,8 @@ TEST_F(ServiceSecretsTest, ANewStoreKeepsTheSixPasswordsInTheKeyringAndOnlyTheId
 
     // A cleared password and a removed login each take their keyring item with them.
     const QString key = QStringLiteral(" ") + StoreChoices(*store).StoreId();
-    ASSERT_EQ(logins.StoreEdit(QStringLiteral("janet"), Field::Password, QString()),
-              ServiceLogins::EditResult::Stored);
-    ASSERT_EQ(logins.StoreEdit(QStringLiteral("a8net"), Field::ID, QStringLiteral(" ")),
-              ServiceLogins::EditResult::Stored);
+    ASSERT_FALSE(logins.StoreEdit(QStringLiteral("janet"), Field::Password, QString()));
+    ASSERT_FALSE(logins.StoreEdit(QStringLiteral("a8net"), Field::ID, QStringLiteral(" ")));
     EXPECT_EQ(Keyring.Read(QStringLiteral("janet") + key, 5000).Kind, Keyring::Outcome::NotFound);
     EXPECT_EQ(Keyring.Read(QStringLiteral("a8net") + key, 5000).Kind, Keyring::Outcome::NotFound);
     EXPECT_EQ(Keyring.Read(QStringLiteral("valuecom") + key, 5000).Secret,
@@ -162,10 +156,8 @@ TEST_F(ServiceSecretsTest, EachStoreHasItsOwnItemsAndACopyOrAMovedFolderSharesTh
     ServiceLogins secondLogins(*secondStore, Keyring);
     firstLogins.SeedServiceRows();
     secondLogins.SeedServiceRows();
-    ASSERT_EQ(firstLogins.StoreEdit(QStringLiteral("a8net"), Field::Password, QStringLiteral("first")),
-              ServiceLogins::EditResult::Stored);
-    ASSERT_EQ(secondLogins.StoreEdit(QStringLiteral("a8net"), Field::Password, QStringLiteral("second")),
-              ServiceLogins::EditResult::Stored);
+    ASSERT_FALSE(firstLogins.StoreEdit(QStringLiteral("a8net"), Field::Password, QStringLiteral("first")));
+    ASSERT_FALSE(secondLogins.StoreEdit(QStringLiteral("a8net"), Field::Password, QStringLiteral("second")));
     EXPECT_EQ(firstLogins.Find(QStringLiteral("a8net")).Password, QStringLiteral("first"));
     EXPECT_EQ(secondLogins.Find(QStringLiteral("a8net")).Password, QStringLiteral("second"));
 

@@ -1,4 +1,4 @@
-#include "../import/ReportSamples.h"
+#include "import/ReportSamples.h"
 
 #include "cli/CliDispatch.h"
 #include "import/A8ReportFormat.h"

@@ -1,4 +1,4 @@
-#include "../import/ReportSamples.h"
+#include "import/ReportSamples.h"
 
 #include "adnames/ProgramRecords.h"
 #include "endings/EndingList.h"
@@ -10,6 +10,7 @@
 #include "import/RecordedImport.h"
 #include "store/StoreDb.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QDate>
 #include <QFile>
@@ -287,8 +288,10 @@ TEST_F(EndingsTest, EarningsAreTheDaysFiguresOfExactlyTheEarningDays) {
     for (const char* date :
          {"2004/10/16", "2004/10/17", "2004/10/31", "2004/11/01", "2004/11/20", "2004/12/31", "2005/01/01",
           "2005/01/31", "2005/02/01", "2005/02/13", "2005/02/15"}) {
-        Store->Run(QStringLiteral("INSERT INTO TActionMaster VALUES (?, 'p1', ?, 0, ?, 0, 0, 0, 0, 0)"),
-                   {++actId, QString::fromLatin1(date), actId * 10});
+        ++actId;
+        StoreRows::Add(*Store, StoreRows::Day{.ProID = QStringLiteral("p1"),
+                                              .ActDate = QString::fromLatin1(date),
+                                              .YesUri = actId * 10});
     }
     // With a daily row after the newest report date (a stopped later import), and without one.
     for (const bool later : {true, false}) {

@@ -41,7 +41,8 @@ TEST_F(InportWindowTest, ADownloadedReportIsTakenAndOtherFilesAreLeftAlone) {
     Window().TakeDownloadedFile(Fixture(QStringLiteral("REPORT.CSV")));
     EXPECT_TRUE(ShowsPath(Fixture(QStringLiteral("REPORT.CSV"))));
     EXPECT_EQ(Window().lblState->text(),
-              QStringLiteral("ダウンロードされたファイルを受け取りました: REPORT.CSV"));
+              QStringLiteral("ダウンロードされたファイルを受け取りました: REPORT.CSV\r\n"
+                             "【CSVファイルのセット】を押して、データをセットしてください。"));
 
     Window().TakeDownloadedFile(Fixture(QStringLiteral("header_missing_name.csv")));
     ASSERT_EQ(Dialogs.Messages.size(), 1);

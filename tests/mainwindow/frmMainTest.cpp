@@ -7,6 +7,7 @@
 #include "endings/EndingList.h"
 #include "endings/EndingMarks.h"
 #include "import/FetchLog.h"
+#include "import/ReportFetch.h"
 #include "platform/Twips.h"
 #include "program/Settings.h"
 #include "store/StoreChoices.h"
@@ -143,6 +144,24 @@ TEST_F(frmMainTest, AFailedDailyFetchIsSaidAboveThePageUntilOneSucceeds) {
         EXPECT_TRUE(label->toolTip().endsWith(FetchLog::ByHandHint()));
         EXPECT_TRUE(Dialogs.Messages.isEmpty());
     }
+}
+
+// A fetch that had no login names the main window's own button, and its notice goes once the
+// login table has given A8 its ID.
+TEST_F(frmMainTest, AMissingLoginIsNoLongerSaidOnceItIsSet) {
+    FetchLog(*Store).Add({0, QStringLiteral("2005/01/18 09:31:05"), FetchLog::Outcome::Failed,
+                          ReportFetch::MissingLoginText(), QString()});
+    EXPECT_TRUE(ReportFetch::MissingLoginText().contains(QStringLiteral("【ID・パスワード管理】")));
+    frmMain::Openers openers;
+    openers.ShowIDPass = [this](QWidget*) {
+        StoreRows::Add(*Store, StoreRows::Login{QStringLiteral("a8net"), QStringLiteral("A8ネット"), 1,
+                                                QStringLiteral("id"), QStringLiteral("pw")});
+    };
+    auto window = MakeWindow(openers);
+    window->show();
+    EXPECT_TRUE(window->lblFetchState->isVisible());
+    QTest::mouseClick(window->cmdIDPass, Qt::LeftButton);
+    EXPECT_TRUE(window->lblFetchState->isHidden());
 }
 
 TEST_F(frmMainTest, TheStripTellsTheEndingsWhenNoFetchFailedAndOpensTheirWindow) {

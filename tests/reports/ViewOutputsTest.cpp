@@ -144,7 +144,10 @@ std::vector<Output> Outputs(const QTemporaryDir& folder, const QString& printerO
 TEST_P(ViewOutputs, RefuseAlikeAndSayTheGridsFigures) {
     for (const Output& output : Outputs(Outside, PrinterOutput)) {
         for (const Given given : {Given::Missing, Given::Wrong, Given::Right, Given::WithoutData}) {
-            const auto [words, fault] = Words(View(), given);
+            // Plain names rather than a structured binding, which clang 14 cannot capture in a lambda.
+            const std::pair<QStringList, QString> worded = Words(View(), given);
+            const QStringList& words = worded.first;
+            const QString& fault = worded.second;
             // A view without arguments misses none and has no argument to find nothing with.
             if ((given == Given::Missing && fault.isEmpty()) ||
                 (given == Given::WithoutData && View().Arguments.isEmpty()))

@@ -224,13 +224,15 @@ TEST_F(ReportWindow, WalksPeriodsSubViewsAndDates) {
     EXPECT_EQ(window->msgList->model()->columnCount(), 2);
     EXPECT_EQ(NoticeColour(*window), QColor(0, 0, 255));
 
-    // A month without dates: the two fixed items, the header row only, no notice.
+    // A month without dates: the two fixed items, the header row only, and a word why.
     window->cboYM->setCurrentIndex(4);
     EXPECT_EQ(Items(window->lstDay), (QStringList{"この月の合計", "広告ごとの合計"}));
     EXPECT_EQ(window->lstDay->currentRow(), 0);
     EXPECT_EQ(window->msgList->Grid().RowCount(), 1);
     EXPECT_EQ(window->msgList->Grid().Text(0, 0), "年月日");
-    EXPECT_TRUE(window->lblEx->text().isEmpty());
+    EXPECT_EQ(window->lblEx->text(), "この月には日ごとの売上データがありません。");
+    window->lstDay->setCurrentRow(1);
+    EXPECT_EQ(window->lblEx->text(), "この月には日ごとの売上データがありません。");
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 

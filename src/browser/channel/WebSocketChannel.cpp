@@ -22,7 +22,7 @@ WebSocketChannel::~WebSocketChannel() {
     Socket.abort();
 }
 
-std::unique_ptr<WebSocketChannel> WebSocketChannel::Open(const QUrl& url, int timeoutMs, QString* error) {
+Expected<std::unique_ptr<WebSocketChannel>> WebSocketChannel::Open(const QUrl& url, int timeoutMs) {
     std::unique_ptr<WebSocketChannel> channel(new WebSocketChannel());
     WebSocketChannel* raw = channel.get();
     raw->Socket.open(url);
@@ -31,12 +31,10 @@ std::unique_ptr<WebSocketChannel> WebSocketChannel::Open(const QUrl& url, int ti
         timeoutMs);
     if (outcome == WaitOutcome::Done && raw->Connected && raw->ClosedReason.isEmpty())
         return channel;
-    if (error)
-        *error =
-            raw->ClosedReason.isEmpty()
-                ? QStringLiteral("ブラウザの操作用の接続口が時間内に応答しませんでした。")
-                : QStringLiteral("ブラウザの操作用の接続口に接続できません（%1）。").arg(raw->ClosedReason);
-    return nullptr;
+    return Failed(
+        raw->ClosedReason.isEmpty()
+            ? QStringLiteral("ブラウザの操作用の接続口が時間内に応答しませんでした。")
+            : QStringLiteral("ブラウザの操作用の接続口に接続できません（%1）。").arg(raw->ClosedReason));
 }
 
 void WebSocketChannel::Send(const QByteArray& message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/channel/MessageChannel.h"
+#include "platform/Failure.h"
 
 #include <QUrl>
 #include <QWebSocket>
@@ -8,14 +9,13 @@
 
 // Whole text messages over a WebSocket: Firefox's WebDriver BiDi port on 127.0.0.1.
 //
-//   QString error;
-//   auto channel = WebSocketChannel::Open(QUrl("ws://127.0.0.1:PORT/session"), 5000, &error);
+//   auto channel = WebSocketChannel::Open(QUrl("ws://127.0.0.1:PORT/session"), 5000);
+//   if (!channel) … channel.Message() …
 class WebSocketChannel : public MessageChannel {
     Q_OBJECT
 public:
-    // Null, with the reason in error, when the socket is not open within the time limit. Waits
-    // in a local event loop.
-    static std::unique_ptr<WebSocketChannel> Open(const QUrl& url, int timeoutMs, QString* error);
+    // Fails when the socket is not open within the time limit. Waits in a local event loop.
+    static Expected<std::unique_ptr<WebSocketChannel>> Open(const QUrl& url, int timeoutMs);
     ~WebSocketChannel() override;
 
     void Send(const QByteArray& message) override;

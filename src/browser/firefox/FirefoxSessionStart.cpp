@@ -25,14 +25,19 @@ std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTim
     QElapsedTimer clock;
     clock.start();
     const auto remaining = [&] { return static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())); };
-    const quint16 port = launch.WaitForPort(remaining(), error);
-    if (port == 0)
+    const Expected<quint16> waited = launch.WaitForPort(remaining());
+    if (!waited) {
+        *error = waited.Message();
         return std::nullopt;
-    std::unique_ptr<WebSocketChannel> channel = WebSocketChannel::Open(
-        QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), remaining(), error);
-    if (!channel)
+    }
+    const quint16 port = *waited;
+    auto channel =
+        WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), remaining());
+    if (!channel) {
+        *error = channel.Message();
         return std::nullopt;
-    const quint16 localPort = channel->LocalPort();
+    }
+    const quint16 localPort = channel.Value()->LocalPort();
     // Nothing is sent to a listener that is not the Firefox this process started.
     if (!FirefoxPort::IsOwnListener(launch.ProcessId(), port, localPort)) {
         *error = FirefoxPort::NotOwnListenerMessage();
@@ -40,7 +45,7 @@ std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTim
             *taken = true;
         return std::nullopt;
     }
-    Started started{std::make_shared<BidiConnection>(std::move(channel)), QString()};
+    Started started{std::make_shared<BidiConnection>(channel.Take()), QString()};
     const BidiReply session = started.Connection->Call(
         QStringLiteral("session.new"), {{QStringLiteral("capabilities"), QJsonObject()}}, remaining());
     if (!session.Ok && session.Code == u"session not created") {

@@ -32,8 +32,8 @@ QString SystemError(int error) {
 
 } // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(const QString& program, const QStringList& arguments,
-                                                  const Descriptors& descriptors, QString* error) {
+Expected<std::unique_ptr<ChildProcess>>
+ChildProcess::Start(const QString& program, const QStringList& arguments, const Descriptors& descriptors) {
     // Writing to a pipe or socket whose browser has ended must fail, not end this process.
     ::signal(SIGPIPE, SIG_IGN);
 
@@ -51,11 +51,10 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const QString& program, const 
     // Tells the parent why exec failed; closed by a successful exec.
     int execStatus[2] = {-1, -1};
     if (nullFd < 0 || ::pipe2(execStatus, O_CLOEXEC) != 0) {
-        *error =
-            QStringLiteral("ブラウザの起動を準備できません（") + SystemError(errno) + QStringLiteral("）。");
+        const QString why = SystemError(errno);
         if (nullFd >= 0)
             ::close(nullFd);
-        return nullptr;
+        return Failed(QStringLiteral("ブラウザの起動を準備できません（") + why + QStringLiteral("）。"));
     }
 
     const pid_t parent = ::getpid();
@@ -92,10 +91,9 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const QString& program, const 
     ::close(nullFd);
     ::close(execStatus[1]);
     if (pid < 0) {
-        *error = QStringLiteral("ブラウザを起動できませんでした（") + SystemError(forkError) +
-                 QStringLiteral("）。");
         ::close(execStatus[0]);
-        return nullptr;
+        return Failed(QStringLiteral("ブラウザを起動できませんでした（") + SystemError(forkError) +
+                      QStringLiteral("）。"));
     }
     int execFailure = 0;
     ssize_t got;
@@ -105,9 +103,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const QString& program, const 
     ::close(execStatus[0]);
     if (got > 0) {
         ::waitpid(pid, nullptr, 0);
-        *error = QStringLiteral("ブラウザ %1 を起動できませんでした（%2）。")
-                     .arg(program, SystemError(execFailure));
-        return nullptr;
+        return Failed(QStringLiteral("ブラウザ %1 を起動できませんでした（%2）。")
+                          .arg(program, SystemError(execFailure)));
     }
     return std::unique_ptr<ChildProcess>(new ChildProcess(pid, PidFd(pid)));
 }

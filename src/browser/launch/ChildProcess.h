@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Failure.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
@@ -13,7 +15,7 @@
 // Destroying it does nothing to the process; its holder decides how the browser ends.
 //
 //   ChildProcess::Descriptors fds{{{pipeEnd, 3}}, logFd};   // ours -> its number; stderr
-//   auto child = ChildProcess::Start(program, arguments, fds, &error);
+//   auto child = ChildProcess::Start(program, arguments, fds);   // !child: child.Message()
 class ChildProcess : public QObject {
     Q_OBJECT
 public:
@@ -26,9 +28,9 @@ public:
         bool EndWithParent = false;
     };
 
-    // Null, with the reason in error, when the program cannot be started (exec failed).
-    static std::unique_ptr<ChildProcess> Start(const QString& program, const QStringList& arguments,
-                                               const Descriptors& descriptors, QString* error);
+    // Fails when the program cannot be started (exec failed).
+    static Expected<std::unique_ptr<ChildProcess>> Start(const QString& program, const QStringList& arguments,
+                                                         const Descriptors& descriptors);
     ~ChildProcess() override;
 
     qint64 ProcessId() const { return Pid; }
