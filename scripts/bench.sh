@@ -5,12 +5,21 @@
 # Exits 1 when a row misses its goal.
 # PERUKION_BENCH_STORES: the folder of the generated stores (default: bench-data in the build folder).
 # PERUKION_BUILD: the build folder (default: build). An argument runs only the groups it names
-# (daily, first, views, exit, start, pdf); "first" adds the first import of 10,000 programs.
+# (daily, first, views, exit, large, big, start, pdf, fetch); "first" adds the first import of 10,000
+# programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 build=${PERUKION_BUILD:-build}
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja
-cmake --build "$build" --target bench_ratios
+cmake --build "$build" --target bench_ratios bench_fetch
 export QT_QPA_PLATFORM=offscreen
-exec "$build/bin/bench_ratios" "$@"
+status=0
+if [ "${1:-}" != fetch ]; then
+    "$build/bin/bench_ratios" "$@" || status=$?
+fi
+# The fetch against the fake site beside the browser alone (its own table): with no group or "fetch".
+if [ $# -eq 0 ] || [ "$1" = fetch ]; then
+    "$build/bin/bench_fetch" || { rc=$?; [ $status -ne 0 ] || status=$rc; }
+fi
+exit $status

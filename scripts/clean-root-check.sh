@@ -52,9 +52,9 @@ cleanup() {
         umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null || true
     done
     while read -r _ point _; do
-        case "$point" in "$root"/*) umount -l "$point" 2>/dev/null || true ;; esac
+        case "$point" in "$root" | "$root"/*) umount -l "$point" 2>/dev/null || true ;; esac
     done < <(tac /proc/self/mounts)
-    if grep -q " $root/" /proc/self/mounts; then
+    if grep -qE " $root(/| )" /proc/self/mounts; then
         echo "clean-root-check: mounts remain below $root; it is left in place" >&2
     elif [ "$keep" = 0 ]; then
         rm -rf --one-file-system "$root"
@@ -118,6 +118,10 @@ bootstrap() {
         [ -n "$value" ] && echo "$key \"$value\";" >>"$root/etc/apt/apt.conf.d/99host"
     done
     cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+    # The root a mount of its own, as / is on a real system: the mount table then has an entry
+    # for it, and what reads the free space of a folder (QStorageInfo) finds one.
+    mount --bind "$root" "$root"
+    mounts+=("$root")
     mount_in_root proc proc /proc
     mount_in_root sysfs sys /sys
     mount_in_root --bind /dev /dev

@@ -117,16 +117,15 @@ BENCHMARK(BM_ScriptCallThroughKeeper)->Unit(benchmark::kMicrosecond)->Iterations
 // The same script straight over the pipe, as a headless run without a keeper does.
 void BM_ScriptCallOverThePipe(benchmark::State& state) {
     QTemporaryDir root;
-    QString error;
-    auto launch =
+    auto started =
         ChromiumPipeLaunch::Start(BrowserLocator::Find(QString()),
                                   ChromiumPipeLaunch::Arguments(root.filePath(QStringLiteral("profile")),
-                                                                HeadlessChromium(QString()).ExtraArguments),
-                                  &error);
-    if (!launch) {
-        state.SkipWithError(qPrintable(error));
+                                                                HeadlessChromium(QString()).ExtraArguments));
+    if (!started) {
+        state.SkipWithError(qPrintable(started.Message()));
         return;
     }
+    auto launch = started.Take();
     DevToolsConnection connection(launch->TakeChannel());
     const DevToolsReply target =
         connection.Call(QStringLiteral("Target.createTarget"),

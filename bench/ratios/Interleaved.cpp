@@ -18,6 +18,12 @@ QString Figure(double ms) {
                       : QStringLiteral("%1 ms").arg(ms, 0, 'f', 1);
 }
 
+QString Figure(double value, RatioRow::Goal kind) {
+    if (kind == RatioRow::Goal::MiB)
+        return value > 0 ? QStringLiteral("%1 MiB").arg(value, 0, 'f', 1) : QStringLiteral("-");
+    return Figure(value);
+}
+
 } // namespace
 
 bool RatioRow::Met() const {
@@ -29,6 +35,7 @@ bool RatioRow::Met() const {
     case Goal::Ratio:
         return Program <= Baseline * Limit;
     case Goal::Milliseconds:
+    case Goal::MiB:
         return Program <= Limit;
     }
     return false;
@@ -42,6 +49,8 @@ QString RatioRow::GoalText() const {
         return QStringLiteral("<= %1 x").arg(Limit, 0, 'f', 1);
     case Goal::Milliseconds:
         return QStringLiteral("<= %1").arg(Figure(Limit));
+    case Goal::MiB:
+        return QStringLiteral("<= %1 MiB").arg(Limit, 0, 'f', 0);
     }
     return QString();
 }
@@ -68,6 +77,17 @@ RatioRow Interleaved(const QString& measure, int runs, const std::function<doubl
     return row;
 }
 
+RatioRow Medians(const QString& measure, const std::vector<double>& program,
+                 const std::vector<double>& baseline) {
+    RatioRow row;
+    row.Measure = measure;
+    if (!program.empty())
+        row.Program = Median(program);
+    if (!baseline.empty())
+        row.Baseline = Median(baseline);
+    return row;
+}
+
 void PrintTable(const std::vector<RatioRow>& rows) {
     QTextStream out(stdout);
     const auto line = [&out](const QString& measure, const QString& program, const QString& baseline,
@@ -86,9 +106,9 @@ void PrintTable(const std::vector<RatioRow>& rows) {
         const QString ratio = row.Baseline > 0
                                   ? QStringLiteral("%1").arg(row.Program / row.Baseline, 0, 'f', 2)
                                   : QStringLiteral("-");
-        line(row.Measure, Figure(row.Program), Figure(row.Baseline), ratio, row.GoalText(),
-             row.Kind == RatioRow::Goal::None
-                 ? QString()
-                 : (row.Met() ? QStringLiteral("ok") : QStringLiteral("MISSED")));
+        line(
+            row.Measure, Figure(row.Program, row.Kind), Figure(row.Baseline, row.Kind), ratio, row.GoalText(),
+            row.Kind == RatioRow::Goal::None ? QString()
+                                             : (row.Met() ? QStringLiteral("ok") : QStringLiteral("MISSED")));
     }
 }

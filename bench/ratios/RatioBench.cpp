@@ -1,4 +1,5 @@
 #include "Interleaved.h"
+#include "MeasuredRun.h"
 #include "RawImport.h"
 #include "generator/StoreGenerator.h"
 
@@ -28,6 +29,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -62,10 +64,18 @@ struct WorkingCopy {
     QString Folder() const { return Dir.path() + u'/'; }
 };
 
-QString GeneratedStore(int years) {
+// A big site: five times the programs of the other stores.
+constexpr int BigSite = 5000;
+
+QString GeneratedStore(int years, int programs = 1000) {
     GeneratedStoreShape shape;
     shape.Years = years;
+    shape.Programs = programs;
     return StoreGenerator::EnsureStore(shape, Password);
+}
+
+QString Sized(const QString& measure, int programs) {
+    return programs == 1000 ? measure : QStringLiteral("%1, %L2 programs").arg(measure).arg(programs);
 }
 
 QString DateAfter(int years, int day) {
@@ -182,15 +192,19 @@ RatioRow SameSums(RatioRow row, const QString& program, const QString& baseline)
     return row;
 }
 
-RatioRow DailyImportAsProcess(int years, const QString& reports) {
-    const QString source = GeneratedStore(years);
+// A day's report names every program of the store (a big site's has 5,000 records).
+RatioRow DailyImportAsProcess(int years, const QString& reports, int programs = 1000) {
+    const QString source = GeneratedStore(years, programs);
     WorkingCopy program(source);
     WorkingCopy baseline(source);
     std::vector<QString> report;
     for (int run = 0; run <= 7; ++run)
-        report.push_back(WriteReport(reports, 1000, run));
+        report.push_back(WriteReport(reports, programs, run));
     const RatioRow row = Interleaved(
-        QStringLiteral("import 1,000 records as a process, %1 year%2").arg(years).arg(years > 1 ? "s" : ""),
+        QStringLiteral("import %L1 records as a process, %2 year%3")
+            .arg(programs)
+            .arg(years)
+            .arg(years > 1 ? "s" : ""),
         7,
         [&](int run) {
             return TimeProcess(Beside(QStringLiteral("perukion-cli")),
@@ -270,8 +284,8 @@ double RawQuery(sqlite3* db, const char* sql, const std::vector<std::string>& pa
     });
 }
 
-std::vector<RatioRow> Views() {
-    const QString folder = GeneratedStore(10);
+std::vector<RatioRow> Views(int programs = 1000) {
+    const QString folder = GeneratedStore(10, programs);
     auto store = OpenStore(folder);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(ProgramFolder::StorePath(folder)).constData(), &db,
@@ -312,7 +326,7 @@ std::vector<RatioRow> Views() {
     std::vector<RatioRow> rows;
     for (const View& view : views) {
         RatioRow row = Interleaved(
-            view.Name, 15, [&](int) { return Time(view.Build); },
+            Sized(view.Name, programs), 15, [&](int) { return Time(view.Build); },
             [&](int) { return RawQuery(db, view.Sql, view.Params); });
         row.Kind = RatioRow::Goal::Milliseconds;
         row.Limit = 10;
@@ -322,13 +336,147 @@ std::vector<RatioRow> Views() {
     return rows;
 }
 
-RatioRow EleventhExit() {
+RatioRow WithGoal(RatioRow row, RatioRow::Goal kind, double limit) {
+    row.Kind = kind;
+    row.Limit = limit;
+    return row;
+}
+
+// An empty store in a folder of its own beside the generated ones.
+struct EmptyStore {
+    QTemporaryDir Dir{StoreGenerator::CacheFolder() + QStringLiteral("/empty-XXXXXX")};
+    EmptyStore() {
+        if (const auto error = StoreDb::CreateNew(ProgramFolder::StorePath(Folder()), Password))
+            throw Failure(*error);
+    }
+    QString Folder() const { return Dir.path() + u'/'; }
+};
+
+// force: the same file again on another date, as a run of daily imports reuses a few reports.
+QStringList ToolImport(const QString& folder, const QString& date, const QString& report,
+                       bool force = false) {
+    QStringList arguments{QStringLiteral("--home"), folder, QStringLiteral("import"),
+                          QStringLiteral("--date"), date,   report};
+    if (force)
+        arguments.insert(3, QStringLiteral("--force"));
+    return arguments;
+}
+
+QStringList ToolUndo(const QString& folder) {
+    return {QStringLiteral("--home"), folder, QStringLiteral("undo"), QStringLiteral("--yes")};
+}
+
+// The stress case of a report of 100,000 records, one program each: the peak memory of the tool's
+// import beside the raw import's, into an empty store and into the 10-year one, and the time and
+// peak memory of its undo.
+std::vector<RatioRow> LargeReport(const QString& reports) {
+    const QString report = WriteReport(reports, 100000, 3);
+    std::vector<RatioRow> rows;
+    for (const bool empty : {true, false}) {
+        const QString where = empty ? QStringLiteral("an empty store") : QStringLiteral("the 10-year store");
+        const QString date = empty ? QStringLiteral("2015/01/05") : DateAfter(10, 40);
+        std::vector<double> importMiB, rawMiB, undoMs, undoMiB;
+        std::fprintf(stderr, "measuring: 100,000 records into %s\n", qPrintable(where));
+        try {
+            for (int run = 0; run < 3; ++run) {
+                const auto measure = [&](const QString& folder) {
+                    importMiB.push_back(
+                        RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolImport(folder, date, report))
+                            .PeakMiB);
+                    const MeasuredRun undo =
+                        RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(folder));
+                    undoMs.push_back(undo.Ms);
+                    undoMiB.push_back(undo.PeakMiB);
+                };
+                const auto raw = [&](const QString& folder) {
+                    rawMiB.push_back(
+                        RunMeasured(Beside(QStringLiteral("bench_raw_import")), {folder, date, report})
+                            .PeakMiB);
+                };
+                if (empty) {
+                    measure(EmptyStore().Folder());
+                    raw(EmptyStore().Folder());
+                } else {
+                    measure(WorkingCopy(GeneratedStore(10)).Folder());
+                    raw(WorkingCopy(GeneratedStore(10)).Folder());
+                }
+            }
+        } catch (const std::exception& failure) {
+            RatioRow failed;
+            failed.Measure = QStringLiteral("100,000 records into %1").arg(where);
+            failed.Problem = QString::fromLocal8Bit(failure.what());
+            rows.push_back(failed);
+            continue;
+        }
+        rows.push_back(
+            WithGoal(Medians(QStringLiteral("peak memory, import of 100,000 records, %1").arg(where),
+                             importMiB, rawMiB),
+                     RatioRow::Goal::MiB, 100));
+        rows.push_back(WithGoal(Medians(QStringLiteral("undo of that import, %1").arg(where), undoMs, {}),
+                                RatioRow::Goal::Milliseconds, 3000));
+        rows.push_back(WithGoal(Medians(QStringLiteral("peak memory, that undo, %1").arg(where), undoMiB, {}),
+                                RatioRow::Goal::MiB, 100));
+    }
+    return rows;
+}
+
+// A big site's year of daily reports imported in a row into its 10-year store, then its next day's
+// import beside the first day's into a copy of the store as it was, in turn, so that the machine's
+// drift touches both alike: no growth is a ratio of 1. And the undo of a daily import after that year.
+std::vector<RatioRow> BigSiteYear(const QString& reports) {
+    WorkingCopy grown(GeneratedStore(10, BigSite));
+    WorkingCopy fresh(GeneratedStore(10, BigSite));
+    std::vector<QString> report;
+    for (int day = 0; day < 7; ++day)
+        report.push_back(WriteReport(reports, BigSite, 20 + day));
+    const auto import = [&](const WorkingCopy& working, int day) {
+        return RunMeasured(Beside(QStringLiteral("perukion-cli")),
+                           ToolImport(working.Folder(), DateAfter(10, day),
+                                      report.at(static_cast<size_t>(day % 7)), true))
+            .Ms;
+    };
+    std::fprintf(stderr, "measuring: 365 daily imports of %d records in a row\n", BigSite);
+    std::vector<double> undo;
+    try {
+        for (int day = 0; day < 365; ++day)
+            import(grown, day);
+    } catch (const std::exception& failure) {
+        RatioRow year;
+        year.Measure = QStringLiteral("365 daily imports in a row, %L1 programs").arg(BigSite);
+        year.Problem = QString::fromLocal8Bit(failure.what());
+        return {year};
+    }
+    const RatioRow year = WithGoal(Interleaved(
+                                       QStringLiteral("import after 365 imports (vs the first)"), 7,
+                                       [&](int run) { return import(grown, 365 + run); },
+                                       [&](int run) { return import(fresh, run); }),
+                                   RatioRow::Goal::Ratio, 1.1);
+    RatioRow undoRow;
+    try {
+        for (int run = 0; run < 7; ++run) {
+            import(grown, 400 + run);
+            undo.push_back(RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(grown.Folder())).Ms);
+        }
+        undoRow = Medians(QStringLiteral("undo of a daily import, %L1 programs").arg(BigSite), undo, {});
+    } catch (const std::exception& failure) {
+        undoRow.Measure = QStringLiteral("undo of a daily import, %L1 programs").arg(BigSite);
+        undoRow.Problem = QString::fromLocal8Bit(failure.what());
+    }
+    return {year, WithGoal(undoRow, RatioRow::Goal::Milliseconds, 200)};
+}
+
+// The eleventh exit of the program on the 10-year store beside VACUUM INTO; prepare runs untimed
+// before each exit.
+RatioRow EleventhExit(const QString& measure,
+                      const std::function<void(const QString& folder)>& prepare = {}) {
     WorkingCopy working(GeneratedStore(10));
     const QString counter = ProgramFolder::CounterPath(working.Folder());
     const QString copy = working.Folder() + QStringLiteral("raw-copy.mdb");
     RatioRow row = Interleaved(
-        QStringLiteral("the eleventh exit, 10 years (baseline: VACUUM INTO)"), 3,
+        measure, 3,
         [&](int) {
+            if (prepare)
+                prepare(working.Folder());
             QFile file(counter);
             if (!file.open(QIODevice::WriteOnly) || file.write("\"11\"\r\n") < 0)
                 throw Failure(QStringLiteral("cannot write %1").arg(counter));
@@ -350,30 +498,51 @@ RatioRow EleventhExit() {
     return row;
 }
 
-RatioRow ToolStart() {
+// On a store with free pages, as a user's store has them after a large report was imported and
+// taken back.
+RatioRow EleventhExitWithFreePages(const QString& reports) {
+    const QString report = WriteReport(reports, 20000, 5);
+    return EleventhExit(QStringLiteral("eleventh exit, 10 years, free pages (VACUUM INTO)"),
+                        [&](const QString& folder) {
+                            RunMeasured(Beside(QStringLiteral("perukion-cli")),
+                                        ToolImport(folder, DateAfter(10, 60), report));
+                            RunMeasured(Beside(QStringLiteral("perukion-cli")), ToolUndo(folder));
+                            QSqlQuery pages = OpenStore(folder)->Run(QStringLiteral("PRAGMA freelist_count"));
+                            if (!pages.next() || pages.value(0).toLongLong() == 0)
+                                throw Failure(QStringLiteral("the import and its undo left no free pages"));
+                        });
+}
+
+// The tool's start as a whole process beside sqlite3's, interleaved, medians of 21: against
+// "select 1" (sqlite3's own start) within 2.5 x, against the view's own query within 2.0 x.
+std::vector<RatioRow> ToolStart() {
     const QString sqlite3Cli = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     WorkingCopy working(GeneratedStore(10));
-    RatioRow row;
     if (sqlite3Cli.isEmpty()) {
+        RatioRow row;
         row.Measure = QStringLiteral("perukion-cli view periods vs sqlite3");
         row.Problem = QStringLiteral("sqlite3 is not installed (scripts/install-deps.sh)");
-    } else {
-        row = Interleaved(
-            QStringLiteral("perukion-cli view periods vs sqlite3, 10 years"), 15,
-            [&](int) {
-                return TimeProcess(Beside(QStringLiteral("perukion-cli")),
-                                   {QStringLiteral("--home"), working.Folder(), QStringLiteral("view"),
-                                    QStringLiteral("periods")});
-            },
-            [&](int) {
-                return TimeProcess(sqlite3Cli,
-                                   {ProgramFolder::StorePath(working.Folder()),
-                                    QStringLiteral("SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC")});
-            });
+        return {row};
     }
-    row.Kind = RatioRow::Goal::Ratio;
-    row.Limit = 2.5;
-    return row;
+    std::vector<RatioRow> rows;
+    for (const auto& [name, sql, limit] :
+         {std::tuple{QStringLiteral("view periods vs sqlite3 'select 1'"), QStringLiteral("select 1"), 2.5},
+          std::tuple{QStringLiteral("view periods vs sqlite3, its query"),
+                     QStringLiteral("SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC"), 2.0}}) {
+        rows.push_back(WithGoal(
+            Interleaved(
+                QStringLiteral("perukion-cli %1").arg(name), 21,
+                [&](int) {
+                    return TimeProcess(Beside(QStringLiteral("perukion-cli")),
+                                       {QStringLiteral("--home"), working.Folder(), QStringLiteral("view"),
+                                        QStringLiteral("periods")});
+                },
+                [&](int) {
+                    return TimeProcess(sqlite3Cli, {ProgramFolder::StorePath(working.Folder()), sql});
+                }),
+            RatioRow::Goal::Ratio, limit));
+    }
+    return rows;
 }
 
 ReportGrid HundredPages() {
@@ -429,15 +598,10 @@ RatioRow HundredPagesToPdf() {
         });
 }
 
-RatioRow WithGoal(RatioRow row, RatioRow::Goal kind, double limit) {
-    row.Kind = kind;
-    row.Limit = limit;
-    return row;
-}
-
 } // namespace
 
-// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, start, pdf).
+// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, large, big,
+// start, pdf).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -472,8 +636,23 @@ int main(int argc, char** argv) {
                  return first;
              }},
             {QStringLiteral("views"), [] { return Views(); }},
-            {QStringLiteral("eleventh exit"), [] { return std::vector<RatioRow>{EleventhExit()}; }},
-            {QStringLiteral("tool start"), [] { return std::vector<RatioRow>{ToolStart()}; }},
+            {QStringLiteral("eleventh exit"),
+             [&] {
+                 return std::vector<RatioRow>{
+                     EleventhExit(QStringLiteral("the eleventh exit, 10 years (baseline: VACUUM INTO)")),
+                     EleventhExitWithFreePages(reports.path())};
+             }},
+            {QStringLiteral("large report"), [&] { return LargeReport(reports.path()); }},
+            {QStringLiteral("big site"),
+             [&] {
+                 std::vector<RatioRow> big = Views(BigSite);
+                 big.push_back(
+                     WithGoal(DailyImportAsProcess(10, reports.path(), BigSite), RatioRow::Goal::Ratio, 1.3));
+                 for (const RatioRow& row : BigSiteYear(reports.path()))
+                     big.push_back(row);
+                 return big;
+             }},
+            {QStringLiteral("tool start"), [] { return ToolStart(); }},
             {QStringLiteral("pdf"), [] { return std::vector<RatioRow>{HundredPagesToPdf()}; }},
         };
         for (const auto& [name, run] : groups) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 // perukion-cli-full paints; perukion-cli links no painting library and hands those subcommands on.
@@ -73,7 +74,19 @@ int main(int argc, char* argv[]) {
     const auto qtJapanese = QtTranslation::InstallJapanese();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return CliDispatch::Run(QCoreApplication::arguments().mid(1),
-                            QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(), out, err,
-                            widgetCommands);
+    const int code = CliDispatch::Run(QCoreApplication::arguments().mid(1),
+                                      QFileInfo(QCoreApplication::applicationFilePath()).absolutePath(), out,
+                                      err, widgetCommands);
+#ifdef PERUKION_CLI_FULL
+    return code;
+#else
+    // Every command has closed its store by now (a writing one before it returned, so that nothing
+    // it committed is left in the -wal alone) and ended what it started: once the output is out,
+    // the plain tool ends without Qt's teardown, which costs a quick command about as much as its
+    // own work. The full tool (browsers, printing) ends the usual way.
+    out.flush();
+    err.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+#endif
 }

@@ -30,8 +30,9 @@ void A8Login::Cancel() {
 }
 
 bool A8Login::Pause() {
-    if (Cancelled)
-        return false;
+    // Without a pause (the daily fetch) every wait is on the page itself.
+    if (Cancelled || PauseMs <= 0)
+        return !Cancelled;
     QEventLoop loop;
     PauseLoop = &loop;
     QTimer::singleShot(PauseMs, &loop, &QEventLoop::quit);

@@ -50,7 +50,7 @@ public:
 
     // The form gives the login page and the names of its two fields; the report date is read on
     // the login page's site or on one of reportOrigins (the service's console on a host of its own).
-    // pauseMs: the wait after each page load (Settings::PageSettleMs).
+    // pauseMs: the wait after each page load (Settings::PageSettleMs); 0 waits on the pages alone.
     // formOrigins: the sites besides the login page's own that the login may talk to
     // ([Login_a8net] FormOrigins); every other request of the window fails while it runs.
     A8Login(BrowserFactory& factory, LoginForm form, int pageTimeoutMs, int pauseMs,

@@ -103,6 +103,20 @@ QString ImportUndo::Describe(const ImportLog::Entry& entry) {
     return QStringLiteral("%1 の速報の読込み").arg(entry.ReportDate);
 }
 
+QString ImportUndo::NextName() {
+    try {
+        const std::optional<ImportLog::Entry> entry = ImportLog(Store).NewestNotUndone();
+        if (!entry)
+            return QStringLiteral("取り消せる読込みはありません。");
+        if (entry->Service != ImportLog::A8Service())
+            return QStringLiteral("取り消す読込み: %1").arg(Describe(*entry));
+        return QStringLiteral("取り消す読込み: %1 に読み込んだ%2の %3 の速報「%4」")
+            .arg(entry->StartedAt.left(16), ServiceName(entry->Service), entry->ReportDate, entry->FileName);
+    } catch (const StoreError&) {
+        return QString();
+    }
+}
+
 std::optional<ImportLog::Entry> ImportUndo::Next(Result& refusal) {
     const std::optional<ImportLog::Entry> entry = ImportLog(Store).NewestNotUndone();
     if (!entry) {

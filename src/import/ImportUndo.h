@@ -29,6 +29,9 @@ public:
     // Names the import: its kind (service), date and file.
     static QString Question(const ImportLog::Entry& entry);
     static QString Describe(const ImportLog::Entry& entry);
+    // The import that the next undo would take back, by kind, date and file, for the undo button;
+    // or that there is none. Throws nothing.
+    QString NextName();
     static QString ServiceName(const QString& afid);
     static QString Title();
 

@@ -157,7 +157,14 @@ frmInport::frmInport(const WindowContext& context, std::function<void(QWidget*)>
     connect(cmdUndoImport, &QPushButton::clicked, this, &frmInport::cmdUndoImport_Click);
     connect(cmdSelectFile, &QPushButton::clicked, this, &frmInport::cmdSelectFile_Click);
 
+    NameNextUndo();
     DesignControls::CenterOnScreen(this);
+}
+
+void frmInport::NameNextUndo() {
+    const QString name = ImportUndo(Store, AppFolder).NextName();
+    cmdUndoImport->setToolTip(name);
+    cmdUndoImport->setAccessibleDescription(name);
 }
 
 void frmInport::done(int result) {
@@ -437,6 +444,7 @@ void frmInport::ImportReport() {
             return;
         }
     }
+    NameNextUndo();
     ShowState(ReportImporter::CompletionText());
     Dialogs.Beep();
 }
@@ -463,6 +471,7 @@ void frmInport::cmdUndoImport_Click() {
     const ImportUndo::Result result = undo.Run(*entry);
     setEnabled(true);
     Dialogs.SetWaitCursor(false);
+    NameNextUndo();
     if (result.Kind == ImportUndo::Outcome::Undone) {
         ShowState(result.Message);
         Dialogs.ShowMessage(result.Message, ImportUndo::Title(), UserDialogs::Icon::Information);

@@ -55,6 +55,8 @@ public:
     void fraDropSpace_OLEDragDrop(const QStringList& paths);
     void cmdDataInport_Click();
     void cmdUndoImport_Click();
+    // The undo button names the import it would take back.
+    void NameNextUndo();
     void cmdSelectFile_Click();
     // A download that the browser of the A8 login finished, already in the user's download
     // folder: a report goes the way of a dropped file; any other file is left where it is.

@@ -208,10 +208,12 @@ RunFolder::~RunFolder() {
 void RunFolder::Remove() {
     if (FolderPath.isEmpty())
         return;
+    // The slot stays claimed while the folder goes: a signal that ends the process meanwhile
+    // finishes the removal instead of leaving half a folder.
+    RemoveByPath(QFile::encodeName(FolderPath).constData());
     if (Slot >= 0)
         SlotStates[Slot].store(Free);
     Slot = -1;
-    RemoveByPath(QFile::encodeName(FolderPath).constData());
     FolderPath.clear();
 }
 

@@ -5,9 +5,7 @@
 
 #include <string>
 
-namespace {
-
-long long CacheSize(sqlite3* db) {
+long long BulkCache::CacheSize(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
     long long size = 0;
     if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &statement, nullptr) == SQLITE_OK &&
@@ -17,11 +15,9 @@ long long CacheSize(sqlite3* db) {
     return size;
 }
 
-void SetCacheSize(sqlite3* db, long long size) {
+void BulkCache::SetCacheSize(sqlite3* db, long long size) {
     sqlite3_exec(db, ("PRAGMA cache_size=" + std::to_string(size)).c_str(), nullptr, nullptr, nullptr);
 }
-
-} // namespace
 
 BulkCache::BulkCache(StoreDb& store, bool large) : Store(store) {
     if (!large)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -43,8 +44,12 @@ DescriptionFileBatch::~DescriptionFileBatch() {
 bool DescriptionFileBatch::EnsureFolder(const QString& path) {
     if (KnownFolders.contains(path))
         return true;
-    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST)
+    const bool made = ::mkdir(QFile::encodeName(path).constData(), 0777) == 0;
+    if (!made && errno != EEXIST)
         return false;
+    // A new folder's name lives in the folder above it.
+    if (made && PendingCount < FilesFlushedOneByOne)
+        PendingFolders.append(QFileInfo(path).path());
     KnownFolders.insert(path);
     return true;
 }
@@ -69,6 +74,10 @@ std::optional<QString> DescriptionFileBatch::Write(const QString& adId, const QS
         ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return SystemText(errno);
+    if (++PendingCount <= FilesFlushedOneByOne) {
+        PendingFiles.append(*path);
+        PendingFolders.append(folder);
+    }
     const bool written = WriteAll(fd, *bytes);
     const int writeError = errno;
     if (::close(fd) != 0 && written)
@@ -92,11 +101,41 @@ std::optional<QString> DescriptionFileBatch::SyncFileSystem(const QString& folde
     return std::nullopt;
 }
 
+std::optional<QString> DescriptionFileBatch::FlushEach(const QStringList& files, const QStringList& folders) {
+    const auto flush = [](const QString& path, int flags) -> std::optional<QString> {
+        const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+        if (fd < 0)
+            return SystemText(errno);
+        const bool synced = ((flags & O_DIRECTORY) ? ::fsync(fd) : ::fdatasync(fd)) == 0;
+        const int syncError = errno;
+        ::close(fd);
+        return synced ? std::nullopt : std::optional<QString>(SystemText(syncError));
+    };
+    for (const QString& file : files) {
+        if (const auto error = flush(file, O_RDONLY))
+            return error;
+    }
+    for (const QString& folder : QSet<QString>(folders.cbegin(), folders.cend())) {
+        if (const auto error = flush(folder, O_RDONLY | O_DIRECTORY))
+            return error;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> DescriptionFileBatch::Flush(const QString& programFolder, const QStringList& files,
+                                                   const QStringList& folders, int count) {
+    if (count > FilesFlushedOneByOne)
+        return SyncFileSystem(programFolder);
+    return FlushEach(files, folders);
+}
+
 void DescriptionFileBatch::StartMakingDurable() {
     if (!Pending || StartedSync.joinable())
         return;
     Pending = false;
-    StartedSync = std::thread([this, folder = AppFolder] { StartedSyncError = SyncFileSystem(folder); });
+    StartedSync =
+        std::thread([this, folder = AppFolder, files = PendingFiles, folders = PendingFolders,
+                     count = PendingCount] { StartedSyncError = Flush(folder, files, folders, count); });
 }
 
 std::optional<QString> DescriptionFileBatch::FinishStartedSync() {
@@ -113,7 +152,7 @@ std::optional<QString> DescriptionFileBatch::MakeDurable() {
     }
     if (!Pending)
         return std::nullopt;
-    if (const std::optional<QString> error = SyncFileSystem(AppFolder))
+    if (const std::optional<QString> error = Flush(AppFolder, PendingFiles, PendingFolders, PendingCount))
         return error;
     Pending = false;
     return std::nullopt;

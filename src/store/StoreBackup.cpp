@@ -1,6 +1,7 @@
 #include "store/StoreBackup.h"
 
 #include "platform/ProgramFolder.h"
+#include "store/BulkCache.h"
 #include "store/PasswordHash.h"
 #include "store/SqliteHandle.h"
 #include "store/StoreChoices.h"
@@ -17,6 +18,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace StoreBackup {
@@ -90,10 +92,22 @@ private:
 };
 
 int CopyPages(sqlite3* from, sqlite3* into) {
+    // The copy's pages pass through its connection's cache until the copy commits: a small cache
+    // writes them out as they come, so that a copy of a large store needs no more memory than a
+    // small one (a whole 60 MB store was held in it, at the end of an import).
+    // The store's own cache holds every page read too; it is made small for the copy and given its
+    // size back after.
+    BulkCache::SetCacheSize(into, -2048);
+    const long long before = BulkCache::CacheSize(from);
+    BulkCache::SetCacheSize(from, -2048);
     sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
     if (!backup)
         return sqlite3_errcode(into);
-    int code = sqlite3_backup_step(backup, -1);
+    int code = SQLITE_OK;
+    while (code == SQLITE_OK)
+        code = sqlite3_backup_step(backup, 1024);
+    if (before != 0)
+        BulkCache::SetCacheSize(from, before);
     const int finished = sqlite3_backup_finish(backup);
     if (code == SQLITE_DONE)
         code = finished;
@@ -201,10 +215,12 @@ Outcome Take(sqlite3* source, const QString& storePath, const QString& programFo
         }
         QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         // A new file of its own, synced once it is whole and only then given its name: it needs no
-        // journal. The check reads it through a map rather than a read per page.
+        // journal. The check reads its first pages through a map rather than a read per page; only
+        // those, as every mapped page read counts in the process's memory (the whole store did, at
+        // the end of a large import).
         copy.Exec("PRAGMA journal_mode = OFF");
         copy.Exec("PRAGMA synchronous = OFF");
-        copy.Exec("PRAGMA mmap_size = 1073741824");
+        copy.Exec("PRAGMA mmap_size = 16777216");
         const int code = CopyPages(source, copy.Handle());
         if (code != SQLITE_OK) {
             const QString text = FailureText(copy.Handle(), code, folder);

@@ -11,6 +11,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/ScriptedBrowser.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -310,8 +311,7 @@ TEST(AppShell, TheProgramHoldsNoSecondConnectionAtItsOwnExit) {
         auto store = home.OpenStore();
         StoreTransaction transaction(*store);
         for (int i = 0; i < 300; ++i)
-            store->Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES (?, ?)"),
-                       {QStringLiteral("x%1").arg(i), QString(400, u'x')});
+            StoreRows::Add(*store, StoreRows::Advertiser{QStringLiteral("x%1").arg(i), QString(400, u'x')});
         store->Run(QStringLiteral("DELETE FROM TADMaster"));
         transaction.Commit();
     }
@@ -358,7 +358,7 @@ TEST(AppShell, ADamagedOrMissingStoreIsOfferedTheNewestGoodBackup) {
         const QString storePath = ProgramFolder::StorePath(home.Path());
         {
             auto store = home.OpenStore();
-            store->Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES ('ad1', 'x')"));
+            StoreRows::Add(*store, StoreRows::Advertiser{QStringLiteral("ad1"), QStringLiteral("x")});
             ASSERT_FALSE(StoreBackup::DailyAfterChange(*store, home.Path(), {}));
         }
         if (damaged) {

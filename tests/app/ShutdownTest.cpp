@@ -104,7 +104,7 @@ TEST(Shutdown, TheEleventhExitGivesBackFreePagesInPlaceAndRestartsTheCounter) {
 TEST(Shutdown, AReaderHeldAcrossTheEleventhExitKeepsItsRowsAndTheStoreOpens) {
     TempProgramFolder home;
     AddAndDropRows(*home.OpenStore());
-    home.OpenStore()->Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES ('a1', 'x')"));
+    StoreRows::Add(*home.OpenStore(), StoreRows::Advertiser{QStringLiteral("a1"), QStringLiteral("x")});
     const ino_t inode = Inode(ProgramFolder::StorePath(home.Path()));
     WriteCounter(home, "\"11\"\r\n");
     {

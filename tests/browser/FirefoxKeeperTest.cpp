@@ -337,13 +337,13 @@ TEST_F(FirefoxKeeperTest, AFirefoxOnTheProfileWithoutAKeeperIsReportedAndNotDriv
     // As a Firefox that an earlier version of the program left open, holding its one session.
     const QString profile = ProfileFolder();
     ASSERT_TRUE(QDir().mkpath(profile));
-    QString error;
-    const auto left = FirefoxLaunch::Start(
-        FirefoxProgram(), FirefoxLaunch::Arguments(profile, HeadlessOptions().ExtraArguments), profile,
-        &error);
-    ASSERT_TRUE(left) << error.toStdString();
+    auto started = FirefoxLaunch::Start(
+        FirefoxProgram(), FirefoxLaunch::Arguments(profile, HeadlessOptions().ExtraArguments), profile);
+    ASSERT_TRUE(started) << started.Message().toStdString();
+    const std::unique_ptr<FirefoxLaunch> left = started.Take();
     WillEnd(left->ProcessId());
-    ASSERT_NE(left->WaitForPort(LoadLimitMs * 2, &error), 0) << error.toStdString();
+    const auto port = left->WaitForPort(LoadLimitMs * 2);
+    ASSERT_TRUE(port) << port.Message().toStdString();
     ASSERT_TRUE(
         Eventually([&] { return FirefoxFactory::ProfileHolder(profile) == left->ProcessId(); }, 20000));
 

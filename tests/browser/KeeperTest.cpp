@@ -389,13 +389,12 @@ TEST_F(KeeperTest, AnotherUserReachesNeitherTheBrowserNorTheKeeper) {
 }
 
 TEST_F(KeeperTest, APipeLaunchWithoutAKeeperEndsWithItsHolder) {
-    QString error;
-    auto launch =
+    auto started =
         ChromiumPipeLaunch::Start(BrowserLocator::Find(QString()),
                                   ChromiumPipeLaunch::Arguments(ProfileFolder(QStringLiteral("direct")),
-                                                                HeadlessOptions().ExtraArguments),
-                                  &error);
-    ASSERT_TRUE(launch) << error.toStdString();
+                                                                HeadlessOptions().ExtraArguments));
+    ASSERT_TRUE(started) << started.Message().toStdString();
+    auto launch = started.Take();
     const qint64 pid = launch->ProcessId();
     WillEnd(pid);
     {

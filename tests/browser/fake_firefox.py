@@ -9,66 +9,26 @@ FAKE_FIREFOX_REFUSE=N refuses only the first N session.new over all its starts o
 (counted in DIR/fake-firefox.refused) and then gives the session, with an empty window tree.
 FAKE_FIREFOX_FOREIGN=1 answers on the port from a process of its own, as another program would.
 """
-import base64
 import ctypes
-import hashlib
-import json
 import os
 import signal
-import socket
-import struct
 import sys
 
-
-def read(sock, count):
-    data = b""
-    while len(data) < count:
-        chunk = sock.recv(count - len(data))
-        if not chunk:
-            raise EOFError
-        data += chunk
-    return data
-
-
-def send(sock, text):
-    payload = text.encode()
-    if len(payload) < 126:
-        head = bytes([0x81, len(payload)])
-    else:
-        head = bytes([0x81, 126]) + struct.pack(">H", len(payload))
-    sock.sendall(head + payload)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import bidi_standin  # noqa: E402
 
 
 def serve(connection, received):
-    head = b""
-    while b"\r\n\r\n" not in head:
-        head += read(connection, 1)
-    key = next(line.split(b":", 1)[1].strip() for line in head.split(b"\r\n")
-               if line.lower().startswith(b"sec-websocket-key:"))
-    accept = base64.b64encode(hashlib.sha1(key + b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest())
-    connection.sendall(b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                       b"Sec-WebSocket-Accept: " + accept + b"\r\n\r\n")
-    while True:
-        first, second = read(connection, 2)
-        length = second & 0x7F
-        if length == 126:
-            length = struct.unpack(">H", read(connection, 2))[0]
-        elif length == 127:
-            length = struct.unpack(">Q", read(connection, 8))[0]
-        mask = read(connection, 4) if second & 0x80 else b"\0\0\0\0"
-        payload = bytes(b ^ mask[i % 4] for i, b in enumerate(read(connection, length)))
-        if first & 0x0F == 8:
-            return
+    bidi_standin.accept_websocket(connection)
+    for text, message in bidi_standin.messages(connection):
         with open(received, "a") as log:
-            log.write(payload.decode() + "\n")
-        message = json.loads(payload)
+            log.write(text + "\n")
         answer = answered(message, os.path.dirname(received))
         if answer is not None:
-            send(connection, json.dumps({"type": "success", "id": message.get("id"), "result": answer}))
+            bidi_standin.send(connection, bidi_standin.success(message, answer))
             continue
-        error = "session not created" if message.get("method") == "session.new" else "unknown command"
-        send(connection, json.dumps({"type": "error", "id": message.get("id"), "error": error,
-                                     "message": "refused by the test's stand-in"}))
+        code = "session not created" if message.get("method") == "session.new" else "unknown command"
+        bidi_standin.send(connection, bidi_standin.error(message, code, "refused by the test's stand-in"))
 
 
 def answered(message, profile):
@@ -94,10 +54,7 @@ def main():
     profile = sys.argv[sys.argv.index("-profile") + 1]
     with open(os.path.join(profile, "fake-firefox.pid"), "w") as pid:
         pid.write(str(os.getpid()))
-    server = socket.socket()
-    server.bind(("127.0.0.1", 0))
-    server.listen(4)
-    print(f"WebDriver BiDi listening on ws://127.0.0.1:{server.getsockname()[1]}", file=sys.stderr, flush=True)
+    server = bidi_standin.listen()
     if os.environ.get("FAKE_FIREFOX_FOREIGN") == "1":
         if os.fork() != 0:
             # The started process keeps nothing of the port; the other one answers there.

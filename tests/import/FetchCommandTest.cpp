@@ -509,9 +509,12 @@ INSTANTIATE_TEST_SUITE_P(Stand_in, FetchWithOlderFirefoxTest, ::testing::Values(
 TEST_P(FetchWithOlderFirefoxTest, IsRefusedBeforeTheLogin) {
     QTemporaryDir programs;
     BrowserPath = programs.filePath(QStringLiteral("firefox"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(OLDER_FIREFOX), BrowserPath));
-    ASSERT_TRUE(QFile::setPermissions(BrowserPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                       QFileDevice::ExeOwner));
+    // Run where it lies, beside the stand-ins' shared module.
+    QFile script(BrowserPath);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec python3 " + QFile::encodeName(QStringLiteral(OLDER_FIREFOX)) + " \"$@\"\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     Arrange();
     const QString before = StoreContents(Home);
     const ToolRun run = Fetch();

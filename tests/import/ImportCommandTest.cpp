@@ -66,6 +66,14 @@ TEST(ImportCommand, ImportsTheFixtureReport) {
     EXPECT_EQ(run.Out, Completion);
     EXPECT_EQ(FileBytes(ProgramFolder::ReportCopyPath(home.Path())),
               FileBytes(TestDataPath(QStringLiteral("REPORT.CSV"))));
+    // The tool ends without Qt's teardown, but only once it closed the store: what it committed is
+    // in the store file itself, not left in a -wal beside it.
+    const QString path = ProgramFolder::StorePath(home.Path());
+    EXPECT_FALSE(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+    TempProgramFolder alone(false);
+    ASSERT_TRUE(QFile::copy(path, ProgramFolder::StorePath(alone.Path())));
+    EXPECT_EQ(Query(*alone.OpenStore(), QStringLiteral("SELECT COUNT(*) FROM TProgramMaster")),
+              QStringLiteral("3"));
     auto store = home.OpenStore();
     EXPECT_EQ(Query(*store,
                     QStringLiteral("SELECT ProID, ProName, CateID, ADID, EndDate, State FROM TProgramMaster "

@@ -267,6 +267,12 @@ TEST_F(InportWindowTest, LeavesTheStoreThatTheToolsImportLeaves) {
     EXPECT_EQ(ReportSamples::ImportedStore(*Store), ReportSamples::ImportedStore(*byTool.OpenStore()));
     EXPECT_EQ(ReportSamples::Query(*Store, QStringLiteral("SELECT Source FROM TImportLog")),
               QStringLiteral("window"));
+    // Both counted the report and kept what it says of each program.
+    EXPECT_EQ(ReportSamples::Query(*Store, QStringLiteral("SELECT ReportDate FROM TReportDateMaster")),
+              QStringLiteral("2005/01/17"));
+    EXPECT_EQ(ReportSamples::Query(*Store, QStringLiteral("SELECT ProID, EndDate, State, Listed FROM "
+                                                          "TProgramReportMaster ORDER BY ProID")),
+              QStringLiteral("p0001||契約中|1;p0002|2005/03/31|提携解除|1;p0003||契約中|1"));
 }
 
 TEST_F(InportWindowTest, AsksBeforeAnOlderReportAndOnNoImportsNothing) {
@@ -302,9 +308,15 @@ TEST_F(InportWindowTest, TheUndoButtonAsksThenTakesTheImportBack) {
     ServeReportDate(QStringLiteral("2005/01/17"));
     ClickOpenA8();
     DragAndDrop({Fixture(QStringLiteral("REPORT.CSV"))});
+    EXPECT_EQ(Window().cmdUndoImport->toolTip(), QStringLiteral("取り消せる読込みはありません。"));
     QTest::mouseClick(Window().cmdDataInport, Qt::LeftButton);
     const QString imported = ReportSamples::Dump(*Store);
     Dialogs.Messages.clear();
+    // The button names what it would take back.
+    EXPECT_TRUE(Window().cmdUndoImport->toolTip().endsWith(
+        QStringLiteral("に読み込んだA8ネットの 2005/01/17 の速報「REPORT.CSV」")))
+        << Window().cmdUndoImport->toolTip().toStdString();
+    EXPECT_EQ(Window().cmdUndoImport->accessibleDescription(), Window().cmdUndoImport->toolTip());
 
     Dialogs.MessageAnswers = {UserDialogs::Answer::No};
     QTest::mouseClick(Window().cmdUndoImport, Qt::LeftButton);
@@ -342,6 +354,7 @@ TEST_F(InportWindowTest, TheUndoButtonAsksThenTakesTheImportBack) {
     QTest::mouseClick(Window().cmdUndoImport, Qt::LeftButton);
     ASSERT_EQ(Dialogs.Messages.size(), 3);
     EXPECT_EQ(Dialogs.Messages.at(2).Text, QStringLiteral("2005/01/17 の速報の読込みを取り消しました。"));
+    EXPECT_EQ(Window().cmdUndoImport->toolTip(), QStringLiteral("取り消せる読込みはありません。"));
     EXPECT_EQ(Window().lblState->text(), Dialogs.Messages.at(2).Text);
     EXPECT_EQ(ReportSamples::Dump(*Store, {QStringLiteral("TImportLog")}), before);
     EXPECT_FALSE(QFile::exists(Home.File(QStringLiteral("data/s00000001/p0001.txt"))));

@@ -5,33 +5,11 @@ Started as Firefox is (any arguments): prints Firefox's start line with a port o
 its standard error, gives the first connection to /session a session, its subscriptions and one
 blank window, and answers every other command "unknown command". Ends when that connection does.
 """
-import base64
-import hashlib
-import json
-import socket
-import struct
+import os
 import sys
 
-
-def read(sock, count):
-    data = b""
-    while len(data) < count:
-        chunk = sock.recv(count - len(data))
-        if not chunk:
-            raise EOFError
-        data += chunk
-    return data
-
-
-def send(sock, message):
-    payload = json.dumps(message).encode()
-    if len(payload) < 126:
-        head = bytes([0x81, len(payload)])
-    elif len(payload) < 65536:
-        head = bytes([0x81, 126]) + struct.pack(">H", len(payload))
-    else:
-        head = bytes([0x81, 127]) + struct.pack(">Q", len(payload))
-    sock.sendall(head + payload)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import bidi_standin  # noqa: E402
 
 
 def answer(request):
@@ -43,42 +21,17 @@ def answer(request):
                                                   "children": [], "parent": None}]},
     }
     if method in results:
-        return {"type": "success", "id": request.get("id"), "result": results[method]}
-    return {"type": "error", "id": request.get("id"), "error": "unknown command",
-            "message": f"{method} is not known"}
+        return bidi_standin.success(request, results[method])
+    return bidi_standin.error(request, "unknown command", f"{method} is not known")
 
 
 def main():
-    server = socket.socket()
-    server.bind(("127.0.0.1", 0))
-    server.listen(1)
-    print(f"WebDriver BiDi listening on ws://127.0.0.1:{server.getsockname()[1]}", file=sys.stderr, flush=True)
+    server = bidi_standin.listen(1)
     sock, _ = server.accept()
-    head = b""
-    while b"\r\n\r\n" not in head:
-        head += read(sock, 1)
-    key = next(line.split(b":", 1)[1].strip() for line in head.split(b"\r\n")
-               if line.lower().startswith(b"sec-websocket-key:"))
-    accept = base64.b64encode(hashlib.sha1(key + b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest()).decode()
-    sock.sendall(("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                  f"Sec-WebSocket-Accept: {accept}\r\n\r\n").encode())
     try:
-        while True:
-            first, second = read(sock, 2)
-            length = second & 0x7F
-            if length == 126:
-                length = struct.unpack(">H", read(sock, 2))[0]
-            elif length == 127:
-                length = struct.unpack(">Q", read(sock, 8))[0]
-            mask = read(sock, 4) if second & 0x80 else b"\0\0\0\0"
-            payload = bytes(b ^ mask[i % 4] for i, b in enumerate(read(sock, length)))
-            opcode = first & 0x0F
-            if opcode == 0x8:
-                return
-            if opcode == 0x9:
-                sock.sendall(bytes([0x8A, len(payload)]) + payload)
-            elif opcode == 0x1:
-                send(sock, answer(json.loads(payload)))
+        bidi_standin.accept_websocket(sock)
+        for _, request in bidi_standin.messages(sock):
+            bidi_standin.send(sock, answer(request))
     except (EOFError, OSError):
         return
 

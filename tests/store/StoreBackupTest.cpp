@@ -5,6 +5,7 @@
 #include "support/FileBytes.h"
 #include "support/RawStoreFile.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ namespace {
 const QDateTime Noon(QDate(2026, 3, 10), QTime(12, 0));
 
 void AddAdvertiser(StoreDb& store, const QString& adId) {
-    store.Run(QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES (?, 'x')"), {adId});
+    StoreRows::Add(store, StoreRows::Advertiser{adId, QStringLiteral("x")});
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {

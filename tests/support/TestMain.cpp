@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LANG", "C.UTF-8");
     qputenv("LC_ALL", "C.UTF-8");
+    // A program folder that the user's shell names would take the place of each test's own.
+    qunsetenv("PERUKION_HOME");
     QLocale::setDefault(QLocale::c());
     // As the program's own start does: the files that a test puts into a program folder are then
     // private, as the program would have made them, and only the tests of loose modes loosen them.

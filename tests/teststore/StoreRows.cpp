@@ -9,17 +9,19 @@ namespace StoreRows {
 
 namespace {
 
-const QString CategorySql = QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)");
-const QString AdvertiserSql = QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES (?, ?)");
-const QString ProgramSql =
-    QStringLiteral("INSERT INTO TProgramMaster (ProID, ProName, CateID, ADID, StartDate, "
-                   "EndDate, ContractDate, State) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-const QString DaySql = QStringLiteral("INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, "
-                                      "MikakuteiUri, YesUriCnt, YesReadCnt, YesClickCnt, YesInpCnt) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString RewardSql =
-    QStringLiteral("INSERT INTO TRewardMaster (RewardID, YMID, ProID, Reward) VALUES (?, ?, ?, ?)");
-const QString PeriodSql = QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)");
+// In the order of Row's alternatives.
+const std::array<QString, std::variant_size_v<Row>> InsertSql{
+    QStringLiteral("INSERT INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"),
+    QStringLiteral("INSERT INTO TADMaster (ADID, ADName) VALUES (?, ?)"),
+    QStringLiteral(
+        "INSERT INTO TProgramMaster (ProID, ProName, CateID, ADID, StartDate, EndDate, ContractDate, "
+        "State) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+    QStringLiteral(
+        "INSERT INTO TActionMaster (ActID, ProID, ActDate, Uriage, YesUri, MikakuteiUri, YesUriCnt, "
+        "YesReadCnt, YesClickCnt, YesInpCnt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    QStringLiteral("INSERT INTO TRewardMaster (RewardID, YMID, ProID, Reward) VALUES (?, ?, ?, ?)"),
+    QStringLiteral("INSERT INTO TYMMaster (YMID, YMName) VALUES (?, ?)"),
+};
 
 QString NameOr(const QString& name, const QString& fallback) {
     return name.isEmpty() ? fallback : name;
@@ -63,28 +65,12 @@ QVariant Scrambled(const std::optional<QString>& plain) {
 
 } // namespace
 
-void Add(StoreDb& store, const Category& row) {
-    store.Run(CategorySql, Values(row));
+static QVariantList ValuesOf(const Row& row) {
+    return std::visit([](const auto& one) { return Values(one); }, row);
 }
 
-void Add(StoreDb& store, const Advertiser& row) {
-    store.Run(AdvertiserSql, Values(row));
-}
-
-void Add(StoreDb& store, const Program& row) {
-    store.Run(ProgramSql, Values(row));
-}
-
-void Add(StoreDb& store, const Day& row) {
-    store.Run(DaySql, Values(row));
-}
-
-void Add(StoreDb& store, const Reward& row) {
-    store.Run(RewardSql, Values(row));
-}
-
-void Add(StoreDb& store, const Period& row) {
-    store.Run(PeriodSql, Values(row));
+void Add(StoreDb& store, const Row& row) {
+    store.Run(InsertSql[row.index()], ValuesOf(row));
 }
 
 void Add(StoreDb& store, const Login& row) {
@@ -99,7 +85,7 @@ void Add(StoreDb& store, const ProgramPassword& row) {
 
 void Add(StoreDb& store, const std::vector<Row>& rows) {
     for (const Row& row : rows)
-        std::visit([&store](const auto& one) { Add(store, one); }, row);
+        Add(store, row);
 }
 
 void AddWithOwners(StoreDb& store, const Program& row) {
@@ -107,42 +93,16 @@ void AddWithOwners(StoreDb& store, const Program& row) {
               Values(Advertiser{.ADID = row.ADID}));
     store.Run(QStringLiteral("INSERT OR IGNORE INTO TCategoryMaster (CateID, CateName) VALUES (?, ?)"),
               Values(Category{.CateID = row.CateID}));
-    Add(store, row);
+    Add(store, Row(row));
 }
 
 Writer::Writer(StoreDb& store) : Store(store) {}
 
-QSqlQuery& Writer::Statement(Table table) {
-    static const std::array<const QString*, TableCount> sql{&CategorySql, &AdvertiserSql, &ProgramSql,
-                                                            &DaySql,      &RewardSql,     &PeriodSql};
-    std::optional<QSqlQuery>& statement = Statements[table];
+void Writer::Add(const Row& row) {
+    std::optional<QSqlQuery>& statement = Statements[row.index()];
     if (!statement)
-        statement = Store.Prepare(*sql[table]);
-    return *statement;
-}
-
-void Writer::Add(const Category& row) {
-    StoreDb::Execute(Statement(Categories), Values(row));
-}
-
-void Writer::Add(const Advertiser& row) {
-    StoreDb::Execute(Statement(Advertisers), Values(row));
-}
-
-void Writer::Add(const Program& row) {
-    StoreDb::Execute(Statement(Programs), Values(row));
-}
-
-void Writer::Add(const Day& row) {
-    StoreDb::Execute(Statement(Days), Values(row));
-}
-
-void Writer::Add(const Reward& row) {
-    StoreDb::Execute(Statement(Rewards), Values(row));
-}
-
-void Writer::Add(const Period& row) {
-    StoreDb::Execute(Statement(Periods), Values(row));
+        statement = Store.Prepare(InsertSql[row.index()]);
+    StoreDb::Execute(*statement, ValuesOf(row));
 }
 
 } // namespace StoreRows

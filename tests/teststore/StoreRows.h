@@ -84,18 +84,14 @@ struct ProgramPassword {
     QVariant Kept{};
 };
 
-void Add(StoreDb& store, const Category& row);
-void Add(StoreDb& store, const Advertiser& row);
-void Add(StoreDb& store, const Program& row);
-void Add(StoreDb& store, const Day& row);
-void Add(StoreDb& store, const Reward& row);
-void Add(StoreDb& store, const Period& row);
+// Any of the rows of the designed tables but the login table's: each its own type above, so that a
+// test names its fields; a std::vector<Row> suits a table of cases that each start from a few rows.
+using Row = std::variant<Category, Advertiser, Program, Day, Reward, Period>;
+
+void Add(StoreDb& store, const Row& row);
+void Add(StoreDb& store, const std::vector<Row>& rows);
 void Add(StoreDb& store, const Login& row);
 void Add(StoreDb& store, const ProgramPassword& row);
-
-// Any of the rows above but the login table's, for a table of cases that each start from a few rows.
-using Row = std::variant<Category, Advertiser, Program, Day, Reward, Period>;
-void Add(StoreDb& store, const std::vector<Row>& rows);
 
 // The program with its category and advertiser, each added under its default name unless the
 // store has it already.
@@ -107,19 +103,11 @@ class Writer {
 public:
     explicit Writer(StoreDb& store);
 
-    void Add(const Category& row);
-    void Add(const Advertiser& row);
-    void Add(const Program& row);
-    void Add(const Day& row);
-    void Add(const Reward& row);
-    void Add(const Period& row);
+    void Add(const Row& row);
 
 private:
-    enum Table { Categories, Advertisers, Programs, Days, Rewards, Periods, TableCount };
-    QSqlQuery& Statement(Table table);
-
     StoreDb& Store;
-    std::array<std::optional<QSqlQuery>, TableCount> Statements;
+    std::array<std::optional<QSqlQuery>, std::variant_size_v<Row>> Statements;
 };
 
 } // namespace StoreRows

@@ -26,31 +26,30 @@ QStringList ChromiumPipeLaunch::Arguments(const QString& profileFolder, const QS
     return arguments;
 }
 
-std::unique_ptr<ChromiumPipeLaunch> ChromiumPipeLaunch::Start(const QString& program,
-                                                              const QStringList& arguments, QString* error) {
+Expected<std::unique_ptr<ChromiumPipeLaunch>> ChromiumPipeLaunch::Start(const QString& program,
+                                                                        const QStringList& arguments) {
+    const auto noPipe = [] {
+        return Failed(QStringLiteral("ブラウザとの接続を用意できません（") +
+                      QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。"));
+    };
     int toBrowser[2];
     int fromBrowser[2];
-    if (::pipe2(toBrowser, O_CLOEXEC) != 0) {
-        *error = QStringLiteral("ブラウザとの接続を用意できません（") +
-                 QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。");
-        return nullptr;
-    }
+    if (::pipe2(toBrowser, O_CLOEXEC) != 0)
+        return noPipe();
     if (::pipe2(fromBrowser, O_CLOEXEC) != 0) {
-        *error = QStringLiteral("ブラウザとの接続を用意できません（") +
-                 QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。");
+        const auto failure = noPipe();
         ::close(toBrowser[0]);
         ::close(toBrowser[1]);
-        return nullptr;
+        return failure;
     }
     auto child = ChildProcess::Start(
         program, arguments, {{{toBrowser[0], BrowserReadsFd}, {fromBrowser[1], BrowserWritesFd}}, -1});
     ::close(toBrowser[0]);
     ::close(fromBrowser[1]);
     if (!child) {
-        *error = child.Message();
         ::close(toBrowser[1]);
         ::close(fromBrowser[0]);
-        return nullptr;
+        return child.Error();
     }
     return std::unique_ptr<ChromiumPipeLaunch>(
         new ChromiumPipeLaunch(child.Take(), std::make_unique<FdChannel>(fromBrowser[0], toBrowser[1])));

@@ -2,6 +2,7 @@
 
 #include "browser/channel/FdChannel.h"
 #include "browser/launch/ChildProcess.h"
+#include "platform/Failure.h"
 
 #include <QObject>
 #include <QString>
@@ -14,18 +15,18 @@
 // browser ends when the pipe closes. The keeper holds one for the program's visible browser;
 // a headless run can hold one itself and the browser ends with it.
 //
-//   QString error;
-//   auto launch = ChromiumPipeLaunch::Start(program, ChromiumPipeLaunch::Arguments(profile, {}), &error);
-//   DevToolsConnection connection(launch->TakeChannel());
+//   auto launch = ChromiumPipeLaunch::Start(program, ChromiumPipeLaunch::Arguments(profile, {}));
+//   if (!launch) … launch.Message() …
+//   DevToolsConnection connection(launch.Value()->TakeChannel());
 class ChromiumPipeLaunch : public QObject {
     Q_OBJECT
 public:
     // Our arguments for a browser on this profile, then the extra ones, then its first page.
     static QStringList Arguments(const QString& profileFolder, const QStringList& extraArguments);
 
-    // Null, with the reason in error, when the process cannot be started.
-    static std::unique_ptr<ChromiumPipeLaunch> Start(const QString& program, const QStringList& arguments,
-                                                     QString* error);
+    // Fails when the process cannot be started.
+    static Expected<std::unique_ptr<ChromiumPipeLaunch>> Start(const QString& program,
+                                                               const QStringList& arguments);
     // Closes the pipe and waits briefly for the browser to end, then ends it.
     ~ChromiumPipeLaunch() override;
 

@@ -70,11 +70,14 @@ bool HeadlessChromium::Start() {
         if (!argument.startsWith(QStringLiteral("--headless")))
             extra << argument;
     }
-    Launch = ChromiumPipeLaunch::Start(
+    auto launched = ChromiumPipeLaunch::Start(
         QFileInfo(program).absoluteFilePath(),
-        ChromiumPipeLaunch::Arguments(QFileInfo(Config.ProfileFolder).absoluteFilePath(), extra), &ErrorText);
-    if (!Launch)
+        ChromiumPipeLaunch::Arguments(QFileInfo(Config.ProfileFolder).absoluteFilePath(), extra));
+    if (!launched) {
+        ErrorText = launched.Message();
         return false;
+    }
+    Launch = launched.Take();
     TellStarted(Launch->ProcessId());
     Relay = std::make_unique<DevToolsRelay>(*Launch->Channel());
     return true;

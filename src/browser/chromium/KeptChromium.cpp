@@ -16,11 +16,11 @@ qint64 KeptChromium::ProfileHolder() const {
 }
 
 void KeptChromium::Start() {
-    QString error;
-    Launch = ChromiumPipeLaunch::Start(Program, ChromiumPipeLaunch::Arguments(ProfileFolder, ExtraArguments),
-                                       &error);
-    if (!Launch)
-        return emit Failed(error);
+    auto launched =
+        ChromiumPipeLaunch::Start(Program, ChromiumPipeLaunch::Arguments(ProfileFolder, ExtraArguments));
+    if (!launched)
+        return emit Failed(launched.Message());
+    Launch = launched.Take();
     connect(Launch.get(), &ChromiumPipeLaunch::Ended, this, &KeptBrowser::Ended);
     Relay = std::make_unique<DevToolsRelay>(*Launch->Channel());
     connect(Relay.get(), &DevToolsRelay::BrowserGone, this, &KeptBrowser::Ended);

@@ -67,7 +67,9 @@ PageCall FormTargets(const QStringList& names) {
             " }"
             " return targets;"
             "}"),
-        {QJsonArray::fromStringList(names)}};
+        // One argument, the array of names: a brace list of one array alone would copy the array, with
+        // clang, and pass each name as an argument of its own.
+        {QJsonValue(QJsonArray::fromStringList(names))}};
 }
 
 PageCall SubmitLoginForm(const QStringList& names, const QString& origin, const QStringList& allowed) {

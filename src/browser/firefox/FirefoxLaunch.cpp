@@ -25,7 +25,7 @@ QStringList FirefoxLaunch::Arguments(const QString& profileFolder, const QString
     return arguments;
 }
 
-bool FirefoxLaunch::WritePreferences(const QString& profileFolder, QString* error) {
+std::optional<QString> FirefoxLaunch::WritePreferences(const QString& profileFolder) {
     static const char* const preferences[][2] = {
         {"browser.shell.checkDefaultBrowser", "false"},
         {"browser.startup.homepage_override.mstone", "\"ignore\""},
@@ -49,12 +49,10 @@ bool FirefoxLaunch::WritePreferences(const QString& profileFolder, QString* erro
     for (const auto& preference : preferences)
         text += QByteArray("user_pref(\"") + preference[0] + "\", " + preference[1] + ");\n";
     QSaveFile file(QDir(profileFolder).filePath(QStringLiteral("user.js")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        *error = QStringLiteral("Firefox のプロファイルの設定を書き込めません（") + file.errorString() +
-                 QStringLiteral("）。");
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return QStringLiteral("Firefox のプロファイルの設定を書き込めません（") + file.errorString() +
+               QStringLiteral("）。");
+    return std::nullopt;
 }
 
 QString FirefoxLaunch::StartLogPath(const QString& profileFolder) {
@@ -72,24 +70,20 @@ quint16 FirefoxLaunch::PortInStartLog(const QByteArray& text) {
     return port <= 65535 ? static_cast<quint16>(port) : 0;
 }
 
-std::unique_ptr<FirefoxLaunch> FirefoxLaunch::Start(const QString& program, const QStringList& arguments,
-                                                    const QString& profileFolder, QString* error) {
+Expected<std::unique_ptr<FirefoxLaunch>>
+FirefoxLaunch::Start(const QString& program, const QStringList& arguments, const QString& profileFolder) {
     // A new file each start: a start line of an earlier Firefox must not be taken for this one's.
     const QString logPath = StartLogPath(profileFolder);
     const QByteArray logName = QFile::encodeName(logPath);
     ::unlink(logName.constData());
     const int logFd = ::open(logName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (logFd < 0) {
-        *error = QStringLiteral("Firefox の起動を準備できません（") +
-                 QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。");
-        return nullptr;
-    }
+    if (logFd < 0)
+        return Failed(QStringLiteral("Firefox の起動を準備できません（") +
+                      QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。"));
     auto child = ChildProcess::Start(program, arguments, {{}, logFd, true});
     ::close(logFd);
-    if (!child) {
-        *error = child.Message();
-        return nullptr;
-    }
+    if (!child)
+        return child.Error();
     return std::unique_ptr<FirefoxLaunch>(new FirefoxLaunch(child.Take(), logPath));
 }
 
@@ -103,7 +97,7 @@ FirefoxLaunch::FirefoxLaunch(std::unique_ptr<ChildProcess> child, QString logPat
 
 FirefoxLaunch::~FirefoxLaunch() = default;
 
-quint16 FirefoxLaunch::WaitForPort(int timeoutMs, QString* error) {
+Expected<quint16> FirefoxLaunch::WaitForPort(int timeoutMs) {
     quint16 port = 0;
     QFileSystemWatcher watcher({LogPath});
     connect(&watcher, &QFileSystemWatcher::fileChanged, this, &FirefoxLaunch::Activity);
@@ -115,8 +109,8 @@ quint16 FirefoxLaunch::WaitForPort(int timeoutMs, QString* error) {
     };
     WaitFor(this, &FirefoxLaunch::Activity, look, timeoutMs);
     if (port == 0)
-        *error = HasEnded() ? QStringLiteral("Firefox が操作用の接続口を開く前に終了しました。")
-                            : QStringLiteral("Firefox が時間内に操作用の接続口を開きませんでした。");
+        return Failed(HasEnded() ? QStringLiteral("Firefox が操作用の接続口を開く前に終了しました。")
+                                 : QStringLiteral("Firefox が時間内に操作用の接続口を開きませんでした。"));
     return port;
 }
 

@@ -25,9 +25,12 @@ std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTim
     QElapsedTimer clock;
     clock.start();
     const auto remaining = [&] { return static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())); };
-    const quint16 port = launch.WaitForPort(remaining(), error);
-    if (port == 0)
+    const Expected<quint16> waited = launch.WaitForPort(remaining());
+    if (!waited) {
+        *error = waited.Message();
         return std::nullopt;
+    }
+    const quint16 port = *waited;
     auto channel =
         WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), remaining());
     if (!channel) {

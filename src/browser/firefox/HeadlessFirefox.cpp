@@ -43,16 +43,21 @@ bool HeadlessFirefox::Start() {
         Profile.reset();
         return false;
     }
-    if (!FirefoxLaunch::WritePreferences(Profile->Path(), &ErrorText))
+    if (const auto error = FirefoxLaunch::WritePreferences(Profile->Path())) {
+        ErrorText = *error;
         return false;
+    }
     std::optional<FirefoxSessionStart::Started> started;
     // A Firefox whose port another program reached first is ended and started again.
     for (int tries = 0; !started && tries < FirefoxPort::SessionTries; ++tries) {
-        Launch = FirefoxLaunch::Start(
+        auto launched = FirefoxLaunch::Start(
             Config.Program, FirefoxLaunch::Arguments(Profile->Path(), {}, FirefoxLaunch::Display::Headless),
-            Profile->Path(), &ErrorText);
-        if (!Launch)
+            Profile->Path());
+        if (!launched) {
+            ErrorText = launched.Message();
             break;
+        }
+        Launch = launched.Take();
         TellStarted(Launch->ProcessId());
         bool taken = false;
         started = FirefoxSessionStart::Open(*Launch, Config.LaunchTimeoutMs, Config.CommandTimeoutMs,

@@ -39,25 +39,25 @@ int KeptFirefox::Remaining() const {
 
 void KeptFirefox::Start() {
     Clock.start();
-    QString error;
-    if (!FirefoxLaunch::WritePreferences(ProfileFolder, &error))
-        return GiveUp(error);
+    if (const auto error = FirefoxLaunch::WritePreferences(ProfileFolder))
+        return GiveUp(*error);
     StartFirefox();
 }
 
 void KeptFirefox::StartFirefox() {
     ++Tries;
-    QString error;
-    Launch = FirefoxLaunch::Start(Program, FirefoxLaunch::Arguments(ProfileFolder, ExtraArguments),
-                                  ProfileFolder, &error);
-    if (!Launch)
-        return GiveUp(error);
+    auto launched =
+        FirefoxLaunch::Start(Program, FirefoxLaunch::Arguments(ProfileFolder, ExtraArguments), ProfileFolder);
+    if (!launched)
+        return GiveUp(launched.Message());
+    Launch = launched.Take();
     connect(Launch.get(), &FirefoxLaunch::Ended, this, &KeptFirefox::OnGone);
-    Port = Launch->WaitForPort(Remaining(), &error);
+    const Expected<quint16> port = Launch->WaitForPort(Remaining());
     if (Over)
         return;
-    if (Port == 0)
-        return GiveUp(error);
+    if (!port)
+        return GiveUp(port.Message());
+    Port = *port;
     auto opened =
         WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(Port)), Remaining());
     if (Over)
