@@ -7,8 +7,9 @@ namespace CliStore {
 
 StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access,
                          const StoreDb::UpgradeNotice& upgradeStarts) {
-    StoreDb::OpenResult opened = StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder),
-                                               context.AppSettings.DatabasePassword, access, upgradeStarts);
+    StoreDb::OpenResult opened =
+        StoreDb::Open(ProgramFolder::StorePath(context.ProgramFolder), context.AppSettings.DatabasePassword,
+                      access, upgradeStarts, context.Now);
     for (QString notice : opened.Notices)
         context.Err << notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
     return opened;
@@ -17,7 +18,8 @@ StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access,
 BackupAtEnd::~BackupAtEnd() {
     const Settings& settings = Context.AppSettings;
     if (std::optional<QString> problem = StoreBackup::DailyAfterChange(
-            Store, Context.ProgramFolder, {settings.BackupDays, settings.BackupWeeks, settings.BackupMonths}))
+            Store, Context.ProgramFolder, {settings.BackupDays, settings.BackupWeeks, settings.BackupMonths},
+            Context.Now()))
         Context.Err << problem->replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
 }
 

@@ -238,7 +238,7 @@ void frmOtherImport::cmdImport_Click() {
                 return;
         }
         Dialogs.SetWaitCursor(true);
-        const ServiceImportOutcome outcome = Session.Import(afid, ChosenMapping(), Now());
+        const ServiceImportOutcome outcome = Session.Import(afid, ChosenMapping(), Now);
         Dialogs.SetWaitCursor(false);
         if (outcome.Error) {
             Dialogs.ShowMessage(*outcome.Error, OtherImportTitle, UserDialogs::Icon::Error);

@@ -1,5 +1,6 @@
 #include "store/StoreBackup.h"
 
+#include "platform/FreeSpace.h"
 #include "platform/ProgramFolder.h"
 #include "store/BulkCache.h"
 #include "store/PasswordHash.h"
@@ -12,10 +13,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStorageInfo>
 #include <algorithm>
 #include <fcntl.h>
 #include <string>
@@ -43,11 +42,6 @@ QString KindWord(Kind kind) {
         break;
     }
     return QStringLiteral("copy");
-}
-
-QString Megabytes(qint64 bytes) {
-    return QLocale::c().toString(static_cast<double>(std::max<qint64>(bytes, 0)) / (1024 * 1024), 'f', 1) +
-           QStringLiteral(" MB");
 }
 
 // A plain connection of the C API, closed with its scope.
@@ -193,12 +187,15 @@ Outcome Take(sqlite3* source, const QString& storePath, const QString& programFo
                     .arg(QDir::toNativeSeparators(folder))};
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const qint64 size = QFileInfo(storePath).size() + QFileInfo(storePath + QStringLiteral("-wal")).size();
-    const qint64 free = QStorageInfo(folder).bytesAvailable();
-    if (free >= 0 && free < 2 * size)
-        return {Outcome::What::NoSpace, QString(),
-                QStringLiteral("ディスクの空きが足りないため、バックアップを作りませんでした"
-                               "（フォルダ %1 の空き %2、データ保管用ファイル %3）。")
-                    .arg(QDir::toNativeSeparators(folder), Megabytes(free), Megabytes(size))};
+    // An unknown reading does not stop the copy: a copy that meets a full disk fails whole and is
+    // removed, and a day without a backup is the greater loss.
+    const std::optional<qint64> free = FreeSpace::Bytes(folder);
+    if (free && *free < 2 * size)
+        return {
+            Outcome::What::NoSpace, QString(),
+            QStringLiteral("ディスクの空きが足りないため、バックアップを作りませんでした"
+                           "（フォルダ %1 の空き %2、データ保管用ファイル %3）。")
+                .arg(QDir::toNativeSeparators(folder), FreeSpace::Describe(free), FreeSpace::Describe(size))};
     const QString stem =
         folder + QStringLiteral("afdata-%1-%2").arg(now.toString(StampFormat), KindWord(kind));
     QString path = stem + QStringLiteral(".mdb");

@@ -188,7 +188,7 @@ TEST(StoreBackup, RestorePutsTheCopyInPlaceAndKeepsTheCurrentStoreAside) {
     const QByteArray before = FileBytes(ProgramFolder::StorePath(home.Path()));
     WriteFile(home.File(QStringLiteral("other.mdb")), QByteArray(4096, 'y'));
     EXPECT_TRUE(StoreBackup::Restore(home.Path(), home.File(QStringLiteral("other.mdb")),
-                                     home.AppSettings().DatabasePassword));
+                                     home.AppSettings().DatabasePassword, Noon));
     EXPECT_EQ(FileBytes(ProgramFolder::StorePath(home.Path())), before);
 }
 
@@ -230,7 +230,8 @@ TEST(StoreBackup, ALeftoverCompactionCopyStandsInForAMissingStore) {
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].Of, StoreBackup::Kind::LeftoverCopy);
     EXPECT_TRUE(StoreBackup::Describe(entries[0]).contains(QStringLiteral("整理の写し")));
-    EXPECT_FALSE(StoreBackup::Restore(home.Path(), entries[0].Path, home.AppSettings().DatabasePassword));
+    EXPECT_FALSE(
+        StoreBackup::Restore(home.Path(), entries[0].Path, home.AppSettings().DatabasePassword, Noon));
     auto store = home.OpenStore();
     ASSERT_TRUE(store);
     QSqlQuery rows = store->Run(QStringLiteral("SELECT ADID FROM TADMaster"));
