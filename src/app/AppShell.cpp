@@ -124,8 +124,8 @@ void AppShell::SwitchToIncrementalVacuum(StoreDb& store) {
         notice->lblWait->setText(VacuumWaitText);
         notice->ShowDrawn(); // The store as it was before its one rewrite; without that copy it waits for a
                              // later start.
-        const StoreBackup::Outcome copy = StoreBackup::Take(SqliteHandle(store), store.Path(), AppFolder,
-                                                            StoreBackup::Kind::BeforeSwitch, Now());
+        const StoreBackup::Outcome copy =
+            StoreBackup::Take(store.Path(), AppFolder, StoreBackup::Kind::BeforeSwitch, Now());
         const StoreVacuum::Switch done =
             copy.Result == StoreBackup::Outcome::What::Made
                 ? StoreVacuum::SwitchToIncremental(store)

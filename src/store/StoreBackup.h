@@ -6,7 +6,6 @@
 #include <optional>
 
 class StoreDb;
-struct sqlite3;
 
 // Copies of the store in backups/ of the program folder (0700, files 0600), made with SQLite's
 // online backup API from the open connection and checked with quick_check: a daily one at the end
@@ -40,10 +39,9 @@ struct Entry {
 
 QString Folder(const QString& programFolder);
 
-// A copy of the store that the connection holds. Refuses (NoSpace) with less than twice the store's
-// size free. Throws nothing.
-Outcome Take(sqlite3* source, const QString& storePath, const QString& programFolder, Kind kind,
-             const QDateTime& now);
+// A copy of the store as it is now (SnapshotCopy), named only once it is whole, checked and synced.
+// Refuses (NoSpace) with less than twice the store's size free. Throws nothing.
+Outcome Take(const QString& storePath, const QString& programFolder, Kind kind, const QDateTime& now);
 // The daily copy, when the connection changed the store and none was made today; then rotates.
 // Returns what the user should be told, only the first time a problem happens (noted in the
 // store, forgotten once a copy is made again).

@@ -74,14 +74,9 @@ void TellFullDisk(StoreDb::OpenResult& result) {
 }
 
 // The store as the earlier release left it, in case the new one proves wrong for it.
-void BackUpBeforeUpgrade(const QSqlDatabase& db, const QString& path, const QDateTime& now,
-                         StoreDb::OpenResult& result) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
+void BackUpBeforeUpgrade(const QString& path, const QDateTime& now, StoreDb::OpenResult& result) {
     const StoreBackup::Outcome made =
-        StoreBackup::Take(*static_cast<sqlite3* const*>(handle.constData()), path,
-                          QFileInfo(path).absolutePath() + u'/', StoreBackup::Kind::BeforeUpgrade, now);
+        StoreBackup::Take(path, QFileInfo(path).absolutePath() + u'/', StoreBackup::Kind::BeforeUpgrade, now);
     if (made.Result != StoreBackup::Outcome::What::Made)
         result.Notices << made.Message + QStringLiteral("\r\nデータは新しい形式に更新します。");
 }
@@ -260,7 +255,7 @@ StoreDb::OpenResult StoreDb::OpenFile(const QString& path, const QString& databa
         if (version < StoreSchema::CurrentVersion && upgradeStarts)
             upgradeStarts();
         if (version < StoreSchema::CurrentVersion)
-            BackUpBeforeUpgrade(db, path, now(), result);
+            BackUpBeforeUpgrade(path, now(), result);
         try {
             StoreSchema::Upgrade(db, version);
         } catch (const StoreError& error) {
