@@ -51,7 +51,7 @@ void DevToolsRelay::Command(const QString& method, const QJsonObject& params, Re
         return;
     }
     const qint64 id = NextId++;
-    InFlight.insert(id, {0, 0, method, std::move(onReply)});
+    InFlight.insert(id, {0, 0, method, {}, std::move(onReply)});
     QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("method"), method}};
     if (!params.isEmpty())
         message.insert(QStringLiteral("params"), params);
@@ -62,7 +62,7 @@ void DevToolsRelay::SessionCommand(const QString& session, const QString& method
     if (!Browser.IsOpen())
         return;
     const qint64 id = NextId++;
-    InFlight.insert(id, {0, 0, method, {}});
+    InFlight.insert(id, {0, 0, method, {}, {}});
     Browser.Send(Encode({{QStringLiteral("id"), id},
                          {QStringLiteral("method"), method},
                          {QStringLiteral("params"), params},
@@ -87,9 +87,10 @@ void DevToolsRelay::OnClientMessage(int number, const QByteArray& bytes) {
         HeldRequests.remove(
             message.value(QStringLiteral("params")).toObject().value(QStringLiteral("requestId")).toString());
     const qint64 browserId = NextId++;
-    InFlight.insert(browserId, {number, id.toInteger(), method, {}});
-    message.insert(QStringLiteral("id"), browserId);
     const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    InFlight.insert(
+        browserId, {number, id.toInteger(), method, params.value(QStringLiteral("targetId")).toString(), {}});
+    message.insert(QStringLiteral("id"), browserId);
     emit ClientCommand(number, method, params);
     Browser.Send(Encode(message));
 }
@@ -119,6 +120,12 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
                 Command(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), session}});
             else if (!session.isEmpty())
                 SessionOwners.insert(session, pending.Client);
+            if (!session.isEmpty() && client) {
+                if (pending.Method == QLatin1String("Target.attachToBrowserTarget"))
+                    BrowserSessions.insert(session);
+                else
+                    TargetOwners.insert(pending.TargetId, pending.Client);
+            }
         }
         if (!client)
             return;
@@ -136,8 +143,9 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
         Client* owner = Clients.Find(SessionOwners.value(session));
         if (!owner)
             return;
-        if (method == QLatin1String("Target.attachedToTarget") && !subject.isEmpty())
-            SessionOwners.insert(subject, owner->Number);
+        if (method == QLatin1String("Target.attachedToTarget") && !subject.isEmpty() &&
+            !TakeAttached(*owner, session, params))
+            return;
         if (method == QLatin1String("Target.detachedFromTarget"))
             SessionOwners.remove(subject);
         if (method == QLatin1String("Fetch.requestPaused"))
@@ -163,6 +171,22 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
     }
 }
 
+bool DevToolsRelay::TakeAttached(Client& owner, const QString& session, const QJsonObject& params) {
+    const QString subject = params.value(QStringLiteral("sessionId")).toString();
+    const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
+    if (BrowserSessions.contains(session) &&
+        TargetOwners.value(info.value(QStringLiteral("openerId")).toString()) != owner.Number) {
+        // Commands of one session run in order: it runs as it would have, then is let go.
+        if (params.value(QStringLiteral("waitingForDebugger")).toBool())
+            SessionCommand(subject, QStringLiteral("Runtime.runIfWaitingForDebugger"), {});
+        Command(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), subject}});
+        return false;
+    }
+    SessionOwners.insert(subject, owner.Number);
+    TargetOwners.insert(info.value(QStringLiteral("targetId")).toString(), owner.Number);
+    return true;
+}
+
 void DevToolsRelay::SendTo(Client& client, const QJsonObject& message) {
     client.Channel->Send(Encode(message));
 }
@@ -182,8 +206,10 @@ void DevToolsRelay::RemoveClient(int number) {
             ++it;
         }
     }
+    TargetOwners.removeIf([number](const QHash<QString, int>::iterator it) { return it.value() == number; });
     for (auto it = SessionOwners.begin(); it != SessionOwners.end();) {
         if (it.value() == number) {
+            BrowserSessions.remove(it.key());
             Command(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), it.key()}});
             it = SessionOwners.erase(it);
         } else {

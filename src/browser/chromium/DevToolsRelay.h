@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,7 +16,10 @@
 // and back on the way out, events of a page session go to the client that attached it, and
 // the browser's own events go to every client that has sent a command. A client that leaves
 // has its sessions detached, so no window stays tied to a gone program; the requests its Fetch
-// interception still held are failed first (a detach alone would let them go on).
+// interception still held are failed first (a detach alone would let them go on). A client's
+// session on the browser target (attachToBrowserTarget) that auto-attaches new windows gets only
+// those its own windows opened: any other window (the user's) is let run and detached here at
+// once, never waiting for a client and never shown to one.
 //
 // Seams for what else a keeper relays: ClientCommand shows each command a client sends and
 // ClientLeft says when it has gone, so a setting a client made (such as where downloads go)
@@ -51,6 +55,8 @@ private:
         int Client = 0; // 0: the relay's own command
         qint64 ClientId = 0;
         QString Method;
+        // The target a client's attachToTarget names.
+        QString TargetId;
         ReplyHandler OnReply;
     };
 
@@ -60,6 +66,9 @@ private:
     // A command of the relay's own on a page session, its answer dropped.
     void SessionCommand(const QString& session, const QString& method, const QJsonObject& params);
     void SendTo(Client& client, const QJsonObject& message);
+    // A target attached on a client's session: false when the relay let it go instead (a window
+    // that none of the client's opened, attached by its browser session).
+    bool TakeAttached(Client& owner, const QString& session, const QJsonObject& params);
 
     MessageChannel& Browser;
     RelayClients<ClientState> Clients;
@@ -67,6 +76,10 @@ private:
     QHash<qint64, Pending> InFlight;
     // Page session id -> the client that attached it.
     QHash<QString, int> SessionOwners;
+    // Target id -> the client driving it (attached by it, or opened by one of its targets).
+    QHash<QString, int> TargetOwners;
+    // Sessions on the browser target itself, whose auto-attach would reach every new window.
+    QSet<QString> BrowserSessions;
     // Requests that a client's Fetch interception holds and it has not answered yet, by request id:
     // their session. A client that goes has them failed, never let go to where it would have stopped them.
     QHash<QString, QString> HeldRequests;
