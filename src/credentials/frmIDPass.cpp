@@ -154,8 +154,8 @@ void frmIDPass::FillLoginGrid() {
         return item;
     };
 
-    const std::array<QString, ColumnCount> headers{QStringLiteral("アフィリエイト名"), QStringLiteral("ログインID"),
-                                                   QStringLiteral("パスワード")};
+    const std::array<QString, ColumnCount> headers{
+        QStringLiteral("アフィリエイト名"), QStringLiteral("ログインID"), QStringLiteral("パスワード")};
     for (int column = 0; column < ColumnCount; ++column) {
         msgList->setItem(0, column, fixedCell(headers[column]));
         msgList->setColumnWidth(column, Twips::ToPixels(2000));

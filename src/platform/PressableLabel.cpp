@@ -13,7 +13,8 @@ namespace {
 // What a screen reader reads of the label: a push button while it can be pressed, else a label.
 class PressableLabelAccessible : public QAccessibleWidget {
 public:
-    explicit PressableLabelAccessible(PressableLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    explicit PressableLabelAccessible(PressableLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
 
     QAccessible::Role role() const override {
         return Label()->IsPressable() ? QAccessible::Button : QAccessible::StaticText;

@@ -20,12 +20,12 @@
 #include "teststore/StoreRows.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
-#include <QImage>
-#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -258,7 +258,8 @@ TEST_F(frmMainTest, TheEndingsStripIsATabStopThatEnterSpaceAndAScreenReaderPress
     EXPECT_EQ(QApplication::focusWidget(), window->webAdd);
     accessible = QAccessible::queryAccessibleInterface(window->lblFetchState);
     EXPECT_EQ(accessible->role(), QAccessible::StaticText);
-    EXPECT_TRUE(accessible->actionInterface() == nullptr || accessible->actionInterface()->actionNames().isEmpty());
+    EXPECT_TRUE(accessible->actionInterface() == nullptr ||
+                accessible->actionInterface()->actionNames().isEmpty());
     QTest::keyClick(window->lblFetchState, Qt::Key_Return);
     EXPECT_EQ(opened, 3);
 }
