@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browser/channel/MessageChannel.h"
-#include "browser/keeper/RelayClients.h"
+#include "browser/keeper/RelayCore.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -31,7 +31,7 @@ public:
 
     // Returns the client's number, unique for the relay's life.
     int AddClient(std::unique_ptr<MessageChannel> client);
-    int ClientCount() const { return Clients.Count(); }
+    int ClientCount() const { return Core.Clients().Count(); }
     // A command of the relay's own holder; its reply (or an error message when the browser
     // goes away) reaches only the handler.
     void Command(const QString& method, const QJsonObject& params, ReplyHandler onReply = {});
@@ -46,25 +46,16 @@ private:
         // Broadcast events are for clients that have started to talk.
         bool Talking = false;
     };
-    using Client = RelayClients<ClientState>::Client;
-    struct Pending {
-        int Client = 0; // 0: the relay's own command
-        qint64 ClientId = 0;
-        QString Method;
-        ReplyHandler OnReply;
-    };
+    using Client = RelayCore<ClientState>::Client;
+    using Incoming = RelayCore<ClientState>::Incoming;
 
-    void OnClientMessage(int number, const QByteArray& message);
+    void OnClientCommand(Client& client, Incoming command);
     void OnBrowserMessage(const QByteArray& message);
     void RemoveClient(int number);
     // A command of the relay's own on a page session, its answer dropped.
     void SessionCommand(const QString& session, const QString& method, const QJsonObject& params);
-    void SendTo(Client& client, const QJsonObject& message);
 
-    MessageChannel& Browser;
-    RelayClients<ClientState> Clients;
-    qint64 NextId = 1;
-    QHash<qint64, Pending> InFlight;
+    RelayCore<ClientState> Core;
     // Page session id -> the client that attached it.
     QHash<QString, int> SessionOwners;
     // Requests that a client's Fetch interception holds and it has not answered yet, by request id:
