@@ -11,6 +11,8 @@ StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access,
                                                context.AppSettings.DatabasePassword, access, upgradeStarts);
     for (QString notice : opened.Notices)
         context.Err << notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
+    // Before the command's own lines on a terminal, where its output is written at the end.
+    context.Err.flush();
     return opened;
 }
 
