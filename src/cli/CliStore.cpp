@@ -12,6 +12,8 @@ StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access,
                       access, upgradeStarts, context.Now);
     for (QString notice : opened.Notices)
         context.Err << notice.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
+    // Before the command's own lines on a terminal, where its output is written at the end.
+    context.Err.flush();
     return opened;
 }
 
