@@ -12,11 +12,14 @@
 #include "platform/ProgramFolder.h"
 #include "printing/PrinterChoice.h"
 #include "printing/ReportPrintJob.h"
+#include "program/AffiliateServices.h"
 #include "program/Settings.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/ReportGrid.h"
 #include "reports/TotalsViews.h"
+#include "services/AllServicesView.h"
+#include "services/ServiceResultImport.h"
 #include "store/StoreDb.h"
 #include "views/ReportViewTable.h"
 
@@ -336,6 +339,63 @@ std::vector<RatioRow> Views(int programs = 1000) {
     return rows;
 }
 
+// The all-services grid on a copy of a generated store with ten years of the five other services
+// beside A8's, 300 results a month each, against its two queries straight through the C API.
+RatioRow AllServices(int programs) {
+    WorkingCopy working(GeneratedStore(10, programs));
+    {
+        auto store = OpenStore(working.Folder());
+        StoreTransaction transaction(*store);
+        QSqlQuery insert = store->Prepare(QStringLiteral(
+            "INSERT INTO TServiceResult (AFID, ResultKey, ResultDate, ResultYM, ItemName, Reward, "
+            "Currency, Status, SourceFile, ImportedAt) VALUES (?, ?, ?, ?, 'item', ?, ?, ?, "
+            "'bench.csv', '2024/01/01 00:00:00')"));
+        int key = 0;
+        for (const AffiliateService& service : AffiliateServices::All()) {
+            if (service.AFID == AffiliateServices::A8())
+                continue;
+            const QString currency =
+                service.AFID == QStringLiteral("amazonecom") ? QStringLiteral("USD") : QStringLiteral("JPY");
+            for (int month = 0; month < 120; ++month) {
+                const QString ym =
+                    QStringLiteral("%1%2").arg(2005 + month / 12).arg(1 + month % 12, 2, 10, QChar(u'0'));
+                for (int i = 0; i < 300; ++i)
+                    StoreDb::Execute(insert,
+                                     {service.AFID, QString::number(++key),
+                                      ym.left(4) + u'/' + ym.right(2) + "/01", ym, 100 + i, currency,
+                                      i % 4 == 0 ? QStringLiteral("pending") : QStringLiteral("confirmed")});
+            }
+            ServiceResultImport::SumAgain(*store, service.AFID);
+        }
+        transaction.Commit();
+    }
+    auto store = OpenStore(working.Folder());
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(ProgramFolder::StorePath(working.Folder())).constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw Failure(QStringLiteral("cannot open the store raw"));
+    RatioRow row = Interleaved(
+        Sized(QStringLiteral("view: all services by month"), programs), 15,
+        [&](int) { return Time([&] { AllServicesView::Build(*store, false); }); },
+        [&](int) {
+            return RawQuery(db,
+                            "SELECT y.YMID, y.YMName, y.Total, (SELECT d.MikakuteiUri FROM QADateMaster d "
+                            "WHERE d.ActDate >= substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 2) "
+                            "AND d.ActDate < substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 1) || "
+                            "char(unicode(substr(y.YMID, 6, 1)) + 1) ORDER BY d.ActDate DESC LIMIT 1) "
+                            "FROM QRYMTotal y ORDER BY y.YMID",
+                            {}) +
+                   RawQuery(db,
+                            "SELECT ResultYM, AFID, Currency, Status, Total FROM TServiceMonthSum "
+                            "WHERE Status IN ('confirmed', 'pending')",
+                            {});
+        });
+    sqlite3_close(db);
+    row.Kind = RatioRow::Goal::Milliseconds;
+    row.Limit = 20;
+    return row;
+}
+
 RatioRow WithGoal(RatioRow row, RatioRow::Goal kind, double limit) {
     row.Kind = kind;
     row.Limit = limit;
@@ -600,8 +660,8 @@ RatioRow HundredPagesToPdf() {
 
 } // namespace
 
-// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, large, big,
-// start, pdf).
+// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, large, big
+// (both of the big site's: reports and site), start, pdf).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -643,9 +703,15 @@ int main(int argc, char** argv) {
                      EleventhExitWithFreePages(reports.path())};
              }},
             {QStringLiteral("large report"), [&] { return LargeReport(reports.path()); }},
+            {QStringLiteral("big reports"),
+             [] {
+                 std::vector<RatioRow> big = Views(BigSite);
+                 big.push_back(AllServices(BigSite));
+                 return big;
+             }},
             {QStringLiteral("big site"),
              [&] {
-                 std::vector<RatioRow> big = Views(BigSite);
+                 std::vector<RatioRow> big;
                  big.push_back(
                      WithGoal(DailyImportAsProcess(10, reports.path(), BigSite), RatioRow::Goal::Ratio, 1.3));
                  for (const RatioRow& row : BigSiteYear(reports.path()))
