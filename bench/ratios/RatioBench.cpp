@@ -585,6 +585,14 @@ std::vector<RatioRow> ToolStart() {
         return {row};
     }
     std::vector<RatioRow> rows;
+    // No goal: how far the tool's floor, Qt's own start, already stands above sqlite3's.
+    rows.push_back(Interleaved(
+        QStringLiteral("an empty Qt program vs sqlite3 'select 1'"), 21,
+        [&](int) { return TimeProcess(Beside(QStringLiteral("bench_empty_qt")), {}); },
+        [&](int) {
+            return TimeProcess(sqlite3Cli,
+                               {ProgramFolder::StorePath(working.Folder()), QStringLiteral("select 1")});
+        }));
     for (const auto& [name, sql, limit] :
          {std::tuple{QStringLiteral("view periods vs sqlite3 'select 1'"), QStringLiteral("select 1"), 2.5},
           std::tuple{QStringLiteral("view periods vs sqlite3, its query"),

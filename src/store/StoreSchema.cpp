@@ -266,8 +266,10 @@ QString StoreSchema::RetiredReason() {
 }
 
 int StoreSchema::VersionOf(sqlite3* db) {
-    // One look at the schema for all of the designed tables, as every start makes it.
-    std::string sql = "SELECT COUNT(DISTINCT name) FROM sqlite_schema WHERE name IN (";
+    // One look at the schema for all of the designed tables, as every start makes it (a name is
+    // unique in sqlite_schema, so the rows are counted without DISTINCT, which costs a start more
+    // than the look itself).
+    std::string sql = "SELECT count(*) FROM sqlite_schema WHERE name IN (";
     for (size_t i = 0; i < std::size(DesignedTables); ++i)
         sql += i == 0 ? "?" : ", ?";
     sql += ")";
