@@ -1,53 +1,47 @@
 #include "store/ReadOnlyConnection.h"
 
+#include "store/SqliteConnection.h"
+
 #include <QFileInfo>
 #include <QUrl>
 #include <sqlite3.h>
 
-ReadOnlyConnection::ReadOnlyConnection(const QString& path) {
-    if (TryOpen(UriOf(path, false)))
-        return;
-    if (QFileInfo::exists(path + QStringLiteral("-wal")))
-        return;
-    TryOpen(UriOf(path, true));
+namespace ReadOnlyConnection {
+
+namespace {
+
+bool TryOpen(const QString& uri, Opened& opened) {
+    auto connection = std::make_unique<SqliteConnection>(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    opened.Code = connection->Open() ? SQLITE_OK : sqlite3_errcode(connection->Handle());
+    if (opened.Code == SQLITE_OK) {
+        // With the same codes as the window's connection.
+        sqlite3_extended_result_codes(connection->Handle(), 1);
+        // The schema is read at the first statement: only then does a missing -shm show.
+        opened.Code = connection->Exec("SELECT count(*) FROM sqlite_master");
+    }
+    if (opened.Code != SQLITE_OK) {
+        sqlite3* db = connection->Handle();
+        opened.Text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened.Code));
+        return false;
+    }
+    opened.Connection = std::move(connection);
+    opened.Uri = uri;
+    opened.Text.clear();
+    return true;
 }
 
-ReadOnlyConnection::~ReadOnlyConnection() {
-    Close();
+} // namespace
+
+Opened Open(const QString& path) {
+    Opened opened;
+    if (!TryOpen(UriOf(path, false), opened) && !QFileInfo::exists(path + QStringLiteral("-wal")))
+        TryOpen(UriOf(path, true), opened);
+    return opened;
 }
 
-sqlite3* ReadOnlyConnection::Release() {
-    sqlite3* db = Db;
-    Db = nullptr;
-    return db;
-}
-
-QString ReadOnlyConnection::UriOf(const QString& path, bool immutable) {
+QString UriOf(const QString& path, bool immutable) {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
            (immutable ? QStringLiteral("?mode=ro&immutable=1") : QStringLiteral("?mode=ro"));
 }
 
-bool ReadOnlyConnection::TryOpen(const QString& uri) {
-    Close();
-    Code = sqlite3_open_v2(uri.toUtf8().constData(), &Db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (Code == SQLITE_OK) {
-        // As the window's connection waits for a writer's commit, and with the same codes.
-        sqlite3_busy_timeout(Db, 1000);
-        sqlite3_extended_result_codes(Db, 1);
-        // The schema is read at the first statement: only then does a missing -shm show.
-        Code = sqlite3_exec(Db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    }
-    if (Code == SQLITE_OK) {
-        OpenedUri = uri;
-        Text.clear();
-        return true;
-    }
-    Text = QString::fromUtf8(Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Code));
-    Close();
-    return false;
-}
-
-void ReadOnlyConnection::Close() {
-    sqlite3_close_v2(Db);
-    Db = nullptr;
-}
+} // namespace ReadOnlyConnection
