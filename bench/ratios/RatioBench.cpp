@@ -13,14 +13,13 @@
 #include "platform/ProgramFolder.h"
 #include "printing/PrinterChoice.h"
 #include "printing/ReportPrintJob.h"
-#include "program/AffiliateServices.h"
 #include "program/Settings.h"
 #include "reports/MonthViews.h"
 #include "reports/PeriodList.h"
 #include "reports/ReportGrid.h"
 #include "reports/TotalsViews.h"
 #include "services/AllServicesView.h"
-#include "services/ServiceResultImport.h"
+#include "services/OtherServiceRows.h"
 #include "store/StoreDb.h"
 #include "views/ReportViewTable.h"
 
@@ -344,32 +343,7 @@ std::vector<RatioRow> Views(int programs = 1000) {
 // beside A8's, 300 results a month each, against its two queries straight through the C API.
 RatioRow AllServices(int programs) {
     WorkingCopy working(GeneratedStore(10, programs));
-    {
-        auto store = OpenStore(working.Folder());
-        StoreTransaction transaction(*store);
-        QSqlQuery insert = store->Prepare(QStringLiteral(
-            "INSERT INTO TServiceResult (AFID, ResultKey, ResultDate, ResultYM, ItemName, Reward, "
-            "Currency, Status, SourceFile, ImportedAt) VALUES (?, ?, ?, ?, 'item', ?, ?, ?, "
-            "'bench.csv', '2024/01/01 00:00:00')"));
-        int key = 0;
-        for (const AffiliateService& service : AffiliateServices::All()) {
-            if (service.AFID == AffiliateServices::A8())
-                continue;
-            const QString currency =
-                service.AFID == QStringLiteral("amazonecom") ? QStringLiteral("USD") : QStringLiteral("JPY");
-            for (int month = 0; month < 120; ++month) {
-                const QString ym =
-                    QStringLiteral("%1%2").arg(2005 + month / 12).arg(1 + month % 12, 2, 10, QChar(u'0'));
-                for (int i = 0; i < 300; ++i)
-                    StoreDb::Execute(insert,
-                                     {service.AFID, QString::number(++key),
-                                      ym.left(4) + u'/' + ym.right(2) + "/01", ym, 100 + i, currency,
-                                      i % 4 == 0 ? QStringLiteral("pending") : QStringLiteral("confirmed")});
-            }
-            ServiceResultImport::SumAgain(*store, service.AFID);
-        }
-        transaction.Commit();
-    }
+    OtherServiceRows::AddTenYears(*OpenStore(working.Folder()));
     auto store = OpenStore(working.Folder());
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(ProgramFolder::StorePath(working.Folder())).constData(), &db,
