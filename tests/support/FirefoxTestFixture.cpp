@@ -35,8 +35,8 @@ void FirefoxBrowsers::EndBrowsers() {
     StartedPids.clear();
 }
 
-FirefoxOptions FirefoxBrowsers::HeadlessOptions(const QString& profileName) const {
-    FirefoxOptions options;
+BrowserOptions FirefoxBrowsers::HeadlessOptions(const QString& profileName) const {
+    BrowserOptions options;
     options.BrowserPath = FirefoxProgram();
     options.ProfileFolder = ProfileFolder(profileName);
     options.KeeperProgram = CliTool::ProgramPath();
@@ -50,7 +50,7 @@ QString FirefoxBrowsers::ProfileFolder(const QString& profileName) const {
     return Root.filePath(profileName);
 }
 
-FirefoxFactory& FirefoxBrowsers::NewFactory(const FirefoxOptions& options) {
+FirefoxFactory& FirefoxBrowsers::NewFactory(const BrowserOptions& options) {
     Factories.push_back(std::make_unique<FirefoxFactory>(options));
     return *Factories.back();
 }
