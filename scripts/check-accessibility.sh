@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Reads the accessibility tree of the main, import and report windows as a screen reader reads
+# Reads the accessibility tree of every window as a screen reader reads
 # it (AT-SPI, on a virtual X server with its own D-Bus session) and compares it with
 # tests/accessibility/expected-tree.tsv. Needs a build (BUILD, default build/).
 set -euo pipefail
@@ -9,9 +9,16 @@ build=${BUILD:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A small store: one day's report.
+# A small store: two days' reports, the second telling that a program's contract ended.
 "$build/bin/perukion-cli" --home "$work/home" init >/dev/null
 "$build/bin/perukion-cli" --home "$work/home" import --date 2005/01/17 tests/data/REPORT.CSV >/dev/null
+/usr/bin/python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+before, after = ("\"" + state + "\"" for state in ("契約中", "提携解除"))
+open(sys.argv[2], "wb").write(data.replace(before.encode("cp932"), after.encode("cp932"), 1))
+' tests/data/REPORT.CSV "$work/ended.csv"
+"$build/bin/perukion-cli" --home "$work/home" import --date 2005/01/18 "$work/ended.csv" >/dev/null
 
 export ROOT=$root BUILD_DIR=$root/$build WORK=$work
 exec timeout 180 dbus-run-session -- bash -c '

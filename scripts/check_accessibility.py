@@ -2,8 +2,10 @@
 
 Each line of the table is: window title, role, name. Every line must be found among the
 window's showing objects, and no control that a screen reader stops at may be without a name.
-The import window's status label must announce its change with a name-change event, and the
-report grid must be a table of the visible columns with the cells that the grid shows.
+The import window's status label must announce its change with a name-change event, the
+report grid and the login table must be tables of the visible columns with the cells that they
+show, the main window's endings strip a push button that Tab reaches and Enter presses, and every
+secondary window must close with Escape.
 """
 import sys
 import time
@@ -106,6 +108,79 @@ def press(node, role, name):
     return True
 
 
+def key(symbol):
+    pyatspi.Registry.generateKeyboardEvent(symbol, None, pyatspi.KEY_SYM)
+    pump(0.3)
+
+
+TAB, RETURN, ESCAPE, DOWN = 0xFF09, 0xFF0D, 0xFF1B, 0xFF54
+
+
+def tab_to(title, control, presses=14):
+    """Tab from where the focus is until control has it, as a user without a mouse does."""
+    for _ in range(presses):
+        if control.getState().contains(pyatspi.STATE_FOCUSED):
+            return True
+        key(TAB)
+    problems.append(f"{title}: Tab never reaches the {control.getRoleName()} {control.name!r}")
+    return False
+
+
+def table_cells(table):
+    return [[table.getAccessibleAt(r, c).name for c in range(table.nColumns)] for r in range(table.nRows)]
+
+
+def visit(app, parent, button, title, expected, inside=None):
+    """Opens a window by its button, reads it, and closes it from the keyboard with Escape."""
+    if not press(parent, "push button", button):
+        return
+    opened = wait_for(f"the window {title}", lambda: window(app, title))
+    check_window(opened, title, expected)
+    if inside is not None:
+        inside(opened)
+    key(ESCAPE)
+    wait_for(f"the window {title} to close by Escape", lambda: None if window(app, title) else True)
+
+
+def check_login_table(app, main_window, expected):
+    """The login table reads as the user sees it: three columns, no service key."""
+    press(main_window, "push button", "ID・パスワード管理")
+    logins = wait_for("the login table's window", lambda: window(app, "ID パスワード管理"))
+    check_window(logins, "ID パスワード管理", expected)
+    grid = next((o for o in showing(logins) if o.getRoleName() == "table"), None)
+    if grid is None:
+        problems.append("ID パスワード管理: no table")
+    else:
+        cells = table_cells(grid.queryTable())
+        keys = {"a8net", "janet", "valuecom", "acctrade", "googlead", "amazonecom"}
+        if len(cells) != 7 or any(len(row) != 3 for row in cells) or any(
+                cell in keys for row in cells for cell in row):
+            problems.append(f"ID パスワード管理: the login table reads as {cells}")
+        elif cells[0] != ["アフィリエイト名", "ログインID", "パスワード"] or cells[1][0] != "A8ネット":
+            problems.append(f"ID パスワード管理: the login table reads as {cells}")
+    visit(app, logins, "ペルキオン　のパスワード設定", "パスワード設定", expected)
+    press(logins, "push button", "閉じる")
+    wait_for("the login table's window to close", lambda: None if window(app, "ID パスワード管理") else True)
+
+
+def check_endings_strip(app, main_window, expected):
+    """The strip that tells the endings is a push button that the keyboard reaches and Enter presses."""
+    strip = next((o for o in showing(main_window) if o.getRoleName() == "push button"
+                  and o.name.startswith("終了・変更のお知らせ ")), None)
+    if strip is None:
+        problems.append("ペルキオン: the endings strip is no push button")
+        return
+    if not strip.description or strip.queryAction().nActions < 1:
+        problems.append("ペルキオン: the endings strip has no description or no press action")
+    if not tab_to("ペルキオン", strip):
+        return
+    key(RETURN)
+    endings = wait_for("the endings window", lambda: window(app, "終了・変更のお知らせ"))
+    check_window(endings, "終了・変更のお知らせ", expected)
+    key(ESCAPE)
+    wait_for("the endings window to close by Escape", lambda: None if window(app, "終了・変更のお知らせ") else True)
+
+
 def main():
     expected = {}
     with open(sys.argv[1], encoding="utf-8") as table:
@@ -126,6 +201,12 @@ def main():
     app = wait_for("perukion", application)
     main_window = wait_for("the main window", lambda: window(app, "ペルキオン"))
     check_window(main_window, "ペルキオン", expected)
+    check_endings_strip(app, main_window, expected)
+    check_login_table(app, main_window, expected)
+    visit(app, main_window, "広告名の管理", "広告名の管理", expected)
+    visit(app, main_window, "全サービス", "全サービスの売上", expected, lambda services: (
+        visit(app, services, "他サービスの取込み", "他サービスの取込み", expected),
+        visit(app, services, "印刷プレビュ", "印刷プレビュー", expected)))
 
     press(main_window, "push button", "最新データのダウンロード")
     inport = wait_for("the import window", lambda: window(app, "データの読込み"))
@@ -184,13 +265,16 @@ def main():
             headings = [table.getColumnHeader(c).name for c in range(table.nColumns)]
             if table.nColumns != 2 or "" in headings:
                 problems.append(f"売上レポート: the programs view reads as columns {headings}")
+    visit(app, report, "印刷プレビュ", "印刷プレビュー", expected)
+    visit(app, report, "グラフ", "グラフ", expected)
+    visit(app, report, "終了・変更のお知らせ", "終了・変更のお知らせ", expected)
     press(report, "push button", "閉じる")
 
     for problem in problems:
         print("accessibility check:", problem)
     if problems:
         sys.exit(1)
-    print("accessibility check: the main, import and report windows read as expected")
+    print("accessibility check: every window reads as expected")
 
 
 main()

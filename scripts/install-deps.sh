@@ -23,7 +23,7 @@ test=(
     sqlite3 dbus libsecret-tools fonts-ipafont
     python3 python3-openpyxl poppler-utils firefox-esr
     desktop-file-utils appstream systemd
-    xvfb openbox python3-pyatspi
+    xvfb x11-xserver-utils openbox python3-pyatspi
 )
 
 print=0

@@ -482,7 +482,7 @@ RatioRow EleventhExit(const QString& measure,
                 throw Failure(QStringLiteral("cannot write %1").arg(counter));
             file.close();
             return Time([&] {
-                if (Shutdown::Run(working.Folder(), Password).CounterError)
+                if (Shutdown::Run(working.Folder(), Password).Message)
                     throw Failure(QStringLiteral("the counter was not written"));
             });
         },

@@ -106,7 +106,7 @@ void AppShell::OfferKeyringMove(StoreDb& store) {
         if (!moved.Ok) {
             Dialogs.ShowMessage(QStringLiteral("パスワードをキーリングに移せませんでした。"
                                                "データ保管用ファイルに残しています。\r\n%1")
-                                    .arg(moved.Problem),
+                                    .arg(moved.Message),
                                 title, UserDialogs::Icon::Warning);
         }
     } catch (const StoreError& error) {
@@ -321,10 +321,10 @@ int AppShell::Run() {
     if (readOnly)
         return exitCode;
     const Shutdown::Result shutdown = Shutdown::Run(AppFolder, settings.DatabasePassword);
-    if (shutdown.CounterError) {
-        Dialogs.ShowMessage(QStringLiteral("起動回数のファイル（cnt.txt）を書き込めません。\r\n%1")
-                                .arg(*shutdown.CounterError),
-                            QStringLiteral("終了処理"), UserDialogs::Icon::Warning);
+    if (shutdown.Message) {
+        Dialogs.ShowMessage(
+            QStringLiteral("起動回数のファイル（cnt.txt）を書き込めません。\r\n%1").arg(*shutdown.Message),
+            QStringLiteral("終了処理"), UserDialogs::Icon::Warning);
     }
     return exitCode;
 }

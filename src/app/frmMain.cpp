@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <algorithm>
 
@@ -89,10 +88,10 @@ frmMain::frmMain(const WindowContext& context, Openers openers, std::unique_ptr<
     connect(cmdSaport, &QPushButton::clicked, this, &frmMain::cmdSaport_Click);
 
     // The free strip between the second row of buttons and the information page.
-    lblFetchState =
-        DesignControls::MakeLabel(this, QStringLiteral("lblFetchState"), QString(), {120, 1095, 9255, 225});
+    lblFetchState = DesignControls::Place(new PressableLabel(this), QStringLiteral("lblFetchState"),
+                                          {120, 1095, 9255, 225});
     lblFetchState->hide();
-    lblFetchState->installEventFilter(this);
+    connect(lblFetchState, &PressableLabel::Pressed, this, &frmMain::OpenEndings);
 
     fraWeb = DesignControls::Place(new QGroupBox(this), QStringLiteral("fraWeb"), {120, 1320, 9255, 5175});
 
@@ -110,7 +109,7 @@ frmMain::frmMain(const WindowContext& context, Openers openers, std::unique_ptr<
     ControlAccess::Name(fraWeb, QStringLiteral("お知らせ"));
     ControlAccess::Name(webAdd, QStringLiteral("お知らせのページ"));
     ControlAccess::SetTabOrder(this, {cmdDataInport, cmdTotal, cmdA8Add, cboAF, cmdOpenSite, cmdIDPass,
-                                      cmdAllServices, cmdSaport, webAdd});
+                                      cmdAllServices, cmdSaport, lblFetchState, webAdd});
     DesignControls::CenterOnScreen(this);
 
     LoadServiceList();
@@ -140,6 +139,7 @@ void frmMain::ShowFetchState() {
         // Only a note; the store's trouble shows where the user acts on it.
     }
     FetchStateShowsEndings = !notice && !endings.isEmpty() && WindowOpeners.ShowEndings;
+    lblFetchState->SetPressable(FetchStateShowsEndings);
     QString line;
     QString details;
     if (notice) {
@@ -154,7 +154,6 @@ void frmMain::ShowFetchState() {
         lblFetchState->hide();
         return;
     }
-    lblFetchState->setCursor(FetchStateShowsEndings ? Qt::PointingHandCursor : Qt::ArrowCursor);
     ControlAccess::ShowStatus(
         lblFetchState, line,
         lblFetchState->fontMetrics().elidedText(line, Qt::ElideRight, lblFetchState->width()));
@@ -162,14 +161,11 @@ void frmMain::ShowFetchState() {
     lblFetchState->show();
 }
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lblFetchState && event->type() == QEvent::MouseButtonRelease && FetchStateShowsEndings &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        WindowOpeners.ShowEndings(this);
-        ShowFetchState();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+void frmMain::OpenEndings() {
+    if (!FetchStateShowsEndings)
+        return;
+    WindowOpeners.ShowEndings(this);
+    ShowFetchState();
 }
 
 void frmMain::ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener,
@@ -235,13 +231,13 @@ void frmMain::ReportLaunch(const SiteLauncher::Result& result) {
                 "Path=/usr/bin/chromium");
         else
             text += QStringLiteral("ペルキオン用のブラウザを操作できませんでした。");
-        if (!result.Detail.isEmpty())
-            text += QStringLiteral("\r\n\r\n") + result.Detail;
+        if (!result.Message.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + result.Message;
         Dialogs.ShowMessage(text, QStringLiteral("ブラウザを使えません"), UserDialogs::Icon::Warning);
         break;
     }
     case SiteLauncher::Outcome::StoreFailed:
-        Dialogs.ShowMessage(QStringLiteral("ID・パスワードを読み込めません。\r\n%1").arg(result.Detail),
+        Dialogs.ShowMessage(QStringLiteral("ID・パスワードを読み込めません。\r\n%1").arg(result.Message),
                             ProgramTitle, UserDialogs::Icon::Error);
         break;
     case SiteLauncher::Outcome::Stopped:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SiteLauncher.h"
+#include "platform/PressableLabel.h"
 #include "program/WindowContext.h"
 
 #include <QWidget>
@@ -54,8 +55,8 @@ public:
     QPushButton* cmdSaport;
     // While the newest daily fetch failed: why, in one red line above the information page.
     // Otherwise, while there are endings not yet marked 確認済み: how many and the largest, with the
-    // whole list in its tooltip; a click opens their window.
-    QLabel* lblFetchState;
+    // whole list in its tooltip; a click, or Enter or Space once Tab reaches it, opens their window.
+    PressableLabel* lblFetchState;
     QGroupBox* fraWeb;
     InfoPagePanel* webAdd;
 
@@ -65,13 +66,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ConnectOpener(QPushButton* button, const std::function<void(QWidget*)>& opener, bool reloadAfter);
     void cmdOpenSite_Click();
     void cmdSaport_Click();
     void ReportLaunch(const SiteLauncher::Result& result);
+    void OpenEndings();
 
     StoreDb& Store;
     const Settings& AppSettings;

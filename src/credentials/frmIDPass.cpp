@@ -138,7 +138,7 @@ void frmIDPass::FillLoginGrid() {
     msgList->setUpdatesEnabled(false);
     msgList->clear();
     msgList->setRowCount(1);
-    msgList->setColumnCount(4);
+    msgList->setColumnCount(ColumnCount);
     Rows.clear();
 
     const QColor fixedColour = palette().color(QPalette::Button);
@@ -154,18 +154,19 @@ void frmIDPass::FillLoginGrid() {
         return item;
     };
 
-    const std::array<QString, 4> headers{QStringLiteral("アフィリエイト名"), QStringLiteral("ログインID"),
-                                         QStringLiteral("パスワード"), QString()};
-    const std::array<int, 4> widths{2000, 2000, 2000, 0};
-    for (int column = 0; column < 4; ++column) {
+    const std::array<QString, ColumnCount> headers{
+        QStringLiteral("アフィリエイト名"), QStringLiteral("ログインID"), QStringLiteral("パスワード")};
+    for (int column = 0; column < ColumnCount; ++column) {
         msgList->setItem(0, column, fixedCell(headers[column]));
-        msgList->setColumnWidth(column, Twips::ToPixels(widths[column]));
+        msgList->setColumnWidth(column, Twips::ToPixels(2000));
     }
 
     QString readProblem;
     try {
         Dialogs.SetWaitCursor(true);
-        Rows = Logins.ReadRows(&readProblem);
+        ServiceLoginRows read = Logins.ReadRows();
+        Rows = std::move(read.Rows);
+        readProblem = read.Message;
         Dialogs.SetWaitCursor(false);
     } catch (const StoreError& error) {
         Dialogs.SetWaitCursor(false);
@@ -175,10 +176,11 @@ void frmIDPass::FillLoginGrid() {
     for (int index = 0; index < static_cast<int>(Rows.size()); ++index) {
         const ServiceLoginRow& row = Rows[index];
         const int gridRow = index + 1;
-        msgList->setItem(gridRow, NameColumn, fixedCell(row.AFName));
+        QTableWidgetItem* name = fixedCell(row.AFName);
+        name->setData(KeyRole, row.AFID);
+        msgList->setItem(gridRow, NameColumn, name);
         msgList->setItem(gridRow, IdColumn, cell(row.ID));
         msgList->setItem(gridRow, PasswordColumn, cell(PasswordCell(row)));
-        msgList->setItem(gridRow, KeyColumn, cell(row.AFID));
     }
     if (msgList->rowCount() > 1)
         msgList->setCurrentCell(1, IdColumn);
@@ -204,7 +206,7 @@ QString frmIDPass::PasswordCell(const ServiceLoginRow& row) {
 }
 
 void frmIDPass::BeginEdit(int row, int column) {
-    if (row <= 0 || column == NameColumn || column >= KeyColumn)
+    if (row <= 0 || column == NameColumn || column >= ColumnCount)
         return;
     // An editor still open (left while another window was active) is stored first.
     StorePendingEdit();
@@ -231,8 +233,8 @@ void frmIDPass::StorePendingEdit() {
     EditRow = -1;
     EditColumn = -1;
     const QString typed = txtInput->text();
-    const QTableWidgetItem* keyItem = msgList->item(row, KeyColumn);
-    const QString key = keyItem ? keyItem->text() : QString();
+    const QTableWidgetItem* nameItem = msgList->item(row, NameColumn);
+    const QString key = nameItem ? nameItem->data(KeyRole).toString() : QString();
 
     // The grid takes the focus before the editor hides, so that it does not wander elsewhere.
     msgList->setFocus(Qt::OtherFocusReason);

@@ -23,7 +23,8 @@ public:
 
     // Label1(0) to Label1(3), objectNames "Label1_0" to "Label1_3".
     std::array<QLabel*, 4> Label1{};
-    // Row 0 and column 0 are the fixed header cells; column 3 holds the hidden AFID.
+    // Row 0 and column 0 are the fixed header cells. Each row's AFID is data of its name cell
+    // (KeyRole), not a column: a column of no width would still be read by a screen reader.
     QTableWidget* msgList;
     QLineEdit* txtInput;
     QPushButton* cmdLoginPass;
@@ -32,7 +33,8 @@ public:
     static constexpr int NameColumn = 0;
     static constexpr int IdColumn = 1;
     static constexpr int PasswordColumn = 2;
-    static constexpr int KeyColumn = 3;
+    static constexpr int ColumnCount = 3;
+    static constexpr int KeyRole = Qt::UserRole;
 
 public slots:
     void done(int result) override;

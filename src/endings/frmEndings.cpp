@@ -50,7 +50,6 @@ frmEndings::frmEndings(StoreDb& store, const EndingRules& rules, UserDialogs& di
     msgList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     msgList->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    ControlAccess::Name(lblCount, QStringLiteral("お知らせの件数"));
     ControlAccess::Name(msgList, QStringLiteral("終了・変更のお知らせの一覧"));
     ControlAccess::SetTabOrder(this,
                                {cmdUnload, cmdSeen, cmdShowAll, cmdPrint, cmdChart, cmdExport, msgList});
@@ -110,18 +109,19 @@ void frmEndings::LoadList() {
         Chart->ShowView(msgList->Grid(), choice.Title(), choice.Chart(msgList->Grid()));
     }
     const qsizetype marked = all.size() - unmarked.size();
+    QString count;
     if (all.isEmpty())
-        lblCount->setText(QStringLiteral("お知らせはありません。"));
+        count = QStringLiteral("お知らせはありません。");
     else if (cmdShowAll->isChecked())
-        lblCount->setText(
-            QStringLiteral("お知らせは %1 件です（うち確認済み %2 件）。").arg(all.size()).arg(marked));
+        count = QStringLiteral("お知らせは %1 件です（うち確認済み %2 件）。").arg(all.size()).arg(marked);
     else if (marked > 0)
-        lblCount->setText(
-            QStringLiteral("未確認のお知らせは %1 件です（確認済みの %2 件は表示していません）。")
-                .arg(unmarked.size())
-                .arg(marked));
+        count = QStringLiteral("未確認のお知らせは %1 件です（確認済みの %2 件は表示していません）。")
+                    .arg(unmarked.size())
+                    .arg(marked);
     else
-        lblCount->setText(QStringLiteral("未確認のお知らせは %1 件です。").arg(unmarked.size()));
+        count = QStringLiteral("未確認のお知らせは %1 件です。").arg(unmarked.size());
+    // The count changes with each mark and with すべて表示: a screen reader speaks it.
+    ControlAccess::ShowStatus(lblCount, count);
     cmdSeen->setEnabled(!Shown.isEmpty());
 }
 

@@ -6,8 +6,8 @@
 
 std::optional<QString> OtherServiceImport::Load(const QString& path) {
     ServiceReportFile file = ServiceReportFile::Read(path);
-    if (file.Error)
-        return file.Error;
+    if (file.Message)
+        return file.Message;
     Current = std::move(file);
     Loaded = true;
     return std::nullopt;
@@ -29,7 +29,7 @@ ServiceImportOutcome OtherServiceImport::Import(const QString& afid, const Servi
                                                 const QDateTime& now) {
     if (auto problem = mapping.CheckAgainst(Current)) {
         ServiceImportOutcome refused;
-        refused.Error = *problem;
+        refused.Message = *problem;
         return refused;
     }
     ServiceMappingStore::Save(Store, afid, Current.HeaderLine, mapping, now);

@@ -45,8 +45,8 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     if (!path || !QFileInfo::exists(*path))
         return lines;
     const Cp932Text::FileText file = Cp932Text::ReadFile(*path);
-    if (file.Error) {
-        lines.Error = file.Error;
+    if (file.Message) {
+        lines.Message = file.Message;
         return lines;
     }
     QString text = file.Text;
@@ -62,7 +62,7 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
 Description ReadDescription(const QString& programFolder, const QString& adId, const QString& proId) {
     const Lines lines = Read(programFolder, adId, proId);
     Description description;
-    description.Error = lines.Error;
+    description.Message = lines.Message;
     if (!lines.Items.isEmpty()) {
         description.Url = lines.Items.first();
         description.Text = lines.Items.mid(1).join(QString());

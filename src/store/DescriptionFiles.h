@@ -14,8 +14,8 @@ bool IsPlainIdentifier(const QString& text);
 std::optional<QString> FilePath(const QString& programFolder, const QString& adId, const QString& proId);
 
 struct Lines {
-    QStringList Items;            // empty for a missing file
-    std::optional<QString> Error; // why an existing file could not be read
+    QStringList Items;              // empty for a missing file
+    std::optional<QString> Message; // why an existing file could not be read
 };
 
 Lines Read(const QString& programFolder, const QString& adId, const QString& proId);
@@ -25,7 +25,7 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
 struct Description {
     QString Url;
     QString Text;
-    std::optional<QString> Error; // why an existing file could not be read; Url and Text stay empty
+    std::optional<QString> Message; // why an existing file could not be read; Url and Text stay empty
 };
 Description ReadDescription(const QString& programFolder, const QString& adId, const QString& proId);
 

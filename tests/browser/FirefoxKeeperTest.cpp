@@ -226,10 +226,7 @@ TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {
           {QStringLiteral("awaitPromise"), false},
           {QStringLiteral("target"), QJsonObject{{QStringLiteral("realm"), QStringLiteral("unknown")}}}},
          "no such frame"},
-        // An intercept holds the client's own windows only, never the whole browser.
-        {"network.addIntercept",
-         {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}}},
-         "no such frame"},
+        // An intercept holds the client's own windows only.
         {"network.addIntercept",
          {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}},
           {QStringLiteral("contexts"), QJsonArray{theirs}}},
@@ -247,6 +244,18 @@ TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {
         EXPECT_EQ(reply.Code, QString::fromLatin1(testCase.Code));
     }
 
+    // One for every window holds the client's own windows alone: the other session's go on.
+    const BidiReply intercept =
+        call(QStringLiteral("network.addIntercept"),
+             {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}}});
+    ASSERT_TRUE(intercept.Ok) << intercept.Error.toStdString();
+    ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/other"))));
+    const std::optional<PageSeen> seen = session->WaitForPage({{QStringLiteral("other")}, {}}, LoadLimitMs);
+    EXPECT_TRUE(seen && seen->Found) << session->LastError().toStdString();
+    ASSERT_TRUE(call(QStringLiteral("network.removeIntercept"),
+                     {{QStringLiteral("intercept"), intercept.Result.value(QStringLiteral("intercept"))}})
+                    .Ok);
+
     // A window of its own: its events, its realms, nothing of the other session's.
     const BidiReply created =
         call(QStringLiteral("browsingContext.create"), {{QStringLiteral("type"), QStringLiteral("window")}});
@@ -262,9 +271,6 @@ TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {
                       {QStringLiteral("url"), Site.Url(QStringLiteral("/other"))},
                       {QStringLiteral("wait"), QStringLiteral("complete")}})
                     .Ok);
-    ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/other"))));
-    const std::optional<PageSeen> seen = session->WaitForPage({{QStringLiteral("other")}, {}}, LoadLimitMs);
-    EXPECT_TRUE(seen && seen->Found) << session->LastError().toStdString();
     const BidiReply title =
         call(QStringLiteral("script.evaluate"),
              {{QStringLiteral("expression"), QStringLiteral("location.pathname")},

@@ -10,6 +10,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,9 +112,9 @@ TEST_F(IDPassWindow, OpensOnAnEmptyTableWithTheSixServicesAndTheDesignedControls
 
     QTableWidget* grid = Window->findChild<QTableWidget*>(QStringLiteral("msgList"));
     ASSERT_EQ(grid->rowCount(), 7);
-    ASSERT_EQ(grid->columnCount(), 4);
-    EXPECT_EQ(QStringList({Cell(0, 0), Cell(0, 1), Cell(0, 2), Cell(0, 3)}),
-              QStringList({"アフィリエイト名", "ログインID", "パスワード", ""}));
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(QStringList({Cell(0, 0), Cell(0, 1), Cell(0, 2)}),
+              QStringList({"アフィリエイト名", "ログインID", "パスワード"}));
     const QStringList names{"A8ネット",         "JAネット",         "バリューコマース",
                             "アクセストレード", "Googleアドセンス", "Amazon.com"};
     const QStringList keys{"a8net", "janet", "valuecom", "acctrade", "googlead", "amazonecom"};
@@ -121,13 +122,36 @@ TEST_F(IDPassWindow, OpensOnAnEmptyTableWithTheSixServicesAndTheDesignedControls
         EXPECT_EQ(Cell(row, 0), names[row - 1]);
         EXPECT_EQ(Cell(row, 1), QString());
         EXPECT_EQ(Cell(row, 2), QString());
-        EXPECT_EQ(Cell(row, 3), keys[row - 1]);
+        EXPECT_EQ(grid->item(row, 0)->data(frmIDPass::KeyRole).toString(), keys[row - 1]);
     }
     for (int column = 0; column < 3; ++column)
         EXPECT_EQ(grid->columnWidth(column), Twips::ToPixels(2000));
-    EXPECT_EQ(grid->columnWidth(3), 0);
     EXPECT_EQ(grid->currentRow(), 1);
     EXPECT_EQ(grid->currentColumn(), 1);
+}
+
+// A screen reader reads the table the user sees: three columns, each cell's text, no service key.
+TEST_F(IDPassWindow, TheLoginTableAnswersAScreenReaderAsItShowsWithoutTheKeys) {
+    StoreId(QStringLiteral("a8net"), QStringLiteral("a8-user"));
+    StoreLogin(QStringLiteral("a8net"), QStringLiteral("a8-user"), QStringLiteral("pw"));
+    Open();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Window->msgList);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Table);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("サービスごとのログインIDとパスワード"));
+    QAccessibleTableInterface* table = accessible->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), Window->msgList->rowCount());
+    ASSERT_EQ(table->columnCount(), 3);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QAccessibleInterface* cell = table->cellAt(row, column);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->text(QAccessible::Name), Cell(row, column)) << row << "," << column;
+        }
+    }
+    EXPECT_EQ(table->cellAt(1, 1)->text(QAccessible::Name), QStringLiteral("a8-user"));
+    EXPECT_EQ(table->cellAt(1, 2)->text(QAccessible::Name), QStringLiteral("**"));
 }
 
 TEST_F(IDPassWindow, DoubleClicksOutsideTheLoginCellsDoNothing) {
@@ -137,9 +161,6 @@ TEST_F(IDPassWindow, DoubleClicksOutsideTheLoginCellsDoNothing) {
         DoubleClick(row, column);
         EXPECT_FALSE(Window->txtInput->isVisible()) << row << "," << column;
     }
-    // The key column has no width to click on; its double-click signal is refused all the same.
-    emit Window->msgList->cellDoubleClicked(1, frmIDPass::KeyColumn);
-    EXPECT_FALSE(Window->txtInput->isVisible());
     EXPECT_EQ(Stored(QStringLiteral("ID"), QStringLiteral("a8net")), QStringLiteral("<null>"));
     EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }

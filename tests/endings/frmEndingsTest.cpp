@@ -7,6 +7,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -65,6 +66,9 @@ TEST_F(frmEndingsTest, ShowsTheEndingsAndMarksTheSelectedOnesSeen) {
     QTest::mouseClick(window->cmdShowAll, Qt::LeftButton);
     EXPECT_EQ(Names(*window).size(), 2);
     EXPECT_EQ(window->lblCount->text(), QStringLiteral("お知らせは 2 件です（うち確認済み 1 件）。"));
+    // A screen reader reads the count itself, not a name in its place.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->lblCount)->text(QAccessible::Name),
+              window->lblCount->text());
     QTest::mouseClick(window->cmdPrint, Qt::LeftButton);
     EXPECT_EQ(Printed, QStringList{QStringLiteral("旅行の広告|終了・変更のお知らせ")});
 

@@ -183,8 +183,8 @@ TEST_P(A8LoginTest, TheDateIsReadOnlyOnTheLoginPagesSiteOrOneListed) {
     EXPECT_EQ(listed.ReportDate, QStringLiteral("2005/01/17"));
 }
 
-// A page that tries to send the login elsewhere, by its markup or by its scripts: nothing reaches
-// the other site, and the login stops saying which site it was.
+// A page that tries to send the login elsewhere, by its markup, by its scripts or through a window it
+// opens: nothing reaches the other site, and the login stops saying which site it was.
 TEST_P(A8LoginTest, APageThatSendsTheLoginElsewhereGetsNothingThrough) {
     FakeSite other;
     ASSERT_TRUE(other.IsListening());
@@ -231,8 +231,29 @@ TEST_P(A8LoginTest, APageThatSendsTheLoginElsewhereGetsNothingThrough) {
          HtmlPage(FormOf(BothFields) +
                   onFill(QStringLiteral("navigator.sendBeacon('%1', value);").arg(away))),
          PageProblem::Kind::Blocked},
+        {"a WebSocket",
+         HtmlPage(FormOf(BothFields) + onFill(QStringLiteral("new WebSocket('%1?' + value);")
+                                                  .arg(QString(away).replace(0, 4, QStringLiteral("ws"))))),
+         PageProblem::Kind::Blocked},
+        // Stopped at the new window's first request.
+        {"a window the page opens",
+         HtmlPage(FormOf(BothFields) + onFill(QStringLiteral("window.open('%1?' + value);").arg(away))),
+         PageProblem::Kind::Blocked},
+        {"a window of its own site that sends it on",
+         HtmlPage(FormOf(BothFields) + onFill(QStringLiteral("window.open('/relay?' + value);"))),
+         PageProblem::Kind::Blocked},
+        {"a target=_blank form to its own site",
+         HtmlPage(
+             QStringLiteral("<form method=\"post\" target=\"_blank\" action=\"/relay\"><input name=\"login\">"
+                            "<input name=\"passwd\" type=\"password\"></form>")),
+         PageProblem::Kind::Blocked},
     };
     Site.AddRedirect(QStringLiteral("/moved"), away, 307);
+    // A page of the login's own site, in a window the login page opened, that sends on what it got.
+    Site.AddFormTarget(
+        QStringLiteral("/relay"),
+        HtmlPage(
+            QStringLiteral("<script>fetch('%1' + location.search, {mode: 'no-cors'});</script>").arg(away)));
     // The login's own answer comes slowly, so that a request the page made meanwhile is seen.
     Site.AddNeverLoadingPage(QStringLiteral("/report"), HtmlPage(QStringLiteral("<p>お待ちください</p>")));
     for (const Case& c : cases) {

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WindowKeys{"frmMain",
                    {"cmdDataInport", "cmdTotal", "cmdA8Add", "cboAF", "cmdOpenSite", "cmdIDPass",
-                    "cmdAllServices", "cmdSaport", "webAdd"},
+                    "cmdAllServices", "cmdSaport", "lblFetchState", "webAdd"},
                    false},
         WindowKeys{"frmInport", Inport, true},
         WindowKeys{"frmTotal",

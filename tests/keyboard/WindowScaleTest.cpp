@@ -1,7 +1,9 @@
 #include "TestWindows.h"
+#include "VirtualXServer.h"
 
 #include "printing/PrinterChoice.h"
 #include "printing/ReportPrintJob.h"
+#include "support/MissingProgram.h"
 #include "views/ViewChoice.h"
 
 #include <QAbstractButton>
@@ -23,9 +25,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-// Every window at scale 1, 1.5 and 2 (QT_SCALE_FACTOR, as a desktop scaled by 150 % or 200 % sets
-// it): each is opened in a process of its own at that scale, which writes where each control lies
-// in device pixels and whether its text is whole; the test compares the scales.
+// Every window at scale 1, 1.5 and 2, set as a desktop scaled by 150 % or 200 % sets it: by
+// QT_SCALE_FACTOR, and by Xft.dpi 96, 144 and 192 on a real X server. Each scale opens the windows
+// in a process of its own, which writes where each control lies in device pixels and whether its
+// text is whole; the test compares the scales.
 
 namespace {
 
@@ -39,6 +42,10 @@ bool TextIsWhole(const QWidget& control) {
         const QRect room = label->contentsRect();
         if (label->wordWrap())
             return label->heightForWidth(room.width()) <= room.height();
+        // A label that cut its text to its width (a status, a file) holds the whole as its name.
+        const QString whole = label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
+        if (label->text().contains(QChar(0x2026)) && !whole.contains(label->text()))
+            return false;
         QString shown = label->text();
         shown.remove(QRegularExpression(QStringLiteral("&(?=.)")));
         return QFontMetricsF(label->font()).horizontalAdvance(shown) <= room.width();
@@ -93,21 +100,26 @@ struct Scaled {
     QByteArray Pdf;
 };
 
-Scaled RunAt(const QString& factor, const QString& folder) {
+// The windows written by a process of their own at one scale: the scale's name, what it adds to
+// the environment and to the command line.
+Scaled RunAt(const QString& scale, const QString& folder, const QMap<QString, QString>& variables,
+             const QStringList& arguments = {}) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), factor);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QString::fromLatin1(DumpVariable), folder + QStringLiteral("/") + factor);
+    environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    for (auto variable = variables.cbegin(); variable != variables.cend(); ++variable)
+        environment.insert(variable.key(), variable.value());
+    environment.insert(QString::fromLatin1(DumpVariable), folder + QStringLiteral("/") + scale);
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=WindowScale.DISABLED_WritesEveryWindowAtTheScaleItRunsAt")});
+                arguments + QStringList{QStringLiteral("--gtest_also_run_disabled_tests"),
+                                        QStringLiteral("--gtest_filter=WindowScale.DISABLED_"
+                                                       "WritesEveryWindowAtTheScaleItRunsAt")});
     EXPECT_TRUE(child.waitForFinished(120000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
-
     Scaled scaled;
-    QFile places(folder + QStringLiteral("/") + factor + QStringLiteral(".tsv"));
+    QFile places(folder + QStringLiteral("/") + scale + QStringLiteral(".tsv"));
     EXPECT_TRUE(places.open(QIODevice::ReadOnly | QIODevice::Text));
     for (const QByteArray& line : places.readAll().split('\n')) {
         const QList<QByteArray> cells = line.split('\t');
@@ -117,12 +129,36 @@ Scaled RunAt(const QString& factor, const QString& folder) {
             QString::fromUtf8(cells[0] + '/' + cells[1]),
             {QRect(cells[2].toInt(), cells[3].toInt(), cells[4].toInt(), cells[5].toInt()), cells[6] == "1"});
     }
-    QFile pdf(folder + QStringLiteral("/") + factor + QStringLiteral(".pdf"));
+    QFile pdf(folder + QStringLiteral("/") + scale + QStringLiteral(".pdf"));
     EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
     // The moment of writing is the one part of the file that may differ.
     static const QRegularExpression creation(QStringLiteral("/CreationDate \\([^)]*\\)"));
     scaled.Pdf = QString::fromLatin1(pdf.readAll()).remove(creation).toLatin1();
     return scaled;
+}
+
+// Each rectangle at the factor times its place at scale 1, within two device pixels; no text cut
+// that is whole at 1; the same printed pages.
+void ExpectScaled(const Scaled& one, const Scaled& scaled, double factor) {
+    SCOPED_TRACE(factor);
+    ASSERT_FALSE(one.Controls.isEmpty());
+    EXPECT_EQ(scaled.Controls.keys(), one.Controls.keys());
+    for (auto at = one.Controls.cbegin(); at != one.Controls.cend(); ++at) {
+        const Placement shown = scaled.Controls.value(at.key());
+        const QRect& base = at.value().Device;
+        const auto near = [factor](int scaledValue, int baseValue) {
+            return std::abs(scaledValue - baseValue * factor) <= 2.0;
+        };
+        EXPECT_TRUE(near(shown.Device.x(), base.x()) && near(shown.Device.y(), base.y()) &&
+                    near(shown.Device.width(), base.width()) && near(shown.Device.height(), base.height()))
+            << at.key().toStdString() << " at 1: " << base.x() << "," << base.y() << " " << base.width()
+            << "x" << base.height() << "; scaled: " << shown.Device.x() << "," << shown.Device.y() << " "
+            << shown.Device.width() << "x" << shown.Device.height();
+        if (at.value().Whole) {
+            EXPECT_TRUE(shown.Whole) << at.key().toStdString() << " shows its text whole only at 1";
+        }
+    }
+    EXPECT_EQ(scaled.Pdf, one.Pdf) << "the printed pages differ with the screen's scale";
 }
 
 } // namespace
@@ -166,29 +202,28 @@ TEST(WindowScale, DISABLED_WritesEveryWindowAtTheScaleItRunsAt) {
 TEST(WindowScale, EveryControlScalesWithTheFactorKeepsItsTextAndPrintsTheSamePages) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const Scaled one = RunAt(QStringLiteral("1"), folder.path());
-    ASSERT_FALSE(one.Controls.isEmpty());
-    for (const double factor : {1.5, 2.0}) {
-        const Scaled scaled = RunAt(QString::number(factor), folder.path());
-        SCOPED_TRACE(factor);
-        EXPECT_EQ(scaled.Controls.keys(), one.Controls.keys());
-        for (auto at = one.Controls.cbegin(); at != one.Controls.cend(); ++at) {
-            const Placement shown = scaled.Controls.value(at.key());
-            const QRect& base = at.value().Device;
-            // Within two device pixels of the place at scale 1 times the factor.
-            const auto near = [factor](int scaledValue, int baseValue) {
-                return std::abs(scaledValue - baseValue * factor) <= 2.0;
-            };
-            EXPECT_TRUE(near(shown.Device.x(), base.x()) && near(shown.Device.y(), base.y()) &&
-                        near(shown.Device.width(), base.width()) &&
-                        near(shown.Device.height(), base.height()))
-                << at.key().toStdString() << " at 1: " << base.x() << "," << base.y() << " " << base.width()
-                << "x" << base.height() << "; scaled: " << shown.Device.x() << "," << shown.Device.y() << " "
-                << shown.Device.width() << "x" << shown.Device.height();
-            if (at.value().Whole) {
-                EXPECT_TRUE(shown.Whole) << at.key().toStdString() << " shows its text whole only at 1";
-            }
-        }
-        EXPECT_EQ(scaled.Pdf, one.Pdf) << "the printed pages differ with the screen's scale";
-    }
+    const auto at = [&folder](const QString& factor) {
+        return RunAt(factor, folder.path(), {{QStringLiteral("QT_SCALE_FACTOR"), factor}});
+    };
+    const Scaled one = at(QStringLiteral("1"));
+    for (const double factor : {1.5, 2.0})
+        ExpectScaled(one, at(QString::number(factor)), factor);
+}
+
+// The desktop's own way on X: Xft.dpi, which Qt turns into the scale of the screen.
+TEST(WindowScale, UnderAnXServerEveryControlScalesWithXftDpi) {
+    VirtualXServer server;
+    if (!server.Problem().isEmpty())
+        PERUKION_SKIP_FOR_MISSING_PROGRAM(server.Problem().toStdString());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto at = [&](int dpi) {
+        EXPECT_TRUE(server.SetDpi(dpi));
+        return RunAt(QStringLiteral("dpi%1").arg(dpi), folder.path(),
+                     {{QStringLiteral("DISPLAY"), server.Display()}},
+                     {QStringLiteral("-platform"), QStringLiteral("xcb")});
+    };
+    const Scaled one = at(96);
+    for (const int dpi : {144, 192})
+        ExpectScaled(one, at(dpi), dpi / 96.0);
 }

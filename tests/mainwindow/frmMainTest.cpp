@@ -21,8 +21,11 @@
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -201,6 +204,64 @@ TEST_F(frmMainTest, TheStripTellsTheEndingsWhenNoFetchFailedAndOpensTheirWindow)
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_EQ(opened, 1);
+}
+
+// From the keyboard the strip is the stop after the support button while it opens the endings, and
+// Enter, Space or a screen reader's press opens them as a click does; a failed fetch's line is no
+// stop and reads as a label.
+TEST_F(frmMainTest, TheEndingsStripIsATabStopThatEnterSpaceAndAScreenReaderPress) {
+    EndingRows::AddTwo(*Store);
+    int opened = 0;
+    frmMain::Openers openers;
+    openers.ShowEndings = [&](QWidget*) { ++opened; };
+    auto window = MakeWindow(openers);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLabel* strip = window->lblFetchState;
+    const QRect around(strip->pos() - QPoint(1, 1), strip->size() + QSize(2, 2));
+    const QImage unfocused = window->grab(around).toImage();
+
+    window->cmdSaport->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->cmdSaport, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), strip);
+    EXPECT_NE(window->grab(around).toImage(), unfocused) << "the focus shows on the strip";
+    QTest::keyClick(strip, Qt::Key_Return);
+    EXPECT_EQ(opened, 1);
+    QTest::keyClick(strip, Qt::Key_Space);
+    EXPECT_EQ(opened, 2);
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(strip);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name),
+              QStringLiteral("終了・変更のお知らせ 2件：旅行の広告（2005/01/20 に終了します）ほか"));
+    EXPECT_EQ(accessible->text(QAccessible::Description), strip->toolTip());
+    EXPECT_TRUE(accessible->state().focusable);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    EXPECT_EQ(accessible->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()});
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(opened, 3);
+    QTest::keyClick(strip, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window->webAdd);
+
+    FetchLog(*Store).Add({0, QStringLiteral("2005/01/18 09:31:05"), FetchLog::Outcome::Failed,
+                          QStringLiteral("ログインできません。"), QStringLiteral("2005/01/17")});
+    window = MakeWindow(openers);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(window->lblFetchState->isVisible());
+    window->cmdSaport->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->cmdSaport, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window->webAdd);
+    accessible = QAccessible::queryAccessibleInterface(window->lblFetchState);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_TRUE(accessible->actionInterface() == nullptr ||
+                accessible->actionInterface()->actionNames().isEmpty());
+    QTest::keyClick(window->lblFetchState, Qt::Key_Return);
+    EXPECT_EQ(opened, 3);
 }
 
 TEST_F(frmMainTest, ALongEndingsLineIsElidedWithTheWholeListBehindIt) {

@@ -32,6 +32,9 @@ ChromiumOptions ChromiumBrowsers::HeadlessOptions(const QString& profileName) co
                               QStringLiteral("--disable-sync"),
                               QStringLiteral("--disable-quic"),
                               QStringLiteral("--disable-extensions")};
+    // The tests' pages may open windows without a click, as a page the user clicked could: the
+    // login's guard must hold either way.
+    options.ExtraArguments << QStringLiteral("--disable-popup-blocking");
     options.KeeperProgram = CliTool::ProgramPath();
     options.CommandTimeoutMs = 10000;
     options.LaunchTimeoutMs = 15000;

@@ -2,6 +2,8 @@
 
 #include "support/CliTool.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <csignal>
 #include <sys/wait.h>
@@ -51,6 +53,13 @@ QString FirefoxBrowsers::ProfileFolder(const QString& profileName) const {
 }
 
 FirefoxFactory& FirefoxBrowsers::NewFactory(const FirefoxOptions& options) {
+    // The tests' pages may open windows without a click, as a page the user clicked could: the
+    // login's guard must hold whether or not the browser would have blocked the window. Firefox
+    // reads prefs.js before the program's user.js, which does not name this one.
+    QDir().mkpath(options.ProfileFolder);
+    QFile prefs(QDir(options.ProfileFolder).filePath(QStringLiteral("prefs.js")));
+    if (!prefs.exists() && prefs.open(QIODevice::WriteOnly))
+        prefs.write("user_pref(\"dom.disable_open_during_load\", false);\n");
     Factories.push_back(std::make_unique<FirefoxFactory>(options));
     return *Factories.back();
 }

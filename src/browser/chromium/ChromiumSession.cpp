@@ -210,6 +210,15 @@ QList<QPair<QString, QJsonObject>> GuardCommands() {
             {QStringLiteral("Target.setAutoAttach"), AttachUnder(true)}};
 }
 
+// A page-level auto-attach never attaches the windows a page opens (measured with Chromium 156);
+// a browser-level one does, each new window waiting until it is let run, with its opener named.
+QJsonObject AttachNewWindows(bool on) {
+    QJsonObject params = AttachUnder(on);
+    params.insert(QStringLiteral("filter"),
+                  QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("page")}}});
+    return params;
+}
+
 } // namespace
 
 bool ChromiumSession::StartGuard() {
@@ -217,7 +226,14 @@ bool ChromiumSession::StartGuard() {
         if (!PageCommand(method, params))
             return false;
     }
-    return true;
+    OwnTargets = {Target};
+    const auto watch = BrowserCommand(QStringLiteral("Target.attachToBrowserTarget"));
+    if (!watch)
+        return false;
+    PopupWatch = Text(watch->Result, "sessionId");
+    return Checked(Connection->Call(QStringLiteral("Target.setAutoAttach"), AttachNewWindows(true),
+                                    PopupWatch, Config.CommandTimeoutMs))
+        .has_value();
 }
 
 void ChromiumSession::StopGuard() {
@@ -228,6 +244,31 @@ void ChromiumSession::StopGuard() {
         Connection->Post(QStringLiteral("Network.disable"), {}, session, false);
     }
     Connection->Post(QStringLiteral("Target.setAutoAttach"), AttachUnder(false), SessionId, false);
+    if (!PopupWatch.isEmpty()) {
+        // The popups stay open for the user, no longer driven.
+        Connection->Post(QStringLiteral("Target.setAutoAttach"), AttachNewWindows(false), PopupWatch, false);
+        Connection->Post(QStringLiteral("Target.detachFromTarget"),
+                         {{QStringLiteral("sessionId"), PopupWatch}}, QString(), false);
+        PopupWatch.clear();
+    }
+}
+
+void ChromiumSession::OnNewWindow(const QJsonObject& params) {
+    const QString child = Text(params, "sessionId");
+    const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
+    if (child.isEmpty())
+        return;
+    if (Guarding() && OwnTargets.contains(Text(info, "openerId"))) {
+        // Opened by the window, one of its frames or one of its popups: guarded like the window.
+        OwnTargets.insert(Text(info, "targetId"));
+        OnAttached(params);
+        return;
+    }
+    // Another window of the user's, or one that was open before: let go as it was.
+    if (params.value(QStringLiteral("waitingForDebugger")).toBool())
+        Connection->Post(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, child, false);
+    Connection->Post(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), child}},
+                     QString(), false);
 }
 
 void ChromiumSession::OnAttached(const QJsonObject& params) {
@@ -260,6 +301,13 @@ void ChromiumSession::OnRequestPaused(const QJsonObject& params, const QString& 
 }
 
 void ChromiumSession::OnEvent(const QString& method, const QJsonObject& params, const QString& sessionId) {
+    if (!PopupWatch.isEmpty() && sessionId == PopupWatch) {
+        if (method == QLatin1String("Target.attachedToTarget"))
+            OnNewWindow(params);
+        else if (method == QLatin1String("Target.detachedFromTarget"))
+            ChildSessions.remove(Text(params, "sessionId"));
+        return;
+    }
     if (!sessionId.isEmpty() && (sessionId == SessionId || ChildSessions.contains(sessionId))) {
         if (method == QLatin1String("Fetch.requestPaused")) {
             OnRequestPaused(params, sessionId);

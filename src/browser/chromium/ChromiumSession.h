@@ -66,6 +66,9 @@ private:
     void OnRequestPaused(const QJsonObject& params, const QString& sessionId);
     // A frame, worker or other target under the window: guarded before it may run.
     void OnAttached(const QJsonObject& params);
+    // A new top-level target of the browser while guarding: guarded before it may run when one of
+    // this window's (or of its popups') opened it, else let go untouched.
+    void OnNewWindow(const QJsonObject& params);
 
     std::unique_ptr<DevToolsConnection> Connection;
     Options Config;
@@ -74,6 +77,12 @@ private:
     QString MainFrameId;
     int NavigateCommand = 0;
     QString BlankPageCandidate;
-    // The sessions of the targets attached under the window's (frames in other processes, workers).
+    // The sessions of the targets attached under the window's (frames in other processes, workers)
+    // and of the windows it opened.
     QSet<QString> ChildSessions;
+    // While guarding: a session on the browser that attaches each new window as it starts, so
+    // that a popup of this window is guarded before its first request.
+    QString PopupWatch;
+    // The window and the popups it (or they) opened.
+    QSet<QString> OwnTargets;
 };

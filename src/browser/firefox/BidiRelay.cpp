@@ -45,8 +45,6 @@ const QSet<QString>& ContextCommands() {
     return commands;
 }
 
-using JsonMessage::Encode;
-
 QJsonObject ErrorReply(qint64 id, const QString& code, const QString& text) {
     return {{QStringLiteral("type"), QStringLiteral("error")},
             {QStringLiteral("id"), id},
@@ -55,6 +53,29 @@ QJsonObject ErrorReply(qint64 id, const QString& code, const QString& text) {
 }
 
 using JsonMessage::Text;
+
+QString CodeOf(BidiRelay::Refused refused) {
+    switch (refused) {
+    case BidiRelay::Refused::SessionNotCreated:
+        return QStringLiteral("session not created");
+    case BidiRelay::Refused::UnsupportedOperation:
+        return QStringLiteral("unsupported operation");
+    case BidiRelay::Refused::InvalidArgument:
+        return QStringLiteral("invalid argument");
+    case BidiRelay::Refused::NoSuchFrame:
+        return QStringLiteral("no such frame");
+    case BidiRelay::Refused::NoSuchIntercept:
+        return QStringLiteral("no such intercept");
+    case BidiRelay::Refused::NoSuchRequest:
+        return QStringLiteral("no such request");
+    }
+    return QStringLiteral("unknown error");
+}
+
+// A context, frame or realm that is not the client's: as if it did not exist.
+Failure<BidiRelay::Refused> NoSuchContext() {
+    return {BidiRelay::Refused::NoSuchFrame, QStringLiteral("no such context")};
+}
 
 // Removes the client's entries and gives their keys.
 QStringList TakeOwnedBy(QHash<QString, int>& owners, int client) {
@@ -76,193 +97,152 @@ bool IsDownloadEvent(const QString& method) {
 } // namespace
 
 BidiRelay::BidiRelay(MessageChannel& browser, QObject* parent)
-    : QObject(parent), Browser(browser),
-      Clients(
-          this, [this](int number, const QByteArray& message) { OnClientMessage(number, message); },
-          [this](int number) { RemoveClient(number); }) {
-    connect(&Browser, &MessageChannel::MessageReceived, this, &BidiRelay::OnBrowserMessage);
-    connect(&Browser, &MessageChannel::Closed, this, [this] {
-        // First, so that the holder stops offering the browser before a client hears of it.
-        emit BrowserGone();
-        const QHash<qint64, Pending> waiting = std::exchange(InFlight, {});
-        for (auto it = waiting.constBegin(); it != waiting.constEnd(); ++it) {
-            if (it->Client == 0 && it->OnReply)
-                it->OnReply(ErrorReply(it.key(), QStringLiteral("unknown error"),
-                                       QStringLiteral("the browser has ended")));
-        }
-        Clients.CloseAll(QStringLiteral("the browser has ended"));
-    });
-}
+    : QObject(parent),
+      Core(this, browser,
+           {QStringLiteral("not a WebDriver BiDi command"), QStringLiteral("the browser has ended"),
+            [](qint64 id) {
+                return ErrorReply(id, QStringLiteral("unknown error"),
+                                  QStringLiteral("the browser has ended"));
+            }},
+           {[this](Client& client, Incoming command) { OnClientCommand(client, std::move(command)); },
+            [this](int number) { RemoveClient(number); },
+            [this](const QByteArray& message) { OnBrowserMessage(message); },
+            [this] { emit BrowserGone(); }}) {}
 
-BidiRelay::~BidiRelay() {
-    Browser.disconnect(this);
-}
+BidiRelay::~BidiRelay() = default;
 
 QJsonArray BidiRelay::RelayedEvents() {
     return QJsonArray::fromStringList(RelayedModules() + QStringList{RequestEvent});
 }
 
 int BidiRelay::AddClient(std::unique_ptr<MessageChannel> channel) {
-    const int number = Clients.Add(std::move(channel));
+    const int number = Core.Clients().Add(std::move(channel));
     for (const QString& context : std::exchange(Unclaimed, {}))
         ContextOwners.insert(context, number);
     return number;
 }
 
 void BidiRelay::Command(const QString& method, const QJsonObject& params, ReplyHandler onReply) {
-    if (!Browser.IsOpen()) {
-        if (onReply)
-            onReply(ErrorReply(0, QStringLiteral("unknown error"), QStringLiteral("the browser has ended")));
-        return;
-    }
-    const qint64 id = NextId++;
-    InFlight.insert(id, {0, 0, method, false, std::move(onReply)});
-    Browser.Send(Encode({{QStringLiteral("id"), id},
-                         {QStringLiteral("method"), method},
-                         {QStringLiteral("params"), params}}));
+    Core.Send({{QStringLiteral("method"), method}, {QStringLiteral("params"), params}}, std::move(onReply));
 }
 
 bool BidiRelay::Owns(int client, const QJsonValue& context) const {
     return context.isString() && ContextOwners.value(context.toString()) == client;
 }
 
-void BidiRelay::OnClientMessage(int number, const QByteArray& bytes) {
-    Client* client = Clients.Find(number);
-    if (!client)
-        return;
-    QJsonObject message = QJsonDocument::fromJson(bytes).object();
-    const QJsonValue idValue = message.value(QStringLiteral("id"));
-    const QString method = message.value(QStringLiteral("method")).toString();
-    if (!idValue.isDouble() || idValue.toDouble() < 0 || method.isEmpty()) {
-        // Not a command: the client is not speaking the protocol.
-        client->Channel->Close(QStringLiteral("not a WebDriver BiDi command"));
-        return;
-    }
-    const qint64 id = idValue.toInteger();
-    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+void BidiRelay::OnClientCommand(Client& client, Incoming command) {
+    const int number = client.Number;
+    const qint64 id = command.Id;
+    const QString& method = command.Method;
+    const QJsonObject& params = command.Params;
 
     if (method == QLatin1String("session.subscribe")) {
         const QJsonArray events = params.value(QStringLiteral("events")).toArray();
         for (const QJsonValue& event : events) {
             if (!IsRelayed(event.toString()))
                 return Refuse(
-                    *client, id, QStringLiteral("invalid argument"),
-                    QStringLiteral("%1 is not relayed by the program's keeper").arg(event.toString()));
+                    client, id,
+                    {Refused::InvalidArgument,
+                     QStringLiteral("%1 is not relayed by the program's keeper").arg(event.toString())});
         }
         for (const QJsonValue& context : params.value(QStringLiteral("contexts")).toArray()) {
             if (!Owns(number, context))
-                return Refuse(*client, id, QStringLiteral("no such frame"),
-                              QStringLiteral("no such context"));
+                return Refuse(client, id, NoSuchContext());
         }
         for (const QJsonValue& event : events)
-            client->Kept.Subscribed.insert(event.toString());
-        return Answer(*client, id,
+            client.Kept.Subscribed.insert(event.toString());
+        return Answer(client, id,
                       {{QStringLiteral("subscription"),
-                        QStringLiteral("keeper-%1-%2").arg(number).arg(++client->Kept.Subscriptions)}});
+                        QStringLiteral("keeper-%1-%2").arg(number).arg(++client.Kept.Subscriptions)}});
     }
     if (method == QLatin1String("session.unsubscribe")) {
         if (params.contains(QStringLiteral("subscriptions")))
-            client->Kept.Subscribed.clear();
+            client.Kept.Subscribed.clear();
         for (const QJsonValue& event : params.value(QStringLiteral("events")).toArray())
-            client->Kept.Subscribed.remove(event.toString());
-        return Answer(*client, id, {});
+            client.Kept.Subscribed.remove(event.toString());
+        return Answer(client, id, {});
     }
-    QString why;
-    const QString refused = Refusal(*client, method, params, &why);
-    if (!refused.isEmpty())
-        return Refuse(*client, id, refused, why);
+    if (const std::optional<Failure<Refused>> refused = Refusal(client, method, params))
+        return Refuse(client, id, *refused);
 
     if (method == QLatin1String("network.continueRequest") || method == QLatin1String("network.failRequest"))
         HeldRequests.remove(Text(params, "request"));
     if (method == QLatin1String("network.removeIntercept"))
         InterceptOwners.remove(Text(params, "intercept"));
     if (method == QLatin1String("browser.setDownloadBehavior"))
-        client->Kept.HoldsDownloads = params.value(QStringLiteral("downloadBehavior")).isObject();
+        client.Kept.HoldsDownloads = params.value(QStringLiteral("downloadBehavior")).isObject();
     if (method == QLatin1String("browsingContext.create"))
         ++CreatesInFlight;
-    const bool filter =
+    const bool ownOnly =
         (method == QLatin1String("browsingContext.getTree") && !params.contains(QStringLiteral("root"))) ||
         (method == QLatin1String("script.getRealms") && !params.contains(QStringLiteral("context")));
-    const qint64 browserId = NextId++;
-    InFlight.insert(browserId, {number, id, method, filter, {}});
-    message.insert(QStringLiteral("id"), browserId);
-    Browser.Send(Encode(message));
+    Core.Forward(client, std::move(command), {ownOnly});
 }
 
-QString BidiRelay::Refusal(const Client& client, const QString& method, const QJsonObject& params,
-                           QString* why) const {
+std::optional<Failure<BidiRelay::Refused>> BidiRelay::Refusal(const Client& client, const QString& method,
+                                                              const QJsonObject& params) const {
     const int number = client.Number;
-    const QString unsupported = QStringLiteral("unsupported operation");
-    const QString noSuchFrame = QStringLiteral("no such frame");
-    if (method == QLatin1String("session.new")) {
-        *why = QStringLiteral("the program's keeper holds Firefox's one session");
-        return QStringLiteral("session not created");
-    }
-    if (method == QLatin1String("session.end") || method == QLatin1String("browser.close")) {
-        *why = QStringLiteral("Firefox and its session are the program's keeper's");
-        return unsupported;
-    }
+    // Nothing when the command may go; else the refusal, whose message says why.
+    const auto unless = [](bool allowed, Failure<Refused> refusal) {
+        return allowed ? std::nullopt : std::optional<Failure<Refused>>(std::move(refusal));
+    };
+    if (method == QLatin1String("session.new"))
+        return Failure<Refused>{Refused::SessionNotCreated,
+                                QStringLiteral("the program's keeper holds Firefox's one session")};
+    if (method == QLatin1String("session.end") || method == QLatin1String("browser.close"))
+        return Failure<Refused>{Refused::UnsupportedOperation,
+                                QStringLiteral("Firefox and its session are the program's keeper's")};
     if (method == QLatin1String("session.status") || method == QLatin1String("browser.setDownloadBehavior"))
-        return {};
-    *why = QStringLiteral("no such context");
+        return std::nullopt;
     if (ContextCommands().contains(method))
-        return Owns(number, params.value(QStringLiteral("context"))) ? QString() : noSuchFrame;
+        return unless(Owns(number, params.value(QStringLiteral("context"))), NoSuchContext());
     if (method == QLatin1String("browsingContext.create"))
-        return !params.contains(QStringLiteral("referenceContext")) ||
-                       Owns(number, params.value(QStringLiteral("referenceContext")))
-                   ? QString()
-                   : noSuchFrame;
+        return unless(!params.contains(QStringLiteral("referenceContext")) ||
+                          Owns(number, params.value(QStringLiteral("referenceContext"))),
+                      NoSuchContext());
     if (method == QLatin1String("browsingContext.getTree"))
-        return !params.contains(QStringLiteral("root")) || Owns(number, params.value(QStringLiteral("root")))
-                   ? QString()
-                   : noSuchFrame;
+        return unless(!params.contains(QStringLiteral("root")) ||
+                          Owns(number, params.value(QStringLiteral("root"))),
+                      NoSuchContext());
     if (method == QLatin1String("script.getRealms"))
-        return !params.contains(QStringLiteral("context")) ||
-                       Owns(number, params.value(QStringLiteral("context")))
-                   ? QString()
-                   : noSuchFrame;
-    // A client's intercept holds requests of its own windows only, never the user's others.
+        return unless(!params.contains(QStringLiteral("context")) ||
+                          Owns(number, params.value(QStringLiteral("context"))),
+                      NoSuchContext());
+    // A client's intercept answers for its own windows only: one without contexts holds every
+    // window's requests, and the relay lets those of the user's other windows go at once.
     if (method == QLatin1String("network.addIntercept")) {
         const QJsonArray contexts = params.value(QStringLiteral("contexts")).toArray();
-        const bool own =
-            !contexts.isEmpty() && std::all_of(contexts.begin(), contexts.end(),
-                                               [&](const QJsonValue& c) { return Owns(number, c); });
-        return own && !params.contains(QStringLiteral("urlPatterns")) ? QString() : noSuchFrame;
+        const bool own = std::all_of(contexts.begin(), contexts.end(),
+                                     [&](const QJsonValue& c) { return Owns(number, c); });
+        return unless(own && !params.contains(QStringLiteral("urlPatterns")), NoSuchContext());
     }
-    if (method == QLatin1String("network.removeIntercept")) {
-        *why = QStringLiteral("no such intercept");
-        return InterceptOwners.value(Text(params, "intercept")) == number
-                   ? QString()
-                   : QStringLiteral("no such intercept");
-    }
-    if (method == QLatin1String("network.continueRequest") ||
-        method == QLatin1String("network.failRequest")) {
-        *why = QStringLiteral("no such request");
-        // Only the request as it is: an address, a method or a body of the client's choosing is not relayed.
-        return HeldRequests.value(Text(params, "request")) == number && params.size() == 1
-                   ? QString()
-                   : QStringLiteral("no such request");
-    }
+    if (method == QLatin1String("network.removeIntercept"))
+        return unless(InterceptOwners.value(Text(params, "intercept")) == number,
+                      {Refused::NoSuchIntercept, QStringLiteral("no such intercept")});
+    // Only the request as it is: an address, a method or a body of the client's choosing is not relayed.
+    if (method == QLatin1String("network.continueRequest") || method == QLatin1String("network.failRequest"))
+        return unless(HeldRequests.value(Text(params, "request")) == number && params.size() == 1,
+                      {Refused::NoSuchRequest, QStringLiteral("no such request")});
     if (method == QLatin1String("script.callFunction") || method == QLatin1String("script.evaluate") ||
         method == QLatin1String("script.disown")) {
         const QJsonObject target = params.value(QStringLiteral("target")).toObject();
         if (target.contains(QStringLiteral("context")))
-            return Owns(number, target.value(QStringLiteral("context"))) ? QString() : noSuchFrame;
+            return unless(Owns(number, target.value(QStringLiteral("context"))), NoSuchContext());
         const QJsonValue realm = target.value(QStringLiteral("realm"));
-        return realm.isString() && RealmOwners.value(realm.toString()) == number ? QString() : noSuchFrame;
+        return unless(realm.isString() && RealmOwners.value(realm.toString()) == number, NoSuchContext());
     }
-    *why = QStringLiteral("%1 is not relayed by the program's keeper").arg(method);
-    return unsupported;
+    return Failure<Refused>{Refused::UnsupportedOperation,
+                            QStringLiteral("%1 is not relayed by the program's keeper").arg(method)};
 }
 
 void BidiRelay::Answer(Client& client, qint64 id, const QJsonObject& result) {
-    client.Channel->Send(Encode({{QStringLiteral("type"), QStringLiteral("success")},
-                                 {QStringLiteral("id"), id},
-                                 {QStringLiteral("result"), result}}));
+    RelayCore<ClientState, Answering>::SendTo(client, {{QStringLiteral("type"), QStringLiteral("success")},
+                                                       {QStringLiteral("id"), id},
+                                                       {QStringLiteral("result"), result}});
 }
 
-void BidiRelay::Refuse(Client& client, qint64 id, const QString& code, const QString& why) {
-    client.Channel->Send(Encode(ErrorReply(id, code, why)));
+void BidiRelay::Refuse(Client& client, qint64 id, const Failure<Refused>& refusal) {
+    RelayCore<ClientState, Answering>::SendTo(client, ErrorReply(id, CodeOf(refusal.Why), refusal.Message));
 }
 
 void BidiRelay::OnBrowserMessage(const QByteArray& bytes) {
@@ -273,22 +253,16 @@ void BidiRelay::OnBrowserMessage(const QByteArray& bytes) {
         OnReply(message);
 }
 
-void BidiRelay::OnReply(QJsonObject message) {
-    const auto found = InFlight.find(message.value(QStringLiteral("id")).toInteger());
-    if (found == InFlight.end())
+void BidiRelay::OnReply(const QJsonObject& message) {
+    const auto answered = Core.TakeAnswered(message);
+    if (!answered)
         return;
-    const Pending pending = found.value();
-    InFlight.erase(found);
-    if (pending.Client == 0) {
-        if (pending.OnReply)
-            pending.OnReply(message);
-        return;
-    }
+    const auto& pending = *answered;
     const bool success = Text(message, "type") == u"success";
     if (pending.Method == QLatin1String("network.addIntercept") && success) {
         const QString intercept = Text(message.value(QStringLiteral("result")).toObject(), "intercept");
         // One whose client left before its answer came is removed at once.
-        if (!Clients.Find(pending.Client))
+        if (!Core.Clients().Find(pending.Client))
             Command(QStringLiteral("network.removeIntercept"), {{QStringLiteral("intercept"), intercept}});
         else
             InterceptOwners.insert(intercept, pending.Client);
@@ -297,7 +271,7 @@ void BidiRelay::OnReply(QJsonObject message) {
         --CreatesInFlight;
         // A client that left before its answer came leaves the window to the user.
         const QString context = Text(message.value(QStringLiteral("result")).toObject(), "context");
-        if (success && !context.isEmpty() && Clients.Find(pending.Client))
+        if (success && !context.isEmpty() && Core.Clients().Find(pending.Client))
             Claim(pending.Client, context);
         if (CreatesInFlight == 0) {
             // What is still waiting belongs to windows no client made (the user's, or a page's).
@@ -305,17 +279,17 @@ void BidiRelay::OnReply(QJsonObject message) {
             WaitingRoot.clear();
         }
     }
-    Client* client = Clients.Find(pending.Client);
+    Client* client = Core.Clients().Find(pending.Client);
     if (!client)
         return;
-    if (success && pending.FilterAnswer) {
+    QJsonObject reply = message;
+    if (success && pending.Kept.OwnOnly) {
         const QJsonObject result = message.value(QStringLiteral("result")).toObject();
-        message.insert(QStringLiteral("result"), pending.Method == QLatin1String("browsingContext.getTree")
-                                                     ? OwnTree(client->Number, result)
-                                                     : OwnRealms(client->Number, result));
+        reply.insert(QStringLiteral("result"), pending.Method == QLatin1String("browsingContext.getTree")
+                                                   ? OwnTree(client->Number, result)
+                                                   : OwnRealms(client->Number, result));
     }
-    message.insert(QStringLiteral("id"), pending.ClientId);
-    client->Channel->Send(Encode(message));
+    Core.Return(*client, pending, reply);
 }
 
 void BidiRelay::Claim(int client, const QString& context) {
@@ -339,9 +313,15 @@ void BidiRelay::OnEvent(const QByteArray& bytes, const QJsonObject& message) {
 
     if (method == QLatin1String("browsingContext.contextCreated")) {
         const QString parent = Text(params, "parent");
+        const QString opener = Text(params, "originalOpener");
         int owner = ContextOwners.value(context);
-        // A frame belongs to whoever owns the page it is in.
-        if (owner == 0 && !parent.isEmpty() && (owner = ContextOwners.value(parent)) != 0)
+        // A frame belongs to whoever owns the page it is in, a window to whoever owns the one that
+        // opened it (so a login's guard holds its popups too).
+        if (owner == 0 && !parent.isEmpty())
+            owner = ContextOwners.value(parent);
+        else if (owner == 0 && !opener.isEmpty())
+            owner = ContextOwners.value(opener);
+        if (owner != 0)
             ContextOwners.insert(context, owner);
         if (owner != 0)
             Deliver({owner}, method, bytes);
@@ -376,7 +356,7 @@ void BidiRelay::OnEvent(const QByteArray& bytes, const QJsonObject& message) {
         QList<int> receivers;
         if (owner != 0)
             receivers << owner;
-        for (const Client& client : Clients.All()) {
+        for (const Client& client : Core.Clients().All()) {
             if (client.Kept.HoldsDownloads && client.Number != owner)
                 receivers << client.Number;
         }
@@ -401,20 +381,29 @@ void BidiRelay::OnRequestEvent(const QByteArray& bytes, const QJsonObject& param
         Deliver({ContextOwners.value(Text(params, "context"))}, RequestEvent, bytes);
         return;
     }
-    // Held by an intercept: its client answers it. One held for nobody (its client went) fails, so
-    // that no request of the user's waits for ever and none goes where a guard would have stopped it.
-    int holder = 0;
+    // Held by an intercept: the client whose window it is answers it when one of its intercepts holds
+    // it. One of a window whose client went while guarding it fails, so that none goes where the
+    // guard would have stopped it; any other (the user's other windows, held only by an intercept
+    // that reaches every window) goes on at once, never waiting for a client.
+    const QString context = Text(params, "context");
+    const int owner = ContextOwners.value(context);
+    Client* client = Core.Clients().Find(owner);
+    bool ownerHolds = false;
+    bool goneClientsOwn = false;
     for (const QJsonValue& intercept : params.value(QStringLiteral("intercepts")).toArray()) {
-        if ((holder = InterceptOwners.value(intercept.toString())) != 0)
-            break;
+        ownerHolds = ownerHolds || (client && InterceptOwners.value(intercept.toString()) == owner);
+        const auto retired = RetiredIntercepts.constFind(intercept.toString());
+        goneClientsOwn =
+            goneClientsOwn || (retired != RetiredIntercepts.constEnd() && retired->contains(context));
     }
     const QString request = Text(params.value(QStringLiteral("request")).toObject(), "request");
-    if (holder == 0 || !Clients.Find(holder)) {
-        Command(QStringLiteral("network.failRequest"), {{QStringLiteral("request"), request}});
+    if (!ownerHolds) {
+        Command(goneClientsOwn ? QStringLiteral("network.failRequest")
+                               : QStringLiteral("network.continueRequest"),
+                {{QStringLiteral("request"), request}});
         return;
     }
-    HeldRequests.insert(request, holder);
-    Client* client = Clients.Find(holder);
+    HeldRequests.insert(request, owner);
     // Told even when not subscribed: the request waits for its answer.
     client->Channel->Send(bytes);
 }
@@ -455,7 +444,7 @@ void BidiRelay::Forget(const QJsonObject& contextInfo) {
 
 void BidiRelay::Deliver(const QList<int>& clients, const QString& method, const QByteArray& bytes) {
     for (int number : clients) {
-        Client* client = Clients.Find(number);
+        Client* client = Core.Clients().Find(number);
         if (client &&
             (client->Kept.Subscribed.contains(method) || client->Kept.Subscribed.contains(ModuleOf(method))))
             client->Channel->Send(bytes);
@@ -485,21 +474,26 @@ QJsonObject BidiRelay::OwnRealms(int client, QJsonObject result) const {
 }
 
 void BidiRelay::RemoveClient(int number) {
-    const std::optional<ClientState> kept = Clients.Remove(number);
+    const std::optional<ClientState> kept = Core.Clients().Remove(number);
     if (!kept)
         return;
     const bool heldDownloads = kept->HoldsDownloads;
-    // Its guards end with it: the intercepts are removed and what they hold fails, never goes on.
-    for (const QString& intercept : TakeOwnedBy(InterceptOwners, number))
-        Command(QStringLiteral("network.removeIntercept"), {{QStringLiteral("intercept"), intercept}});
+    // Its guards end with it: the intercepts are removed and what they hold of its windows fails,
+    // never goes on, also what Firefox held with them before it heard of the removal.
+    const QStringList ownContexts = TakeOwnedBy(ContextOwners, number);
+    const QSet<QString> contexts(ownContexts.begin(), ownContexts.end());
+    for (const QString& intercept : TakeOwnedBy(InterceptOwners, number)) {
+        RetiredIntercepts.insert(intercept, contexts);
+        Command(QStringLiteral("network.removeIntercept"), {{QStringLiteral("intercept"), intercept}},
+                [this, intercept](const QJsonObject&) { RetiredIntercepts.remove(intercept); });
+    }
     for (const QString& request : TakeOwnedBy(HeldRequests, number))
         Command(QStringLiteral("network.failRequest"), {{QStringLiteral("request"), request}});
     // Its windows stay open for the user; only the driving of them ends.
-    for (QHash<QString, int>* owners : {&ContextOwners, &RealmOwners})
-        owners->removeIf([number](const QHash<QString, int>::iterator it) { return it.value() == number; });
+    RealmOwners.removeIf([number](const QHash<QString, int>::iterator it) { return it.value() == number; });
     // A program that sent the downloads to a folder of its own and went without undoing it
     // (killed, or its import window closed hard) must not leave the user's downloads there.
-    const bool othersHold = std::any_of(Clients.All().begin(), Clients.All().end(),
+    const bool othersHold = std::any_of(Core.Clients().All().begin(), Core.Clients().All().end(),
                                         [](const Client& c) { return c.Kept.HoldsDownloads; });
     if (heldDownloads && !othersHold)
         Command(QStringLiteral("browser.setDownloadBehavior"),

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "browser/channel/MessageChannel.h"
-#include "browser/keeper/RelayClients.h"
+#include "browser/keeper/RelayCore.h"
+#include "platform/Failure.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Shares Firefox's one WebDriver BiDi session among several clients of the keeper, each of which
@@ -25,13 +27,24 @@
 // and commands the relay does not know how to confine to the client's own contexts. A client that
 // sent the downloads to a folder of its own has Firefox's own way of downloading given back when
 // it leaves; until then it gets every download's events. A client's network intercepts (its login
-// guard) may hold only its own windows' requests; when it leaves they are removed and every
-// request they still hold fails, so that nothing waits for a gone client and nothing it would have
-// stopped goes out.
+// guard) answer only for its own windows' requests; when it leaves they are removed and every
+// request of its windows they still hold fails, so that nothing waits for a gone client and nothing
+// it would have stopped goes out. An intercept without contexts holds every window's requests; the
+// relay gives a client those of its own windows (and of the windows they opened, which become the
+// client's) and lets every other window's go on at once.
 class BidiRelay : public QObject {
     Q_OBJECT
 public:
     using ReplyHandler = std::function<void(const QJsonObject& message)>;
+    // Why the relay answers a client's command itself with an error (WebDriver BiDi's codes).
+    enum class Refused {
+        SessionNotCreated,
+        UnsupportedOperation,
+        InvalidArgument,
+        NoSuchFrame,
+        NoSuchIntercept,
+        NoSuchRequest
+    };
 
     // The browser's channel stays owned by the caller and must outlive the relay.
     explicit BidiRelay(MessageChannel& browser, QObject* parent = nullptr);
@@ -42,7 +55,7 @@ public:
 
     // Returns the client's number, unique for the relay's life.
     int AddClient(std::unique_ptr<MessageChannel> client);
-    int ClientCount() const { return Clients.Count(); }
+    int ClientCount() const { return Core.Clients().Count(); }
     // Contexts open before any client came (the first window of a fresh Firefox): the next
     // client to come owns them.
     void GiveToNextClient(const QStringList& contexts) { Unclaimed = contexts; }
@@ -61,25 +74,22 @@ private:
         bool HoldsDownloads = false;
         int Subscriptions = 0;
     };
-    using Client = RelayClients<ClientState>::Client;
-    struct Pending {
-        int Client = 0; // 0: the relay's own command
-        qint64 ClientId = 0;
-        QString Method;
+    struct Answering {
         // getTree and getRealms without a root answer only with the client's own.
-        bool FilterAnswer = false;
-        ReplyHandler OnReply;
+        bool OwnOnly = false;
     };
+    using Client = RelayCore<ClientState, Answering>::Client;
+    using Incoming = RelayCore<ClientState, Answering>::Incoming;
 
-    void OnClientMessage(int number, const QByteArray& message);
-    // Empty when the command may go to Firefox; else the error code, with its text in why.
-    QString Refusal(const Client& client, const QString& method, const QJsonObject& params,
-                    QString* why) const;
+    void OnClientCommand(Client& client, Incoming command);
+    // Nothing when the command may go to Firefox.
+    std::optional<Failure<Refused>> Refusal(const Client& client, const QString& method,
+                                            const QJsonObject& params) const;
     bool Owns(int client, const QJsonValue& context) const;
     void Answer(Client& client, qint64 id, const QJsonObject& result);
-    void Refuse(Client& client, qint64 id, const QString& code, const QString& why);
+    void Refuse(Client& client, qint64 id, const Failure<Refused>& refusal);
     void OnBrowserMessage(const QByteArray& message);
-    void OnReply(QJsonObject message);
+    void OnReply(const QJsonObject& message);
     void OnEvent(const QByteArray& bytes, const QJsonObject& message);
     // A request: to the client of the intercept that holds it, or failed when that client is gone.
     void OnRequestEvent(const QByteArray& bytes, const QJsonObject& params);
@@ -92,10 +102,7 @@ private:
     QJsonObject OwnRealms(int client, QJsonObject result) const;
     void RemoveClient(int number);
 
-    MessageChannel& Browser;
-    RelayClients<ClientState> Clients;
-    qint64 NextId = 1;
-    QHash<qint64, Pending> InFlight;
+    RelayCore<ClientState, Answering> Core;
     // Browsing context (top-level or frame) -> the client that created it.
     QHash<QString, int> ContextOwners;
     // Script realm -> the client whose context it belongs to.
@@ -104,6 +111,9 @@ private:
     // Network intercept -> the client that added it; held request -> the client that must answer.
     QHash<QString, int> InterceptOwners;
     QHash<QString, int> HeldRequests;
+    // Intercepts of clients that left, until Firefox has removed them: the contexts that were the
+    // client's, whose requests they still hold fail.
+    QHash<QString, QSet<QString>> RetiredIntercepts;
     // While a client's browsingContext.create is answered, the events of contexts that no one
     // owns yet wait here, by the top-level context they belong to.
     int CreatesInFlight = 0;

@@ -63,6 +63,7 @@ bool FirefoxSession::CreateWindow() {
         context = Text(created->Result, "context");
     }
     WindowContext = context;
+    OwnContexts.insert(context);
     // A window of a later launch would stay behind the program's own window.
     Connection->Post(QStringLiteral("browsingContext.activate"), {{QStringLiteral("context"), WindowContext}},
                      false);
@@ -179,11 +180,10 @@ std::optional<QJsonValue> FirefoxSession::Result(const BidiReply& reply) {
 }
 
 bool FirefoxSession::StartGuard() {
-    // Firefox holds each request of the window and of its frames at this intercept until it is
+    // Firefox holds each request at this intercept until it is
     // told to go on or fail, redirects included, whatever the page does.
     const auto added = Command(QStringLiteral("network.addIntercept"),
-                               {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}},
-                                {QStringLiteral("contexts"), QJsonArray{WindowContext}}});
+                               {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}}});
     if (!added)
         return false;
     Intercept = Text(added->Result, "intercept");
@@ -204,7 +204,9 @@ void FirefoxSession::OnRequestHeld(const QJsonObject& params) {
     const QJsonObject request = params.value(QStringLiteral("request")).toObject();
     const QString id = Text(request, "request");
     const QString url = Text(request, "url");
-    if (Allows(url)) {
+    // Another window's (the keeper's relay shows a client none of those) goes on at once; so does
+    // one of no window at all (a service worker's), which no window's guard held before.
+    if (Allows(url) || !OwnContexts.contains(Text(params, "context"))) {
         Connection->Post(QStringLiteral("network.continueRequest"), {{QStringLiteral("request"), id}}, false);
         return;
     }
@@ -212,9 +214,20 @@ void FirefoxSession::OnRequestHeld(const QJsonObject& params) {
     NoteBlocked(url);
 }
 
+void FirefoxSession::OnContextCreated(const QJsonObject& params) {
+    const QString parent = Text(params, "parent");
+    const QString opener = Text(params, "originalOpener");
+    if (OwnContexts.contains(parent) || (parent.isEmpty() && OwnContexts.contains(opener)))
+        OwnContexts.insert(Text(params, "context"));
+}
+
 void FirefoxSession::OnEvent(const QString& method, const QJsonObject& params) {
     if (WindowContext.isEmpty())
         return;
+    if (method == QLatin1String("browsingContext.contextCreated")) {
+        OnContextCreated(params);
+        return;
+    }
     if (method == QLatin1String("network.beforeRequestSent")) {
         OnRequestHeld(params);
         return;

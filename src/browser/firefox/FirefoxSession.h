@@ -5,6 +5,7 @@
 
 #include <QJsonValue>
 #include <QList>
+#include <QSet>
 #include <memory>
 
 // One Firefox window driven over WebDriver BiDi, made by FirefoxFactory. The connection holds
@@ -51,8 +52,11 @@ private:
     std::optional<QJsonValue> Result(const BidiReply& reply);
     void OnEvent(const QString& method, const QJsonObject& params);
     void OnActivity();
-    // A request of the window or one of its frames, held by the guard's intercept.
+    // A request held by the guard's intercept: judged when it is the window's, a frame's or a
+    // popup's of it, let go when it is another window's.
     void OnRequestHeld(const QJsonObject& params);
+    // A frame of the window or a window it opened (or one of those did) joins the window's own.
+    void OnContextCreated(const QJsonObject& params);
 
     std::shared_ptr<BidiConnection> Connection;
     Options Config;
@@ -61,7 +65,11 @@ private:
     // The id of the window's latest navigation, as far as the events have told.
     QString LatestNavigation;
     bool NavigationCommitted = false;
-    // The guard's network intercept, empty while there is none.
+    // The guard's network intercept, empty while there is none. It holds the requests of every
+    // window: one intercept per window could not hold a popup's first request, since the popup is
+    // told only once it exists.
     QString Intercept;
+    // The window's browsing contexts: its own, its frames', the windows it opened and theirs.
+    QSet<QString> OwnContexts;
     QList<QMetaObject::Connection> Links;
 };

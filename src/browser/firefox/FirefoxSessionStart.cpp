@@ -11,7 +11,8 @@
 namespace FirefoxSessionStart {
 
 QJsonArray FollowedEvents() {
-    return {QStringLiteral("browsingContext.contextDestroyed"),
+    return {QStringLiteral("browsingContext.contextCreated"),
+            QStringLiteral("browsingContext.contextDestroyed"),
             QStringLiteral("browsingContext.domContentLoaded"),
             QStringLiteral("browsingContext.navigationStarted"),
             QStringLiteral("browsingContext.navigationFailed"),
