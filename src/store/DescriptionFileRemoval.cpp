@@ -99,7 +99,12 @@ QStringList Run(const QString& programFolder, const QList<std::pair<QString, QSt
     const QDir top(programFolder);
     const QString data = top.filePath(QStringLiteral("data"));
     QByteArray made = QFile::encodeName(top.filePath(MovingPrefix + QStringLiteral("XXXXXX")));
-    if (programs.isEmpty() || !Exists(data) || !::mkdtemp(made.data())) {
+    if (programs.isEmpty() || !Exists(data)) {
+        FolderRemoval::InBackground(removable);
+        return errors;
+    }
+    // Without a folder to move them to, the files are removed here and now.
+    if (!::mkdtemp(made.data())) {
         for (const auto& [adId, proId] : programs) {
             const auto path = DescriptionFiles::FilePath(programFolder, adId, proId);
             if (path && ::unlink(QFile::encodeName(*path).constData()) != 0 && errno != ENOENT)
