@@ -192,7 +192,7 @@ int RunImportOtherCommand(const CliContext& context, const QStringList& argument
                     "このファイルは %1 に読み込み済みです。もう一度読み込むには --force を付けて下さい。")
                     .arg(when->toString(QStringLiteral("yyyy/MM/dd hh:mm"))));
         const ServiceImportOutcome outcome =
-            RecordedServiceImport::Run(*store, arguments.at(0), file, *mapping, context.Now(),
+            RecordedServiceImport::Run(*store, arguments.at(0), file, *mapping, context.Now,
                                        ImportLog::ImportCommandOrigin(), context.AppSettings.KeptUndoImports);
         if (outcome.Message)
             return Refuse(context, *outcome.Message);

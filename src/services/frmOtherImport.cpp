@@ -238,7 +238,7 @@ void frmOtherImport::cmdImport_Click() {
                 return;
         }
         Dialogs.SetWaitCursor(true);
-        const ServiceImportOutcome outcome = Session.Import(afid, ChosenMapping(), Now());
+        const ServiceImportOutcome outcome = Session.Import(afid, ChosenMapping(), Now);
         Dialogs.SetWaitCursor(false);
         if (outcome.Message) {
             Dialogs.ShowMessage(*outcome.Message, OtherImportTitle, UserDialogs::Icon::Error);

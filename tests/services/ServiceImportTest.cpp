@@ -201,7 +201,8 @@ TEST(ServiceImport, ABadRecordOrAnOverlongCellRefusesTheWholeFileAndWritesNothin
             Lines({QStringLiteral("日付,広告名,報酬,状態"), QStringLiteral("2024/1/3,A,1000,確定"), c.badLine,
                    QStringLiteral("2024/1/5,C,10,確定")});
         const ServiceImportOutcome outcome = RecordedServiceImport::Run(
-            *store, QStringLiteral("janet"), file, Cp932Mapping(), Now, ImportLog::WindowOrigin(), 31);
+            *store, QStringLiteral("janet"), file, Cp932Mapping(), [] { return Now; },
+            ImportLog::WindowOrigin(), 31);
         ASSERT_TRUE(outcome.Message);
         EXPECT_TRUE(outcome.Message->contains(c.said)) << outcome.Message->toStdString();
         EXPECT_TRUE(outcome.Message->contains(QStringLiteral("データは何も変更していません")))
@@ -230,8 +231,9 @@ TEST(ServiceImport, EachImportIsLoggedAndUndoneNewestFirst) {
     TempProgramFolder home;
     auto store = home.OpenStore();
     const ServiceReportFile first = Fixture("utf8_bom_yen.csv");
-    ASSERT_FALSE(RecordedServiceImport::Run(*store, QStringLiteral("valuecom"), first, Utf8Mapping(), Now,
-                                            ImportLog::WindowOrigin(), 31)
+    ASSERT_FALSE(RecordedServiceImport::Run(
+                     *store, QStringLiteral("valuecom"), first, Utf8Mapping(), [] { return Now; },
+                     ImportLog::WindowOrigin(), 31)
                      .Message);
     const QString afterFirst = Rows(*store, QStringLiteral("valuecom"));
     const auto sums = [&store] {
@@ -250,9 +252,9 @@ TEST(ServiceImport, EachImportIsLoggedAndUndoneNewestFirst) {
     bytes += QStringLiteral("R-1005,2024/02/20 09:30:00,電子書籍,\"¥2,000\",¥200,承認").toUtf8() + ending;
     const ServiceReportFile second = ServiceReportFile::FromBytes(bytes, QStringLiteral("second.csv"));
     ASSERT_FALSE(second.Message);
-    const ServiceImportOutcome again =
-        RecordedServiceImport::Run(*store, QStringLiteral("valuecom"), second, Utf8Mapping(), Now.addDays(1),
-                                   ImportLog::ImportCommandOrigin(), 31);
+    const ServiceImportOutcome again = RecordedServiceImport::Run(
+        *store, QStringLiteral("valuecom"), second, Utf8Mapping(), [] { return Now.addDays(1); },
+        ImportLog::ImportCommandOrigin(), 31);
     ASSERT_FALSE(again.Message);
     ASSERT_EQ(again.Added, 1);
     ASSERT_EQ(again.Updated, 1);
@@ -260,6 +262,9 @@ TEST(ServiceImport, EachImportIsLoggedAndUndoneNewestFirst) {
     const QList<ImportLog::Entry> log = ImportLog(*store).All();
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].Service, QStringLiteral("valuecom"));
+    // Both times of the row come from the clock the import was given.
+    EXPECT_EQ(log[0].StartedAt, QStringLiteral("2024/03/02 09:30:00"));
+    EXPECT_EQ(log[0].EndedAt, QStringLiteral("2024/03/02 09:30:00"));
     EXPECT_EQ(log[0].Origin, ImportLog::ImportCommandOrigin());
     EXPECT_EQ(log[0].FileName, QStringLiteral("second.csv"));
     EXPECT_EQ(log[0].ActionsAdded, again.Added);
