@@ -40,7 +40,7 @@ std::optional<QString> ReadServiceFile(const QString& afid, const QString& path,
     if (!IsOtherService(afid))
         return QStringLiteral("サービスは %1 のどれかで指定して下さい: %2").arg(ServiceKeys(), afid);
     file = ServiceReportFile::Read(path);
-    return file.Error;
+    return file.Message;
 }
 
 QString Words(const QStringList& words) {
@@ -192,10 +192,10 @@ int RunImportOtherCommand(const CliContext& context, const QStringList& argument
                     "このファイルは %1 に読み込み済みです。もう一度読み込むには --force を付けて下さい。")
                     .arg(when->toString(QStringLiteral("yyyy/MM/dd hh:mm"))));
         const ServiceImportOutcome outcome =
-            RecordedServiceImport::Run(*store, arguments.at(0), file, *mapping, context.Now(),
+            RecordedServiceImport::Run(*store, arguments.at(0), file, *mapping, context.Now,
                                        ImportLog::ImportCommandOrigin(), context.AppSettings.KeptUndoImports);
-        if (outcome.Error)
-            return Refuse(context, *outcome.Error);
+        if (outcome.Message)
+            return Refuse(context, *outcome.Message);
         context.Out << QStringLiteral("読込みが完了しました: 追加 %1 件、更新 %2 件、変更なし %3 件\n")
                            .arg(outcome.Added)
                            .arg(outcome.Updated)

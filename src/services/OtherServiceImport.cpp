@@ -6,8 +6,8 @@
 
 std::optional<QString> OtherServiceImport::Load(const QString& path) {
     ServiceReportFile file = ServiceReportFile::Read(path);
-    if (file.Error)
-        return file.Error;
+    if (file.Message)
+        return file.Message;
     Current = std::move(file);
     Loaded = true;
     return std::nullopt;
@@ -26,13 +26,13 @@ std::optional<QDateTime> OtherServiceImport::ImportedBefore(const QString& afid)
 }
 
 ServiceImportOutcome OtherServiceImport::Import(const QString& afid, const ServiceMapping& mapping,
-                                                const QDateTime& now) {
+                                                const Clock& clock) {
     if (auto problem = mapping.CheckAgainst(Current)) {
         ServiceImportOutcome refused;
-        refused.Error = *problem;
+        refused.Message = *problem;
         return refused;
     }
-    ServiceMappingStore::Save(Store, afid, Current.HeaderLine, mapping, now);
-    return RecordedServiceImport::Run(Store, afid, Current, mapping, now, ImportLog::WindowOrigin(),
+    ServiceMappingStore::Save(Store, afid, Current.HeaderLine, mapping, clock());
+    return RecordedServiceImport::Run(Store, afid, Current, mapping, clock, ImportLog::WindowOrigin(),
                                       KeptUndoData);
 }

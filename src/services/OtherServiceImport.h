@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program/Clock.h"
 #include "program/Settings.h"
 #include "services/ServiceMapping.h"
 #include "services/ServiceReportFile.h"
@@ -29,7 +30,7 @@ public:
     std::optional<QDateTime> ImportedBefore(const QString& afid) const;
     // Saves the mapping for the file's header and imports, into the import log as the window's; a
     // mapping that cannot read the file is refused before anything is written. Throws StoreError.
-    ServiceImportOutcome Import(const QString& afid, const ServiceMapping& mapping, const QDateTime& now);
+    ServiceImportOutcome Import(const QString& afid, const ServiceMapping& mapping, const Clock& clock);
 
 private:
     StoreDb& Store;

@@ -9,9 +9,10 @@
 namespace RecordedServiceImport {
 
 ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceReportFile& file,
-                         const ServiceMapping& mapping, const QDateTime& now, const QString& origin,
+                         const ServiceMapping& mapping, const Clock& clock, const QString& origin,
                          int keptUndoData) {
     ChangeRecorder recorder(store, ServiceImportUndo::RecordedTables());
+    const QDateTime now = clock();
     return ServiceResultImport::Run(
         store, afid, file, mapping, now, [&](const ServiceImportOutcome& outcome) {
             ImportLog::Entry entry;
@@ -22,7 +23,7 @@ ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceRepor
             entry.ActionsAdded = outcome.Added;
             entry.RewardsWritten = outcome.Updated;
             entry.StartedAt = now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-            entry.EndedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+            entry.EndedAt = clock().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
             entry.Origin = origin;
             entry.Service = afid;
             ImportLog(store).Add(entry, Changeset::Invert(recorder.Changeset()), keptUndoData);

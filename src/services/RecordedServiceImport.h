@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program/Clock.h"
 #include "services/ServiceResultImport.h"
 
 #include <QDateTime>
@@ -14,9 +15,10 @@ struct ServiceReportFile;
 // transaction, so that the same undo takes it back, newest first among imports of every kind.
 namespace RecordedServiceImport {
 
-// origin: ImportLog's WindowOrigin or ImportCommandOrigin. Throws StoreError.
+// The clock gives the times of the log row. origin: ImportLog's WindowOrigin or ImportCommandOrigin. Throws
+// StoreError.
 ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceReportFile& file,
-                         const ServiceMapping& mapping, const QDateTime& now, const QString& origin,
+                         const ServiceMapping& mapping, const Clock& clock, const QString& origin,
                          int keptUndoData);
 
 } // namespace RecordedServiceImport

@@ -238,10 +238,10 @@ void frmOtherImport::cmdImport_Click() {
                 return;
         }
         Dialogs.SetWaitCursor(true);
-        const ServiceImportOutcome outcome = Session.Import(afid, ChosenMapping(), Now());
+        const ServiceImportOutcome outcome = Session.Import(afid, ChosenMapping(), Now);
         Dialogs.SetWaitCursor(false);
-        if (outcome.Error) {
-            Dialogs.ShowMessage(*outcome.Error, OtherImportTitle, UserDialogs::Icon::Error);
+        if (outcome.Message) {
+            Dialogs.ShowMessage(*outcome.Message, OtherImportTitle, UserDialogs::Icon::Error);
             return;
         }
         lblState->setText(QStringLiteral("読込みが完了しました。追加 %1 件、更新 %2 件、変更なし %3 件。")

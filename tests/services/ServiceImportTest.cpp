@@ -132,7 +132,7 @@ TEST(ServiceImport, EachLayoutImportsByItsMapping) {
         const QString service = QString::fromLatin1(c.Service);
         EXPECT_FALSE(ServiceResultImport::ImportedBefore(*store, service, file));
         const ServiceImportOutcome outcome = ServiceResultImport::Run(*store, service, file, c.Mapping, Now);
-        EXPECT_FALSE(outcome.Error) << outcome.Error.value_or(QString()).toStdString();
+        EXPECT_FALSE(outcome.Message) << outcome.Message.value_or(QString()).toStdString();
         EXPECT_EQ(outcome.Added, file.Rows.size());
         EXPECT_EQ(Rows(*store, service), QString::fromUtf8(c.Rows));
         EXPECT_EQ(ServiceResultImport::ImportedBefore(*store, service, file), Now);
@@ -201,11 +201,12 @@ TEST(ServiceImport, ABadRecordOrAnOverlongCellRefusesTheWholeFileAndWritesNothin
             Lines({QStringLiteral("日付,広告名,報酬,状態"), QStringLiteral("2024/1/3,A,1000,確定"), c.badLine,
                    QStringLiteral("2024/1/5,C,10,確定")});
         const ServiceImportOutcome outcome = RecordedServiceImport::Run(
-            *store, QStringLiteral("janet"), file, Cp932Mapping(), Now, ImportLog::WindowOrigin(), 31);
-        ASSERT_TRUE(outcome.Error);
-        EXPECT_TRUE(outcome.Error->contains(c.said)) << outcome.Error->toStdString();
-        EXPECT_TRUE(outcome.Error->contains(QStringLiteral("データは何も変更していません")))
-            << outcome.Error->toStdString();
+            *store, QStringLiteral("janet"), file, Cp932Mapping(), [] { return Now; },
+            ImportLog::WindowOrigin(), 31);
+        ASSERT_TRUE(outcome.Message);
+        EXPECT_TRUE(outcome.Message->contains(c.said)) << outcome.Message->toStdString();
+        EXPECT_TRUE(outcome.Message->contains(QStringLiteral("データは何も変更していません")))
+            << outcome.Message->toStdString();
         EXPECT_EQ(Rows(*store, QStringLiteral("janet")), QString());
         EXPECT_FALSE(ServiceResultImport::ImportedBefore(*store, QStringLiteral("janet"), file));
         EXPECT_TRUE(ImportLog(*store).All().isEmpty());
@@ -220,7 +221,7 @@ TEST(ServiceImport, ABadRecordOrAnOverlongCellRefusesTheWholeFileAndWritesNothin
     noSuchColumn.StatusColumn = QStringLiteral("ステータス");
     const ServiceImportOutcome refused = ServiceResultImport::Run(
         *store, QStringLiteral("janet"), Lines({QStringLiteral("日付,広告名,報酬,状態")}), noSuchColumn, Now);
-    EXPECT_EQ(refused.Error, QStringLiteral("状態の列「ステータス」がファイルにありません。"));
+    EXPECT_EQ(refused.Message, QStringLiteral("状態の列「ステータス」がファイルにありません。"));
     EXPECT_EQ(refused.Added, 0);
 }
 
@@ -230,9 +231,10 @@ TEST(ServiceImport, EachImportIsLoggedAndUndoneNewestFirst) {
     TempProgramFolder home;
     auto store = home.OpenStore();
     const ServiceReportFile first = Fixture("utf8_bom_yen.csv");
-    ASSERT_FALSE(RecordedServiceImport::Run(*store, QStringLiteral("valuecom"), first, Utf8Mapping(), Now,
-                                            ImportLog::WindowOrigin(), 31)
-                     .Error);
+    ASSERT_FALSE(RecordedServiceImport::Run(
+                     *store, QStringLiteral("valuecom"), first, Utf8Mapping(), [] { return Now; },
+                     ImportLog::WindowOrigin(), 31)
+                     .Message);
     const QString afterFirst = Rows(*store, QStringLiteral("valuecom"));
     const auto sums = [&store] {
         QSqlQuery query = store->Run(QStringLiteral("SELECT * FROM TServiceMonthSum ORDER BY 1, 2, 3, 4"));
@@ -249,17 +251,20 @@ TEST(ServiceImport, EachImportIsLoggedAndUndoneNewestFirst) {
     bytes.replace(QStringLiteral("\"¥1,234\",承認").toUtf8(), QStringLiteral("\"¥1,234\",否認").toUtf8());
     bytes += QStringLiteral("R-1005,2024/02/20 09:30:00,電子書籍,\"¥2,000\",¥200,承認").toUtf8() + ending;
     const ServiceReportFile second = ServiceReportFile::FromBytes(bytes, QStringLiteral("second.csv"));
-    ASSERT_FALSE(second.Error);
-    const ServiceImportOutcome again =
-        RecordedServiceImport::Run(*store, QStringLiteral("valuecom"), second, Utf8Mapping(), Now.addDays(1),
-                                   ImportLog::ImportCommandOrigin(), 31);
-    ASSERT_FALSE(again.Error);
+    ASSERT_FALSE(second.Message);
+    const ServiceImportOutcome again = RecordedServiceImport::Run(
+        *store, QStringLiteral("valuecom"), second, Utf8Mapping(), [] { return Now.addDays(1); },
+        ImportLog::ImportCommandOrigin(), 31);
+    ASSERT_FALSE(again.Message);
     ASSERT_EQ(again.Added, 1);
     ASSERT_EQ(again.Updated, 1);
 
     const QList<ImportLog::Entry> log = ImportLog(*store).All();
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].Service, QStringLiteral("valuecom"));
+    // Both times of the row come from the clock the import was given.
+    EXPECT_EQ(log[0].StartedAt, QStringLiteral("2024/03/02 09:30:00"));
+    EXPECT_EQ(log[0].EndedAt, QStringLiteral("2024/03/02 09:30:00"));
     EXPECT_EQ(log[0].Origin, ImportLog::ImportCommandOrigin());
     EXPECT_EQ(log[0].FileName, QStringLiteral("second.csv"));
     EXPECT_EQ(log[0].ActionsAdded, again.Added);
