@@ -50,6 +50,7 @@ protected:
     std::optional<QJsonValue> RunCall(const PageCall& call) override;
     bool StartGuard() override;
     void StopGuard() override;
+    void GuardWidened() override;
 
 private:
     std::optional<DevToolsReply> BrowserCommand(const QString& method, const QJsonObject& params = {});
