@@ -37,6 +37,17 @@ void ChooseJanetFile(frmOtherImport& window, RecordingDialogs& dialogs) {
     QTest::mouseClick(window.cmdSelectFile, Qt::LeftButton);
 }
 
+// Chooses the fixture, maps its columns (its status too when asked) and imports it.
+void ImportJanetFile(frmOtherImport& window, RecordingDialogs& dialogs, bool withStatus) {
+    ChooseJanetFile(window, dialogs);
+    Choose(window.cboDate, QStringLiteral("日付"));
+    Choose(window.cboName, QStringLiteral("広告名"));
+    Choose(window.cboReward, QStringLiteral("報酬"));
+    if (withStatus)
+        Choose(window.cboStatus, QStringLiteral("状態"));
+    QTest::mouseClick(window.cmdImport, Qt::LeftButton);
+}
+
 } // namespace
 
 TEST(frmOtherImport, AFileIsMappedOnceAndTheSameHeaderComesBackMapped) {
@@ -97,12 +108,7 @@ TEST(frmOtherImport, LeavesTheStoreThatTheToolsImportOtherLeaves) {
     auto store = byWindow.OpenStore();
     RecordingDialogs dialogs;
     frmOtherImport window(*store, dialogs, QString(), [] { return Now; });
-    ChooseJanetFile(window, dialogs);
-    Choose(window.cboDate, QStringLiteral("日付"));
-    Choose(window.cboName, QStringLiteral("広告名"));
-    Choose(window.cboReward, QStringLiteral("報酬"));
-    Choose(window.cboStatus, QStringLiteral("状態"));
-    QTest::mouseClick(window.cmdImport, Qt::LeftButton);
+    ImportJanetFile(window, dialogs, true);
     ASSERT_TRUE(window.lblState->text().startsWith(QStringLiteral("読込みが完了しました。")))
         << window.lblState->text().toStdString();
 
@@ -134,11 +140,7 @@ TEST(frmAllServices, ShowsMonthsOrYearsAndAClickedServicesResults) {
     RecordingDialogs dialogs;
     {
         frmOtherImport import(*store, dialogs, QString(), [] { return Now; });
-        ChooseJanetFile(import, dialogs);
-        Choose(import.cboDate, QStringLiteral("日付"));
-        Choose(import.cboName, QStringLiteral("広告名"));
-        Choose(import.cboReward, QStringLiteral("報酬"));
-        QTest::mouseClick(import.cmdImport, Qt::LeftButton);
+        ImportJanetFile(import, dialogs, false);
     }
     QStringList printed;
     TempProgramFolder saved(false);
