@@ -269,6 +269,9 @@ TEST(ServiceImport, EachImportIsLoggedAndUndoneNewestFirst) {
     const QList<ImportLog::Entry> log = ImportLog(*store).All();
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].Service, QStringLiteral("valuecom"));
+    // Both times of the row come from the clock the import was given.
+    EXPECT_EQ(log[0].StartedAt, QStringLiteral("2024/03/02 09:30:00"));
+    EXPECT_EQ(log[0].EndedAt, QStringLiteral("2024/03/02 09:30:00"));
     EXPECT_EQ(log[0].Origin, ImportLog::ImportCommandOrigin());
     EXPECT_EQ(log[0].FileName, QStringLiteral("second.csv"));
     EXPECT_EQ(log[0].ActionsAdded, again.Added);
