@@ -19,8 +19,8 @@ bool ContentLoaded(BrowserSession& session) {
     return seen && seen->Found;
 }
 
-ChromiumOptions HeadlessChromium(const QString& profile) {
-    ChromiumOptions options;
+BrowserOptions HeadlessChromium(const QString& profile) {
+    BrowserOptions options;
     options.KeeperProgram = QStringLiteral(PERUKION_PROGRAM);
     options.ProfileFolder = profile;
     options.ExtraArguments = {QStringLiteral("--headless=new"),

@@ -1,3 +1,4 @@
+#include "BackupRow.h"
 #include "Interleaved.h"
 #include "MeasuredRun.h"
 #include "RawImport.h"
@@ -482,7 +483,7 @@ RatioRow EleventhExit(const QString& measure,
                 throw Failure(QStringLiteral("cannot write %1").arg(counter));
             file.close();
             return Time([&] {
-                if (Shutdown::Run(working.Folder(), Password).CounterError)
+                if (Shutdown::Run(working.Folder(), Password).Message)
                     throw Failure(QStringLiteral("the counter was not written"));
             });
         },
@@ -601,7 +602,7 @@ RatioRow HundredPagesToPdf() {
 } // namespace
 
 // bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, large, big,
-// start, pdf).
+// start, backup, pdf).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -653,6 +654,12 @@ int main(int argc, char** argv) {
                  return big;
              }},
             {QStringLiteral("tool start"), [] { return ToolStart(); }},
+            {QStringLiteral("backup"),
+             [] {
+                 return std::vector<RatioRow>{
+                     DailyBackupRow(GeneratedStore(10),
+                                    QStringLiteral("daily backup, 10 years (baseline: backup API + fsync)"))};
+             }},
             {QStringLiteral("pdf"), [] { return std::vector<RatioRow>{HundredPagesToPdf()}; }},
         };
         for (const auto& [name, run] : groups) {

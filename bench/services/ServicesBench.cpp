@@ -67,7 +67,7 @@ void ImportTenThousandResults(benchmark::State& state) {
                                     .arg(outcome.Added)
                                     .arg(outcome.Updated)
                                     .arg(outcome.Unchanged)
-                                    .arg(outcome.Error.value_or(QString()))
+                                    .arg(outcome.Message.value_or(QString()))
                                     .toStdString()
                                     .c_str());
             break;

@@ -73,7 +73,8 @@ int RunRestoreCommand(const CliContext& context, const QStringList& arguments) {
             return CliViews::Refuse(
                 context, QStringLiteral("バックアップのファイルがありません: %1").arg(arguments.first()));
     }
-    if (const std::optional<QString> failed = StoreBackup::Restore(context.ProgramFolder, chosen, password))
+    if (const std::optional<QString> failed =
+            StoreBackup::Restore(context.ProgramFolder, chosen, password, context.Now()))
         return CliViews::Refuse(context, *failed);
     StoreDb::OpenResult opened = CliStore::Open(context);
     if (!opened.Store)

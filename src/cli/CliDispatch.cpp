@@ -207,6 +207,8 @@ int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& ou
             err << QString(*foreignStore).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
             return 1;
         }
+        // Out now: on a terminal the notice comes before the command's own lines, as it happened.
+        err.flush();
     }
     CliContext context{folder, Settings::Load(folder), out, err};
     return run(context, rest.mid(1));

@@ -100,7 +100,7 @@ ReportFetch::Result ReportFetch::Run() {
     if (!Browser.Create()) {
         A8Login::Result none;
         none.Kind = A8Login::Outcome::NoBrowser;
-        none.Error = Browser.Error();
+        none.Message = Browser.Error();
         return Failed(A8LoginMessage::Text(none, AppSettings));
     }
     bool linkClicked = false;
@@ -189,7 +189,7 @@ ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& 
     const ReportDrop::Result dropped = job.Accept({path});
     if (dropped.Kind != ReportDrop::Outcome::Accepted) {
         result.What = FetchLog::Outcome::Refused;
-        result.Message = dropped.Text;
+        result.Message = dropped.Message;
         return result;
     }
     const QString ymid = MonthRule::ForReportMonth(MonthRule::ReportMonth(reportDate)).ReportMonth;

@@ -18,7 +18,7 @@ constexpr int RandomDelaySeconds = 300;
 // The time of "HH:MM", or the reason it is no time or one whose runs fall into A8's night-time update.
 struct CheckedTime {
     std::optional<QTime> Time;
-    QString Error;
+    QString Message;
 };
 CheckedTime CheckTime(const QString& text);
 

@@ -25,7 +25,7 @@ Detail ForRow(StoreDb& store, const QString& programFolder, const ReportGrid& gr
 
     const DescriptionFiles::Description description =
         DescriptionFiles::ReadDescription(programFolder, field(5), field(6));
-    detail.ReadError = description.Error;
+    detail.Message = description.Message;
     detail.Url = description.Url;
     detail.Text += description.Text;
     return detail;

@@ -1,5 +1,6 @@
 #include "store/StoreDb.h"
 
+#include "platform/FreeSpace.h"
 #include "store/PasswordHash.h"
 #include "store/SqliteMessages.h"
 #include "store/StoreBackup.h"
@@ -11,10 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QStorageInfo>
 #include <QUrl>
 #include <sqlite3.h>
 #include <string_view>
@@ -69,19 +68,15 @@ void Fail(StoreDb::OpenResult& result, const StoreError& error) {
 void TellFullDisk(StoreDb::OpenResult& result) {
     if (result.Error != StoreDb::OpenError::CannotOpen && result.Error != StoreDb::OpenError::DiskFull)
         return;
-    const QStorageInfo disk(QFileInfo(result.Path).absolutePath());
-    if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024)
+    const std::optional<qint64> free = FreeSpace::Bytes(QFileInfo(result.Path).absolutePath());
+    if (free && *free < 1024 * 1024)
         result.Error = StoreDb::OpenError::DiskFull;
 }
 
 // The store as the earlier release left it, in case the new one proves wrong for it.
-void BackUpBeforeUpgrade(const QSqlDatabase& db, const QString& path, StoreDb::OpenResult& result) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
+void BackUpBeforeUpgrade(const QString& path, const QDateTime& now, StoreDb::OpenResult& result) {
     const StoreBackup::Outcome made =
-        StoreBackup::Take(*static_cast<sqlite3* const*>(handle.constData()), path,
-                          QFileInfo(path).absolutePath() + u'/', StoreBackup::Kind::BeforeUpgrade);
+        StoreBackup::Take(path, QFileInfo(path).absolutePath() + u'/', StoreBackup::Kind::BeforeUpgrade, now);
     if (made.Result != StoreBackup::Outcome::What::Made)
         result.Notices << made.Message + QStringLiteral("\r\nデータは新しい形式に更新します。");
 }
@@ -167,21 +162,21 @@ void StoreDb::Close() {
 }
 
 StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePassword, Access access,
-                                  const UpgradeNotice& upgradeStarts) {
-    OpenResult result = OpenFile(path, databasePassword, access, upgradeStarts);
+                                  const UpgradeNotice& upgradeStarts, const Clock& now) {
+    OpenResult result = OpenFile(path, databasePassword, access, upgradeStarts, now);
     TellFullDisk(result);
     return result;
 }
 
 StoreDb::OpenResult StoreDb::OpenFile(const QString& path, const QString& databasePassword, Access access,
-                                      const UpgradeNotice& upgradeStarts) {
+                                      const UpgradeNotice& upgradeStarts, const Clock& now) {
     OpenResult result;
     result.Path = path;
     if (!QFileInfo(path).isFile()) {
         result.Error = OpenError::Missing;
         return result;
     }
-    const StrayJournal::Outcome stray = StrayJournal::SetAside(path);
+    const StrayJournal::Outcome stray = StrayJournal::SetAside(path, now());
     if (stray.What == StrayJournal::Outcome::Kind::CannotMove) {
         result.Error = OpenError::StrayJournal;
         result.Detail = stray.Message;
@@ -260,7 +255,7 @@ StoreDb::OpenResult StoreDb::OpenFile(const QString& path, const QString& databa
         if (version < StoreSchema::CurrentVersion && upgradeStarts)
             upgradeStarts();
         if (version < StoreSchema::CurrentVersion)
-            BackUpBeforeUpgrade(db, path, result);
+            BackUpBeforeUpgrade(path, now(), result);
         try {
             StoreSchema::Upgrade(db, version);
         } catch (const StoreError& error) {
@@ -376,16 +371,10 @@ QString StoreDb::DescribeOpenFailure(const OpenResult& result) {
 
 QString StoreDb::DescribeFullDisk(const QString& storePath) {
     const QString folder = QFileInfo(storePath).absolutePath();
-    const QStorageInfo disk(folder);
-    const auto megabytes = [](qint64 bytes) {
-        return QLocale::c().toString(static_cast<double>(std::max<qint64>(bytes, 0)) / (1024 * 1024), 'f',
-                                     1) +
-               QStringLiteral(" MB");
-    };
     return QStringLiteral("データ保管用ファイルに書き込めません。ディスクの空きが足りません"
                           "（フォルダ %1 の空き %2、データ保管用ファイル %3）。")
-        .arg(QDir::toNativeSeparators(folder), megabytes(disk.bytesAvailable()),
-             megabytes(QFileInfo(storePath).size()));
+        .arg(QDir::toNativeSeparators(folder), FreeSpace::Describe(FreeSpace::Bytes(folder)),
+             FreeSpace::Describe(QFileInfo(storePath).size()));
 }
 
 QSqlQuery StoreDb::Prepare(const QString& sql) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "program/Clock.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -42,8 +44,11 @@ public:
     // takes seconds, in the one transaction of the upgrade.
     using UpgradeNotice = std::function<void()>;
 
+    // now: the time that names what the opening sets aside or copies (a stray -wal, the backup
+    // before an upgrade).
     static OpenResult Open(const QString& path, const QString& databasePassword,
-                           Access access = Access::ReadWrite, const UpgradeNotice& upgradeStarts = {});
+                           Access access = Access::ReadWrite, const UpgradeNotice& upgradeStarts = {},
+                           const Clock& now = SystemClock());
     // Creates a store from the built-in schema; nullopt when created, else why not.
     static std::optional<QString> CreateNew(const QString& path, const QString& databasePassword);
     static QString DescribeOpenError(OpenError error);
@@ -73,7 +78,7 @@ public:
 private:
     StoreDb(QString connectionName, QString path);
     static OpenResult OpenFile(const QString& path, const QString& databasePassword, Access access,
-                               const UpgradeNotice& upgradeStarts);
+                               const UpgradeNotice& upgradeStarts, const Clock& now);
 
     QString ConnectionName;
     QString FilePath;

@@ -123,7 +123,7 @@ TEST_P(SiteLauncherBrowserTest, FillsEachServicesFormByNameWithTheValuesExactlyA
         Site.AddPage(QStringLiteral("/login/") + form.AFID, LoginPage(form.IdField, form.PasswordField));
 
         const SiteLauncher::Result result = Launcher->Launch(form.AFID);
-        ASSERT_EQ(result.Kind, Outcome::Filled) << result.Detail.toStdString();
+        ASSERT_EQ(result.Kind, Outcome::Filled) << result.Message.toStdString();
         BrowserSession& window = *Browsers->Kept.back();
         EXPECT_EQ(window.ValueByName(form.IdField), LoginId(form.AFID));
         EXPECT_EQ(window.ValueByName(form.PasswordField), Password(form.AFID));
@@ -428,7 +428,7 @@ TEST_P(SiteLauncherBrowserTest, WithoutTheKeyringThePageOpensWithOnlyTheIdFilled
     SiteLauncher launcher(*Store, TestSettings, *Browsers, keyring);
 
     const SiteLauncher::Result result = launcher.Launch(QStringLiteral("a8net"));
-    ASSERT_EQ(result.Kind, Outcome::Filled) << result.Detail.toStdString();
+    ASSERT_EQ(result.Kind, Outcome::Filled) << result.Message.toStdString();
     EXPECT_TRUE(result.PasswordProblem.contains(QStringLiteral("Secret Service")))
         << result.PasswordProblem.toStdString();
     BrowserSession& window = *Browsers->Kept.back();

@@ -29,4 +29,14 @@ QString Find(const QString& configuredBrowser) {
     return QString();
 }
 
+Expected<QString> Locate(const QString& configuredBrowser) {
+    const QString program = Find(configuredBrowser);
+    if (program.isEmpty())
+        return Failed(
+            QStringLiteral("Chromium 系のブラウザが見つかりません（探したもの：%1、PATH 上の %2）。")
+                .arg(configuredBrowser.isEmpty() ? QStringLiteral("Path（未設定）") : configuredBrowser,
+                     KnownBrowserNames().join(QStringLiteral(", "))));
+    return program;
+}
+
 } // namespace BrowserLocator
