@@ -45,6 +45,7 @@ protected:
     std::optional<QJsonValue> RunCall(const PageCall& call) override;
     bool StartGuard() override;
     void StopGuard() override;
+    void GuardWidened() override;
     std::optional<QJsonValue> CallValue(const CommandReply& reply) override;
 
 private:
