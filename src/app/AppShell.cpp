@@ -15,6 +15,7 @@
 #include "platform/SingleCopyLock.h"
 #include "platform/UserDialogs.h"
 #include "program/Settings.h"
+#include "store/DescriptionFileRemoval.h"
 #include "store/NewStore.h"
 #include "store/PasswordHash.h"
 #include "store/ProgramPassword.h"
@@ -221,8 +222,9 @@ int AppShell::Run() {
         return 1;
     }
 
-    // What a killed `fetch` left behind, with its cookies.
+    // What a killed `fetch` left behind, with its cookies, and a killed undo's description files.
     RunFolder::RemoveStale();
+    DescriptionFileRemoval::Recover(AppFolder);
     const std::optional<QString> foreignStore =
         PrivateFiles::SecureAndTell(AppFolder, [this](const QString& text, bool warning) {
             Dialogs.ShowMessage(text, QStringLiteral("ファイルのアクセス権"),
