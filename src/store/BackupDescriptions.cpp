@@ -39,25 +39,39 @@ std::optional<QList<std::pair<QString, QString>>> Programs(const QString& path) 
     return programs;
 }
 
+// The folder an undo moves files into while it moves them (DescriptionFileRemoval).
+bool UndoMovingFiles(const QString& programFolder) {
+    return !QDir(programFolder).entryList({QStringLiteral("data-moving-*")}, QDir::Dirs).isEmpty();
+}
+
 } // namespace
 
 Linked ForCopy(const QString& copyPath, const QString& storePath, const QString& programFolder) {
     const QString data = programFolder + QStringLiteral("data");
-    if (!QFileInfo(data).isDir())
-        return {};
     const QString into = copyPath + QStringLiteral(".data");
-    Linked linked{Carry(data, into), false};
-    // A program of the copy without its file beside it: gone from data/ while the files were
-    // linked, or never there.
+    Linked linked{QFileInfo(data).isDir() ? Carry(data, into) : 0, false};
+    // A program of the copy without its file beside it: never had one, or its file was away from
+    // data/ while the files were linked. An undo moves the files of the programs it took out of
+    // data/ at once (and for a while data/ itself, the staying files moved back after:
+    // DescriptionFileRemoval), then removes them elsewhere.
     const std::optional<QList<std::pair<QString, QString>>> programs = Programs(copyPath);
     std::unique_ptr<SqliteConnection> live;
     for (const auto& [adId, proId] : programs.value_or(QList<std::pair<QString, QString>>())) {
-        if (!DescriptionFiles::IsPlainIdentifier(adId) || !DescriptionFiles::IsPlainIdentifier(proId) ||
-            QFileInfo::exists(QStringLiteral("%1/%2/%3.txt").arg(into, adId, proId)))
+        const std::optional<QString> file = DescriptionFiles::FilePath(programFolder, adId, proId);
+        const QString target = QStringLiteral("%1/%2/%3.txt").arg(into, adId, proId);
+        if (!file || QFileInfo::exists(target))
             continue;
+        // Back in data/ by now: linked late.
+        if (QFileInfo::exists(*file)) {
+            if (!ProgramFolder::Ensure(QFileInfo(target).absolutePath()) || !LinkOrCopy(*file, target))
+                ++linked.Failed;
+            continue;
+        }
         if (!live)
             live = std::make_unique<SqliteConnection>(storePath, SQLITE_OPEN_READONLY);
-        if (live->Text("SELECT COUNT(*) FROM TProgramMaster WHERE ProID = ?", proId) == QStringLiteral("0")) {
+        const bool gone =
+            live->Text("SELECT COUNT(*) FROM TProgramMaster WHERE ProID = ?", proId) == QStringLiteral("0");
+        if (gone || UndoMovingFiles(programFolder)) {
             linked.Outrun = true;
             break;
         }

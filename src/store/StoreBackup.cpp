@@ -20,6 +20,7 @@
 #include <QSet>
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace StoreBackup {
@@ -153,8 +154,11 @@ Outcome TakeLocked(const QString& storePath, const QString& programFolder, Kind 
     const BackupDescriptions::Linked linked = BackupDescriptions::ForCopy(path, storePath, programFolder);
     if (linked.Outrun) {
         RemoveCopy(path);
-        if (attempt < 3)
+        if (attempt < 3) {
+            // An undo that moves its files takes a moment.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
             return TakeLocked(storePath, programFolder, kind, now, attempt + 1);
+        }
         return {Outcome::What::Failed, QString(),
                 QStringLiteral(
                     "データ保管用ファイルが写す間に何度も変わったため、バックアップを作れませんでした。"
