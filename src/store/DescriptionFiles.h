@@ -38,12 +38,5 @@ QString FileText(const QString& url, const QString& description);
 // identifiers are not plain (such a program has no file), else why not.
 std::optional<QString> Write(const QString& programFolder, const QString& adId, const QString& proId,
                              const QString& url, const QString& description);
-// Removes the program's file when it exists; nullopt when removed or missing, else why not. The
-// advertiser's folder stays: other programs' files may follow it.
-std::optional<QString> Remove(const QString& programFolder, const QString& adId, const QString& proId);
-// The files of many programs, (ADID, ProID) each, removed by a few threads at once: a file system
-// that discards the blocks of each file removed takes a long while per file, and folders apart do
-// not wait for each other. The reasons for the files that could not be removed, in no set order.
-QStringList RemoveAll(const QString& programFolder, const QList<std::pair<QString, QString>>& programs);
 
 } // namespace DescriptionFiles

@@ -12,7 +12,7 @@ namespace {
 
 std::unique_ptr<BrowserFactory> NewFactory(const QString& firefox, const QStringList& arguments) {
     if (!firefox.isEmpty()) {
-        FirefoxOptions options;
+        BrowserOptions options;
         options.BrowserPath = firefox;
         options.KeeperProgram = arguments.at(0);
         options.ProfileFolder = arguments.at(1);
@@ -21,7 +21,7 @@ std::unique_ptr<BrowserFactory> NewFactory(const QString& firefox, const QString
         options.LaunchTimeoutMs = 60000;
         return std::make_unique<FirefoxFactory>(options);
     }
-    ChromiumOptions options;
+    BrowserOptions options;
     options.KeeperProgram = arguments.at(0);
     options.ProfileFolder = arguments.at(1);
     options.ExtraArguments = arguments.mid(5);

@@ -1,5 +1,6 @@
 #include "ReportSamples.h"
 
+#include "browser/firefox/FirefoxKind.h"
 #include "credentials/ServiceLogins.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
@@ -80,13 +81,15 @@ ProcessEntry ReadProcess(const QString& pid) {
 
 // The fetch through perukion-cli, with each kind of browser the program drives: a real headless
 // Chromium and a real headless Firefox against the fake A8 site.
-class FetchCommandTest : public ::testing::TestWithParam<BrowserKind> {
+class FetchCommandTest : public ::testing::TestWithParam<const BrowserKind*> {
 public:
     static constexpr int LoadLimitMs = 20000;
 
 protected:
     void SetUp() override {
-        const QString missing = MakeTestBrowsers(GetParam())->Missing();
+        const std::unique_ptr<TestBrowsers> browsers = MakeTestBrowsers(*GetParam());
+        ASSERT_TRUE(browsers);
+        const QString missing = browsers->Missing();
         if (!missing.isEmpty())
             PERUKION_SKIP_FOR_MISSING_PROGRAM(missing.toStdString());
         ASSERT_TRUE(Site.IsListening());
@@ -141,9 +144,7 @@ protected:
     }
 
     // The browser kind as perukion.ini's [Browser] Kind names it.
-    QString KindSetting() const {
-        return GetParam() == BrowserKind::Firefox ? QStringLiteral("firefox") : QStringLiteral("chromium");
-    }
+    QString KindSetting() const { return GetParam()->Name; }
 
     ToolRun Fetch() {
         return Tool.RunServing({QStringLiteral("--home"), Home.Path(), QStringLiteral("fetch")}, 90000);
@@ -503,8 +504,7 @@ TEST_P(FetchCommandTest, ABrowserKilledMidwayIsAFailedFetchAndLeavesNothing) {
 // "unknown command"): the fetch ends before the login, so no password reaches any page.
 class FetchWithOlderFirefoxTest : public FetchCommandTest {};
 
-INSTANTIATE_TEST_SUITE_P(Stand_in, FetchWithOlderFirefoxTest, ::testing::Values(BrowserKind::Firefox),
-                         BrowserName);
+INSTANTIATE_TEST_SUITE_P(Stand_in, FetchWithOlderFirefoxTest, ::testing::Values(&FirefoxKind()), BrowserName);
 
 TEST_P(FetchWithOlderFirefoxTest, IsRefusedBeforeTheLogin) {
     QTemporaryDir programs;

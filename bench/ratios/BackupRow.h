@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Interleaved.h"
+
+#include <QString>
+
+// The day's backup of a generated store as the program makes it (a copy of one moment, checked
+// while it is made, synced, its description files linked) beside the least a durable copy costs:
+// the online backup API in one step and an fsync, unchecked. Its own row, never inside an
+// import's ratio.
+RatioRow DailyBackupRow(const QString& storeFolder, const QString& measure);
