@@ -12,6 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RunFolder.h"
 #include "program/AffiliateServices.h"
+#include "program/Clock.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -48,7 +49,7 @@ ReportFetch::ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder
                          HeadlessBrowser& browser, bool force, Clock clock)
     : Store(store), Secrets(keyring), AppFolder(std::move(programFolder)), AppSettings(settings),
       Browser(browser), Force(force),
-      Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
+      Now(clock ? std::move(clock) : SystemClock()) {}
 
 ReportFetch::~ReportFetch() = default;
 
