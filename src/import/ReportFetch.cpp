@@ -48,8 +48,7 @@ int ReportFetch::Result::ExitCode() const {
 ReportFetch::ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder, const Settings& settings,
                          HeadlessBrowser& browser, bool force, Clock clock)
     : Store(store), Secrets(keyring), AppFolder(std::move(programFolder)), AppSettings(settings),
-      Browser(browser), Force(force),
-      Now(clock ? std::move(clock) : SystemClock()) {}
+      Browser(browser), Force(force), Now(clock ? std::move(clock) : SystemClock()) {}
 
 ReportFetch::~ReportFetch() = default;
 
