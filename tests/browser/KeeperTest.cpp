@@ -3,10 +3,10 @@
 #include "support/Eventually.h"
 #include "support/OtherAccount.h"
 
+#include "browser/chromium/BrowserLocator.h"
 #include "browser/chromium/ChromiumPipeLaunch.h"
 #include "browser/chromium/DevToolsConnection.h"
 #include "browser/keeper/KeeperClient.h"
-#include "browser/launch/BrowserLocator.h"
 #include "support/TestBrowsers.h"
 
 #include <QCoreApplication>

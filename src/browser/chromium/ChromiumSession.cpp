@@ -27,7 +27,7 @@ QString Expression(const PageCall& call) {
 } // namespace
 
 ChromiumSession::ChromiumSession(std::unique_ptr<DevToolsConnection> connection, Options options)
-    : Connection(std::move(connection)), Config(options) {
+    : ConnectedSession(*connection), Connection(std::move(connection)), Config(options) {
     QObject::connect(Connection.get(), &DevToolsConnection::EventArrived, Connection.get(),
                      [this](const QString& method, const QJsonObject& params, const QString& sessionId) {
                          OnEvent(method, params, sessionId);
@@ -66,10 +66,6 @@ void ChromiumSession::Navigate(const QString& url) {
     Connection->Post(QStringLiteral("Page.bringToFront"), {}, SessionId, false);
 }
 
-WaitOutcome ChromiumSession::WaitForActivity(const std::function<bool()>& done, int timeoutMs) {
-    return WaitFor(Connection.get(), &DevToolsConnection::Activity, done, timeoutMs);
-}
-
 void ChromiumSession::WakeForCancel() {
     // Fails the command in flight and wakes the wait that runs.
     Connection->Abort(QStringLiteral("cancelled"));
@@ -90,19 +86,11 @@ int ChromiumSession::PostCall(const PageCall& call) {
     return Connection->Post(QStringLiteral("Runtime.evaluate"), EvaluateParams(call), SessionId);
 }
 
-bool ChromiumSession::TakeCallAnswer(int command, std::optional<QJsonValue>* value) {
-    const std::optional<DevToolsReply> reply = Connection->TakeReply(command);
-    if (!reply)
-        return false;
-    *value = reply->Ok ? Result(*reply) : std::nullopt;
-    return true;
-}
-
 std::optional<QJsonValue> ChromiumSession::RunCall(const PageCall& call) {
     const auto reply = PageCommand(QStringLiteral("Runtime.evaluate"), EvaluateParams(call));
     if (!reply)
         return std::nullopt;
-    return Result(*reply);
+    return CallValue(*reply);
 }
 
 std::optional<DevToolsReply> ChromiumSession::BrowserCommand(const QString& method,
@@ -123,7 +111,7 @@ std::optional<DevToolsReply> ChromiumSession::Checked(const DevToolsReply& reply
     return std::nullopt;
 }
 
-std::optional<QJsonValue> ChromiumSession::Result(const DevToolsReply& reply) {
+std::optional<QJsonValue> ChromiumSession::CallValue(const CommandReply& reply) {
     if (reply.Result.contains(QStringLiteral("exceptionDetails"))) {
         // Only the kind of error: its message could quote the script, and with it a value.
         const QString kind = reply.Result.value(QStringLiteral("exceptionDetails"))
