@@ -1,10 +1,10 @@
 // What the pipe and the keeper cost: starting the browser through a keeper, attaching to a
 // running one, and one script call through the keeper and straight over the pipe.
+#include "browser/chromium/BrowserLocator.h"
 #include "browser/chromium/ChromiumFactory.h"
 #include "browser/chromium/ChromiumPipeLaunch.h"
 #include "browser/chromium/DevToolsConnection.h"
 #include "browser/keeper/KeeperClient.h"
-#include "browser/launch/BrowserLocator.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

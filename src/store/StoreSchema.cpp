@@ -3,6 +3,7 @@
 #include "platform/Sha256.h"
 #include "store/Changeset.h"
 #include "store/ChangesetLayout.h"
+#include "store/SqliteStatement.h"
 #include "store/StoreError.h"
 #include "store/UndoRecordApply.h"
 #include "store/UndoRecordLayout.h"
@@ -264,27 +265,22 @@ QString StoreSchema::RetiredReason() {
     return QStringLiteral("ペルキオンの更新前の読込みのため、取り消せません");
 }
 
-int StoreSchema::VersionOf(const QSqlDatabase& db) {
-    {
-        // One look at the schema for all of the designed tables, as every start makes it.
-        QStringList marks;
-        for ([[maybe_unused]] const char* table : DesignedTables)
-            marks << QStringLiteral("?");
-        QSqlQuery found(db);
-        if (!found.prepare(QStringLiteral("SELECT COUNT(DISTINCT name) FROM sqlite_schema WHERE name IN (%1)")
-                               .arg(marks.join(u','))))
-            throw StoreError::FromSql(found.lastError());
-        for (const char* table : DesignedTables)
-            found.addBindValue(QString::fromLatin1(table));
-        if (!found.exec() || !found.next())
-            throw StoreError::FromSql(found.lastError());
-        if (found.value(0).toLongLong() != marks.size())
-            return -1;
-    }
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        throw StoreError::FromSql(query.lastError());
-    return std::max(query.value(0).toInt(), 1);
+int StoreSchema::VersionOf(sqlite3* db) {
+    // One look at the schema for all of the designed tables, as every start makes it (a name is
+    // unique in sqlite_schema, so the rows are counted without DISTINCT, which costs a start more
+    // than the look itself).
+    std::string sql = "SELECT count(*) FROM sqlite_schema WHERE name IN (";
+    for (size_t i = 0; i < std::size(DesignedTables); ++i)
+        sql += i == 0 ? "?" : ", ?";
+    sql += ")";
+    SqliteStatement found(db, sql.c_str());
+    int index = 0;
+    for (const char* table : DesignedTables)
+        found.Bind(++index, QString::fromLatin1(table));
+    if (found.FirstInteger().value_or(0) != static_cast<std::int64_t>(std::size(DesignedTables)))
+        return -1;
+    return static_cast<int>(
+        std::max<std::int64_t>(SqliteStatement(db, "PRAGMA user_version").FirstInteger().value_or(0), 1));
 }
 
 void StoreSchema::Upgrade(const QSqlDatabase& db, int from) {

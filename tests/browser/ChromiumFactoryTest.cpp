@@ -1,7 +1,7 @@
 #include "support/ChromiumTestFixture.h"
 #include "support/CliTool.h"
 
-#include "browser/launch/BrowserLocator.h"
+#include "browser/chromium/BrowserLocator.h"
 #include "support/TestBrowsers.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "support/ChromiumTestFixture.h"
 
+#include "browser/chromium/BrowserLocator.h"
 #include "browser/keeper/KeeperClient.h"
-#include "browser/launch/BrowserLocator.h"
 #include "support/CliTool.h"
 
 #include <QDir>

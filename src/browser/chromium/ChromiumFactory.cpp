@@ -1,11 +1,11 @@
 #include "browser/chromium/ChromiumFactory.h"
 
+#include "browser/chromium/BrowserLocator.h"
 #include "browser/chromium/ChromiumDownloadWatch.h"
 #include "browser/chromium/ChromiumKind.h"
 #include "browser/chromium/ChromiumSession.h"
 #include "browser/chromium/DevToolsConnection.h"
 #include "browser/keeper/KeeperMode.h"
-#include "browser/launch/BrowserLocator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "browser/chromium/ChromiumKind.h"
 
+#include "browser/chromium/BrowserLocator.h"
 #include "browser/chromium/ChromiumFactory.h"
 #include "browser/chromium/HeadlessChromium.h"
 #include "browser/chromium/KeptChromium.h"
-#include "browser/launch/BrowserLocator.h"
 #include "browser/launch/ProfileLock.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "browser/chromium/HeadlessChromium.h"
 
+#include "browser/chromium/BrowserLocator.h"
 #include "browser/chromium/ChromiumDownloadWatch.h"
 #include "browser/chromium/ChromiumPipeLaunch.h"
 #include "browser/chromium/ChromiumSession.h"
 #include "browser/chromium/DevToolsConnection.h"
 #include "browser/chromium/DevToolsRelay.h"
-#include "browser/launch/BrowserLocator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "browser/launch/BrowserLocator.h"
+#include "browser/chromium/BrowserLocator.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
