@@ -135,7 +135,7 @@ Outcome TakeLocked(const QString& storePath, const QString& programFolder, Kind 
     const SnapshotCopy::Result made = SnapshotCopy::Make(storePath, partial);
     if (made.Code != SQLITE_OK) {
         RemoveCopy(partial);
-        return {Outcome::What::Failed, QString(), FailureText(made.Code, made.Error, folder)};
+        return {Outcome::What::Failed, QString(), FailureText(made.Code, made.Detail, folder)};
     }
     if (made.Damage) {
         RemoveCopy(partial);
