@@ -142,25 +142,18 @@ def visit(app, parent, button, title, expected, inside=None):
     wait_for(f"the window {title} to close by Escape", lambda: None if window(app, title) else True)
 
 
-def check_login_table(app, main_window, expected):
+def check_login_table(app, logins, expected):
     """The login table reads as the user sees it: three columns, no service key."""
-    press(main_window, "push button", "ID・パスワード管理")
-    logins = wait_for("the login table's window", lambda: window(app, "ID パスワード管理"))
-    check_window(logins, "ID パスワード管理", expected)
     grid = next((o for o in showing(logins) if o.getRoleName() == "table"), None)
     if grid is None:
         problems.append("ID パスワード管理: no table")
-    else:
-        cells = table_cells(grid.queryTable())
-        keys = {"a8net", "janet", "valuecom", "acctrade", "googlead", "amazonecom"}
-        if len(cells) != 7 or any(len(row) != 3 for row in cells) or any(
-                cell in keys for row in cells for cell in row):
-            problems.append(f"ID パスワード管理: the login table reads as {cells}")
-        elif cells[0] != ["アフィリエイト名", "ログインID", "パスワード"] or cells[1][0] != "A8ネット":
-            problems.append(f"ID パスワード管理: the login table reads as {cells}")
+        return
+    cells = table_cells(grid.queryTable())
+    keys = {"a8net", "janet", "valuecom", "acctrade", "googlead", "amazonecom"}
+    if (len(cells) != 7 or any(len(row) != 3 for row in cells) or any(cell in keys for row in cells for cell in row)
+            or cells[0] != ["アフィリエイト名", "ログインID", "パスワード"] or cells[1][0] != "A8ネット"):
+        problems.append(f"ID パスワード管理: the login table reads as {cells}")
     visit(app, logins, "ペルキオン　のパスワード設定", "パスワード設定", expected)
-    press(logins, "push button", "閉じる")
-    wait_for("the login table's window to close", lambda: None if window(app, "ID パスワード管理") else True)
 
 
 def check_endings_strip(app, main_window, expected):
@@ -202,7 +195,8 @@ def main():
     main_window = wait_for("the main window", lambda: window(app, "ペルキオン"))
     check_window(main_window, "ペルキオン", expected)
     check_endings_strip(app, main_window, expected)
-    check_login_table(app, main_window, expected)
+    visit(app, main_window, "ID・パスワード管理", "ID パスワード管理", expected,
+          lambda logins: check_login_table(app, logins, expected))
     visit(app, main_window, "広告名の管理", "広告名の管理", expected)
     visit(app, main_window, "全サービス", "全サービスの売上", expected, lambda services: (
         visit(app, services, "他サービスの取込み", "他サービスの取込み", expected),
