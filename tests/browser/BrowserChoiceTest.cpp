@@ -4,6 +4,7 @@
 #include "browser/firefox/FirefoxKind.h"
 
 #include <QMap>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +94,26 @@ TEST(BrowserChoiceTest, TellsTheKindFromNamesVersionsAndDesktopFiles) {
         BrowserChoice::ExecProgram("[Other]\nExec=no\n[Desktop Entry]\nExec=\"/opt/my web/ff\" -P x %u\n"),
         QStringLiteral("/opt/my web/ff"));
     EXPECT_EQ(BrowserChoice::ExecProgram("[Desktop Entry]\nName=x\n"), QString());
+}
+
+// What a new kind's entry must hold for the choice, the keeper and the tests to find it.
+TEST(BrowserChoiceTest, EveryKindIsCompleteAndToldApartByItsWordProtocolAndProgramNames) {
+    QStringList words;
+    QStringList protocols;
+    for (const BrowserKind* kind : BrowserKinds::All()) {
+        SCOPED_TRACE(kind->Name.toStdString());
+        words << kind->Name;
+        protocols << kind->Protocol;
+        EXPECT_EQ(BrowserChoice::KindSetting(kind->Title), kind) << "[Browser] Kind is its word in any case";
+        EXPECT_FALSE(kind->ProfileName.isEmpty());
+        EXPECT_TRUE(kind->ProfileHolder && kind->Keep && kind->Factory && kind->Headless);
+        EXPECT_FALSE(kind->OnPath.isEmpty());
+        for (const QString& program : kind->OnPath)
+            EXPECT_EQ(BrowserChoice::KindOfName(QStringLiteral("/usr/bin/") + program), kind)
+                << program.toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(words.begin(), words.end()).size(), words.size());
+    EXPECT_EQ(QSet<QString>(protocols.begin(), protocols.end()).size(), protocols.size());
 }
 
 TEST(BrowserChoiceTest, TheProgramsFactoryTellsNoBrowserFromOneThatCannotBeDriven) {

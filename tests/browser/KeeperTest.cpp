@@ -466,3 +466,68 @@ TEST(KeeperEndpointTest, TheSocketGoesToAPrivateRuntimeFolderOrTheProfilesOwn) {
     EXPECT_EQ(refused.Why(), KeeperUnreached::Refused);
     EXPECT_TRUE(refused.Message().contains(endpoint.Folder)) << refused.Message().toStdString();
 }
+
+// A run killed while its window's login is guarded: its guard goes with it, so the kept browser
+// loads pages as ever, in a window of the next run and in a window that window's page opens
+// (a guard that outlived its run would hold every new window, or every request, for good).
+using KilledGuardTest = BrowserTest;
+
+TEST_P(KilledGuardTest, ARunKilledWhileGuardingLeavesTheBrowserLoadingPagesAsEver) {
+    FakeSite other;
+    ASSERT_TRUE(other.IsListening());
+    other.AddPage(QStringLiteral("/page"), HtmlPage(QStringLiteral("<input name=\"here\">")));
+    other.AddPage(QStringLiteral("/opener"),
+                  HtmlPage(QStringLiteral("<script>window.open('/page')</script>")));
+    // What the guard holds when the run is killed: a request to the other site, made on the fill.
+    Site.AddPage(
+        QStringLiteral("/login"),
+        HtmlPage(QStringLiteral("<input name=\"login\"><script>document.getElementsByName('login')[0]"
+                                ".addEventListener('change', () => fetch('%1', {mode: 'no-cors'}));"
+                                "</script>")
+                     .arg(other.Url(QStringLiteral("/held")))));
+    QTemporaryDir runtime;
+    // One keeper for the run and for this process.
+    const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
+    const BrowserOptions options = Browsers->HeadlessOptions();
+    CliTool tool(QStringLiteral(BROWSER_RUN));
+    tool.SetEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QStringList arguments{QStringLiteral("--guard"), options.KeeperProgram,
+                          options.ProfileFolder,     Site.Url(QStringLiteral("/login")),
+                          QStringLiteral("login"),   QStringLiteral("secret")};
+    if (GetParam()->Name == u"firefox")
+        arguments.prepend(QStringLiteral("--firefox=") + options.BrowserPath);
+    QProcess& run = tool.Start(arguments + options.ExtraArguments);
+    QByteArray said;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            said += run.readAllStandardOutput();
+            return said.contains("guarding") || run.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_TRUE(said.contains("guarding")) << run.readAllStandardError().toStdString();
+    // The keeper and its browser outlive the run: ended with the test.
+    struct EndAtTheEnd {
+        QList<pid_t> Pids;
+        ~EndAtTheEnd() {
+            for (pid_t pid : Pids)
+                ::kill(pid, SIGKILL);
+        }
+    } started;
+    auto matches =
+        QRegularExpression(QStringLiteral("(?:keeper|browser)=(\\d+)")).globalMatch(QString::fromUtf8(said));
+    while (matches.hasNext())
+        started.Pids << static_cast<pid_t>(matches.next().captured(1).toLongLong());
+    ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+    ASSERT_TRUE(Eventually([&] { return run.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(other.TotalRequests(), 0);
+
+    const auto next = Factory().Create();
+    ASSERT_TRUE(next) << Factory().Error().toStdString();
+    ASSERT_TRUE(next->OpenWindow(other.Url(QStringLiteral("/opener"))));
+    const std::optional<PageSeen> seen = next->WaitForPage({}, LoadLimitMs);
+    EXPECT_TRUE(seen && seen->Found) << next->LastError().toStdString();
+    EXPECT_TRUE(Eventually([&] { return other.RequestCount(QStringLiteral("/page")) == 1; }, LoadLimitMs));
+    EXPECT_EQ(other.RequestCount(QStringLiteral("/held")), 0) << "what the guard held failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledGuardTest, AllBrowsers(), BrowserName);

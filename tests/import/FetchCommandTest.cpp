@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
@@ -209,15 +210,15 @@ protected:
         return 0;
     }
 
-    // Starts a fetch and returns once it has asked the site for the login page, or has ended.
-    QProcess& StartFetchUntilTheLoginPage() {
-        const int asked = Site.RequestCount(QStringLiteral("/login"));
+    // Starts a fetch and returns once it has asked the site for the page (the login page unless
+    // told), or has ended.
+    QProcess& StartFetchUntilTheLoginPage(const QString& path = QStringLiteral("/login")) {
+        const int asked = Site.RequestCount(path);
         QProcess& process = Tool.Start({QStringLiteral("--home"), Home.Path(), QStringLiteral("fetch")});
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (Site.RequestCount(QStringLiteral("/login")) > asked ||
-                process.state() == QProcess::NotRunning)
+            if (Site.RequestCount(path) > asked || process.state() == QProcess::NotRunning)
                 loop.quit();
         });
         poll.start(20);
@@ -477,6 +478,48 @@ TEST_P(FetchCommandTest, NoTemporaryFolderOutlivesASecondSignalOrAKill) {
     const ToolRun next = Fetch();
     EXPECT_EQ(next.ExitCode, 0) << next.Err.toStdString();
     EXPECT_TRUE(FetchFolders().isEmpty()) << FetchFolders().join(u' ').toStdString();
+}
+
+// A fetch killed outright once the password has gone into the page and out to the site: after the
+// next run no folder of it is left, and no file of the program's or the temporary folder holds the
+// password in any form a browser writes text in.
+TEST_P(FetchCommandTest, AFetchKilledDuringTheLoginLeavesNothingOfThePasswordAfterTheNextRun) {
+    const QString password = QStringLiteral("kill-9-ぱすわーど-7Qz");
+    {
+        auto store = Home.OpenStore();
+        NoKeyring keyring;
+        ServiceLogins(*store, keyring)
+            .StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::Password, password);
+    }
+    // The login's answer never comes: the run is killed while it waits with the password filled.
+    Site.AddNeverLoadingPage(QStringLiteral("/console"), HtmlPage(QStringLiteral("<p>お待ちください</p>")));
+    QProcess& process = StartFetchUntilTheLoginPage(QStringLiteral("/console"));
+    ASSERT_EQ(Site.RequestCount(QStringLiteral("/console")), 1);
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    ASSERT_TRUE(WaitForEnd(process));
+    for (qint64 pid : BrowsersOfTheRuns())
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(NoBrowserLeft());
+
+    Arrange();
+    const ToolRun next = Fetch();
+    EXPECT_EQ(next.ExitCode, 0) << next.Err.toStdString();
+    EXPECT_TRUE(FetchFolders().isEmpty()) << FetchFolders().join(u' ').toStdString();
+    const QList<QByteArray> forms{
+        password.toUtf8(), QByteArray(reinterpret_cast<const char*>(password.utf16()), password.size() * 2),
+        QUrl::toPercentEncoding(password)};
+    for (const QString& folder : {Home.Path(), Temporary.path()}) {
+        QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            for (const QByteArray& form : forms)
+                EXPECT_FALSE(bytes.contains(form)) << path.toStdString();
+        }
+    }
 }
 
 TEST_P(FetchCommandTest, ABrowserKilledMidwayIsAFailedFetchAndLeavesNothing) {

@@ -30,7 +30,7 @@ public:
     int LoadLimit() const override { return LoadLimitMs; }
 
     // Headless options on a profile folder of the test ("main" unless named).
-    BrowserOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const;
+    BrowserOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const override;
     QString ProfileFolder(const QString& profileName = QStringLiteral("main")) const;
     // A factory whose browsers the test will end.
     ChromiumFactory& NewFactory(const BrowserOptions& options);

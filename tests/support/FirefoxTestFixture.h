@@ -29,7 +29,7 @@ public:
     int LoadLimit() const override { return LoadLimitMs; }
 
     static QString FirefoxProgram();
-    BrowserOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const;
+    BrowserOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const override;
     QString ProfileFolder(const QString& profileName = QStringLiteral("main")) const;
     FirefoxFactory& NewFactory(const BrowserOptions& options);
     void WillEnd(qint64 pid) { StartedPids.insert(pid); }

@@ -2,6 +2,7 @@
 
 #include "browser/BrowserKind.h"
 #include "browser/chromium/ChromiumKind.h"
+#include "browser/core/BrowserOptions.h"
 #include "browser/core/BrowserSession.h"
 #include "support/FakeSite.h"
 #include "support/MissingProgram.h"
@@ -33,6 +34,8 @@ public:
     virtual void EndBrowsers() = 0;
     // How long a page of the fake sites may take to load on a loaded machine.
     virtual int LoadLimit() const = 0;
+    // Headless options on a profile folder of the test, the main factory's unless named.
+    virtual BrowserOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const = 0;
 
     // A new session with a window at the site's path, its DOM content loaded; fails the test otherwise.
     std::unique_ptr<BrowserSession> OpenLoaded(const FakeSite& site, const QString& path);

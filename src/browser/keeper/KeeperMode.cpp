@@ -60,8 +60,13 @@ int Run(int argc, char** argv) {
     else
         ::fcntl(readyFd, F_SETFD, FD_CLOEXEC);
     const BrowserKind* kind = BrowserKinds::Named(arguments.at(3));
-    if (!kind)
+    if (!kind) {
+        // A program of another version, which keeps a kind this one does not know.
+        Report(readyFd,
+               "error " +
+                   QStringLiteral("ブラウザの種類「%1」を管理できません。").arg(arguments.at(3)).toUtf8());
         return 2;
+    }
     BrowserOptions options;
     options.BrowserPath = arguments.at(4);
     options.ProfileFolder = arguments.at(5);
