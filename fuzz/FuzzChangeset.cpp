@@ -54,7 +54,7 @@ Work& Folder() {
         const ReportDrop::Result dropped =
             ReportDrop::Accept({QStringLiteral(PERUKION_FUZZ_REPORT)}, program);
         if (dropped.Kind != ReportDrop::Outcome::Accepted)
-            FuzzFailure("the golden report is accepted", dropped.Text);
+            FuzzFailure("the golden report is accepted", dropped.Message);
         const ReportFile::Loaded report = ReportFile::Load(ProgramFolder::ReportCopyPath(program));
         const ReportImporter::Result imported =
             RecordedImport(*made.Store, program, 31)

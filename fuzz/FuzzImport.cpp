@@ -100,11 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QList<CsvReader::Row> read;
         for (CsvReader::Row row; pieces.Next(row);)
             read.append(row);
-        FUZZ_CHECK(whole.Error.has_value() == pieces.Error().has_value() &&
-                       whole.Error.has_value() == dropped.ReadError.has_value(),
-                   whole.Error.value_or(QStringLiteral("whole")) +
+        FUZZ_CHECK(whole.Message.has_value() == pieces.Error().has_value() &&
+                       whole.Message.has_value() == dropped.ReadError.has_value(),
+                   whole.Message.value_or(QStringLiteral("whole")) +
                        pieces.Error().value_or(QStringLiteral("pieces")));
-        if (!whole.Error) {
+        if (!whole.Message) {
             FUZZ_CHECK(read.size() == whole.Rows.Records.size() && read.size() == dropped.Records,
                        QStringLiteral("%1 %2 %3")
                            .arg(read.size())
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        QString::number(result.Imported));
         }
     } else {
-        FUZZ_CHECK(!dropped.Text.isEmpty(), QString::number(static_cast<int>(dropped.Kind)));
+        FUZZ_CHECK(!dropped.Message.isEmpty(), QString::number(static_cast<int>(dropped.Kind)));
     }
     QSqlQuery check(work.Store->Database());
     FUZZ_CHECK(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next(),

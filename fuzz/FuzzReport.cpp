@@ -82,7 +82,7 @@ void CheckCsvRoundTrip(const QByteArray& bytes) {
         text += quoted.join(u',') + QStringLiteral("\r\n");
     }
     const CsvReader::Table read = CsvReader::Parse(text);
-    FUZZ_CHECK(!read.Error, *read.Error);
+    FUZZ_CHECK(!read.Message, *read.Message);
     FUZZ_CHECK(read.Rows.size() == table.size(), text);
     for (int i = 0; i < table.size(); ++i)
         FUZZ_CHECK(read.Rows.at(i).Cells == table.at(i), text);

@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ServiceReportFile report = ServiceReportFile::FromBytes(bytes, QStringLiteral("results.csv"));
     FUZZ_CHECK(report.Sha256 == QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
                QString::fromLatin1(report.Sha256));
-    if (report.Error) {
-        FUZZ_CHECK(!report.Error->isEmpty(), QString());
-        FUZZ_CHECK(report.Header.isEmpty() && report.Rows.isEmpty(), *report.Error);
+    if (report.Message) {
+        FUZZ_CHECK(!report.Message->isEmpty(), QString());
+        FUZZ_CHECK(report.Header.isEmpty() && report.Rows.isEmpty(), *report.Message);
         return 0;
     }
     FUZZ_CHECK(QStringList({"UTF-8", "UTF-16LE", "UTF-16BE", "CP932"}).contains(report.Encoding),
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         std::pair{QStringConverter::Utf16BE, QByteArray("\xFE\xFF")}}) {
         const ServiceReportFile saved =
             ServiceReportFile::FromBytes(WithBom(text, encoding, bom), QStringLiteral("results.csv"));
-        FUZZ_CHECK(!saved.Error && SameTable(report, saved),
+        FUZZ_CHECK(!saved.Message && SameTable(report, saved),
                    Describe(report) + QStringLiteral(" / ") + Describe(saved));
     }
     return 0;

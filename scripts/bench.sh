@@ -5,7 +5,7 @@
 # Exits 1 when a row misses its goal.
 # PERUKION_BENCH_STORES: the folder of the generated stores (default: bench-data in the build folder).
 # PERUKION_BUILD: the build folder (default: build). An argument runs only the groups it names
-# (daily, first, views, exit, large, big, start, pdf, fetch); "first" adds the first import of 10,000
+# (daily, first, views, exit, large, big, start, backup, pdf, fetch); "first" adds the first import of 10,000
 # programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -30,8 +30,8 @@ void DailyBackup(benchmark::State& state) {
     for (auto _ : state) {
         const QString programFolder = into.path() + QStringLiteral("/%1/").arg(day++);
         QDir().mkpath(programFolder);
-        const StoreBackup::Outcome made =
-            StoreBackup::Take(SqliteHandle(*store), store->Path(), programFolder, StoreBackup::Kind::Daily);
+        const StoreBackup::Outcome made = StoreBackup::Take(
+            store->Path(), programFolder, StoreBackup::Kind::Daily, QDateTime::currentDateTime());
         if (made.Result != StoreBackup::Outcome::What::Made)
             state.SkipWithError(made.Message.toStdString().c_str());
         state.PauseTiming();

@@ -20,7 +20,7 @@ std::optional<ProgramDetail> ProgramDetail::Load(StoreDb& store, const QString& 
     detail.Row = *row;
     const DescriptionFiles::Description description =
         DescriptionFiles::ReadDescription(programFolder, row->ADID, row->ProID);
-    detail.FileError = description.Error;
+    detail.Message = description.Message;
     detail.Url = description.Url;
     detail.Comment = description.Text;
     return detail;

@@ -15,7 +15,7 @@ struct ProgramDetail {
     ProgramRow Row;
     QString Url;
     QString Comment;
-    std::optional<QString> FileError; // a description file that could not be read; Url and Comment stay empty
+    std::optional<QString> Message; // a description file that could not be read; Url and Comment stay empty
 
     static std::array<QString, RowCount> Labels();
     std::array<QString, RowCount> Values() const;

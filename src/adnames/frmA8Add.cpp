@@ -240,8 +240,8 @@ void frmA8Add::treList_Click() {
         txtComment->setPlainText(ForTextBox(detail->Comment));
     }
     Dialogs.SetWaitCursor(false);
-    if (detail && detail->FileError)
-        Dialogs.ShowMessage(QStringLiteral("広告の説明ファイルを読めません。\r\n") + *detail->FileError,
+    if (detail && detail->Message)
+        Dialogs.ShowMessage(QStringLiteral("広告の説明ファイルを読めません。\r\n") + *detail->Message,
                             WindowTitle, UserDialogs::Icon::Warning);
 }
 

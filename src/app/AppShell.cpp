@@ -15,6 +15,7 @@
 #include "platform/SingleCopyLock.h"
 #include "platform/UserDialogs.h"
 #include "program/Settings.h"
+#include "store/DescriptionFileRemoval.h"
 #include "store/NewStore.h"
 #include "store/PasswordHash.h"
 #include "store/ProgramPassword.h"
@@ -105,7 +106,7 @@ void AppShell::OfferKeyringMove(StoreDb& store) {
         if (!moved.Ok) {
             Dialogs.ShowMessage(QStringLiteral("パスワードをキーリングに移せませんでした。"
                                                "データ保管用ファイルに残しています。\r\n%1")
-                                    .arg(moved.Problem),
+                                    .arg(moved.Message),
                                 title, UserDialogs::Icon::Warning);
         }
     } catch (const StoreError& error) {
@@ -125,7 +126,7 @@ void AppShell::SwitchToIncrementalVacuum(StoreDb& store) {
         notice->ShowDrawn(); // The store as it was before its one rewrite; without that copy it waits for a
                              // later start.
         const StoreBackup::Outcome copy =
-            StoreBackup::Take(SqliteHandle(store), store.Path(), AppFolder, StoreBackup::Kind::BeforeSwitch);
+            StoreBackup::Take(store.Path(), AppFolder, StoreBackup::Kind::BeforeSwitch, Now());
         const StoreVacuum::Switch done =
             copy.Result == StoreBackup::Outcome::What::Made
                 ? StoreVacuum::SwitchToIncremental(store)
@@ -134,13 +135,14 @@ void AppShell::SwitchToIncrementalVacuum(StoreDb& store) {
                                           : StoreVacuum::Switch::Kind::Failed,
                                       copy.Message};
         notice.reset();
-        if (done.What != StoreVacuum::Switch::Kind::NoSpace && done.What != StoreVacuum::Switch::Kind::Failed)
+        if (done.What == StoreVacuum::Switch::Kind::Switched ||
+            done.What == StoreVacuum::Switch::Kind::AlreadyIncremental)
             return;
         StoreChoices choices(store);
         if (choices.Find(VacuumToldChoice))
             return;
         Dialogs.ShowMessage(
-            done.What == StoreVacuum::Switch::Kind::NoSpace
+            done.What != StoreVacuum::Switch::Kind::Failed
                 ? done.Message
                 : QStringLiteral("データ保管用ファイルを、空きを自動で詰める形式に変えられませんでした。"
                                  "データは変わっていません。次からの起動のときに、もう一度試します。"
@@ -168,7 +170,7 @@ bool AppShell::OfferRestore(const QString& why) {
             UserDialogs::Answer::Yes)
             return false;
         Dialogs.SetWaitCursor(true);
-        const std::optional<QString> failed = StoreBackup::Restore(AppFolder, entry.Path, password);
+        const std::optional<QString> failed = StoreBackup::Restore(AppFolder, entry.Path, password, Now());
         Dialogs.SetWaitCursor(false);
         if (failed) {
             Dialogs.ShowMessage(*failed, title, UserDialogs::Icon::Error);
@@ -220,8 +222,9 @@ int AppShell::Run() {
         return 1;
     }
 
-    // What a killed `fetch` left behind, with its cookies.
+    // What a killed `fetch` left behind, with its cookies, and a killed undo's description files.
     RunFolder::RemoveStale();
+    DescriptionFileRemoval::Recover(AppFolder);
     const std::optional<QString> foreignStore =
         PrivateFiles::SecureAndTell(AppFolder, [this](const QString& text, bool warning) {
             Dialogs.ShowMessage(text, QStringLiteral("ファイルのアクセス権"),
@@ -245,21 +248,21 @@ int AppShell::Run() {
         // The upgrade holds this thread until it ends.
         upgradeNotice->ShowDrawn();
     };
-    StoreDb::OpenResult opened =
-        StoreDb::Open(storePath, settings.DatabasePassword,
-                      readOnly ? StoreDb::Access::ReadOnly : StoreDb::Access::ReadWrite, showUpgradeWait);
+    StoreDb::OpenResult opened = StoreDb::Open(
+        storePath, settings.DatabasePassword,
+        readOnly ? StoreDb::Access::ReadOnly : StoreDb::Access::ReadWrite, showUpgradeWait, Now);
     upgradeNotice.reset();
     if (!opened.Store && opened.Error == StoreDb::OpenError::ReadOnly) {
         const QStringList notices = opened.Notices;
-        opened = StoreDb::Open(storePath, settings.DatabasePassword, StoreDb::Access::ReadOnly);
+        opened = StoreDb::Open(storePath, settings.DatabasePassword, StoreDb::Access::ReadOnly, {}, Now);
         opened.Notices = notices + opened.Notices;
         readOnly = true;
     }
     if (!opened.Store && !readOnly && IsDamage(opened.Error) &&
         OfferRestore(StoreDb::DescribeOpenFailure(opened))) {
         const QStringList notices = opened.Notices;
-        opened =
-            StoreDb::Open(storePath, settings.DatabasePassword, StoreDb::Access::ReadWrite, showUpgradeWait);
+        opened = StoreDb::Open(storePath, settings.DatabasePassword, StoreDb::Access::ReadWrite,
+                               showUpgradeWait, Now);
         upgradeNotice.reset();
         opened.Notices = notices + opened.Notices;
     }
@@ -276,6 +279,9 @@ int AppShell::Run() {
     for (const QString& notice : opened.Notices)
         Dialogs.ShowMessage(notice, QStringLiteral("データ保管用ファイル"), UserDialogs::Icon::Information);
     std::unique_ptr<StoreDb> store = std::move(opened.Store);
+    // What a copy the tool made in the background could not say.
+    if (const std::optional<QString> untold = readOnly ? std::nullopt : StoreBackup::TakeUntold(*store))
+        Dialogs.ShowMessage(*untold, QStringLiteral("バックアップ"), UserDialogs::Icon::Warning);
     if (readOnly)
         Dialogs.ShowMessage(ReadOnlyText, QStringLiteral("読み取り専用"), UserDialogs::Icon::Information);
     else
@@ -301,7 +307,7 @@ int AppShell::Run() {
     if (signedIn) {
         if (!readOnly)
             OfferKeyringMove(*store);
-        const WindowContext context{*store, AppFolder, settings, Dialogs, Browsers, Secrets};
+        const WindowContext context{*store, AppFolder, settings, Dialogs, Browsers, Secrets, Now};
         WindowOpeners openers(context);
         frmMain window(context, openers.ForMainWindow(), std::move(webAdd));
         window.show();
@@ -311,7 +317,7 @@ int AppShell::Run() {
     // The day's backup, after the windows are gone, in the process that still holds the lock.
     if (!readOnly) {
         if (const std::optional<QString> problem = StoreBackup::DailyAfterChange(
-                *store, AppFolder, {settings.BackupDays, settings.BackupWeeks, settings.BackupMonths}))
+                *store, AppFolder, {settings.BackupDays, settings.BackupWeeks, settings.BackupMonths}, Now()))
             Dialogs.ShowMessage(*problem, QStringLiteral("バックアップ"), UserDialogs::Icon::Warning);
     }
     store.reset();
@@ -319,10 +325,10 @@ int AppShell::Run() {
     if (readOnly)
         return exitCode;
     const Shutdown::Result shutdown = Shutdown::Run(AppFolder, settings.DatabasePassword);
-    if (shutdown.CounterError) {
-        Dialogs.ShowMessage(QStringLiteral("起動回数のファイル（cnt.txt）を書き込めません。\r\n%1")
-                                .arg(*shutdown.CounterError),
-                            QStringLiteral("終了処理"), UserDialogs::Icon::Warning);
+    if (shutdown.Message) {
+        Dialogs.ShowMessage(
+            QStringLiteral("起動回数のファイル（cnt.txt）を書き込めません。\r\n%1").arg(*shutdown.Message),
+            QStringLiteral("終了処理"), UserDialogs::Icon::Warning);
     }
     return exitCode;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ProgramFolderLocation.h"
+#include "program/Clock.h"
 
 #include <QString>
 #include <chrono>
@@ -40,4 +41,6 @@ private:
     BrowserFactory& Browsers;
     Keyring& Secrets;
     std::chrono::milliseconds FinishingWait;
+    // Where the run takes the date from: its backups, what it sets aside, its windows.
+    Clock Now = SystemClock();
 };

@@ -59,7 +59,7 @@ std::optional<QString> Write(const QString& path, std::int32_t count) {
     SafeFileWriter file(path, SafeFileWriter::Access::OwnerOnly);
     const QByteArray content = Format(count);
     if (!file.Open() || file.write(content) != content.size() || !file.Commit())
-        return file.ErrorText();
+        return file.Message();
     return std::nullopt;
 }
 

@@ -21,7 +21,7 @@ Result Run(const QString& programFolder, const QString& databasePassword) {
     }
     // The counter is 32-bit; at its top it stays there instead of wrapping.
     const std::int32_t next = counter == std::numeric_limits<std::int32_t>::max() ? counter : counter + 1;
-    result.CounterError = LaunchCounter::Write(counterPath, next);
+    result.Message = LaunchCounter::Write(counterPath, next);
     return result;
 }
 

@@ -9,7 +9,7 @@ namespace Shutdown {
 
 struct Result {
     bool Compacted = false;
-    std::optional<QString> CounterError; // why cnt.txt could not be written
+    std::optional<QString> Message; // why cnt.txt could not be written
 };
 
 Result Run(const QString& programFolder, const QString& databasePassword);

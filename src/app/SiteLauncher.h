@@ -35,13 +35,13 @@ public:
         StoreFailed,
     };
     struct Result {
-        Result(Outcome kind = Outcome::Filled, QString pageUrl = QString(), QString detail = QString(),
+        Result(Outcome kind = Outcome::Filled, QString pageUrl = QString(), QString message = QString(),
                PageProblem problem = {})
-            : Kind(kind), PageUrl(std::move(pageUrl)), Detail(std::move(detail)),
+            : Kind(kind), PageUrl(std::move(pageUrl)), Message(std::move(message)),
               Problem(std::move(problem)) {}
         Outcome Kind;
         QString PageUrl;
-        QString Detail; // never holds a login value
+        QString Message; // never holds a login value
         PageProblem Problem;
         // Why the password could not be read from the keyring, so that only the ID was filled.
         QString PasswordProblem;

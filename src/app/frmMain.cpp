@@ -231,13 +231,13 @@ void frmMain::ReportLaunch(const SiteLauncher::Result& result) {
                 "Path=/usr/bin/chromium");
         else
             text += QStringLiteral("ペルキオン用のブラウザを操作できませんでした。");
-        if (!result.Detail.isEmpty())
-            text += QStringLiteral("\r\n\r\n") + result.Detail;
+        if (!result.Message.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + result.Message;
         Dialogs.ShowMessage(text, QStringLiteral("ブラウザを使えません"), UserDialogs::Icon::Warning);
         break;
     }
     case SiteLauncher::Outcome::StoreFailed:
-        Dialogs.ShowMessage(QStringLiteral("ID・パスワードを読み込めません。\r\n%1").arg(result.Detail),
+        Dialogs.ShowMessage(QStringLiteral("ID・パスワードを読み込めません。\r\n%1").arg(result.Message),
                             ProgramTitle, UserDialogs::Icon::Error);
         break;
     case SiteLauncher::Outcome::Stopped:

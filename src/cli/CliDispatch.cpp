@@ -6,6 +6,7 @@
 #include "store/StoreNotices.h"
 #include "views/ReportViewTable.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
@@ -44,6 +45,10 @@ const std::vector<Subcommand>& Subcommands() {
          QStringLiteral("読込みの記録を、新しいものから TSV で表示します。")},
         {QStringLiteral("backups"), RunBackupsCommand,
          QStringLiteral("データ保管用ファイルのバックアップを、新しいものから TSV で表示します。")},
+        {QStringLiteral("backup"), RunBackupCommand,
+         QStringLiteral("今日のバックアップがまだなければ、データ保管用ファイルのバックアップを作ります"
+                        "（読込みなどの変更のあとは、自動で作ります）。"),
+         true},
         {QStringLiteral("restore"), RunRestoreCommand,
          QStringLiteral("ファイル|--latest: バックアップを検査して、データ保管用ファイルとして戻します"
                         "（今のファイルはバックアップのフォルダに残します）。")},
@@ -207,8 +212,14 @@ int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& ou
             err << QString(*foreignStore).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
             return 1;
         }
+        // Out now: on a terminal the notice comes before the command's own lines, as it happened.
+        err.flush();
     }
     CliContext context{folder, Settings::Load(folder), out, err};
+    if (QFileInfo(QCoreApplication::applicationFilePath())
+            .fileName()
+            .startsWith(QStringLiteral("perukion-cli")))
+        context.ToolPath = QCoreApplication::applicationFilePath();
     return run(context, rest.mid(1));
 }
 

@@ -27,7 +27,7 @@ std::optional<ViewChoice> Choose(const CliContext& context, const QStringList& w
     choice.Arguments.Endings = context.AppSettings.Endings;
     if (choice.View)
         return choice;
-    context.Err << choice.Error << "\n" << usage;
+    context.Err << choice.Message << "\n" << usage;
     context.Err.flush();
     return std::nullopt;
 }

@@ -21,7 +21,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
     const ReportDateCheck::Checked checked = ReportDateCheck::Check(rest.at(1), context.Now().date());
     if (!checked.Date)
         return CliViews::Refuse(
-            context, QStringLiteral("%1\n指定された日付: %2\n%3").arg(checked.Error, rest.at(1), usage));
+            context, QStringLiteral("%1\n指定された日付: %2\n%3").arg(checked.Message, rest.at(1), usage));
     const QString reportDate = *checked.Date;
     const QString reportPath = rest.at(2);
 
@@ -50,7 +50,7 @@ int RunImportCommand(const CliContext& context, const QStringList& arguments) {
                         ImportLog::ImportCommandOrigin(), context.Now);
     const ReportDrop::Result dropped = job.Accept({reportPath});
     if (dropped.Kind != ReportDrop::Outcome::Accepted)
-        return CliViews::Refuse(context, dropped.Text);
+        return CliViews::Refuse(context, dropped.Message);
     // --force answers Yes to the questions that the window would ask before importing.
     const ReportImportJob::Result result =
         job.Import(dropped, reportDate, ImportPolicy::RefuseUnlessForced(force));

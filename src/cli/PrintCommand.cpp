@@ -162,7 +162,7 @@ int RunPrintCommandOn(const CliContext& context, const QStringList& arguments,
         return 0;
     case ReportPrintJob::Outcome::NotStarted:
     case ReportPrintJob::Outcome::Failed:
-        return CliViews::Refuse(context, job.ErrorText());
+        return CliViews::Refuse(context, job.Message());
     case ReportPrintJob::Outcome::Printed:
         break;
     }

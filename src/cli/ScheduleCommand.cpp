@@ -63,7 +63,7 @@ int On(const CliContext& context, const QStringList& arguments) {
     if (arguments.size() == 2 && arguments.at(0) == QStringLiteral("--at")) {
         const FetchTimerUnits::CheckedTime checked = FetchTimerUnits::CheckTime(arguments.at(1));
         if (!checked.Time)
-            return CliViews::Refuse(context, checked.Error);
+            return CliViews::Refuse(context, checked.Message);
         time = *checked.Time;
     } else if (!arguments.isEmpty()) {
         return CliViews::Refuse(context, ScheduleUsage);

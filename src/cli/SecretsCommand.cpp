@@ -72,7 +72,7 @@ int RunSecretsCommand(const CliContext& context, const QStringList& arguments) {
                 context,
                 (toKeyring ? QStringLiteral("パスワードをキーリングに移せませんでした。\r\n")
                            : QStringLiteral("パスワードをデータ保管用ファイルに戻せませんでした。\r\n")) +
-                    moved.Problem);
+                    moved.Message);
         context.Out << "ログインのパスワードを"
                     << PlaceText(toKeyring ? ServiceSecrets::Place::Keyring : ServiceSecrets::Place::Store)
                     << "に移しました。\n";

@@ -28,8 +28,9 @@ void ServiceLogins::EnsureServiceRow(const QString& afid, const QString& afName,
               {afid, afName, sort});
 }
 
-std::vector<ServiceLoginRow> ServiceLogins::ReadRows(QString* problem) {
-    std::vector<ServiceLoginRow> rows;
+ServiceLoginRows ServiceLogins::ReadRows() {
+    ServiceLoginRows table;
+    std::vector<ServiceLoginRow>& rows = table.Rows;
     QSqlQuery query =
         Store.Run(QStringLiteral("SELECT AFID, AFName, ID FROM TAfiliateIDPass ORDER BY sort, rowid"));
     while (query.next()) {
@@ -37,7 +38,7 @@ std::vector<ServiceLoginRow> ServiceLogins::ReadRows(QString* problem) {
                         ScrambledCell::Read(query.value(2)), QString()});
     }
     query.finish();
-    QString firstProblem;
+    QString& firstProblem = table.Message;
     ServiceLoginRow::Unread unread = ServiceLoginRow::Unread::No;
     for (ServiceLoginRow& row : rows) {
         // After the first fault the keyring is not asked again: a row with a login is marked as
@@ -49,7 +50,7 @@ std::vector<ServiceLoginRow> ServiceLogins::ReadRows(QString* problem) {
         }
         const ServiceSecrets::PasswordRead read = Passwords.Read(row.AFID);
         row.Password = read.Password;
-        firstProblem = read.Problem;
+        firstProblem = read.Message;
         if (read.Fault != Keyring::Outcome::Done) {
             unread = read.Fault == Keyring::Outcome::Unavailable ? ServiceLoginRow::Unread::KeyringUnavailable
                                                                  : ServiceLoginRow::Unread::InKeyring;
@@ -57,9 +58,7 @@ std::vector<ServiceLoginRow> ServiceLogins::ReadRows(QString* problem) {
                 row.PasswordUnread = unread;
         }
     }
-    if (problem)
-        *problem = firstProblem;
-    return rows;
+    return table;
 }
 
 StoredLogin ServiceLogins::Find(const QString& afid) {
@@ -71,7 +70,7 @@ StoredLogin ServiceLogins::Find(const QString& afid) {
     query.finish();
     const ServiceSecrets::PasswordRead read = Passwords.Read(afid);
     login.Password = read.Password;
-    login.PasswordProblem = read.Problem;
+    login.PasswordProblem = read.Message;
     return login;
 }
 
@@ -96,7 +95,7 @@ ServiceLogins::StoreEdit(const QString& afid, LoginField field, const QString& t
         const ServiceSecrets::Done written =
             Passwords.Write(afid, field == LoginField::Password ? plain : QString());
         if (!written.Ok)
-            return Failure<EditRefusal>{EditRefusal::KeyringFailed, written.Problem};
+            return Failure<EditRefusal>{EditRefusal::KeyringFailed, written.Message};
         if (field == LoginField::Password)
             return std::nullopt;
     }

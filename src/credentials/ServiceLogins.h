@@ -23,6 +23,12 @@ struct ServiceLoginRow {
     Unread PasswordUnread = Unread::No;
 };
 
+// The login table's rows in display order, and why the keyring could not give their passwords.
+struct ServiceLoginRows {
+    std::vector<ServiceLoginRow> Rows;
+    QString Message; // the keyring's first fault, for the user; empty when none
+};
+
 // One service's stored login, unscrambled; each part empty when not set.
 struct StoredLogin {
     QString LoginId;
@@ -56,8 +62,8 @@ public:
     void EnsureServiceRow(const QString& afid, const QString& afName, int sort);
 
     // Every row in display order, each cell read on its own. After the first password that the
-    // keyring cannot give, the others are not asked for; problem, when given, says why.
-    std::vector<ServiceLoginRow> ReadRows(QString* problem = nullptr);
+    // keyring cannot give, the others are not asked for.
+    ServiceLoginRows ReadRows();
     // The login of one service; a service without a row has none. Throws StoreError.
     StoredLogin Find(const QString& afid);
 

@@ -21,13 +21,13 @@ public:
 
     struct PasswordRead {
         QString Password; // empty when none is stored or it could not be read
-        QString Problem;  // why the keyring could not give it; empty otherwise
+        QString Message;  // why the keyring could not give it; empty otherwise
         // The keyring's answer when it could not give the password; Done otherwise.
         Keyring::Outcome Fault = Keyring::Outcome::Done;
     };
     struct Done {
         bool Ok = true;
-        QString Problem; // what went wrong, in the user's words
+        QString Message; // what went wrong, in the user's words
     };
 
     ServiceSecrets(StoreDb& store, Keyring& keyring);

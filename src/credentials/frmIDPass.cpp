@@ -164,7 +164,9 @@ void frmIDPass::FillLoginGrid() {
     QString readProblem;
     try {
         Dialogs.SetWaitCursor(true);
-        Rows = Logins.ReadRows(&readProblem);
+        ServiceLoginRows read = Logins.ReadRows();
+        Rows = std::move(read.Rows);
+        readProblem = read.Message;
         Dialogs.SetWaitCursor(false);
     } catch (const StoreError& error) {
         Dialogs.SetWaitCursor(false);

@@ -50,7 +50,7 @@ QStringList A8Login::FieldNames() const {
 }
 
 A8Login::Result A8Login::Stop(BrowserSession& session, Result result) const {
-    result.Error = session.LastError();
+    result.Message = session.LastError();
     if (Cancelled || session.LastFailure() == BrowserFailure::Cancelled) {
         result.Kind = Outcome::Cancelled;
         return result;
@@ -103,7 +103,7 @@ A8Login::Result A8Login::Run(const QString& loginId, const QString& password, co
     }
     if (!session) {
         result.Kind = Outcome::NoBrowser;
-        result.Error = Factory.Error();
+        result.Message = Factory.Error();
         return result;
     }
     Session = session.get();

@@ -42,7 +42,7 @@ public:
         QString DateText;    // what stood after the label
         QString ShownOrigin; // the site of the page the label was on
         bool FormSent = false;
-        QString Error; // why the browser could not be started or failed
+        QString Message; // why the browser could not be started or failed
         PageProblem Problem;
     };
 

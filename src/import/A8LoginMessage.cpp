@@ -12,7 +12,7 @@ QString Text(const A8Login::Result& result, const Settings& settings) {
     case A8Login::Outcome::NoBrowser:
         return QStringLiteral(
                    "ブラウザを起動できないため、ログインIDとパスワードを入力できませんでした。\r\n%1")
-            .arg(result.Error);
+            .arg(result.Message);
     case A8Login::Outcome::Cancelled:
         return QStringLiteral("取込みを中断しました。");
     case A8Login::Outcome::Stopped:

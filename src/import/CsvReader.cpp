@@ -10,7 +10,7 @@ Table Parse(const QString& text, QChar separator) {
     Row row;
     while (stream.Next(row))
         table.Rows.append(std::move(row));
-    table.Error = stream.Error();
+    table.Message = stream.Error();
     return table;
 }
 

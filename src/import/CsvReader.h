@@ -17,7 +17,7 @@ struct Row {
 
 struct Table {
     QList<Row> Rows;
-    std::optional<QString> Error; // why the text could not be read to its end
+    std::optional<QString> Message; // why the text could not be read to its end
 };
 
 // Blank lines give no row. Spaces around a quoted field are not part of it. An empty field is

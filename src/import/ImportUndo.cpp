@@ -5,8 +5,10 @@
 #include "program/AffiliateServices.h"
 #include "store/BulkCache.h"
 #include "store/Changeset.h"
+#include "store/DescriptionFileRemoval.h"
 #include "store/DescriptionFiles.h"
 #include "store/KeptSums.h"
+#include "store/SqliteStatement.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 #include "store/UndoRecordApply.h"
@@ -139,6 +141,7 @@ std::optional<ImportLog::Entry> ImportUndo::Next(Result& refusal) {
 ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::function<void()>& beforeCommit) {
     QByteArray undoData;
     QList<std::pair<QString, QString>> removedPrograms;
+    QSet<QString> goneAdvertisers;
     try {
         // An undo record of more than a few megabytes is an import of many thousand records.
         const BulkCache cache(Store, entry.RecordsRead > 20000);
@@ -188,6 +191,7 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
             removedPrograms = ChangesetPrograms(undoData);
         }
         sums.Finish();
+        goneAdvertisers = GoneAdvertisers(removedPrograms);
         for (const QString& table : NotedTables) {
             if (changedTables.contains(table))
                 Store.Run(QStringLiteral("DELETE FROM TIdMaster WHERE TableName = ?"), {table});
@@ -202,7 +206,7 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
                                      .arg(error.Message())};
     }
     QString message = QStringLiteral("%1 の速報の読込みを取り消しました。").arg(entry.ReportDate);
-    const QString leftOver = RemoveDescriptionFiles(removedPrograms);
+    const QString leftOver = RemoveDescriptionFiles(removedPrograms, goneAdvertisers);
     if (!leftOver.isEmpty())
         message += QStringLiteral("\r\n%1").arg(leftOver);
     return {Outcome::Undone, message};
@@ -259,14 +263,26 @@ QList<std::pair<QString, QString>> ImportUndo::ProgramFiles(const UndoRecordLayo
              values.value(columns.indexOf(QStringLiteral("ProID"))).toString()}};
 }
 
-QString ImportUndo::RemoveDescriptionFiles(const QList<std::pair<QString, QString>>& programs) {
-    // The programs left the store in the undo's own transaction, and nothing has added them since.
-    const QStringList errors = DescriptionFiles::RemoveAll(AppFolder, programs);
-    // An advertiser's folder goes with its last file; rmdir leaves one that holds any.
-    for (const auto& [adId, proId] : programs) {
-        if (DescriptionFiles::IsPlainIdentifier(adId))
-            QDir(AppFolder + QStringLiteral("data")).rmdir(adId);
+QSet<QString> ImportUndo::GoneAdvertisers(const QList<std::pair<QString, QString>>& programs) {
+    SqliteStatement there(SqliteHandle(Store), "SELECT 1 FROM TADMaster WHERE ADID = ?");
+    QSet<QString> gone;
+    QSet<QString> seen;
+    for (const auto& program : programs) {
+        const QString& adId = program.first;
+        if (!seen.contains(adId)) {
+            seen.insert(adId);
+            if (!there.Bind(1, adId).Exists())
+                gone.insert(adId);
+        }
     }
+    return gone;
+}
+
+QString ImportUndo::RemoveDescriptionFiles(const QList<std::pair<QString, QString>>& programs,
+                                           const QSet<QString>& goneAdvertisers) {
+    // The programs left the store in the undo's own transaction, and nothing has added them since;
+    // an advertiser that left with them takes its whole folder along.
+    const QStringList errors = DescriptionFileRemoval::Run(AppFolder, programs, goneAdvertisers);
     if (errors.isEmpty())
         return QString();
     return QStringLiteral("説明文のファイルを削除できませんでした（データには影響ありません）。\r\n%1")

@@ -3,6 +3,7 @@
 #include "import/ImportLog.h"
 #include "store/UndoRecordLayout.h"
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -45,7 +46,10 @@ private:
     QList<std::pair<QString, QString>> ChangesetPrograms(const QByteArray& undoData);
     static QList<std::pair<QString, QString>> ProgramFiles(const UndoRecordLayout::Table& table,
                                                            const QVariantList& values);
-    QString RemoveDescriptionFiles(const QList<std::pair<QString, QString>>& programs);
+    // The advertisers of the programs that are no longer in the store.
+    QSet<QString> GoneAdvertisers(const QList<std::pair<QString, QString>>& programs);
+    QString RemoveDescriptionFiles(const QList<std::pair<QString, QString>>& programs,
+                                   const QSet<QString>& goneAdvertisers);
 
     StoreDb& Store;
     QString AppFolder;

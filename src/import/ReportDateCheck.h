@@ -9,7 +9,7 @@ namespace ReportDateCheck {
 
 struct Checked {
     std::optional<QString> Date; // yyyy/mm/dd when the text is a date the report can have
-    QString Error;               // why not, in a sentence for the user
+    QString Message;             // why not, in a sentence for the user
 };
 
 // A real calendar date written yyyy/mm/dd (one-digit months and days and full-width digits

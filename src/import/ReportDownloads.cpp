@@ -31,7 +31,7 @@ std::optional<QString> ReportDownloads::Start(Delivered onDelivered) {
         Browsers.WatchDownloads(privateFolder, [userFolder, onDelivered](const FinishedDownload& download) {
             const DownloadDelivery::Delivered delivered =
                 DownloadDelivery::Deliver(download.FilePath, download.SuggestedName, userFolder.Path);
-            onDelivered(delivered.Path, delivered.Error);
+            onDelivered(delivered.Path, delivered.Message);
         });
     if (!Watch)
         return QStringLiteral("ブラウザのダウンロードを受け取れません（%"

@@ -21,7 +21,7 @@ namespace {
 Result Refusal(Outcome kind, const QString& text, const QString& title) {
     Result result;
     result.Kind = kind;
-    result.Text = text;
+    result.Message = text;
     result.Title = title;
     return result;
 }

@@ -25,7 +25,7 @@ struct Result {
     int Records = 0;  // the records after the header, as the import will read them
     // Why the import cannot read the accepted file to its end (a quote never closed), if so.
     std::optional<QString> ReadError;
-    QString Text; // the refusal message
+    QString Message; // the refusal
     QString Title;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RunFolder.h"
 #include "program/AffiliateServices.h"
+#include "program/Clock.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -47,8 +48,7 @@ int ReportFetch::Result::ExitCode() const {
 ReportFetch::ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder, const Settings& settings,
                          HeadlessBrowser& browser, bool force, Clock clock)
     : Store(store), Secrets(keyring), AppFolder(std::move(programFolder)), AppSettings(settings),
-      Browser(browser), Force(force),
-      Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
+      Browser(browser), Force(force), Now(clock ? std::move(clock) : SystemClock()) {}
 
 ReportFetch::~ReportFetch() = default;
 
@@ -100,7 +100,7 @@ ReportFetch::Result ReportFetch::Run() {
     if (!Browser.Create()) {
         A8Login::Result none;
         none.Kind = A8Login::Outcome::NoBrowser;
-        none.Error = Browser.Error();
+        none.Message = Browser.Error();
         return Failed(A8LoginMessage::Text(none, AppSettings));
     }
     bool linkClicked = false;
@@ -189,7 +189,7 @@ ReportFetch::Result ReportFetch::ImportFile(const QString& path, const QString& 
     const ReportDrop::Result dropped = job.Accept({path});
     if (dropped.Kind != ReportDrop::Outcome::Accepted) {
         result.What = FetchLog::Outcome::Refused;
-        result.Message = dropped.Text;
+        result.Message = dropped.Message;
         return result;
     }
     const QString ymid = MonthRule::ForReportMonth(MonthRule::ReportMonth(reportDate)).ReportMonth;

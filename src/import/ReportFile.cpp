@@ -7,7 +7,7 @@ namespace ReportFile {
 ReportRows FromText(const QString& text, std::optional<QString>* error) {
     CsvReader::Table table = CsvReader::Parse(text);
     if (error)
-        *error = table.Error;
+        *error = table.Message;
     ReportRows rows;
     if (!table.Rows.isEmpty()) {
         rows.Header = table.Rows.takeFirst().Cells;
@@ -30,7 +30,7 @@ Loaded Load(const QString& path) {
         loaded.Rows.Records.append(std::move(record));
     if (reader.Error()) {
         loaded.Rows.Clear();
-        loaded.Error = reader.Error();
+        loaded.Message = reader.Error();
     }
     return loaded;
 }
@@ -41,7 +41,7 @@ Loaded FromDecoded(const QString& text, const QString& path) {
     loaded.Rows = FromText(text, &parseError);
     if (parseError) {
         loaded.Rows.Clear();
-        loaded.Error = QStringLiteral("%1 を読み込めません。\r\n%2").arg(path, *parseError);
+        loaded.Message = QStringLiteral("%1 を読み込めません。\r\n%2").arg(path, *parseError);
     }
     return loaded;
 }

@@ -22,7 +22,7 @@ namespace ReportFile {
 
 struct Loaded {
     ReportRows Rows;
-    std::optional<QString> Error; // names the file and the reason
+    std::optional<QString> Message; // names the file and the reason
 };
 
 // Reads a code page 932 report file whole (ReportReader reads one record at a time); bytes that do

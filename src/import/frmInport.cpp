@@ -210,7 +210,7 @@ void frmInport::cmdInputDate_Click() {
         return;
     const ReportDateCheck::Checked checked = ReportDateCheck::Check(*typed, today);
     if (!checked.Date) {
-        Dialogs.ShowMessage(QStringLiteral("%1\r\n入力された日付: %2").arg(checked.Error, typed->trimmed()),
+        Dialogs.ShowMessage(QStringLiteral("%1\r\n入力された日付: %2").arg(checked.Message, typed->trimmed()),
                             QStringLiteral("日付の入力"), UserDialogs::Icon::Warning);
         return;
     }
@@ -314,7 +314,7 @@ void frmInport::ShowLoginResult(const A8Login::Result& result) {
         Dialogs.ShowMessage(
             QStringLiteral("ブラウザを起動できないため、ログインIDとパスワードを入力できませんでした。\r\n"
                            "%1\r\n%2\r\n%3")
-                .arg(opened, DateByHandHint(), result.Error),
+                .arg(opened, DateByHandHint(), result.Message),
             QStringLiteral("速報ダウンロード"), UserDialogs::Icon::Warning);
         return;
     }
@@ -362,13 +362,13 @@ bool frmInport::AcceptReportFile(const QStringList& paths) {
         return true;
     case ReportDrop::Outcome::NotCsv:
     case ReportDrop::Outcome::WrongFormat:
-        Dialogs.ShowMessage(dropped.Text, dropped.Title, UserDialogs::Icon::Warning);
+        Dialogs.ShowMessage(dropped.Message, dropped.Title, UserDialogs::Icon::Warning);
         return false;
     case ReportDrop::Outcome::BadBytes:
     case ReportDrop::Outcome::CannotRead:
     case ReportDrop::Outcome::TooLarge:
     case ReportDrop::Outcome::CannotCopy:
-        Dialogs.ShowMessage(dropped.Text, dropped.Title, UserDialogs::Icon::Error);
+        Dialogs.ShowMessage(dropped.Message, dropped.Title, UserDialogs::Icon::Error);
         return false;
     }
     return false;

@@ -113,18 +113,18 @@ FileText ReadFile(const QString& path) {
     FileText result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.Error = file.errorString();
+        result.Message = file.errorString();
         return result;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.Error = file.errorString();
+        result.Message = file.errorString();
         return result;
     }
     const Decoded decoded = Decode(bytes);
     if (!decoded.Ok) {
-        result.Error = QStringLiteral("Shift_JIS として読めないバイトがあります（%1 バイト目）。")
-                           .arg(decoded.ErrorOffset + 1);
+        result.Message = QStringLiteral("Shift_JIS として読めないバイトがあります（%1 バイト目）。")
+                             .arg(decoded.ErrorOffset + 1);
         return result;
     }
     result.Text = decoded.Text;

@@ -26,7 +26,7 @@ std::optional<QString> FromCharCode(std::uint16_t code);
 
 struct FileText {
     QString Text;
-    std::optional<QString> Error; // why the file could not be read or decoded
+    std::optional<QString> Message; // why the file could not be read or decoded
 };
 
 FileText ReadFile(const QString& path);

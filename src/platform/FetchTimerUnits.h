@@ -10,15 +10,20 @@
 namespace FetchTimerUnits {
 
 QString ServiceName(); // perukion-fetch.service
-QString TimerName();   // perukion-fetch.timer
-QTime DefaultTime();   // 09:30
+// Whether this process runs in the fetch service's own control group: systemd ends every process
+// of the group once the service's command ends, so nothing of it may be left to run after.
+bool InFetchService();
+// The same, told from the lines of /proc/self/cgroup.
+bool InFetchService(const QByteArray& cgroupLines);
+QString TimerName(); // perukion-fetch.timer
+QTime DefaultTime(); // 09:30
 constexpr int SecondRunHours = 3;
 constexpr int RandomDelaySeconds = 300;
 
 // The time of "HH:MM", or the reason it is no time or one whose runs fall into A8's night-time update.
 struct CheckedTime {
     std::optional<QTime> Time;
-    QString Error;
+    QString Message;
 };
 CheckedTime CheckTime(const QString& text);
 

@@ -101,7 +101,7 @@ Outcome Secure(const QString& programFolder, uid_t user, const QString& homeFold
     for (const QString& name : PrivateFileNames().mid(0, 3)) {
         struct stat info {};
         if (::stat(QFile::encodeName(folder.filePath(name)).constData(), &info) == 0 && info.st_uid != user) {
-            outcome.Refusal =
+            outcome.Message =
                 QStringLiteral(
                     "データ保管用ファイル（%1）は、ほかのアカウント（%2）のものなので使いません。\r\n"
                     "そのアカウントのファイルには、ほかのアカウントが書き込んだり、読み取ったりできます。"
@@ -132,8 +132,8 @@ Outcome SecureForThisUser(const QString& programFolder) {
 std::optional<QString> SecureAndTell(const QString& programFolder,
                                      const std::function<void(const QString& text, bool warning)>& tell) {
     const Outcome outcome = SecureForThisUser(programFolder);
-    if (outcome.Refusal)
-        return outcome.Refusal;
+    if (outcome.Message)
+        return outcome.Message;
     if (!outcome.Tightened.isEmpty())
         tell(outcome.TightenedText(), false);
     if (!outcome.Unchangeable.isEmpty() && !UnchangeableWarned(programFolder)) {

@@ -18,7 +18,7 @@ struct Outcome {
     // Files whose group or other bits stay after chmod (a FAT stick, a read-only mount).
     QStringList Unchangeable;
     // Set when the store or its journal belongs to another account: the program must not use it.
-    std::optional<QString> Refusal;
+    std::optional<QString> Message;
 
     // One message for the user, or empty when there is nothing to say.
     QString TightenedText() const;

@@ -1,16 +1,16 @@
 #include "platform/RunFolder.h"
 
+#include "platform/FolderRemoval.h"
+
 #include <QDir>
 #include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstddef>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -39,96 +39,20 @@ int ClaimSlot(const QByteArray& path) {
     return -1;
 }
 
-// The fixed head of a getdents64 record; the name follows it.
-struct DirectoryEntryHead {
-    ino64_t Inode;
-    off64_t Offset;
-    unsigned short Length;
-    unsigned char Type;
-};
-
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
-
-bool RemoveEntry(int parent, const char* name, unsigned char type);
-
-// Removes what the open folder holds but the entry named keep; true when nothing else is left.
-// Only plain system calls, so that a signal handler may call it.
-bool EmptyFolder(int folder, const char* keep) {
-    for (int pass = 0; pass < 8; ++pass) {
-        bool removedAny = false;
-        bool left = false;
-        ::lseek(folder, 0, SEEK_SET);
-        alignas(8) char buffer[4096];
-        for (;;) {
-            const long got = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            for (long offset = 0; offset < got;) {
-                const auto* entry = reinterpret_cast<const DirectoryEntryHead*>(buffer + offset);
-                const char* name = buffer + offset + offsetof(DirectoryEntryHead, Type) + 1;
-                offset += entry->Length;
-                if (IsDotOrDotDot(name) || (keep && std::strcmp(name, keep) == 0))
-                    continue;
-                if (RemoveEntry(folder, name, entry->Type))
-                    removedAny = true;
-                else
-                    left = true;
-            }
-        }
-        if (!left)
-            return true;
-        if (!removedAny)
-            return false;
-    }
-    return false;
-}
-
-// A link is removed as itself; a folder is entered by a descriptor opened without following one.
-bool RemoveEntry(int parent, const char* name, unsigned char type) {
-    if (type != DT_DIR) {
-        if (::unlinkat(parent, name, 0) == 0)
-            return true;
-        if (errno != EISDIR && errno != EPERM)
-            return false;
-    }
-    const int child = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (child < 0)
-        return false;
-    EmptyFolder(child, nullptr);
-    ::close(child);
-    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
-}
-
 // The marker goes last: a folder that could not be emptied keeps it, so that a later run finds it.
 bool RemoveRunFolder(int parent, const char* name) {
     const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
         return errno == ENOENT;
-    const bool emptied = EmptyFolder(folder, Marker);
+    const bool emptied = FolderRemoval::Empty(folder, Marker);
     if (emptied)
         ::unlinkat(folder, Marker, 0);
     ::close(folder);
     return emptied && ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
-// The path is split in a copy on the stack, as a signal handler may do.
 void RemoveByPath(const char* path) {
-    char parent[PATH_MAX];
-    const size_t length = std::strlen(path);
-    if (length == 0 || length >= sizeof parent)
-        return;
-    std::memcpy(parent, path, length + 1);
-    char* slash = std::strrchr(parent, '/');
-    if (!slash || slash[1] == 0)
-        return;
-    *slash = 0;
-    const int parentFd = ::open(slash == parent ? "/" : parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0)
-        return;
-    RemoveRunFolder(parentFd, slash + 1);
-    ::close(parentFd);
+    FolderRemoval::AtPath(path, RemoveRunFolder);
 }
 
 QByteArray ReadSmallFile(int folder, const char* name) {

@@ -81,8 +81,8 @@ void SafeFileWriter::Fail(int errorNumber) {
     if (FirstErrno != 0)
         return;
     FirstErrno = errorNumber;
-    Error = DescribeFailure(Path, errorNumber);
-    setErrorString(Error);
+    FailureText = DescribeFailure(Path, errorNumber);
+    setErrorString(FailureText);
 }
 
 qint64 SafeFileWriter::readData(char*, qint64) {

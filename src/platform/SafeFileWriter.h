@@ -17,16 +17,16 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Creates the temporary file; false with ErrorText set when it cannot.
+    // Creates the temporary file; false with Message set when it cannot.
     bool Open();
-    // Puts the file in place; false with ErrorText set, and the path untouched, when any write,
+    // Puts the file in place; false with Message set, and the path untouched, when any write,
     // the flush or the rename failed.
     bool Commit();
     // Drops the temporary file.
     void Discard();
 
     // The first failure, in Japanese, naming the path; its last line is the system's own text.
-    QString ErrorText() const { return Error; }
+    QString Message() const { return FailureText; }
     bool Failed() const { return FirstErrno != 0; }
 
     bool isSequential() const override { return true; }
@@ -46,5 +46,5 @@ private:
     Access Kind;
     int Descriptor = -1;
     int FirstErrno = 0;
-    QString Error;
+    QString FailureText;
 };

@@ -56,7 +56,7 @@ void ReportPrintJob::Paginate(PageGeometry& geometry) const {
 
 ReportPrintJob::Outcome ReportPrintJob::Print(QPrinter& printer, int firstPage, int lastPage) const {
     Printed = 0;
-    Error.clear();
+    FailureText.clear();
     const auto geometry = SetUpPage(printer);
     if (!geometry || !InRange(*geometry, firstPage, lastPage))
         return Outcome::NothingToPrint;
@@ -78,7 +78,7 @@ ReportPrintJob::Outcome ReportPrintJob::PrintAll(QPrinter& printer) const {
 ReportPrintJob::Outcome ReportPrintJob::SavePdf(QPrinter& pdfTarget, const QString& path, int firstPage,
                                                 int lastPage) const {
     Printed = 0;
-    Error.clear();
+    FailureText.clear();
     if (!PageSetup::ApplyPaper(pdfTarget, Choices.SizeIndex, Choices.OrientationIndex))
         return Outcome::NothingToPrint;
     // The writer takes the target's layout, so the file holds the pages that the preview measured.
@@ -92,7 +92,7 @@ ReportPrintJob::Outcome ReportPrintJob::SavePdf(QPrinter& pdfTarget, const QStri
 
     SafeFileWriter file(path);
     if (!file.Open()) {
-        Error = file.ErrorText();
+        FailureText = file.Message();
         return Outcome::NotStarted;
     }
     {
@@ -103,14 +103,14 @@ ReportPrintJob::Outcome ReportPrintJob::SavePdf(QPrinter& pdfTarget, const QStri
         writer.setCreator(Creator());
         QPainter painter;
         if (!painter.begin(&writer)) {
-            Error = SafeFileWriter::DescribeFailure(path, EIO);
+            FailureText = SafeFileWriter::DescribeFailure(path, EIO);
             return Outcome::NotStarted;
         }
         Draw(writer, painter, geometry, firstPage, lastPage);
         painter.end();
     }
     if (!file.Commit()) {
-        Error = file.ErrorText();
+        FailureText = file.Message();
         Printed = 0;
         return Outcome::Failed;
     }

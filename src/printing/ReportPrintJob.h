@@ -30,12 +30,12 @@ public:
 
     // The same pages as a PDF file at path, laid out as the PDF target printer is set up (paper,
     // orientation, margins, resolution), titled as the pages are. The file appears only whole:
-    // Failed, with ErrorText, when any write failed; the path is then as it was.
+    // Failed, with Message, when any write failed; the path is then as it was.
     Outcome SavePdf(QPrinter& pdfTarget, const QString& path, int firstPage, int lastPage) const;
     Outcome SaveAllPdf(QPrinter& pdfTarget, const QString& path) const;
 
     int PagesPrinted() const { return Printed; }
-    QString ErrorText() const { return Error; }
+    QString Message() const { return FailureText; }
 
     // The name of the document: the title the pages print, without its padding.
     QString DocumentName() const;
@@ -54,5 +54,5 @@ private:
     PrintColumns Columns;
     bool HeadingsWhenEmpty = false;
     mutable int Printed = 0;
-    mutable QString Error;
+    mutable QString FailureText;
 };

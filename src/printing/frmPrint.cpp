@@ -288,7 +288,7 @@ void frmPrint::SavePdf(const ReportPrintJob& job, int firstPage, int lastPage) {
     const ReportPrintJob::Outcome outcome = job.SavePdf(*Printer, path, firstPage, lastPage);
     Dialogs.SetWaitCursor(false);
     if (outcome == ReportPrintJob::Outcome::NotStarted || outcome == ReportPrintJob::Outcome::Failed)
-        Dialogs.ShowMessage(job.ErrorText(), PrintTitle, UserDialogs::Icon::Warning);
+        Dialogs.ShowMessage(job.Message(), PrintTitle, UserDialogs::Icon::Warning);
 }
 
 void frmPrint::ApplyViewportRule() {

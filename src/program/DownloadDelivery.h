@@ -23,8 +23,8 @@ std::optional<QString> Prepare(const Folder& folder);
 // A suggested name is reduced to its last part, so that a site cannot name another folder.
 QString FreeName(const QString& folder, const QString& suggestedName);
 struct Delivered {
-    QString Path;                 // where the file is now
-    std::optional<QString> Error; // why it could not be put there
+    QString Path;                   // where the file is now
+    std::optional<QString> Message; // why it could not be put there
 };
 // Moves a finished download into the folder under a free name.
 Delivered Deliver(const QString& downloadedFile, const QString& suggestedName, const QString& folder);

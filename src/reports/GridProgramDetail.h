@@ -11,9 +11,9 @@ class StoreDb;
 namespace GridProgramDetail {
 
 struct Detail {
-    QString Url;                      // the description file's URL
-    QString Text;                     // category and advertiser, the dates, then the description run together
-    std::optional<QString> ReadError; // set when the description file exists but cannot be read
+    QString Url;                    // the description file's URL
+    QString Text;                   // category and advertiser, the dates, then the description run together
+    std::optional<QString> Message; // set when the description file exists but cannot be read
 };
 
 // Empty for a click that names no program: the header row, no row, a view that has no

@@ -43,10 +43,10 @@ QString Suffix(Format format) {
 QString WriteFile(const QString& path, const QByteArray& bytes) {
     SafeFileWriter file(path);
     if (!file.Open())
-        return file.ErrorText();
+        return file.Message();
     file.write(bytes);
     if (!file.Commit())
-        return file.ErrorText();
+        return file.Message();
     return QString();
 }
 

@@ -258,7 +258,7 @@ void frmTotal::ShowProgramDetail(int row) {
         const GridProgramDetail::Detail detail =
             GridProgramDetail::ForRow(Store, AppFolder, msgList->Grid(), row);
         QString text = detail.Text;
-        if (detail.ReadError)
+        if (detail.Message)
             text += QStringLiteral("※説明文のファイルを読み込めません。");
         DesignControls::ShowFromStart(txtURL, detail.Url);
         // The detail keeps its designed CR LF line ends; the box breaks lines at LF.

@@ -9,8 +9,8 @@
 namespace RecordedServiceImport {
 
 ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceReportFile& file,
-                         const ServiceMapping& mapping, const QDateTime& now, const QString& origin,
-                         int keptUndoData) {
+                         const ServiceMapping& mapping, const ReportImportJob::Recording& log) {
+    const QDateTime now = log.Now();
     ChangeRecorder recorder(store, ServiceImportUndo::RecordedTables());
     return ServiceResultImport::Run(
         store, afid, file, mapping, now, [&](const ServiceImportOutcome& outcome) {
@@ -22,10 +22,10 @@ ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceRepor
             entry.ActionsAdded = outcome.Added;
             entry.RewardsWritten = outcome.Updated;
             entry.StartedAt = now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-            entry.EndedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-            entry.Origin = origin;
+            entry.EndedAt = log.Now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+            entry.Origin = log.Origin;
             entry.Service = afid;
-            ImportLog(store).Add(entry, Changeset::Invert(recorder.Changeset()), keptUndoData);
+            ImportLog(store).Add(entry, Changeset::Invert(recorder.Changeset()), log.KeptUndoImports);
         });
 }
 

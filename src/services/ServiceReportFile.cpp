@@ -69,18 +69,18 @@ ServiceReportFile ServiceReportFile::Read(const QString& path) {
     const QFileInfo info(path);
     report.FileName = info.fileName();
     if (!info.isFile()) {
-        report.Error = QStringLiteral("ファイルではありません: %1").arg(path);
+        report.Message = QStringLiteral("ファイルではありません: %1").arg(path);
         return report;
     }
     if (info.size() > SizeLimit) {
-        report.Error = QStringLiteral("ファイルが大きすぎます（%1 MB まで）: %2")
-                           .arg(SizeLimit / (1024 * 1024))
-                           .arg(path);
+        report.Message = QStringLiteral("ファイルが大きすぎます（%1 MB まで）: %2")
+                             .arg(SizeLimit / (1024 * 1024))
+                             .arg(path);
         return report;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        report.Error = QStringLiteral("ファイルを読めません: %1（%2）").arg(path, file.errorString());
+        report.Message = QStringLiteral("ファイルを読めません: %1（%2）").arg(path, file.errorString());
         return report;
     }
     return FromBytes(file.read(SizeLimit + 1), report.FileName);
@@ -92,19 +92,19 @@ ServiceReportFile ServiceReportFile::FromBytes(const QByteArray& bytes, const QS
     report.Sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     const Text text = Decode(bytes);
     if (!text.Ok) {
-        report.Error =
+        report.Message =
             QStringLiteral("文字コードが UTF-8、UTF-16、シフトJIS のどれでもないため、読めません。");
         return report;
     }
     report.Encoding = text.Encoding;
     report.Separator = FindSeparator(text.Value);
     CsvReader::Table table = CsvReader::Parse(text.Value, report.Separator);
-    if (table.Error) {
-        report.Error = *table.Error;
+    if (table.Message) {
+        report.Message = *table.Message;
         return report;
     }
     if (table.Rows.isEmpty()) {
-        report.Error = QStringLiteral("見出しの行がありません。");
+        report.Message = QStringLiteral("見出しの行がありません。");
         return report;
     }
     report.Header = table.Rows.takeFirst().Cells;

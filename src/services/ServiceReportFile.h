@@ -14,10 +14,10 @@ struct ServiceReportFile {
     QString Encoding; // "UTF-8", "UTF-16LE", "UTF-16BE" or "CP932"
     QChar Separator;
     QStringList Header;
-    QString HeaderLine;           // the header's cells joined by tabs: what a saved mapping is found by
-    QList<CsvReader::Row> Rows;   // the records after the header
-    QByteArray Sha256;            // hex of the file's bytes
-    std::optional<QString> Error; // why the file could not be read
+    QString HeaderLine;             // the header's cells joined by tabs: what a saved mapping is found by
+    QList<CsvReader::Row> Rows;     // the records after the header
+    QByteArray Sha256;              // hex of the file's bytes
+    std::optional<QString> Message; // why the file could not be read
 
     // A report larger than this is no report of a month's results.
     static constexpr qint64 SizeLimit = 256LL * 1024 * 1024;

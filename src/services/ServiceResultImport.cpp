@@ -243,7 +243,7 @@ ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceRepor
                          const std::function<void(const ServiceImportOutcome&)>& beforeCommit) {
     ServiceImportOutcome outcome;
     if (auto problem = mapping.CheckAgainst(file)) {
-        outcome.Error = *problem;
+        outcome.Message = *problem;
         return outcome;
     }
     const QString importedAt = now.toString(TimeFormat);
@@ -276,7 +276,7 @@ ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceRepor
         const auto read = tooLong ? std::variant<Result, QString>(*tooLong) : reader.Read(row, index);
         if (const QString* problem = std::get_if<QString>(&read)) {
             ServiceImportOutcome refused;
-            refused.Error =
+            refused.Message =
                 QStringLiteral("%1\r\nこのファイルは読み込みませんでした。データは何も変更していません。")
                     .arg(*problem);
             return refused;

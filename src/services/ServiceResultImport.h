@@ -19,7 +19,7 @@ struct ServiceImportOutcome {
     int Added = 0;
     int Updated = 0;
     int Unchanged = 0;
-    std::optional<QString> Error; // why the file was refused; nothing was written then
+    std::optional<QString> Message; // why the file was refused; nothing was written then
 };
 
 namespace ServiceResultImport {

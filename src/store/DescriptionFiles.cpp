@@ -6,13 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <mutex>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace DescriptionFiles {
 
@@ -52,8 +45,8 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
     if (!path || !QFileInfo::exists(*path))
         return lines;
     const Cp932Text::FileText file = Cp932Text::ReadFile(*path);
-    if (file.Error) {
-        lines.Error = file.Error;
+    if (file.Message) {
+        lines.Message = file.Message;
         return lines;
     }
     QString text = file.Text;
@@ -69,7 +62,7 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
 Description ReadDescription(const QString& programFolder, const QString& adId, const QString& proId) {
     const Lines lines = Read(programFolder, adId, proId);
     Description description;
-    description.Error = lines.Error;
+    description.Message = lines.Message;
     if (!lines.Items.isEmpty()) {
         description.Url = lines.Items.first();
         description.Text = lines.Items.mid(1).join(QString());
@@ -90,36 +83,6 @@ std::optional<QString> Write(const QString& programFolder, const QString& adId, 
     DescriptionFileBatch batch(programFolder);
     const std::optional<QString> error = batch.Write(adId, proId, url, description);
     return error ? error : batch.MakeDurable();
-}
-
-std::optional<QString> Remove(const QString& programFolder, const QString& adId, const QString& proId) {
-    const auto path = FilePath(programFolder, adId, proId);
-    if (!path || ::unlink(QFile::encodeName(*path).constData()) == 0 || errno == ENOENT)
-        return std::nullopt;
-    return QStringLiteral("ファイルを削除できません: %1").arg(QDir::toNativeSeparators(*path));
-}
-
-QStringList RemoveAll(const QString& programFolder, const QList<std::pair<QString, QString>>& programs) {
-    std::atomic<qsizetype> next = 0;
-    std::mutex guard;
-    QStringList errors;
-    const auto work = [&] {
-        for (qsizetype i = next++; i < programs.size(); i = next++) {
-            if (const auto error = Remove(programFolder, programs.at(i).first, programs.at(i).second)) {
-                const std::lock_guard<std::mutex> lock(guard);
-                errors.append(*error);
-            }
-        }
-    };
-    // A thread for a few hundred files at most, so that a daily undo starts none.
-    const qsizetype threads = std::min<qsizetype>(8, programs.size() / 256);
-    std::vector<std::thread> workers;
-    for (qsizetype i = 1; i < threads; ++i)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
-    return errors;
 }
 
 } // namespace DescriptionFiles

@@ -14,8 +14,8 @@ bool IsPlainIdentifier(const QString& text);
 std::optional<QString> FilePath(const QString& programFolder, const QString& adId, const QString& proId);
 
 struct Lines {
-    QStringList Items;            // empty for a missing file
-    std::optional<QString> Error; // why an existing file could not be read
+    QStringList Items;              // empty for a missing file
+    std::optional<QString> Message; // why an existing file could not be read
 };
 
 Lines Read(const QString& programFolder, const QString& adId, const QString& proId);
@@ -25,7 +25,7 @@ Lines Read(const QString& programFolder, const QString& adId, const QString& pro
 struct Description {
     QString Url;
     QString Text;
-    std::optional<QString> Error; // why an existing file could not be read; Url and Text stay empty
+    std::optional<QString> Message; // why an existing file could not be read; Url and Text stay empty
 };
 Description ReadDescription(const QString& programFolder, const QString& adId, const QString& proId);
 
@@ -38,12 +38,5 @@ QString FileText(const QString& url, const QString& description);
 // identifiers are not plain (such a program has no file), else why not.
 std::optional<QString> Write(const QString& programFolder, const QString& adId, const QString& proId,
                              const QString& url, const QString& description);
-// Removes the program's file when it exists; nullopt when removed or missing, else why not. The
-// advertiser's folder stays: other programs' files may follow it.
-std::optional<QString> Remove(const QString& programFolder, const QString& adId, const QString& proId);
-// The files of many programs, (ADID, ProID) each, removed by a few threads at once: a file system
-// that discards the blocks of each file removed takes a long while per file, and folders apart do
-// not wait for each other. The reasons for the files that could not be removed, in no set order.
-QStringList RemoveAll(const QString& programFolder, const QList<std::pair<QString, QString>>& programs);
 
 } // namespace DescriptionFiles

@@ -1,8 +1,12 @@
 #include "store/StoreBackup.h"
 
+#include "platform/FreeSpace.h"
 #include "platform/ProgramFolder.h"
-#include "store/BulkCache.h"
+#include "store/BackupDescriptions.h"
+#include "store/BackupLock.h"
 #include "store/PasswordHash.h"
+#include "store/SnapshotCopy.h"
+#include "store/SqliteConnection.h"
 #include "store/SqliteHandle.h"
 #include "store/StoreChoices.h"
 #include "store/StoreDb.h"
@@ -12,13 +16,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStorageInfo>
 #include <algorithm>
-#include <fcntl.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace StoreBackup {
@@ -28,6 +30,11 @@ namespace {
 const QString StampFormat = QStringLiteral("yyyyMMdd-HHmmss");
 // Kept in the store once a failed copy has been said, until a copy is made again.
 const QString ToldChoice = QStringLiteral("BackupProblemTold");
+// What a copy made in the background could not say, for the next command or start to say.
+const QString UntoldChoice = QStringLiteral("BackupProblemUntold");
+// A copy of the largest store with its description files takes seconds; an upgrade or a restore
+// waits that long for one made in the background.
+constexpr std::chrono::milliseconds LockWait = std::chrono::minutes(2);
 
 QString KindWord(Kind kind) {
     switch (kind) {
@@ -45,110 +52,10 @@ QString KindWord(Kind kind) {
     return QStringLiteral("copy");
 }
 
-QString Megabytes(qint64 bytes) {
-    return QLocale::c().toString(static_cast<double>(std::max<qint64>(bytes, 0)) / (1024 * 1024), 'f', 1) +
-           QStringLiteral(" MB");
-}
-
-// A plain connection of the C API, closed with its scope.
-class Connection {
-public:
-    Connection(const QString& path, int flags) {
-        Code = sqlite3_open_v2(QFile::encodeName(path).constData(), &Db, flags, nullptr);
-        if (Code == SQLITE_OK)
-            sqlite3_busy_timeout(Db, 1000);
-    }
-    ~Connection() { sqlite3_close_v2(Db); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool Open() const { return Code == SQLITE_OK; }
-    sqlite3* Handle() const { return Db; }
-    QString Error() const { return SqliteError(Db, Code); }
-
-    // The first column of the first row, or nullopt when the statement fails.
-    std::optional<QString> Text(const char* sql, const QString& bound = QString()) const {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(Db, sql, -1, &statement, nullptr) != SQLITE_OK)
-            return std::nullopt;
-        const QByteArray utf8 = bound.toUtf8();
-        if (!bound.isNull())
-            sqlite3_bind_text(statement, 1, utf8.constData(), static_cast<int>(utf8.size()),
-                              SQLITE_TRANSIENT);
-        std::optional<QString> value;
-        const int code = sqlite3_step(statement);
-        if (code == SQLITE_ROW)
-            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        else if (code == SQLITE_DONE)
-            value = QString();
-        sqlite3_finalize(statement);
-        return value;
-    }
-    int Exec(const char* sql) const { return sqlite3_exec(Db, sql, nullptr, nullptr, nullptr); }
-
-private:
-    sqlite3* Db = nullptr;
-    int Code = SQLITE_OK;
-};
-
-int CopyPages(sqlite3* from, sqlite3* into) {
-    // The copy's pages pass through its connection's cache until the copy commits: a small cache
-    // writes them out as they come, so that a copy of a large store needs no more memory than a
-    // small one (a whole 60 MB store was held in it, at the end of an import).
-    // The store's own cache holds every page read too; it is made small for the copy and given its
-    // size back after.
-    BulkCache::SetCacheSize(into, -2048);
-    const long long before = BulkCache::CacheSize(from);
-    BulkCache::SetCacheSize(from, -2048);
-    sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
-    if (!backup)
-        return sqlite3_errcode(into);
-    int code = SQLITE_OK;
-    while (code == SQLITE_OK)
-        code = sqlite3_backup_step(backup, 1024);
-    if (before != 0)
-        BulkCache::SetCacheSize(from, before);
-    const int finished = sqlite3_backup_finish(backup);
-    if (code == SQLITE_DONE)
-        code = finished;
-    return code;
-}
-
-bool Sync(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 void RemoveCopy(const QString& path) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(path + QString::fromLatin1(suffix));
     QDir(path + QStringLiteral(".data")).removeRecursively();
-}
-
-// A program's file is written once and never changed, so a second name for it is a copy.
-bool LinkOrCopy(const QString& from, const QString& to) {
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    return QFile::copy(from, to);
-}
-
-// Every file under `from` that `to` lacks, linked or copied; the count of those that failed.
-int CarryFiles(const QString& from, const QString& to) {
-    int failed = 0;
-    QDirIterator files(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(file);
-        if (QFileInfo::exists(target))
-            continue;
-        if (!ProgramFolder::Ensure(QFileInfo(target).absolutePath()) || !LinkOrCopy(file, target))
-            ++failed;
-    }
-    return failed;
 }
 
 std::optional<Entry> Parse(const QFileInfo& file) {
@@ -169,13 +76,99 @@ std::optional<Entry> Parse(const QFileInfo& file) {
     return entry;
 }
 
-QString FailureText(sqlite3* db, int code, const QString& folder) {
+QString FailureText(int code, const QString& error, const QString& folder) {
     if ((code & 0xFF) == SQLITE_FULL)
         return QStringLiteral("バックアップを作れませんでした。ディスクの空きが足りません（フォルダ %1）。"
                               "データ保管用ファイルはそのままです。")
             .arg(QDir::toNativeSeparators(folder));
     return QStringLiteral("バックアップを作れませんでした（%1）。データ保管用ファイルはそのままです。")
-        .arg(SqliteError(db, code));
+        .arg(error);
+}
+
+Outcome FolderFailure(const QString& folder) {
+    return {Outcome::What::Failed, QString(),
+            QStringLiteral("バックアップのフォルダ %1 を作れないため、バックアップを作れませんでした。")
+                .arg(QDir::toNativeSeparators(folder))};
+}
+
+Outcome Busy() {
+    return {Outcome::What::Failed, QString(),
+            QStringLiteral("ほかのバックアップが終わらないため、バックアップを作れませんでした。")};
+}
+
+// What a copy killed on its way left: never named, so never a backup.
+void RemoveLeftovers(const QString& folder) {
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("afdata-*.mdb.partial")}, QDir::Files))
+        RemoveCopy(folder + name);
+}
+
+QString DailyName(const QString& programFolder, const QDateTime& now) {
+    for (const Entry& entry : List(programFolder)) {
+        if (entry.Of == Kind::Daily && entry.Made.date() == now.date())
+            return entry.Path;
+    }
+    return QString();
+}
+
+// The copy, made again when an undo outran the linking of its description files.
+Outcome TakeLocked(const QString& storePath, const QString& programFolder, Kind kind, const QDateTime& now,
+                   int attempt = 1) {
+    const QString folder = Folder(programFolder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const qint64 size = QFileInfo(storePath).size() + QFileInfo(storePath + QStringLiteral("-wal")).size();
+    // An unknown reading does not stop the copy: a copy that meets a full disk fails whole and is
+    // removed, and a day without a backup is the greater loss.
+    const std::optional<qint64> free = FreeSpace::Bytes(folder);
+    if (free && *free < 2 * size)
+        return {
+            Outcome::What::NoSpace, QString(),
+            QStringLiteral("ディスクの空きが足りないため、バックアップを作りませんでした"
+                           "（フォルダ %1 の空き %2、データ保管用ファイル %3）。")
+                .arg(QDir::toNativeSeparators(folder), FreeSpace::Describe(free), FreeSpace::Describe(size))};
+    const QString stem =
+        folder + QStringLiteral("afdata-%1-%2").arg(now.toString(StampFormat), KindWord(kind));
+    QString path = stem + QStringLiteral(".mdb");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + QStringLiteral("-%1.mdb").arg(n);
+    RemoveLeftovers(folder);
+    const QString partial = path + QStringLiteral(".partial");
+    const SnapshotCopy::Result made = SnapshotCopy::Make(storePath, partial);
+    if (made.Code != SQLITE_OK) {
+        RemoveCopy(partial);
+        return {Outcome::What::Failed, QString(), FailureText(made.Code, made.Detail, folder)};
+    }
+    if (made.Damage) {
+        RemoveCopy(partial);
+        return {
+            Outcome::What::Failed, QString(),
+            QStringLiteral("データ保管用ファイルの検査で誤りが見つかったため、バックアップを作りませんでした"
+                           "（%1）。これまでのバックアップは、そのまま残しています。")
+                .arg(*made.Damage)};
+    }
+    if (!QFile::rename(partial, path)) {
+        RemoveCopy(partial);
+        return {Outcome::What::Failed, QString(),
+                FailureText(SQLITE_IOERR, SqliteError(nullptr, SQLITE_IOERR), folder)};
+    }
+    SnapshotCopy::Sync(folder);
+    const BackupDescriptions::Linked linked = BackupDescriptions::ForCopy(path, storePath, programFolder);
+    if (linked.Outrun) {
+        RemoveCopy(path);
+        if (attempt < 3) {
+            // An undo that moves its files takes a moment.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+            return TakeLocked(storePath, programFolder, kind, now, attempt + 1);
+        }
+        return {Outcome::What::Failed, QString(),
+                QStringLiteral(
+                    "データ保管用ファイルが写す間に何度も変わったため、バックアップを作れませんでした。"
+                    "次の変更のあとで、もう一度作ります。")};
+    }
+    if (linked.Failed > 0)
+        return {Outcome::What::Made, path,
+                QStringLiteral("バックアップ %1 に、説明文のファイルの一部を入れられませんでした。")
+                    .arg(QFileInfo(path).fileName())};
+    return {Outcome::What::Made, path, QString()};
 }
 
 } // namespace
@@ -184,96 +177,84 @@ QString Folder(const QString& programFolder) {
     return programFolder + QStringLiteral("backups/");
 }
 
-Outcome Take(sqlite3* source, const QString& storePath, const QString& programFolder, Kind kind,
-             const QDateTime& now) {
+Outcome Take(const QString& storePath, const QString& programFolder, Kind kind, const QDateTime& now) {
     const QString folder = Folder(programFolder);
     if (!ProgramFolder::Ensure(folder))
-        return {Outcome::What::Failed, QString(),
-                QStringLiteral("バックアップのフォルダ %1 を作れないため、バックアップを作れませんでした。")
-                    .arg(QDir::toNativeSeparators(folder))};
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const qint64 size = QFileInfo(storePath).size() + QFileInfo(storePath + QStringLiteral("-wal")).size();
-    const qint64 free = QStorageInfo(folder).bytesAvailable();
-    if (free >= 0 && free < 2 * size)
-        return {Outcome::What::NoSpace, QString(),
-                QStringLiteral("ディスクの空きが足りないため、バックアップを作りませんでした"
-                               "（フォルダ %1 の空き %2、データ保管用ファイル %3）。")
-                    .arg(QDir::toNativeSeparators(folder), Megabytes(free), Megabytes(size))};
-    const QString stem =
-        folder + QStringLiteral("afdata-%1-%2").arg(now.toString(StampFormat), KindWord(kind));
-    QString path = stem + QStringLiteral(".mdb");
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = stem + QStringLiteral("-%1.mdb").arg(n);
-    const QString partial = path + QStringLiteral(".partial");
-    RemoveCopy(partial);
-    {
-        Connection copy(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        if (!copy.Open()) {
-            RemoveCopy(partial);
-            return {Outcome::What::Failed, QString(),
-                    FailureText(copy.Handle(), sqlite3_errcode(copy.Handle()), folder)};
-        }
-        QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        // A new file of its own, synced once it is whole and only then given its name: it needs no
-        // journal. The check reads its first pages through a map rather than a read per page; only
-        // those, as every mapped page read counts in the process's memory (the whole store did, at
-        // the end of a large import).
-        copy.Exec("PRAGMA journal_mode = OFF");
-        copy.Exec("PRAGMA synchronous = OFF");
-        copy.Exec("PRAGMA mmap_size = 16777216");
-        const int code = CopyPages(source, copy.Handle());
-        if (code != SQLITE_OK) {
-            const QString text = FailureText(copy.Handle(), code, folder);
-            RemoveCopy(partial);
-            return {Outcome::What::Failed, QString(), text};
-        }
-        // The copy is left in the rollback journal mode, one file alone.
-        copy.Exec("PRAGMA journal_mode = DELETE");
-        if (copy.Text("PRAGMA quick_check") != QStringLiteral("ok")) {
-            RemoveCopy(partial);
-            return {Outcome::What::Failed, QString(),
-                    QStringLiteral("バックアップを作れませんでした（写しの検査で誤りが見つかりました）。"
-                                   "データ保管用ファイルはそのままです。")};
-        }
-    }
-    if (!Sync(partial) || !QFile::rename(partial, path)) {
-        RemoveCopy(partial);
-        return {Outcome::What::Failed, QString(), FailureText(nullptr, SQLITE_IOERR, folder)};
-    }
-    Sync(folder);
-    const QString data = programFolder + QStringLiteral("data");
-    if (QFileInfo(data).isDir() && CarryFiles(data, path + QStringLiteral(".data")) > 0)
-        return {Outcome::What::Made, path,
-                QStringLiteral("バックアップ %1 に、説明文のファイルの一部を入れられませんでした。")
-                    .arg(QFileInfo(path).fileName())};
-    return {Outcome::What::Made, path, QString()};
+        return FolderFailure(folder);
+    const BackupLock lock(folder, LockWait);
+    if (!lock.Held())
+        return Busy();
+    return TakeLocked(storePath, programFolder, kind, now);
 }
 
-std::optional<QString> DailyAfterChange(StoreDb& store, const QString& programFolder,
-                                        const Rotation& rotation, const QDateTime& now) {
+std::optional<QString> Daily(StoreDb& store, const QString& programFolder, const Rotation& rotation,
+                             const QDateTime& now, const BackupLock* held) {
     try {
-        sqlite3* db = SqliteHandle(store);
-        if (sqlite3_total_changes(db) == 0)
-            return std::nullopt;
-        for (const Entry& entry : List(programFolder)) {
-            if (entry.Of == Kind::Daily && entry.Made.date() == now.date())
+        const QString folder = Folder(programFolder);
+        std::optional<Outcome> made;
+        if (!ProgramFolder::Ensure(folder)) {
+            made = FolderFailure(folder);
+        } else {
+            // Another copy being made (the day's in the background, or one before an upgrade) is
+            // waited for; the day's may then be there already.
+            std::optional<BackupLock> lock;
+            if (!held && !lock.emplace(folder, LockWait).Held())
                 return std::nullopt;
+            if (!DailyName(programFolder, now).isEmpty())
+                return std::nullopt;
+            made = TakeLocked(store.Path(), programFolder, Kind::Daily, now);
+            if (made->Result == Outcome::What::Made)
+                Rotate(programFolder, rotation);
         }
-        const Outcome made = Take(db, store.Path(), programFolder, Kind::Daily, now);
         StoreChoices choices(store);
-        if (made.Result == Outcome::What::Made) {
-            Rotate(programFolder, rotation);
+        if (made->Result == Outcome::What::Made) {
             if (!choices.Find(ToldChoice).value_or(QString()).isEmpty())
                 choices.Save(ToldChoice, QStringLiteral(""));
-            return made.Message.isEmpty() ? std::nullopt : std::optional<QString>(made.Message);
+            return made->Message.isEmpty() ? std::nullopt : std::optional<QString>(made->Message);
         }
         if (!choices.Find(ToldChoice).value_or(QString()).isEmpty())
             return std::nullopt;
         choices.Save(ToldChoice, now.toString(Qt::ISODate));
-        return made.Message +
+        return made->Message +
                QStringLiteral("\r\nこのことは、バックアップを作れるようになるまで、もう言いません。");
     } catch (const StoreError& error) {
         return QStringLiteral("バックアップを作れませんでした（%1）。").arg(error.Message());
+    }
+}
+
+bool Due(StoreDb& store, const QString& programFolder, const QDateTime& now) {
+    try {
+        return sqlite3_total_changes(SqliteHandle(store)) > 0 && DailyName(programFolder, now).isEmpty();
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+std::optional<QString> DailyAfterChange(StoreDb& store, const QString& programFolder,
+                                        const Rotation& rotation, const QDateTime& now) {
+    if (!Due(store, programFolder, now))
+        return std::nullopt;
+    return Daily(store, programFolder, rotation, now);
+}
+
+void KeepUntold(StoreDb& store, const QString& problem) {
+    try {
+        StoreChoices(store).Save(UntoldChoice, problem);
+    } catch (const StoreError&) {
+        // Only the note is lost: the store is as it was.
+    }
+}
+
+std::optional<QString> TakeUntold(StoreDb& store) {
+    try {
+        StoreChoices choices(store);
+        const QString problem = choices.Find(UntoldChoice).value_or(QString());
+        if (problem.isEmpty())
+            return std::nullopt;
+        choices.Save(UntoldChoice, QStringLiteral(""));
+        return problem;
+    } catch (const StoreError&) {
+        return std::nullopt;
     }
 }
 
@@ -335,7 +316,7 @@ QList<Entry> List(const QString& programFolder) {
 }
 
 std::optional<QString> Check(const QString& path, const QString& databasePassword) {
-    Connection copy(path, SQLITE_OPEN_READONLY);
+    SqliteConnection copy(path, SQLITE_OPEN_READONLY);
     if (!copy.Open())
         return QStringLiteral("開けません（%1）。").arg(copy.Error());
     if (copy.Text("PRAGMA quick_check") != QStringLiteral("ok"))
@@ -353,7 +334,7 @@ std::optional<QString> Check(const QString& path, const QString& databasePasswor
 }
 
 QString NewestImport(const QString& path) {
-    Connection copy(path, SQLITE_OPEN_READONLY);
+    SqliteConnection copy(path, SQLITE_OPEN_READONLY);
     if (!copy.Open())
         return QString();
     const std::optional<QString> logged =
@@ -382,6 +363,11 @@ std::optional<QString> Restore(const QString& programFolder, const QString& back
     if (!ProgramFolder::Ensure(folder))
         return QStringLiteral("バックアップのフォルダ %1 を作れません。")
             .arg(QDir::toNativeSeparators(folder));
+    // Never while a copy of the store being replaced is still being made.
+    const BackupLock lock(folder, LockWait);
+    if (!lock.Held())
+        return QStringLiteral("ほかのバックアップが終わらないため、戻しませんでした。しばらく待ってから、もう"
+                              "一度実行してください。");
     // The current store, whatever state it is in, goes aside whole with its -wal.
     QString kept;
     if (QFileInfo::exists(store)) {
@@ -402,11 +388,11 @@ std::optional<QString> Restore(const QString& programFolder, const QString& back
         }
     };
     {
-        Connection from(backupPath, SQLITE_OPEN_READONLY);
-        Connection into(store, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        SqliteConnection from(backupPath, SQLITE_OPEN_READONLY);
+        SqliteConnection into(store, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const int code =
-            from.Open() && into.Open() ? CopyPages(from.Handle(), into.Handle()) : SQLITE_CANTOPEN;
+        const int code = from.Open() && into.Open() ? SnapshotCopy::CopyPages(from.Handle(), into.Handle())
+                                                    : SQLITE_CANTOPEN;
         if (code != SQLITE_OK) {
             const QString text = SqliteError(into.Handle(), code);
             putBack();
@@ -415,17 +401,28 @@ std::optional<QString> Restore(const QString& programFolder, const QString& back
                 .arg(text);
         }
     }
-    Sync(store);
+    SnapshotCopy::Sync(store);
     const QString data = backupPath + QStringLiteral(".data");
-    if (QFileInfo(data).isDir() && CarryFiles(data, programFolder + QStringLiteral("data")) > 0)
+    if (QFileInfo(data).isDir() &&
+        BackupDescriptions::Carry(data, programFolder + QStringLiteral("data")) > 0)
         return QStringLiteral("データは戻しましたが、説明文のファイルの一部を戻せませんでした。");
     return std::nullopt;
 }
 
 QStringList ClearPasswords(const QString& programFolder) {
     QStringList failed;
+    // A copy being made in the background may have begun before the passwords moved: it is
+    // waited for and cleared with the rest.
+    const std::optional<BackupLock> lock =
+        QFileInfo(Folder(programFolder)).isDir()
+            ? std::make_optional<BackupLock>(Folder(programFolder), LockWait)
+            : std::nullopt;
     for (const Entry& entry : List(programFolder)) {
-        Connection copy(entry.Path, SQLITE_OPEN_READWRITE);
+        if (lock && !lock->Held()) {
+            failed << QFileInfo(entry.Path).fileName();
+            continue;
+        }
+        SqliteConnection copy(entry.Path, SQLITE_OPEN_READWRITE);
         // Rows written afresh with secure_delete on, so that no earlier value stays in free space.
         const bool cleared =
             copy.Open() && copy.Exec("PRAGMA secure_delete = ON") == SQLITE_OK &&

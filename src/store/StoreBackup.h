@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
+class BackupLock;
 class StoreDb;
-struct sqlite3;
 
 // Copies of the store in backups/ of the program folder (0700, files 0600), made with SQLite's
 // online backup API from the open connection and checked with quick_check: a daily one at the end
@@ -40,16 +40,25 @@ struct Entry {
 
 QString Folder(const QString& programFolder);
 
-// A copy of the store that the connection holds. Refuses (NoSpace) with less than twice the store's
-// size free. Throws nothing.
-Outcome Take(sqlite3* source, const QString& storePath, const QString& programFolder, Kind kind,
-             const QDateTime& now = QDateTime::currentDateTime());
-// The daily copy, when the connection changed the store and none was made today; then rotates.
-// Returns what the user should be told, only the first time a problem happens (noted in the
-// store, forgotten once a copy is made again).
+// A copy of the store as it is now (SnapshotCopy), named only once it is whole, checked and synced,
+// with the description files of its programs; one at a time (BackupLock). Refuses (NoSpace) with
+// less than twice the store's size free. Throws nothing.
+Outcome Take(const QString& storePath, const QString& programFolder, Kind kind, const QDateTime& now);
+// The day's copy unless one was made today (after waiting for another copy being made); then
+// rotates. Returns what the user should be told, only the first time a problem happens (noted in
+// the store, forgotten once a copy is made again).
+// held: the backup folder's lock, when the caller holds it already.
+std::optional<QString> Daily(StoreDb& store, const QString& programFolder, const Rotation& rotation,
+                             const QDateTime& now, const BackupLock* held = nullptr);
+// Whether the connection changed the store and no daily copy of today exists yet.
+bool Due(StoreDb& store, const QString& programFolder, const QDateTime& now);
+// The day's copy when Due.
 std::optional<QString> DailyAfterChange(StoreDb& store, const QString& programFolder,
-                                        const Rotation& rotation,
-                                        const QDateTime& now = QDateTime::currentDateTime());
+                                        const Rotation& rotation, const QDateTime& now);
+// A copy made where no one sees its messages keeps what it would say in the store; the next
+// command or start takes it (once) and says it.
+void KeepUntold(StoreDb& store, const QString& problem);
+std::optional<QString> TakeUntold(StoreDb& store);
 // Deletes the daily copies the rotation does not keep; of every other kind the newest two stay.
 void Rotate(const QString& programFolder, const Rotation& rotation);
 
@@ -66,8 +75,7 @@ QString Describe(const Entry& entry);
 // description files that the folder lacks come back. The caller holds the single-copy lock.
 // nullopt when done, else why not (the store then as it was).
 std::optional<QString> Restore(const QString& programFolder, const QString& backupPath,
-                               const QString& databasePassword,
-                               const QDateTime& now = QDateTime::currentDateTime());
+                               const QString& databasePassword, const QDateTime& now);
 
 // Clears the scrambled service passwords from every copy (their pages overwritten), after the
 // passwords have moved to the keyring. The copies it could not clear, named; empty when all.

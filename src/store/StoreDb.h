@@ -1,5 +1,7 @@
 #pragma once
 
+#include "program/Clock.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -9,7 +11,12 @@
 #include <memory>
 #include <optional>
 
-// The one connection to the store file. Every value reaches SQL as a bound parameter.
+struct sqlite3;
+class SqliteConnection;
+
+// The one connection to the store file. Every value reaches SQL as a bound parameter. A store
+// opened only for reading is opened through SQLite's C API (SqliteHandle reads it); its Qt
+// connection is made when Run, Prepare or Database first needs it.
 class StoreDb {
 public:
     enum class OpenError {
@@ -42,8 +49,11 @@ public:
     // takes seconds, in the one transaction of the upgrade.
     using UpgradeNotice = std::function<void()>;
 
+    // now: the time that names what the opening sets aside or copies (a stray -wal, the backup
+    // before an upgrade).
     static OpenResult Open(const QString& path, const QString& databasePassword,
-                           Access access = Access::ReadWrite, const UpgradeNotice& upgradeStarts = {});
+                           Access access = Access::ReadWrite, const UpgradeNotice& upgradeStarts = {},
+                           const Clock& now = SystemClock());
     // Creates a store from the built-in schema; nullopt when created, else why not.
     static std::optional<QString> CreateNew(const QString& path, const QString& databasePassword);
     static QString DescribeOpenError(OpenError error);
@@ -66,17 +76,24 @@ public:
     void Commit();
     void Rollback();
 
-    QSqlDatabase Database() const { return QSqlDatabase::database(ConnectionName, false); }
+    // The Qt connection; throws StoreError when a store opened for reading cannot make it.
+    QSqlDatabase Database() const;
+    // The store's own C connection when it was opened for reading, else null (the Qt connection's
+    // handle serves).
+    sqlite3* ReadingHandle() const;
     QString Path() const { return FilePath; }
     void Close();
 
 private:
     StoreDb(QString connectionName, QString path);
     static OpenResult OpenFile(const QString& path, const QString& databasePassword, Access access,
-                               const UpgradeNotice& upgradeStarts);
+                               const UpgradeNotice& upgradeStarts, const Clock& now);
+    static OpenResult OpenForReading(const QString& path, const QString& databasePassword);
 
-    QString ConnectionName;
+    mutable QString ConnectionName; // empty until a store opened for reading needs its Qt connection
     QString FilePath;
+    std::unique_ptr<SqliteConnection> Reader;
+    QString ReaderUri;
 };
 
 // Rolls back unless committed, so an interrupted import leaves the store as it was.

@@ -15,6 +15,6 @@ struct Outcome {
 };
 
 // `now` names the files set aside.
-Outcome SetAside(const QString& storePath, const QDateTime& now = QDateTime::currentDateTime());
+Outcome SetAside(const QString& storePath, const QDateTime& now);
 
 } // namespace StrayJournal

@@ -71,7 +71,7 @@ void Store(ViewArguments& arguments, ReportView::Argument argument, const QStrin
 
 ViewChoice Refused(const QString& error) {
     ViewChoice choice;
-    choice.Error = error;
+    choice.Message = error;
     return choice;
 }
 

@@ -11,7 +11,7 @@ class StoreDb;
 struct ViewChoice {
     const ReportView* View = nullptr;
     ViewArguments Arguments;
-    QString Error; // in Japanese, naming the word at fault; empty for a view
+    QString Message; // in Japanese, naming the word at fault; empty for a view
 
     // words: the view's name, its arguments and its flag, as the tool takes them.
     static ViewChoice Parse(const QStringList& words);

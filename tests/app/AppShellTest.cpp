@@ -359,7 +359,8 @@ TEST(AppShell, ADamagedOrMissingStoreIsOfferedTheNewestGoodBackup) {
         {
             auto store = home.OpenStore();
             StoreRows::Add(*store, StoreRows::Advertiser{QStringLiteral("ad1"), QStringLiteral("x")});
-            ASSERT_FALSE(StoreBackup::DailyAfterChange(*store, home.Path(), {}));
+            ASSERT_FALSE(
+                StoreBackup::DailyAfterChange(*store, home.Path(), {}, QDateTime::currentDateTime()));
         }
         if (damaged) {
             QFile store(storePath);

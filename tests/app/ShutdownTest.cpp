@@ -160,5 +160,5 @@ TEST(Shutdown, ACounterThatCannotBeWrittenIsReported) {
     TempProgramFolder home;
     QDir().mkdir(ProgramFolder::CounterPath(home.Path())); // a folder where the file should be
     const Shutdown::Result result = Shutdown::Run(home.Path(), home.AppSettings().DatabasePassword);
-    EXPECT_TRUE(result.CounterError);
+    EXPECT_TRUE(result.Message);
 }

@@ -179,7 +179,10 @@ TEST(BidiRelayTest, AClientBringsItsOwnWindowToTheFrontButNotAnothers) {
 // A client's guard holds only its own window's requests; when the client goes (killed in the
 // middle of a login), its intercept is removed and what it held fails, so that the user's browser
 // is neither left waiting nor lets the held request out.
-TEST(BidiRelayTest, AGoneClientsInterceptIsRemovedAndWhatItHeldFails) {
+// A login's guard holds every window's requests (an intercept without contexts): its client gets
+// those of its window and of the windows that one opened; the user's other windows go on at once.
+// When the client goes, what it held and what Firefox still holds of its windows fails.
+TEST(BidiRelayTest, AGuardAnswersForItsOwnWindowsAndAGoneOnesHeldRequestsFail) {
     SocketPeer browser;
     BidiRelay relay(*browser.Theirs);
     relay.GiveToNextClient({QStringLiteral("C0")});
@@ -193,40 +196,58 @@ TEST(BidiRelayTest, AGoneClientsInterceptIsRemovedAndWhatItHeldFails) {
                        {{QStringLiteral("phases"), phases}, {QStringLiteral("contexts"), QJsonArray{"C0"}}}));
     ASSERT_TRUE(other.Has(1));
     EXPECT_EQ(Seen(other), QStringList{QStringLiteral("error 1 no such frame")});
-    guarded.Send(
-        Command(2, QStringLiteral("network.addIntercept"),
-                {{QStringLiteral("phases"), phases}, {QStringLiteral("contexts"), QJsonArray{"C0"}}}));
+    guarded.Send(Command(2, QStringLiteral("network.addIntercept"), {{QStringLiteral("phases"), phases}}));
     ASSERT_TRUE(browser.Has(1));
     browser.Send(Success(Id(browser.Received[0]), {{QStringLiteral("intercept"), "I1"}}));
     ASSERT_TRUE(guarded.Has(1));
+    // A window that the guarded one opened is the guarded client's.
+    browser.Send(
+        Event(QStringLiteral("browsingContext.contextCreated"), {{QStringLiteral("context"), "P1"},
+                                                                 {QStringLiteral("parent"), QJsonValue::Null},
+                                                                 {QStringLiteral("originalOpener"), "C0"}}));
 
-    const auto held = [](const char* request) {
+    const auto held = [](const char* context, const char* request) {
         return Event(
             QStringLiteral("network.beforeRequestSent"),
-            {{QStringLiteral("context"), "C0"},
+            {{QStringLiteral("context"), context},
              {QStringLiteral("isBlocked"), true},
              {QStringLiteral("intercepts"), QJsonArray{"I1"}},
              {QStringLiteral("request"), QJsonObject{{QStringLiteral("request"), request},
                                                      {QStringLiteral("url"), "http://x.example/"}}}});
     };
-    browser.Send(held("R1"));
-    ASSERT_TRUE(guarded.Has(2)) << "told even without a subscription: the request waits for it";
+    const auto sentSince = [&](size_t first) {
+        QStringList sent;
+        for (size_t i = first; i < browser.Received.size(); ++i) {
+            const QJsonObject params = browser.Received[i].value(QStringLiteral("params")).toObject();
+            sent << Text(browser.Received[i], "method") + u' ' + Text(params, "intercept") +
+                        Text(params, "request");
+        }
+        return sent;
+    };
+    browser.Send(held("C0", "R1"));
+    browser.Send(held("P1", "R2"));
+    browser.Send(held("U1", "R3"));
+    ASSERT_TRUE(browser.Has(2));
+    EXPECT_EQ(sentSince(1), QStringList{QStringLiteral("network.continueRequest R3")})
+        << "the user's window goes on without waiting for a client";
+    ASSERT_TRUE(guarded.Has(3)) << "told even without a subscription: the request waits for it";
+    EXPECT_EQ(Text(guarded.Received[2].value(QStringLiteral("params")).toObject(), "context"), "P1");
     other.Send(Command(3, QStringLiteral("network.continueRequest"), {{QStringLiteral("request"), "R1"}}));
     ASSERT_TRUE(other.Has(2));
     EXPECT_EQ(Seen(other).last(), QStringLiteral("error 3 no such request"));
 
     guarded.Mine.reset();
-    ASSERT_TRUE(browser.Has(3));
-    QStringList sent;
-    for (size_t i = 1; i < browser.Received.size(); ++i) {
-        const QJsonObject params = browser.Received[i].value(QStringLiteral("params")).toObject();
-        sent << Text(browser.Received[i], "method") + u' ' + Text(params, "intercept") +
-                    Text(params, "request");
-    }
-    EXPECT_EQ(sent, (QStringList{QStringLiteral("network.removeIntercept I1"),
-                                 QStringLiteral("network.failRequest R1")}));
-    // One still held by the gone intercept, told after it left, fails too.
-    browser.Send(held("R2"));
-    ASSERT_TRUE(browser.Has(4));
-    EXPECT_EQ(Text(browser.Received[3], "method"), QStringLiteral("network.failRequest"));
+    ASSERT_TRUE(browser.Has(5));
+    QStringList gone = sentSince(2);
+    gone.sort();
+    EXPECT_EQ(gone,
+              (QStringList{QStringLiteral("network.failRequest R1"), QStringLiteral("network.failRequest R2"),
+                           QStringLiteral("network.removeIntercept I1")}));
+    // Held by the gone intercept before Firefox heard of its removal: its windows' fail, the
+    // user's go on.
+    browser.Send(held("P1", "R4"));
+    browser.Send(held("U1", "R5"));
+    ASSERT_TRUE(browser.Has(7));
+    EXPECT_EQ(sentSince(5), (QStringList{QStringLiteral("network.failRequest R4"),
+                                         QStringLiteral("network.continueRequest R5")}));
 }

@@ -117,6 +117,68 @@ TEST(DevToolsRelayTest, AGoneClientsHeldRequestsFailBeforeItsSessionsAreDetached
     EXPECT_EQ(browser.Received[3].value(QStringLiteral("method")), "Target.detachFromTarget");
 }
 
+// A guard's session on the browser target attaches every new window, each waiting to run: the
+// client gets those its windows opened (and theirs); any other window runs and is let go by the
+// relay at once, never shown to the client.
+TEST(DevToolsRelayTest, ABrowserSessionGetsOnlyTheWindowsItsClientsWindowsOpened) {
+    SocketPeer browser;
+    DevToolsRelay relay(*browser.Theirs);
+    SocketPeer guarded;
+    relay.AddClient(std::move(guarded.Theirs));
+    const auto attach = [&](const QString& method, const QJsonObject& params, const char* session) {
+        guarded.Send(Command(static_cast<int>(guarded.Received.size()) + 1, method, params));
+        ASSERT_TRUE(browser.Has(browser.Received.size() + 1));
+        browser.Send({{QStringLiteral("id"), Id(browser.Received.back())},
+                      {QStringLiteral("result"), QJsonObject{{QStringLiteral("sessionId"), session}}}});
+        ASSERT_TRUE(guarded.Has(guarded.Received.size() + 1));
+    };
+    attach(QStringLiteral("Target.attachToTarget"), {{QStringLiteral("targetId"), "T1"}}, "S1");
+    attach(QStringLiteral("Target.attachToBrowserTarget"), {}, "B1");
+    const auto opened = [&](const char* session, const char* target, const char* opener) {
+        browser.Send(
+            {{QStringLiteral("method"), QStringLiteral("Target.attachedToTarget")},
+             {QStringLiteral("sessionId"), "B1"},
+             {QStringLiteral("params"), QJsonObject{{QStringLiteral("sessionId"), session},
+                                                    {QStringLiteral("waitingForDebugger"), true},
+                                                    {QStringLiteral("targetInfo"),
+                                                     QJsonObject{{QStringLiteral("targetId"), target},
+                                                                 {QStringLiteral("type"), "page"},
+                                                                 {QStringLiteral("openerId"), opener}}}}}});
+    };
+    const size_t before = browser.Received.size();
+    opened("S2", "T2", "T1");
+    opened("S3", "T3", "U1");
+    opened("S4", "T4", "T2");
+    ASSERT_TRUE(guarded.Has(4));
+    ASSERT_TRUE(browser.Has(before + 2));
+    QStringList seen;
+    for (size_t i = 2; i < guarded.Received.size(); ++i)
+        seen << guarded.Received[i]
+                    .value(QStringLiteral("params"))
+                    .toObject()
+                    .value(QStringLiteral("sessionId"))
+                    .toString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("S2"), QStringLiteral("S4")}));
+    QStringList sent;
+    for (size_t i = before; i < browser.Received.size(); ++i)
+        sent << browser.Received[i].value(QStringLiteral("method")).toString() + u' ' +
+                    browser.Received[i].value(QStringLiteral("sessionId")).toString() +
+                    browser.Received[i]
+                        .value(QStringLiteral("params"))
+                        .toObject()
+                        .value(QStringLiteral("sessionId"))
+                        .toString();
+    EXPECT_EQ(sent, (QStringList{QStringLiteral("Runtime.runIfWaitingForDebugger S3"),
+                                 QStringLiteral("Target.detachFromTarget S3")}));
+
+    // The client's popup is its own: its events reach it.
+    browser.Send({{QStringLiteral("method"), QStringLiteral("Fetch.requestPaused")},
+                  {QStringLiteral("sessionId"), "S4"},
+                  {QStringLiteral("params"), QJsonObject{{QStringLiteral("requestId"), "R1"}}}});
+    ASSERT_TRUE(guarded.Has(5));
+    EXPECT_EQ(guarded.Received[4].value(QStringLiteral("method")), "Fetch.requestPaused");
+}
+
 TEST(DevToolsRelayTest, TheBrowserEndingClosesEveryClient) {
     SocketPeer browser;
     DevToolsRelay relay(*browser.Theirs);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +52,40 @@ void ExpectRefusal(const ToolRun& run, const char* cause) {
     EXPECT_EQ(run.Err.count(u'\n'), 1) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.contains(QString::fromUtf8(cause))) << run.Err.toStdString();
     EXPECT_FALSE(run.Err.contains(QStringLiteral("見つかりません"))) << run.Err.toStdString();
+}
+
+// What the tool writes to a terminal that is both its output and its error stream, in the order
+// the terminal shows it.
+QString OnATerminal(const QStringList& arguments) {
+    int terminal = -1;
+    int side = -1;
+    if (::openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "no terminal to run on";
+        return QString();
+    }
+    // A runtime folder of its own keeps Qt's notice about a missing one off the terminal.
+    QTemporaryDir runtime;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProgram(CliTool::CliPath());
+    process.setArguments(arguments);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setChildProcessModifier([side] {
+        ::dup2(side, STDOUT_FILENO);
+        ::dup2(side, STDERR_FILENO);
+    });
+    process.start();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    ::close(side);
+    QByteArray shown;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
+    ::close(terminal);
+    return QString::fromUtf8(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 } // namespace
@@ -164,6 +199,14 @@ TEST(StoreAccess, AWritingCommandMakesACopiedStorePrivateAndRefusesAnotherAccoun
     EXPECT_EQ(QFile::permissions(store) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     const ToolRun again = RunCli(Rename(home.Path()));
     EXPECT_FALSE(again.Err.contains(QStringLiteral("本人だけ"))) << again.Err.toStdString();
+    // On a terminal the notice comes first, as it happened, each line of it and of the command's
+    // own on a line of its own.
+    ASSERT_TRUE(QFile::setPermissions(store, loose));
+    const QString shown = OnATerminal(Import(home.Path(), QStringLiteral("2005/01/18")));
+    EXPECT_TRUE(shown.startsWith(
+        QStringLiteral("ほかのアカウントからも読めた次のファイル・フォルダを"
+                       "、本人だけが使えるようにしました。\nafdata.mdb\n読込みが完了しました。\n")))
+        << shown.toStdString();
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "a store of another account needs root to make";

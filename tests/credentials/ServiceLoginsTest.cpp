@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ServiceLoginsTest, SeedingMakesTheSixServicesAndNeverResetsARow) {
     Logins.SeedServiceRows();
-    std::vector<ServiceLoginRow> rows = Logins.ReadRows();
+    std::vector<ServiceLoginRow> rows = Logins.ReadRows().Rows;
     EXPECT_EQ(Column(rows, &ServiceLoginRow::AFID),
               QStringList({"a8net", "janet", "valuecom", "acctrade", "googlead", "amazonecom"}));
     EXPECT_EQ(Column(rows, &ServiceLoginRow::AFName),
@@ -74,7 +74,7 @@ TEST_F(ServiceLoginsTest, SeedingMakesTheSixServicesAndNeverResetsARow) {
     ASSERT_FALSE(
         Logins.StoreEdit(QStringLiteral("janet"), ServiceLogins::LoginField::ID, QStringLiteral("jan")));
     Logins.SeedServiceRows();
-    rows = Logins.ReadRows();
+    rows = Logins.ReadRows().Rows;
     EXPECT_EQ(Column(rows, &ServiceLoginRow::AFID),
               QStringList({"janet", "valuecom", "acctrade", "googlead", "amazonecom", "a8net"}));
     EXPECT_EQ(rows.back().AFName, QStringLiteral("エーハチ"));
@@ -99,7 +99,7 @@ TEST_F(ServiceLoginsTest, EachCellIsReadOnItsOwn) {
                    {storedId, storedPassword, afid});
     ASSERT_FALSE(UnreadableGroup().isEmpty());
 
-    const std::vector<ServiceLoginRow> rows = Logins.ReadRows();
+    const std::vector<ServiceLoginRow> rows = Logins.ReadRows().Rows;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& [afid, storedId, storedPassword, shownId, shownPassword] = cases[i];
         ASSERT_EQ(rows[i].AFID, afid);

@@ -141,7 +141,7 @@ TEST_F(ServiceSecretsTest, ANewStoreKeepsTheSixPasswordsInTheKeyringAndOnlyTheId
     EXPECT_EQ(Keyring.Read(QStringLiteral("a8net") + key, 5000).Kind, Keyring::Outcome::NotFound);
     EXPECT_EQ(Keyring.Read(QStringLiteral("valuecom") + key, 5000).Secret,
               PasswordOf(QStringLiteral("valuecom")));
-    const std::vector<ServiceLoginRow> rows = logins.ReadRows();
+    const std::vector<ServiceLoginRow> rows = logins.ReadRows().Rows;
     EXPECT_EQ(rows.at(0).Password, QString());
     EXPECT_EQ(rows.at(1).Password, QString());
     EXPECT_EQ(rows.at(2).Password, PasswordOf(QStringLiteral("valuecom")));

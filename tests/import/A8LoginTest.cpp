@@ -2,6 +2,8 @@
 
 #include "browser/core/PageScripts.h"
 #include "import/A8Login.h"
+#include "import/A8LoginMessage.h"
+#include "program/Settings.h"
 
 #include <QTimer>
 #include <csignal>
@@ -37,9 +39,11 @@ const QString LeakScript = QStringLiteral(
 // The A8 login over each browser driver.
 class A8LoginTest : public BrowserTest {
 protected:
-    A8Login::Result LogIn(int limitMs = LoadLimitMs, const QStringList& reportOrigins = {}) {
-        LoginForm form{QStringLiteral("a8net"), Site.Url(QStringLiteral("/login")), QStringLiteral("login"),
-                       QStringLiteral("passwd")};
+    A8Login::Result LogIn(int limitMs = LoadLimitMs, const QStringList& reportOrigins = {},
+                          const QString& address = QString()) {
+        LoginForm form{QStringLiteral("a8net"),
+                       address.isEmpty() ? Site.Url(QStringLiteral("/login")) : address,
+                       QStringLiteral("login"), QStringLiteral("passwd")};
         A8Login login(Factory(), form, limitMs, 0, reportOrigins);
         Statuses.clear();
         return login.Run(QStringLiteral("user01"), QStringLiteral("pa\"ss'ワード\\"),
@@ -183,8 +187,8 @@ TEST_P(A8LoginTest, TheDateIsReadOnlyOnTheLoginPagesSiteOrOneListed) {
     EXPECT_EQ(listed.ReportDate, QStringLiteral("2005/01/17"));
 }
 
-// A page that tries to send the login elsewhere, by its markup or by its scripts: nothing reaches
-// the other site, and the login stops saying which site it was.
+// A page that tries to send the login elsewhere, by its markup, by its scripts or through a window it
+// opens: nothing reaches the other site, and the login stops saying which site it was.
 TEST_P(A8LoginTest, APageThatSendsTheLoginElsewhereGetsNothingThrough) {
     FakeSite other;
     ASSERT_TRUE(other.IsListening());
@@ -231,8 +235,29 @@ TEST_P(A8LoginTest, APageThatSendsTheLoginElsewhereGetsNothingThrough) {
          HtmlPage(FormOf(BothFields) +
                   onFill(QStringLiteral("navigator.sendBeacon('%1', value);").arg(away))),
          PageProblem::Kind::Blocked},
+        {"a WebSocket",
+         HtmlPage(FormOf(BothFields) + onFill(QStringLiteral("new WebSocket('%1?' + value);")
+                                                  .arg(QString(away).replace(0, 4, QStringLiteral("ws"))))),
+         PageProblem::Kind::Blocked},
+        // Stopped at the new window's first request.
+        {"a window the page opens",
+         HtmlPage(FormOf(BothFields) + onFill(QStringLiteral("window.open('%1?' + value);").arg(away))),
+         PageProblem::Kind::Blocked},
+        {"a window of its own site that sends it on",
+         HtmlPage(FormOf(BothFields) + onFill(QStringLiteral("window.open('/relay?' + value);"))),
+         PageProblem::Kind::Blocked},
+        {"a target=_blank form to its own site",
+         HtmlPage(
+             QStringLiteral("<form method=\"post\" target=\"_blank\" action=\"/relay\"><input name=\"login\">"
+                            "<input name=\"passwd\" type=\"password\"></form>")),
+         PageProblem::Kind::Blocked},
     };
     Site.AddRedirect(QStringLiteral("/moved"), away, 307);
+    // A page of the login's own site, in a window the login page opened, that sends on what it got.
+    Site.AddFormTarget(
+        QStringLiteral("/relay"),
+        HtmlPage(
+            QStringLiteral("<script>fetch('%1' + location.search, {mode: 'no-cors'});</script>").arg(away)));
     // The login's own answer comes slowly, so that a request the page made meanwhile is seen.
     Site.AddNeverLoadingPage(QStringLiteral("/report"), HtmlPage(QStringLiteral("<p>お待ちください</p>")));
     for (const Case& c : cases) {
@@ -262,7 +287,13 @@ TEST_P(A8LoginTest, EachDeadEndEndsWithItsReason) {
         // A wait that runs to its limit has a short one; the others must have their time on a
         // loaded machine.
         int LimitMs = 4000;
+        QString Address = QString(); // the login page's; empty: the site's /login
     };
+    quint16 closedPort = 0;
+    {
+        FakeSite gone;
+        closedPort = gone.Port();
+    }
     const std::vector<Case> cases{
         {"the fields are in a frame of another site",
          HtmlPage(QStringLiteral("<iframe src=\"%1\"></iframe>").arg(other.Url(QStringLiteral("/frame")))),
@@ -281,13 +312,26 @@ TEST_P(A8LoginTest, EachDeadEndEndsWithItsReason) {
         {"an answer slower than the limit",
          HtmlPage(FormOf(BothFields, QStringLiteral("/report.hanging.png"))), QString(), Kind::Stopped,
          PageProblem::Kind::NotLoaded},
+        {"nothing answers at the address", QString(), QString(), Kind::Stopped, PageProblem::Kind::PageFailed,
+         LoadLimitMs, QStringLiteral("http://127.0.0.1:%1/login").arg(closedPort)},
+        {"the address answers 404", QString(), QString(), Kind::Stopped, PageProblem::Kind::PageFailed,
+         LoadLimitMs, Site.Url(QStringLiteral("/nothing-here"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         Site.AddPage(QStringLiteral("/login"), c.LoginPage);
         Site.AddFormTarget(QStringLiteral("/report"), c.ReportPage);
-        const A8Login::Result result = LogIn(c.LimitMs);
+        const A8Login::Result result = LogIn(c.LimitMs, {}, c.Address);
         EXPECT_EQ(result.Kind, c.Outcome) << result.Problem.Message.toStdString();
+        // Each line says something new: none repeats the words of the first.
+        const QStringList lines =
+            A8LoginMessage::Text(result, Settings::Defaults()).split(QStringLiteral("\r\n"));
+        const QString first = lines.first().chopped(1);
+        for (qsizetype line = 1; line < lines.size(); ++line)
+            EXPECT_FALSE(lines.at(line).startsWith(first)) << lines.join(u'\n').toStdString();
+        if (c.Problem == PageProblem::Kind::PageFailed) {
+            EXPECT_TRUE(lines.join(QString()).contains(c.Address)) << lines.join(u'\n').toStdString();
+        }
         if (c.Problem) {
             EXPECT_EQ(result.Problem.What, *c.Problem) << result.Problem.Message.toStdString();
         }

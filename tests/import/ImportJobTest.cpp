@@ -35,7 +35,7 @@ ReportImportJob::Result Import(StoreDb& store, const TempProgramFolder& home, co
                                const QString& date, const ImportPolicy::Policy& policy) {
     ReportImportJob job(store, home.Path(), 31, ImportLog::ImportCommandOrigin(), [] { return Now; });
     const ReportDrop::Result accepted = job.Accept({path});
-    EXPECT_EQ(accepted.Kind, ReportDrop::Outcome::Accepted) << accepted.Text.toStdString();
+    EXPECT_EQ(accepted.Kind, ReportDrop::Outcome::Accepted) << accepted.Message.toStdString();
     return job.Import(accepted, date, policy);
 }
 

@@ -24,10 +24,10 @@ TEST(ReportDateCheck, TakesRealDatesFrom2000ToTodayOnly) {
         SCOPED_TRACE(typed.toStdString());
         const ReportDateCheck::Checked checked = ReportDateCheck::Check(typed, today);
         EXPECT_EQ(checked.Date.value_or(QString()), date);
-        EXPECT_EQ(checked.Error.isEmpty(), !date.isEmpty());
+        EXPECT_EQ(checked.Message.isEmpty(), !date.isEmpty());
     }
     EXPECT_EQ(
-        ReportDateCheck::Check(QStringLiteral("2027/01/01"), today).Error,
+        ReportDateCheck::Check(QStringLiteral("2027/01/01"), today).Message,
         QStringLiteral(
             "日付は yyyy/mm/dd の形で、2000/01/01 から今日（2026/12/22）までの実在する日を入力してくださ"
             "い。"));

@@ -46,17 +46,17 @@ TEST(ReportDrop, AcceptsByNameAndHeaderOnly) {
             EXPECT_EQ(FileBytes(copy), FileBytes(TestDataPath(name)));
         } else {
             EXPECT_FALSE(QFile::exists(copy));
-            EXPECT_FALSE(result.Text.isEmpty());
+            EXPECT_FALSE(result.Message.isEmpty());
         }
     }
 }
 
 TEST(ReportDrop, RefusalsShowTheDesignedTexts) {
     TempProgramFolder home(false);
-    EXPECT_EQ(ReportDrop::Accept({TestDataPath(QStringLiteral("report.txt"))}, home.Path()).Text,
+    EXPECT_EQ(ReportDrop::Accept({TestDataPath(QStringLiteral("report.txt"))}, home.Path()).Message,
               QStringLiteral("csvファイルをドロップしてください。"));
     EXPECT_EQ(
-        ReportDrop::Accept({TestDataPath(QStringLiteral("header_missing_name.csv"))}, home.Path()).Text,
+        ReportDrop::Accept({TestDataPath(QStringLiteral("header_missing_name.csv"))}, home.Path()).Message,
         QStringLiteral("ファイル形式が一致しません。正しいファイルか確認してください。\r\n"
                        "間違い無いのにこのエラーが発生する場合は、A8ネットの方でCSV形式に変更があった可能性が"
                        "あります。"));
@@ -94,10 +94,11 @@ TEST(ReportDrop, ACopyThatFailsNamesTheFileAndKeepsTheOldOne) {
     const ReportDrop::Result result =
         ReportDrop::Accept({TestDataPath(QStringLiteral("REPORT.CSV"))}, home.Path());
     EXPECT_EQ(result.Kind, ReportDrop::Outcome::CannotCopy);
-    EXPECT_TRUE(result.Text.contains(QStringLiteral("dl.csv"))) << result.Text.toStdString();
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("dl.csv"))) << result.Message.toStdString();
     // The reason in Japanese, never Qt's "unknown error".
-    EXPECT_TRUE(result.Text.contains(QStringLiteral("エラーが発生しました"))) << result.Text.toStdString();
-    EXPECT_FALSE(result.Text.contains(QStringLiteral("未知のエラー")));
+    EXPECT_TRUE(result.Message.contains(QStringLiteral("エラーが発生しました")))
+        << result.Message.toStdString();
+    EXPECT_FALSE(result.Message.contains(QStringLiteral("未知のエラー")));
     EXPECT_TRUE(QFileInfo(ProgramFolder::ReportCopyPath(home.Path())).isDir());
 }
 
@@ -129,7 +130,7 @@ TEST(ReportDrop, AcceptsOnlyARegularFileOfASaneSize) {
     for (const auto& c : cases) {
         const ReportDrop::Result result = ReportDrop::Accept({path(c.Name)}, home.Path());
         EXPECT_EQ(result.Kind, c.Expected) << c.Name;
-        EXPECT_TRUE(result.Text.contains(QString::fromUtf8(c.Text))) << result.Text.toStdString();
+        EXPECT_TRUE(result.Message.contains(QString::fromUtf8(c.Text))) << result.Message.toStdString();
         EXPECT_EQ(result.Title, QStringLiteral("ファイルエラー"));
     }
     EXPECT_FALSE(QFile::exists(ProgramFolder::ReportCopyPath(home.Path())));

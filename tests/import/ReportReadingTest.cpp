@@ -26,7 +26,7 @@ TEST(CsvReader, ReadsQuotedAndPlainFields) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Text.toStdString());
         const CsvReader::Table table = CsvReader::Parse(test.Text);
-        EXPECT_FALSE(table.Error);
+        EXPECT_FALSE(table.Message);
         ASSERT_EQ(table.Rows.size(), test.Rows.size());
         for (int i = 0; i < test.Rows.size(); ++i) {
             EXPECT_EQ(table.Rows.at(i).Cells, test.Rows.at(i));
@@ -36,7 +36,7 @@ TEST(CsvReader, ReadsQuotedAndPlainFields) {
                 EXPECT_FALSE(cell.isNull());
         }
     }
-    EXPECT_EQ(CsvReader::Parse(QStringLiteral("a\r\n\"open,b\r\nc")).Error,
+    EXPECT_EQ(CsvReader::Parse(QStringLiteral("a\r\n\"open,b\r\nc")).Message,
               QStringLiteral("2行目の引用符が閉じられていません。"));
 }
 
@@ -89,7 +89,7 @@ TEST(ReportCells, ReadsWholeNumbers) {
 
 TEST(ReportFile, ReadsTheFixtureReport) {
     const ReportFile::Loaded loaded = ReportFile::Load(QStringLiteral(PERUKION_TEST_DATA "/REPORT.CSV"));
-    ASSERT_FALSE(loaded.Error) << loaded.Error->toStdString();
+    ASSERT_FALSE(loaded.Message) << loaded.Message->toStdString();
     EXPECT_EQ(loaded.Rows.Header, ColumnNames());
     ASSERT_EQ(loaded.Rows.Records.size(), 3);
     const QStringList& first = loaded.Rows.Records.at(0).Cells;
@@ -101,7 +101,7 @@ TEST(ReportFile, ReadsTheFixtureReport) {
     EXPECT_EQ(loaded.Rows.Records.at(2).Cells.size(), ColumnCount);
 
     const ReportFile::Loaded bad = ReportFile::Load(QStringLiteral(PERUKION_TEST_DATA "/bad_bytes.csv"));
-    EXPECT_TRUE(bad.Error.value_or(QString()).contains(QStringLiteral("bad_bytes.csv")));
+    EXPECT_TRUE(bad.Message.value_or(QString()).contains(QStringLiteral("bad_bytes.csv")));
     EXPECT_TRUE(bad.Rows.Records.isEmpty());
 }
 

@@ -78,7 +78,7 @@ TEST(DownloadDelivery, AFinishedDownloadNeverReplacesAFileAndStaysInItsFolder) {
         const QString guid = QStringLiteral("guid-%1").arg(++n);
         const DownloadDelivery::Delivered delivered =
             DownloadDelivery::Deliver(download(guid), QString::fromUtf8(c.Suggested), folder);
-        ASSERT_FALSE(delivered.Error);
+        ASSERT_FALSE(delivered.Message);
         EXPECT_EQ(delivered.Path, QDir(folder).filePath(QString::fromUtf8(c.Delivered)));
         QFile file(delivered.Path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

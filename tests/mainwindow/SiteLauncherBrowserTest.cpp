@@ -123,7 +123,7 @@ TEST_P(SiteLauncherBrowserTest, FillsEachServicesFormByNameWithTheValuesExactlyA
         Site.AddPage(QStringLiteral("/login/") + form.AFID, LoginPage(form.IdField, form.PasswordField));
 
         const SiteLauncher::Result result = Launcher->Launch(form.AFID);
-        ASSERT_EQ(result.Kind, Outcome::Filled) << result.Detail.toStdString();
+        ASSERT_EQ(result.Kind, Outcome::Filled) << result.Message.toStdString();
         BrowserSession& window = *Browsers->Kept.back();
         EXPECT_EQ(window.ValueByName(form.IdField), LoginId(form.AFID));
         EXPECT_EQ(window.ValueByName(form.PasswordField), Password(form.AFID));
@@ -221,6 +221,10 @@ TEST_P(SiteLauncherBrowserTest, APageThatSendsTheLoginElsewhereGetsNothingThroug
     }
 
     Site.AddRedirect(QStringLiteral("/moved"), away, 307);
+    // A page of the login's own site, in a window the login page opened, that sends on what it got.
+    Site.AddFormTarget(
+        QStringLiteral("/relay"),
+        QStringLiteral("<script>fetch('%1' + location.search, {mode: 'no-cors'});</script>").arg(away));
     for (const auto& [what, page] :
          {std::pair{
               "fetch()",
@@ -231,7 +235,14 @@ TEST_P(SiteLauncherBrowserTest, APageThatSendsTheLoginElsewhereGetsNothingThroug
           std::pair{
               "a WebSocket",
               onFill(QStringLiteral("new WebSocket('%1?' + value);").arg(QString(away).replace(0, 4, "ws")))},
-          std::pair{"a 307 of the user's POST", form(QStringLiteral("/moved"))}}) {
+          std::pair{"a 307 of the user's POST", form(QStringLiteral("/moved"))},
+          // Stopped at the new window's first request.
+          std::pair{"a window the page opens",
+                    onFill(QStringLiteral("window.open('%1?' + value);").arg(away))},
+          std::pair{"a window of its own site that sends it on",
+                    onFill(QStringLiteral("window.open('/relay?' + value);"))},
+          std::pair{"a target=_blank form to its own site",
+                    form(QStringLiteral("/relay\" target=\"_blank"))}}) {
         SCOPED_TRACE(what);
         notices.clear();
         Site.AddPage(QStringLiteral("/login/a8net"), page);
@@ -244,6 +255,19 @@ TEST_P(SiteLauncherBrowserTest, APageThatSendsTheLoginElsewhereGetsNothingThroug
                   QStringLiteral("ログインの間に、設定されていないサイト（%1）への通信を止めました。")
                       .arg(otherOrigin));
     }
+    EXPECT_EQ(other.TotalRequests(), 0);
+
+    // Meanwhile the user's other windows, and a window one of them opens, reach any site as ever.
+    ASSERT_GT(Launcher->Guarding(), 0);
+    FakeSite elsewhere;
+    ASSERT_TRUE(elsewhere.IsListening());
+    elsewhere.AddPage(QStringLiteral("/page"), QStringLiteral("<p>ほかのサイト</p>"));
+    elsewhere.AddPage(QStringLiteral("/opener"),
+                      QStringLiteral("<script>window.open('/page?opened')</script>"));
+    std::unique_ptr<BrowserSession> users = Factory().Create();
+    ASSERT_NE(users, nullptr);
+    ASSERT_TRUE(users->OpenWindow(elsewhere.Url(QStringLiteral("/opener"))));
+    EXPECT_TRUE(Eventually([&] { return elsewhere.RequestCount(QStringLiteral("/page")) > 0; }, LoadLimitMs));
     EXPECT_EQ(other.TotalRequests(), 0);
 
     // A login answered on the page's own site: the guard ends with it. A launcher of its own, so
@@ -404,7 +428,7 @@ TEST_P(SiteLauncherBrowserTest, WithoutTheKeyringThePageOpensWithOnlyTheIdFilled
     SiteLauncher launcher(*Store, TestSettings, *Browsers, keyring);
 
     const SiteLauncher::Result result = launcher.Launch(QStringLiteral("a8net"));
-    ASSERT_EQ(result.Kind, Outcome::Filled) << result.Detail.toStdString();
+    ASSERT_EQ(result.Kind, Outcome::Filled) << result.Message.toStdString();
     EXPECT_TRUE(result.PasswordProblem.contains(QStringLiteral("Secret Service")))
         << result.PasswordProblem.toStdString();
     BrowserSession& window = *Browsers->Kept.back();

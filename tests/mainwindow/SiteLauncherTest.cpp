@@ -117,7 +117,7 @@ TEST_F(SiteLauncherTest, SaysWhyEachWayThePageFailsAndWritesNothing) {
         for (const QString& named : c.Named)
             EXPECT_TRUE(result.Problem.Message.contains(named)) << result.Problem.Message.toStdString();
         EXPECT_EQ(result.PageUrl, TestSettings.FindLoginForm(QStringLiteral("a8net"))->PageUrl);
-        EXPECT_FALSE(result.Detail.contains(QStringLiteral("田中")));
+        EXPECT_FALSE(result.Message.contains(QStringLiteral("田中")));
         EXPECT_TRUE(window->Writes.isEmpty());
     }
 
@@ -126,12 +126,12 @@ TEST_F(SiteLauncherTest, SaysWhyEachWayThePageFailsAndWritesNothing) {
     EXPECT_EQ(Launcher.Launch(QStringLiteral("a8net")).Kind, Outcome::BrowserUnusable);
     const SiteLauncher::Result none = Launcher.Launch(QStringLiteral("a8net"));
     EXPECT_EQ(none.Kind, Outcome::NoBrowser);
-    EXPECT_EQ(none.Detail, Browser.Error());
+    EXPECT_EQ(none.Message, Browser.Error());
     EXPECT_EQ(none.PageUrl, TestSettings.FindLoginForm(QStringLiteral("a8net"))->PageUrl);
     Browser.UnusableReason = QStringLiteral("Firefox が開いたままです。");
     const SiteLauncher::Result unusable = Launcher.Launch(QStringLiteral("a8net"));
     EXPECT_EQ(unusable.Kind, Outcome::BrowserUnusable);
-    EXPECT_EQ(unusable.Detail, Browser.UnusableReason);
+    EXPECT_EQ(unusable.Message, Browser.UnusableReason);
 }
 
 TEST_F(SiteLauncherTest, CancellingEndsAWaitAtOnceAndWritesNothing) {

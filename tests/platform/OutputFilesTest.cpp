@@ -121,7 +121,7 @@ TEST_F(OutputFiles, WriterPutsAWholeFileInPlaceOrNothing) {
         ASSERT_TRUE(file.Open());
         EXPECT_EQ(file.write("first"), 5);
         EXPECT_FALSE(QFile::exists(path)); // nothing shows before the commit
-        ASSERT_TRUE(file.Commit()) << file.ErrorText().toStdString();
+        ASSERT_TRUE(file.Commit()) << file.Message().toStdString();
     }
     EXPECT_EQ(FileBytes(path), "first");
     const mode_t mask = ::umask(0);
@@ -172,7 +172,7 @@ TEST_F(OutputFiles, WriterReportsAFailedWriteAndLeavesTheOldFile) {
             for (int i = 0; i < 8; ++i)
                 file.write(block);
             committed = file.Commit();
-            error = file.ErrorText();
+            error = file.Message();
         }
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
@@ -185,7 +185,7 @@ TEST_F(OutputFiles, WriterReportsAFailedWriteAndLeavesTheOldFile) {
 
     SafeFileWriter nowhere(User() + QStringLiteral("no/such/x.pdf"));
     EXPECT_FALSE(nowhere.Open());
-    EXPECT_TRUE(nowhere.ErrorText().contains(QStringLiteral("フォルダがありません")));
+    EXPECT_TRUE(nowhere.Message().contains(QStringLiteral("フォルダがありません")));
 }
 
 TEST(SafeFileWriterText, NamesTheCauseOfEachFailure) {

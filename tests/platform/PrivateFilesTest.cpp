@@ -49,7 +49,7 @@ TEST(PrivateFiles, ACopiedInFolderIsMadePrivateAtItsTopOnly) {
     ASSERT_TRUE(QFile::link(outside, dir.filePath(QStringLiteral("buf_afdata.mdb"))));
 
     const PrivateFiles::Outcome outcome = PrivateFiles::Secure(folder, ::geteuid(), home);
-    EXPECT_FALSE(outcome.Refusal);
+    EXPECT_FALSE(outcome.Message);
     EXPECT_TRUE(outcome.Unchangeable.isEmpty());
     EXPECT_EQ(outcome.Tightened, (QStringList{QDir::toNativeSeparators(QDir(folder).absolutePath()),
                                               QStringLiteral("afdata.mdb"), QStringLiteral("afdata.mdb-wal"),
@@ -82,9 +82,9 @@ TEST(PrivateFiles, AStoreOfAnotherAccountIsRefused) {
     Make(folder.filePath(QStringLiteral("afdata.mdb")), 0644);
     const PrivateFiles::Outcome outcome =
         PrivateFiles::Secure(folder.path() + u'/', ::geteuid() + 1, QDir::homePath());
-    ASSERT_TRUE(outcome.Refusal);
-    EXPECT_TRUE(outcome.Refusal->contains(QStringLiteral("ほかのアカウント")))
-        << outcome.Refusal->toStdString();
+    ASSERT_TRUE(outcome.Message);
+    EXPECT_TRUE(outcome.Message->contains(QStringLiteral("ほかのアカウント")))
+        << outcome.Message->toStdString();
     EXPECT_TRUE(outcome.Tightened.isEmpty());
     EXPECT_EQ(ModeOf(folder.filePath(QStringLiteral("afdata.mdb"))), 0644u);
 }

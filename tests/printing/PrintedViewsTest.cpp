@@ -32,7 +32,7 @@ TEST(PrintedViews, NeverRunWordsTogetherNorLoseADigitOnAnyPaper) {
     views.push_back({QStringLiteral("service-month"), QStringLiteral("a8net"), QStringLiteral("200501")});
     for (const QStringList& words : views) {
         ViewChoice choice = ViewChoice::Parse(words);
-        ASSERT_TRUE(choice.View) << choice.Error.toStdString();
+        ASSERT_TRUE(choice.View) << choice.Message.toStdString();
         const ReportGrid grid = choice.Build(*store, ReportViews::DesignGridWidth);
         ASSERT_GT(grid.RowCount(), 1) << words.join(u' ').toStdString();
         const ViewPageTitles titles = choice.PageTitles();

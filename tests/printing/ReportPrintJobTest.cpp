@@ -100,8 +100,7 @@ TEST(ReportPrintJob, OnePageOfThreeAndNothingForAnEmptyGrid) {
     const ReportPrintJob job(grid, {}, choices, SampleGrids::ColumnsFor(grid));
     EXPECT_EQ(job.SavePdf(*PdfTarget(), folder.filePath(QStringLiteral("missing/folder/x.pdf")), 1, 1),
               ReportPrintJob::Outcome::NotStarted);
-    EXPECT_TRUE(job.ErrorText().contains(QStringLiteral("フォルダがありません")))
-        << qPrintable(job.ErrorText());
+    EXPECT_TRUE(job.Message().contains(QStringLiteral("フォルダがありません"))) << qPrintable(job.Message());
 }
 
 TEST(ReportPrintJob, AFailedWriteIsReportedAndLeavesTheOldFile) {
@@ -128,8 +127,7 @@ TEST(ReportPrintJob, AFailedWriteIsReportedAndLeavesTheOldFile) {
 
     EXPECT_EQ(outcome, ReportPrintJob::Outcome::Failed);
     EXPECT_EQ(job.PagesPrinted(), 0);
-    EXPECT_TRUE(job.ErrorText().contains(QStringLiteral("保存できませんでした")))
-        << qPrintable(job.ErrorText());
+    EXPECT_TRUE(job.Message().contains(QStringLiteral("保存できませんでした"))) << qPrintable(job.Message());
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old");

@@ -16,7 +16,7 @@ namespace {
 
 void ImportAs(StoreDb& store, const TempProgramFolder& home, const char* file, const char* date) {
     const ReportFile::Loaded loaded = ReportFile::Load(QStringLiteral(PERUKION_GOLDEN_DIR "/") + file);
-    ASSERT_FALSE(loaded.Error) << loaded.Error->toStdString();
+    ASSERT_FALSE(loaded.Message) << loaded.Message->toStdString();
     const ReportImporter::Result result =
         ReportImporter(store, home.Path()).Run(QString::fromLatin1(date), loaded.Rows.Records);
     ASSERT_EQ(result.Kind, ReportImporter::Outcome::Completed) << file << " as " << date;

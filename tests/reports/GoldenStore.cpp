@@ -24,7 +24,7 @@ void Import(const TempProgramFolder& home) {
     for (const auto& report : reports) {
         const ReportFile::Loaded loaded =
             ReportFile::Load(QStringLiteral(PERUKION_GOLDEN_DIR "/") + report.File);
-        ASSERT_FALSE(loaded.Error) << loaded.Error->toStdString();
+        ASSERT_FALSE(loaded.Message) << loaded.Message->toStdString();
         const ReportImporter::Result result =
             ReportImporter(*store, home.Path()).Run(QString::fromLatin1(report.Date), loaded.Rows.Records);
         ASSERT_EQ(result.Kind, ReportImporter::Outcome::Completed)

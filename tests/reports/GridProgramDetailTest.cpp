@@ -78,12 +78,12 @@ TEST_F(ProgramDetails, AProgramWithoutADescriptionFileShowsTheTwoLinesOnly) {
         const GridProgramDetail::Detail detail = DetailOf(proId);
         EXPECT_TRUE(detail.Url.isEmpty()) << proId.toStdString();
         EXPECT_TRUE(detail.Text.endsWith("[契約日]2004/12/20\r\n")) << detail.Text.toStdString();
-        EXPECT_FALSE(detail.ReadError);
+        EXPECT_FALSE(detail.Message);
     }
     const GridProgramDetail::Detail unreadable = DetailOf("s00004");
     EXPECT_TRUE(unreadable.Url.isEmpty());
     EXPECT_TRUE(unreadable.Text.endsWith("[契約日]2004/12/20\r\n"));
-    EXPECT_TRUE(unreadable.ReadError);
+    EXPECT_TRUE(unreadable.Message);
 }
 
 TEST_F(ProgramDetails, AClickThatNamesNoProgramShowsNothing) {

@@ -92,7 +92,7 @@ protected:
 
     ReportGrid Grid(const QStringList& words) {
         ViewChoice choice = ViewChoice::Parse(words);
-        EXPECT_TRUE(choice.View) << choice.Error.toStdString();
+        EXPECT_TRUE(choice.View) << choice.Message.toStdString();
         return choice.View ? choice.Build(*Home.OpenStore(), ReportViews::DesignGridWidth) : ReportGrid();
     }
 

@@ -88,7 +88,7 @@ TEST(ServiceReportFile, FindsTheEncodingAndTheSeparatorOfEachLayout) {
         SCOPED_TRACE(c.File);
         const ServiceReportFile file = ServiceReportFile::Read(
             QStringLiteral(PERUKION_TEST_DATA "/services/") + QString::fromLatin1(c.File));
-        ASSERT_FALSE(file.Error) << file.Error->toStdString();
+        ASSERT_FALSE(file.Message) << file.Message->toStdString();
         EXPECT_EQ(file.Encoding, QString::fromLatin1(c.Encoding));
         EXPECT_EQ(file.Separator, c.Separator);
         EXPECT_EQ(file.HeaderLine, QString::fromUtf8(c.Header));
@@ -100,18 +100,18 @@ TEST(ServiceReportFile, FindsTheEncodingAndTheSeparatorOfEachLayout) {
     EXPECT_EQ(cp932.Rows.at(0).Cells.at(1), QStringLiteral("㈱テスト通販"));
     EXPECT_EQ(cp932.Rows.at(3).Cells.at(1), QStringLiteral("髙島屋のギフト"));
 
-    EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray("\xff\xfe\x00", 3), QStringLiteral("x.csv")).Error);
+    EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray("\xff\xfe\x00", 3), QStringLiteral("x.csv")).Message);
     // A lone surrogate in UTF-16, of either order.
     EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray("\xff\xfe"
                                                         "a\x00\xba\xdd",
                                                         6),
                                              QStringLiteral("x.csv"))
-                    .Error);
+                    .Message);
     EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray("\xfe\xff\xd8\x00\x00"
                                                         "a",
                                                         6),
                                              QStringLiteral("x.csv"))
-                    .Error);
-    EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray(), QStringLiteral("empty.csv")).Error);
-    EXPECT_TRUE(ServiceReportFile::Read(QStringLiteral(PERUKION_TEST_DATA)).Error);
+                    .Message);
+    EXPECT_TRUE(ServiceReportFile::FromBytes(QByteArray(), QStringLiteral("empty.csv")).Message);
+    EXPECT_TRUE(ServiceReportFile::Read(QStringLiteral(PERUKION_TEST_DATA)).Message);
 }

@@ -1,5 +1,6 @@
 #include "store/StoreBackup.h"
 #include "platform/ProgramFolder.h"
+#include "store/BackupDescriptions.h"
 #include "store/SqliteHandle.h"
 #include "store/StoreChoices.h"
 #include "support/FileBytes.h"
@@ -11,8 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -134,6 +137,75 @@ TEST(StoreBackup, AFailedCopyIsSaidOnceAndTheChangeStays) {
     EXPECT_TRUE(StoreBackup::DailyAfterChange(*store, home.Path(), {}, Noon.addDays(3)));
 }
 
+// A copy is of one moment of the store, even while another connection writes: two tables that
+// every write fills together have as many rows in the copy. A store whose pages are damaged is
+// never copied: the day's copies stay as they were and nothing half-made is left.
+TEST(StoreBackup, ACopyIsOfOneMomentWhileAWriterGoesOnAndADamagedStoreIsNotCopied) {
+    TempProgramFolder home;
+    const QString path = ProgramFolder::StorePath(home.Path());
+    {
+        auto store = home.OpenStore();
+        store->Run(QStringLiteral("CREATE TABLE Pairs (a)"));
+        store->Run(QStringLiteral("CREATE TABLE Twins (a)"));
+    }
+    std::atomic<bool> stop = false;
+    std::atomic<int> written = 0;
+    std::thread writer([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db, 5000);
+        while (!stop || written < 50) {
+            if (sqlite3_exec(db,
+                             "BEGIN IMMEDIATE; INSERT INTO Pairs VALUES (randomblob(3000)); "
+                             "INSERT INTO Twins VALUES (randomblob(3000)); COMMIT",
+                             nullptr, nullptr, nullptr) == SQLITE_OK)
+                ++written;
+        }
+        sqlite3_close(db);
+    });
+    while (written < 50)
+        std::this_thread::yield();
+    const StoreBackup::Outcome made = StoreBackup::Take(path, home.Path(), StoreBackup::Kind::Daily, Noon);
+    stop = true;
+    writer.join();
+    ASSERT_EQ(made.Result, StoreBackup::Outcome::What::Made) << made.Message.toStdString();
+    {
+        const RawStoreFile copy(made.Path);
+        const QStringList counts = copy.Rows(QStringLiteral("SELECT (SELECT COUNT(*) FROM Pairs), "
+                                                            "(SELECT COUNT(*) FROM Twins)"));
+        ASSERT_EQ(counts.size(), 1);
+        EXPECT_EQ(counts[0].section(u'|', 0, 0), counts[0].section(u'|', 1, 1));
+        EXPECT_GE(counts[0].section(u'|', 0, 0).toInt(), 50);
+        EXPECT_EQ(copy.Rows(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    }
+
+    // Damage to the pages of one table, in a store that still opens.
+    int root = 0;
+    {
+        const RawStoreFile store(path);
+        root = store.Rows(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = 'Pairs'"))
+                   .value(0)
+                   .toInt();
+        store.Exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    ASSERT_GT(root, 1);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(static_cast<qint64>(root - 1) * 4096));
+        file.write(QByteArray(64, '\x7f'));
+    }
+    const QStringList before = Names(home);
+    const StoreBackup::Outcome refused =
+        StoreBackup::Take(path, home.Path(), StoreBackup::Kind::Daily, Noon.addDays(1));
+    EXPECT_EQ(refused.Result, StoreBackup::Outcome::What::Failed);
+    EXPECT_TRUE(refused.Message.contains(QStringLiteral("データ保管用ファイルの検査で誤りが見つかった")))
+        << refused.Message.toStdString();
+    EXPECT_EQ(Names(home), before);
+    EXPECT_EQ(QDir(StoreBackup::Folder(home.Path())).entryList({QStringLiteral("*.partial*")}, QDir::Files),
+              QStringList());
+}
+
 TEST(StoreBackup, OpeningAnOlderStoreKeepsItAsItWasBeforeTheUpgrade) {
     TempProgramFolder home(false);
     const QString path = ProgramFolder::StorePath(home.Path());
@@ -158,9 +230,7 @@ TEST(StoreBackup, RestorePutsTheCopyInPlaceAndKeepsTheCurrentStoreAside) {
         {
             auto store = home.OpenStore();
             AddAdvertiser(*store, QStringLiteral("ad1"));
-            backup = StoreBackup::Take(SqliteHandle(*store), store->Path(), home.Path(),
-                                       StoreBackup::Kind::Daily, Noon)
-                         .Path;
+            backup = StoreBackup::Take(store->Path(), home.Path(), StoreBackup::Kind::Daily, Noon).Path;
             ASSERT_FALSE(backup.isEmpty());
             AddAdvertiser(*store, QStringLiteral("lost"));
         }
@@ -188,7 +258,7 @@ TEST(StoreBackup, RestorePutsTheCopyInPlaceAndKeepsTheCurrentStoreAside) {
     const QByteArray before = FileBytes(ProgramFolder::StorePath(home.Path()));
     WriteFile(home.File(QStringLiteral("other.mdb")), QByteArray(4096, 'y'));
     EXPECT_TRUE(StoreBackup::Restore(home.Path(), home.File(QStringLiteral("other.mdb")),
-                                     home.AppSettings().DatabasePassword));
+                                     home.AppSettings().DatabasePassword, Noon));
     EXPECT_EQ(FileBytes(ProgramFolder::StorePath(home.Path())), before);
 }
 
@@ -200,9 +270,7 @@ TEST(StoreBackup, MovingThePasswordsToTheKeyringClearsThemFromEveryBackup) {
         store->Run(QStringLiteral("INSERT INTO TAfiliateIDPass (AFID, AFName, sort, ID, Password) VALUES "
                                   "('a8net', 'A8ネット', 10, 'ID', ?)"),
                    {scrambled});
-        ASSERT_EQ(StoreBackup::Take(SqliteHandle(*store), store->Path(), home.Path(),
-                                    StoreBackup::Kind::Daily, Noon)
-                      .Result,
+        ASSERT_EQ(StoreBackup::Take(store->Path(), home.Path(), StoreBackup::Kind::Daily, Noon).Result,
                   StoreBackup::Outcome::What::Made);
     }
     const QString backup = StoreBackup::List(home.Path()).value(0).Path;
@@ -230,7 +298,8 @@ TEST(StoreBackup, ALeftoverCompactionCopyStandsInForAMissingStore) {
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].Of, StoreBackup::Kind::LeftoverCopy);
     EXPECT_TRUE(StoreBackup::Describe(entries[0]).contains(QStringLiteral("整理の写し")));
-    EXPECT_FALSE(StoreBackup::Restore(home.Path(), entries[0].Path, home.AppSettings().DatabasePassword));
+    EXPECT_FALSE(
+        StoreBackup::Restore(home.Path(), entries[0].Path, home.AppSettings().DatabasePassword, Noon));
     auto store = home.OpenStore();
     ASSERT_TRUE(store);
     QSqlQuery rows = store->Run(QStringLiteral("SELECT ADID FROM TADMaster"));
@@ -238,4 +307,28 @@ TEST(StoreBackup, ALeftoverCompactionCopyStandsInForAMissingStore) {
     EXPECT_EQ(rows.value(0).toString(), QStringLiteral("ad1"));
     // Once the store opens again, the leftover has served its turn.
     EXPECT_FALSE(QFile::exists(ProgramFolder::CompactionPath(home.Path())));
+}
+
+// A program of the copy whose description file is gone from data/: still in the store, it simply
+// has no file; gone from the store too, an undo outran the copy, which is then made again.
+TEST(StoreBackup, ACopyWhoseProgramAnUndoTookAwayMeanwhileIsToldApart) {
+    TempProgramFolder home;
+    const QString path = ProgramFolder::StorePath(home.Path());
+    {
+        auto store = home.OpenStore();
+        for (const char* proId : {"p1", "p2"})
+            StoreRows::AddWithOwners(*store,
+                                     StoreRows::Program{QString::fromLatin1(proId), QStringLiteral("名前")});
+    }
+    WriteFile(home.File(QStringLiteral("data/ad1/p1.txt")), "http://example.invalid/1\r\n");
+    const StoreBackup::Outcome made = StoreBackup::Take(path, home.Path(), StoreBackup::Kind::Daily, Noon);
+    ASSERT_EQ(made.Result, StoreBackup::Outcome::What::Made) << made.Message.toStdString();
+    EXPECT_TRUE(QFile::exists(made.Path + QStringLiteral(".data/ad1/p1.txt")));
+    QDir(made.Path + QStringLiteral(".data")).removeRecursively();
+    EXPECT_FALSE(BackupDescriptions::ForCopy(made.Path, path, home.Path()).Outrun) << "p2 never had a file";
+    // As an undo does: the program leaves the store, then its file goes.
+    home.OpenStore()->Run(QStringLiteral("DELETE FROM TProgramMaster WHERE ProID = 'p1'"));
+    ASSERT_TRUE(QFile::remove(home.File(QStringLiteral("data/ad1/p1.txt"))));
+    QDir(made.Path + QStringLiteral(".data")).removeRecursively();
+    EXPECT_TRUE(BackupDescriptions::ForCopy(made.Path, path, home.Path()).Outrun);
 }

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <optional>
 
 // The files beside the store: a stray -wal, a leftover compaction copy, and the one-time switch to
 // incremental vacuum.
@@ -158,5 +159,54 @@ TEST(StoreFiles, EveryKeptStoreSwitchesOnceToIncrementalVacuumWithItsRowsIntact)
         EXPECT_EQ(Rows(*reopened, QStringLiteral("PRAGMA integrity_check")),
                   QStringList{QStringLiteral("ok")});
         EXPECT_EQ(Contents(*reopened), before);
+    }
+}
+
+// The switch waits for room, and a free space that could not be read is said as unknown, never as
+// 0 MB: it waits too, naming the folder it could not read.
+TEST(StoreFiles, TheSwitchWaitsForRoomAndSaysAnUnknownFreeSpaceAsUnknown) {
+    constexpr qint64 Mb = 1024 * 1024;
+    constexpr qint64 Size = 100 * Mb;
+    const QString store = QStringLiteral("/home/u/perukion");
+    const QString temporary = QStringLiteral("/var/tmp");
+    struct Case {
+        const char* name;
+        StoreVacuum::Room room;
+        std::optional<StoreVacuum::Switch::Kind> waits;
+        QString said;
+    };
+    const Case cases[] = {
+        {"room on two disks", {store, 200 * Mb, temporary, 100 * Mb, false}, std::nullopt, {}},
+        {"room on one disk", {store, 300 * Mb, temporary, 300 * Mb, true}, std::nullopt, {}},
+        {"one disk needs three copies",
+         {store, 250 * Mb, temporary, 250 * Mb, true},
+         StoreVacuum::Switch::Kind::NoSpace,
+         QStringLiteral("/home/u/perukion の空き 250.0 MB、必要 300 MB")},
+        {"the temporary folder is short",
+         {store, 500 * Mb, temporary, 50 * Mb, false},
+         StoreVacuum::Switch::Kind::NoSpace,
+         QStringLiteral("/var/tmp の空き 50.0 MB、必要 100 MB")},
+        {"the store's folder cannot be read",
+         {store, std::nullopt, temporary, 500 * Mb, false},
+         StoreVacuum::Switch::Kind::SpaceUnknown,
+         QStringLiteral("/home/u/perukion のディスクの空きを確かめる必要がありますが、調べられませんでした")},
+        {"the temporary folder cannot be read",
+         {store, 500 * Mb, temporary, std::nullopt, false},
+         StoreVacuum::Switch::Kind::SpaceUnknown,
+         QStringLiteral("/var/tmp のディスクの空きを確かめる")},
+        {"no temporary folder at all",
+         {store, 500 * Mb, QString(), std::nullopt, false},
+         StoreVacuum::Switch::Kind::SpaceUnknown,
+         QStringLiteral("一時ファイル用のフォルダのディスクの空き")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<StoreVacuum::Switch> verdict = StoreVacuum::Verdict(Size, c.room);
+        ASSERT_EQ(verdict.has_value(), c.waits.has_value());
+        if (!verdict)
+            continue;
+        EXPECT_EQ(verdict->What, *c.waits);
+        EXPECT_TRUE(verdict->Message.contains(c.said)) << verdict->Message.toStdString();
+        EXPECT_FALSE(verdict->Message.contains(QStringLiteral("空き 0"))) << verdict->Message.toStdString();
     }
 }

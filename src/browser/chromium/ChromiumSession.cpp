@@ -27,7 +27,7 @@ QString Expression(const PageCall& call) {
 } // namespace
 
 ChromiumSession::ChromiumSession(std::unique_ptr<DevToolsConnection> connection, Options options)
-    : Connection(std::move(connection)), Config(options) {
+    : ConnectedSession(*connection), Connection(std::move(connection)), Config(options) {
     QObject::connect(Connection.get(), &DevToolsConnection::EventArrived, Connection.get(),
                      [this](const QString& method, const QJsonObject& params, const QString& sessionId) {
                          OnEvent(method, params, sessionId);
@@ -66,10 +66,6 @@ void ChromiumSession::Navigate(const QString& url) {
     Connection->Post(QStringLiteral("Page.bringToFront"), {}, SessionId, false);
 }
 
-WaitOutcome ChromiumSession::WaitForActivity(const std::function<bool()>& done, int timeoutMs) {
-    return WaitFor(Connection.get(), &DevToolsConnection::Activity, done, timeoutMs);
-}
-
 void ChromiumSession::WakeForCancel() {
     // Fails the command in flight and wakes the wait that runs.
     Connection->Abort(QStringLiteral("cancelled"));
@@ -90,19 +86,11 @@ int ChromiumSession::PostCall(const PageCall& call) {
     return Connection->Post(QStringLiteral("Runtime.evaluate"), EvaluateParams(call), SessionId);
 }
 
-bool ChromiumSession::TakeCallAnswer(int command, std::optional<QJsonValue>* value) {
-    const std::optional<DevToolsReply> reply = Connection->TakeReply(command);
-    if (!reply)
-        return false;
-    *value = reply->Ok ? Result(*reply) : std::nullopt;
-    return true;
-}
-
 std::optional<QJsonValue> ChromiumSession::RunCall(const PageCall& call) {
     const auto reply = PageCommand(QStringLiteral("Runtime.evaluate"), EvaluateParams(call));
     if (!reply)
         return std::nullopt;
-    return Result(*reply);
+    return CallValue(*reply);
 }
 
 std::optional<DevToolsReply> ChromiumSession::BrowserCommand(const QString& method,
@@ -123,7 +111,7 @@ std::optional<DevToolsReply> ChromiumSession::Checked(const DevToolsReply& reply
     return std::nullopt;
 }
 
-std::optional<QJsonValue> ChromiumSession::Result(const DevToolsReply& reply) {
+std::optional<QJsonValue> ChromiumSession::CallValue(const CommandReply& reply) {
     if (reply.Result.contains(QStringLiteral("exceptionDetails"))) {
         // Only the kind of error: its message could quote the script, and with it a value.
         const QString kind = reply.Result.value(QStringLiteral("exceptionDetails"))
@@ -187,47 +175,104 @@ QJsonObject AttachUnder(bool on) {
             {QStringLiteral("flatten"), true}};
 }
 
-// The Fetch domain never sees a WebSocket (measured with Chromium 156): every WebSocket of a
-// guarded target is made to fail as if offline, its own site's too, and one to another site is
-// told as stopped.
-QJsonObject NoWebSockets(bool on) {
+// The Fetch domain never sees a WebSocket (measured with Chromium 156): a guarded target's
+// WebSockets to the allowed sites go as ever, every other one fails as if offline (the first rule
+// that matches holds) and is told as stopped.
+QJsonObject WebSocketRules(const QStringList& allowedOrigins) {
+    const auto rule = [](const QString& pattern, bool offline) {
+        return QJsonObject{{QStringLiteral("urlPattern"), pattern},
+                           {QStringLiteral("offline"), offline},
+                           {QStringLiteral("latency"), 0},
+                           {QStringLiteral("downloadThroughput"), -1},
+                           {QStringLiteral("uploadThroughput"), -1}};
+    };
     QJsonArray rules;
-    for (const QString& pattern : {QStringLiteral("ws://*:*/*"), QStringLiteral("wss://*:*/*")}) {
-        if (on)
-            rules.append(QJsonObject{{QStringLiteral("urlPattern"), pattern},
-                                     {QStringLiteral("latency"), 0},
-                                     {QStringLiteral("downloadThroughput"), -1},
-                                     {QStringLiteral("uploadThroughput"), -1}});
+    for (const QString& origin : allowedOrigins) {
+        // A site's WebSockets are its http origin's twin: ws for http, wss for https.
+        if (origin.startsWith(QLatin1String("http")))
+            rules.append(rule(QStringLiteral("ws") + origin.mid(4) + QStringLiteral("/*"), false));
     }
-    return {{QStringLiteral("offline"), on}, {QStringLiteral("matchedNetworkConditions"), rules}};
+    for (const QString& pattern : {QStringLiteral("ws://*:*/*"), QStringLiteral("wss://*:*/*")})
+        rules.append(rule(pattern, true));
+    return {{QStringLiteral("matchedNetworkConditions"), rules}};
+}
+
+QJsonObject NoRules() {
+    return {{QStringLiteral("matchedNetworkConditions"), QJsonArray()}};
 }
 
 // The commands that guard one session, in the order they must take effect.
-QList<QPair<QString, QJsonObject>> GuardCommands() {
+QList<QPair<QString, QJsonObject>> GuardCommands(const QStringList& allowedOrigins) {
     return {{QStringLiteral("Fetch.enable"), InterceptEverything()},
             {QStringLiteral("Network.enable"), {}},
-            {QStringLiteral("Network.emulateNetworkConditionsByRule"), NoWebSockets(true)},
+            {QStringLiteral("Network.emulateNetworkConditionsByRule"), WebSocketRules(allowedOrigins)},
             {QStringLiteral("Target.setAutoAttach"), AttachUnder(true)}};
+}
+
+// A page-level auto-attach never attaches the windows a page opens (measured with Chromium 156);
+// a browser-level one does, each new window waiting until it is let run, with its opener named.
+QJsonObject AttachNewWindows(bool on) {
+    QJsonObject params = AttachUnder(on);
+    params.insert(QStringLiteral("filter"),
+                  QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("page")}}});
+    return params;
 }
 
 } // namespace
 
 bool ChromiumSession::StartGuard() {
-    for (const auto& [method, params] : GuardCommands()) {
+    for (const auto& [method, params] : GuardCommands(GuardOrigins())) {
         if (!PageCommand(method, params))
             return false;
     }
-    return true;
+    OwnTargets = {Target};
+    const auto watch = BrowserCommand(QStringLiteral("Target.attachToBrowserTarget"));
+    if (!watch)
+        return false;
+    PopupWatch = Text(watch->Result, "sessionId");
+    return Checked(Connection->Call(QStringLiteral("Target.setAutoAttach"), AttachNewWindows(true),
+                                    PopupWatch, Config.CommandTimeoutMs))
+        .has_value();
 }
 
 void ChromiumSession::StopGuard() {
     for (const QString& session : ChildSessions.values() + QStringList{SessionId}) {
         Connection->Post(QStringLiteral("Fetch.disable"), {}, session, false);
-        Connection->Post(QStringLiteral("Network.emulateNetworkConditionsByRule"), NoWebSockets(false),
-                         session, false);
+        Connection->Post(QStringLiteral("Network.emulateNetworkConditionsByRule"), NoRules(), session, false);
         Connection->Post(QStringLiteral("Network.disable"), {}, session, false);
     }
     Connection->Post(QStringLiteral("Target.setAutoAttach"), AttachUnder(false), SessionId, false);
+    if (!PopupWatch.isEmpty()) {
+        // The popups stay open for the user, no longer driven.
+        Connection->Post(QStringLiteral("Target.setAutoAttach"), AttachNewWindows(false), PopupWatch, false);
+        Connection->Post(QStringLiteral("Target.detachFromTarget"),
+                         {{QStringLiteral("sessionId"), PopupWatch}}, QString(), false);
+        PopupWatch.clear();
+    }
+}
+
+void ChromiumSession::GuardWidened() {
+    for (const QString& session : ChildSessions.values() + QStringList{SessionId})
+        Connection->Post(QStringLiteral("Network.emulateNetworkConditionsByRule"),
+                         WebSocketRules(GuardOrigins()), session, false);
+}
+
+void ChromiumSession::OnNewWindow(const QJsonObject& params) {
+    const QString child = Text(params, "sessionId");
+    const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
+    if (child.isEmpty())
+        return;
+    if (Guarding() && OwnTargets.contains(Text(info, "openerId"))) {
+        // Opened by the window, one of its frames or one of its popups: guarded like the window.
+        OwnTargets.insert(Text(info, "targetId"));
+        OnAttached(params);
+        return;
+    }
+    // Another window of the user's, or one that was open before: let go as it was.
+    if (params.value(QStringLiteral("waitingForDebugger")).toBool())
+        Connection->Post(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, child, false);
+    Connection->Post(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), child}},
+                     QString(), false);
 }
 
 void ChromiumSession::OnAttached(const QJsonObject& params) {
@@ -236,7 +281,7 @@ void ChromiumSession::OnAttached(const QJsonObject& params) {
         return;
     ChildSessions.insert(child);
     if (Guarding()) {
-        for (const auto& [method, params] : GuardCommands())
+        for (const auto& [method, params] : GuardCommands(GuardOrigins()))
             Connection->Post(method, params, child, false);
     }
     // Commands on one session run in order: the target runs only once guarded.
@@ -260,6 +305,13 @@ void ChromiumSession::OnRequestPaused(const QJsonObject& params, const QString& 
 }
 
 void ChromiumSession::OnEvent(const QString& method, const QJsonObject& params, const QString& sessionId) {
+    if (!PopupWatch.isEmpty() && sessionId == PopupWatch) {
+        if (method == QLatin1String("Target.attachedToTarget"))
+            OnNewWindow(params);
+        else if (method == QLatin1String("Target.detachedFromTarget"))
+            ChildSessions.remove(Text(params, "sessionId"));
+        return;
+    }
     if (!sessionId.isEmpty() && (sessionId == SessionId || ChildSessions.contains(sessionId))) {
         if (method == QLatin1String("Fetch.requestPaused")) {
             OnRequestPaused(params, sessionId);

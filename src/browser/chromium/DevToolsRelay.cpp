@@ -51,7 +51,8 @@ void DevToolsRelay::OnClientCommand(Client& client, Incoming command) {
         method != QLatin1String("Fetch.disable"))
         HeldRequests.remove(command.Params.value(QStringLiteral("requestId")).toString());
     emit ClientCommand(client.Number, method, command.Params);
-    Core.Forward(client, std::move(command));
+    const QString target = command.Params.value(QStringLiteral("targetId")).toString();
+    Core.Forward(client, std::move(command), target);
 }
 
 void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
@@ -72,6 +73,12 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
                 Command(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), session}});
             else if (!session.isEmpty())
                 SessionOwners.insert(session, pending->Client);
+            if (!session.isEmpty() && client) {
+                if (pending->Method == QLatin1String("Target.attachToBrowserTarget"))
+                    BrowserSessions.insert(session);
+                else
+                    TargetOwners.insert(pending->Kept, pending->Client);
+            }
         }
         if (client)
             Core.Return(*client, *pending, message);
@@ -87,8 +94,9 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
         Client* owner = Core.Clients().Find(SessionOwners.value(session));
         if (!owner)
             return;
-        if (method == QLatin1String("Target.attachedToTarget") && !subject.isEmpty())
-            SessionOwners.insert(subject, owner->Number);
+        if (method == QLatin1String("Target.attachedToTarget") && !subject.isEmpty() &&
+            !TakeAttached(*owner, session, params))
+            return;
         if (method == QLatin1String("Target.detachedFromTarget"))
             SessionOwners.remove(subject);
         if (method == QLatin1String("Fetch.requestPaused"))
@@ -114,6 +122,22 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
     }
 }
 
+bool DevToolsRelay::TakeAttached(const Client& owner, const QString& session, const QJsonObject& params) {
+    const QString subject = params.value(QStringLiteral("sessionId")).toString();
+    const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
+    if (BrowserSessions.contains(session) &&
+        TargetOwners.value(info.value(QStringLiteral("openerId")).toString()) != owner.Number) {
+        // Commands of one session run in order: it runs as it would have, then is let go.
+        if (params.value(QStringLiteral("waitingForDebugger")).toBool())
+            SessionCommand(subject, QStringLiteral("Runtime.runIfWaitingForDebugger"), {});
+        Command(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), subject}});
+        return false;
+    }
+    SessionOwners.insert(subject, owner.Number);
+    TargetOwners.insert(info.value(QStringLiteral("targetId")).toString(), owner.Number);
+    return true;
+}
+
 void DevToolsRelay::RemoveClient(int number) {
     if (!Core.Clients().Remove(number))
         return;
@@ -129,8 +153,10 @@ void DevToolsRelay::RemoveClient(int number) {
             ++it;
         }
     }
+    TargetOwners.removeIf([number](const QHash<QString, int>::iterator it) { return it.value() == number; });
     for (auto it = SessionOwners.begin(); it != SessionOwners.end();) {
         if (it.value() == number) {
+            BrowserSessions.remove(it.key());
             Command(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), it.key()}});
             it = SessionOwners.erase(it);
         } else {

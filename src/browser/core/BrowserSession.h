@@ -85,7 +85,8 @@ public:
     // Ends any wait at once (the window that waits is closing); later calls fail.
     virtual void Cancel() = 0;
     virtual BrowserFailure LastFailure() const = 0;
-    // The detail of the last failure, for the user's eyes after a Japanese sentence; it never
+    // The detail of the last failure, for the user's eyes after a Japanese sentence (for
+    // PageFailed, the sentence itself: the page did not open, and the browser's reason); it never
     // holds a value written into the page.
     virtual QString LastError() const = 0;
 };

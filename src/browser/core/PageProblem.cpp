@@ -77,12 +77,15 @@ PageProblem PageProblem::FromSession(const BrowserSession& session, const LoginF
         return Blocked(session.LastError());
     case BrowserFailure::ForeignForm:
         return ForeignForm(session.LastError());
-    case BrowserFailure::PageFailed:
+    case BrowserFailure::PageFailed: {
+        // The session's detail already says that the page did not open, with the browser's
+        // reason: it is the first line, not a second one under the same words.
+        const QString failed = session.LastError().isEmpty() ? QStringLiteral("ページを開けませんでした。")
+                                                             : session.LastError();
         return {Kind::PageFailed,
-                WithDetail(QStringLiteral(
-                               "ページを開けませんでした。\r\nアドレス（%1）と通信の状態を確かめてください。")
-                               .arg(form.PageUrl),
-                           session.LastError())};
+                failed +
+                    QStringLiteral("\r\nアドレス（%1）と通信の状態を確かめてください。").arg(form.PageUrl)};
+    }
     case BrowserFailure::WindowClosed:
         return {Kind::WindowClosed,
                 QStringLiteral("ブラウザのウィンドウが閉じられたため、続けられませんでした。")};

@@ -208,12 +208,12 @@ std::optional<Failure<BidiRelay::Refused>> BidiRelay::Refusal(const Client& clie
         return unless(!params.contains(QStringLiteral("context")) ||
                           Owns(number, params.value(QStringLiteral("context"))),
                       NoSuchContext());
-    // A client's intercept holds requests of its own windows only, never the user's others.
+    // A client's intercept answers for its own windows only: one without contexts holds every
+    // window's requests, and the relay lets those of the user's other windows go at once.
     if (method == QLatin1String("network.addIntercept")) {
         const QJsonArray contexts = params.value(QStringLiteral("contexts")).toArray();
-        const bool own =
-            !contexts.isEmpty() && std::all_of(contexts.begin(), contexts.end(),
-                                               [&](const QJsonValue& c) { return Owns(number, c); });
+        const bool own = std::all_of(contexts.begin(), contexts.end(),
+                                     [&](const QJsonValue& c) { return Owns(number, c); });
         return unless(own && !params.contains(QStringLiteral("urlPatterns")), NoSuchContext());
     }
     if (method == QLatin1String("network.removeIntercept"))
@@ -313,9 +313,15 @@ void BidiRelay::OnEvent(const QByteArray& bytes, const QJsonObject& message) {
 
     if (method == QLatin1String("browsingContext.contextCreated")) {
         const QString parent = Text(params, "parent");
+        const QString opener = Text(params, "originalOpener");
         int owner = ContextOwners.value(context);
-        // A frame belongs to whoever owns the page it is in.
-        if (owner == 0 && !parent.isEmpty() && (owner = ContextOwners.value(parent)) != 0)
+        // A frame belongs to whoever owns the page it is in, a window to whoever owns the one that
+        // opened it (so a login's guard holds its popups too).
+        if (owner == 0 && !parent.isEmpty())
+            owner = ContextOwners.value(parent);
+        else if (owner == 0 && !opener.isEmpty())
+            owner = ContextOwners.value(opener);
+        if (owner != 0)
             ContextOwners.insert(context, owner);
         if (owner != 0)
             Deliver({owner}, method, bytes);
@@ -375,20 +381,29 @@ void BidiRelay::OnRequestEvent(const QByteArray& bytes, const QJsonObject& param
         Deliver({ContextOwners.value(Text(params, "context"))}, RequestEvent, bytes);
         return;
     }
-    // Held by an intercept: its client answers it. One held for nobody (its client went) fails, so
-    // that no request of the user's waits for ever and none goes where a guard would have stopped it.
-    int holder = 0;
+    // Held by an intercept: the client whose window it is answers it when one of its intercepts holds
+    // it. One of a window whose client went while guarding it fails, so that none goes where the
+    // guard would have stopped it; any other (the user's other windows, held only by an intercept
+    // that reaches every window) goes on at once, never waiting for a client.
+    const QString context = Text(params, "context");
+    const int owner = ContextOwners.value(context);
+    Client* client = Core.Clients().Find(owner);
+    bool ownerHolds = false;
+    bool goneClientsOwn = false;
     for (const QJsonValue& intercept : params.value(QStringLiteral("intercepts")).toArray()) {
-        if ((holder = InterceptOwners.value(intercept.toString())) != 0)
-            break;
+        ownerHolds = ownerHolds || (client && InterceptOwners.value(intercept.toString()) == owner);
+        const auto retired = RetiredIntercepts.constFind(intercept.toString());
+        goneClientsOwn =
+            goneClientsOwn || (retired != RetiredIntercepts.constEnd() && retired->contains(context));
     }
     const QString request = Text(params.value(QStringLiteral("request")).toObject(), "request");
-    if (holder == 0 || !Core.Clients().Find(holder)) {
-        Command(QStringLiteral("network.failRequest"), {{QStringLiteral("request"), request}});
+    if (!ownerHolds) {
+        Command(goneClientsOwn ? QStringLiteral("network.failRequest")
+                               : QStringLiteral("network.continueRequest"),
+                {{QStringLiteral("request"), request}});
         return;
     }
-    HeldRequests.insert(request, holder);
-    Client* client = Core.Clients().Find(holder);
+    HeldRequests.insert(request, owner);
     // Told even when not subscribed: the request waits for its answer.
     client->Channel->Send(bytes);
 }
@@ -463,14 +478,19 @@ void BidiRelay::RemoveClient(int number) {
     if (!kept)
         return;
     const bool heldDownloads = kept->HoldsDownloads;
-    // Its guards end with it: the intercepts are removed and what they hold fails, never goes on.
-    for (const QString& intercept : TakeOwnedBy(InterceptOwners, number))
-        Command(QStringLiteral("network.removeIntercept"), {{QStringLiteral("intercept"), intercept}});
+    // Its guards end with it: the intercepts are removed and what they hold of its windows fails,
+    // never goes on, also what Firefox held with them before it heard of the removal.
+    const QStringList ownContexts = TakeOwnedBy(ContextOwners, number);
+    const QSet<QString> contexts(ownContexts.begin(), ownContexts.end());
+    for (const QString& intercept : TakeOwnedBy(InterceptOwners, number)) {
+        RetiredIntercepts.insert(intercept, contexts);
+        Command(QStringLiteral("network.removeIntercept"), {{QStringLiteral("intercept"), intercept}},
+                [this, intercept](const QJsonObject&) { RetiredIntercepts.remove(intercept); });
+    }
     for (const QString& request : TakeOwnedBy(HeldRequests, number))
         Command(QStringLiteral("network.failRequest"), {{QStringLiteral("request"), request}});
     // Its windows stay open for the user; only the driving of them ends.
-    for (QHash<QString, int>* owners : {&ContextOwners, &RealmOwners})
-        owners->removeIf([number](const QHash<QString, int>::iterator it) { return it.value() == number; });
+    RealmOwners.removeIf([number](const QHash<QString, int>::iterator it) { return it.value() == number; });
     // A program that sent the downloads to a folder of its own and went without undoing it
     // (killed, or its import window closed hard) must not leave the user's downloads there.
     const bool othersHold = std::any_of(Core.Clients().All().begin(), Core.Clients().All().end(),

@@ -27,9 +27,11 @@
 // and commands the relay does not know how to confine to the client's own contexts. A client that
 // sent the downloads to a folder of its own has Firefox's own way of downloading given back when
 // it leaves; until then it gets every download's events. A client's network intercepts (its login
-// guard) may hold only its own windows' requests; when it leaves they are removed and every
-// request they still hold fails, so that nothing waits for a gone client and nothing it would have
-// stopped goes out.
+// guard) answer only for its own windows' requests; when it leaves they are removed and every
+// request of its windows they still hold fails, so that nothing waits for a gone client and nothing
+// it would have stopped goes out. An intercept without contexts holds every window's requests; the
+// relay gives a client those of its own windows (and of the windows they opened, which become the
+// client's) and lets every other window's go on at once.
 class BidiRelay : public QObject {
     Q_OBJECT
 public:
@@ -109,6 +111,9 @@ private:
     // Network intercept -> the client that added it; held request -> the client that must answer.
     QHash<QString, int> InterceptOwners;
     QHash<QString, int> HeldRequests;
+    // Intercepts of clients that left, until Firefox has removed them: the contexts that were the
+    // client's, whose requests they still hold fail.
+    QHash<QString, QSet<QString>> RetiredIntercepts;
     // While a client's browsingContext.create is answered, the events of contexts that no one
     // owns yet wait here, by the top-level context they belong to.
     int CreatesInFlight = 0;

@@ -38,7 +38,7 @@ QString JsonAnswering(const PageCall& call) {
 } // namespace
 
 FirefoxSession::FirefoxSession(std::shared_ptr<BidiConnection> connection, Options options)
-    : Connection(std::move(connection)), Config(std::move(options)) {
+    : ConnectedSession(*connection), Connection(std::move(connection)), Config(std::move(options)) {
     Links << QObject::connect(
         Connection.get(), &BidiConnection::EventArrived, Connection.get(),
         [this](const QString& method, const QJsonObject& params) { OnEvent(method, params); });
@@ -63,6 +63,7 @@ bool FirefoxSession::CreateWindow() {
         context = Text(created->Result, "context");
     }
     WindowContext = context;
+    OwnContexts.insert(context);
     // A window of a later launch would stay behind the program's own window.
     Connection->Post(QStringLiteral("browsingContext.activate"), {{QStringLiteral("context"), WindowContext}},
                      false);
@@ -77,10 +78,6 @@ void FirefoxSession::Navigate(const QString& url) {
                                         {QStringLiteral("wait"), QStringLiteral("none")}});
 }
 
-WaitOutcome FirefoxSession::WaitForActivity(const std::function<bool()>& done, int timeoutMs) {
-    return WaitFor(Connection.get(), &BidiConnection::Activity, done, timeoutMs);
-}
-
 void FirefoxSession::WakeForCancel() {
     // The connection, shared with other windows, stays open.
     emit Connection->Activity();
@@ -90,19 +87,11 @@ int FirefoxSession::PostCall(const PageCall& call) {
     return Connection->Post(QStringLiteral("script.callFunction"), CallParams(call));
 }
 
-bool FirefoxSession::TakeCallAnswer(int command, std::optional<QJsonValue>* value) {
-    const std::optional<BidiReply> reply = Connection->TakeReply(command);
-    if (!reply)
-        return false;
-    *value = reply->Ok ? Result(*reply) : std::nullopt;
-    return true;
-}
-
 std::optional<QJsonValue> FirefoxSession::RunCall(const PageCall& call) {
     const auto reply = Command(QStringLiteral("script.callFunction"), CallParams(call));
     if (!reply)
         return std::nullopt;
-    return Result(*reply);
+    return CallValue(*reply);
 }
 
 std::optional<BidiReply> FirefoxSession::Command(const QString& method, const QJsonObject& params) {
@@ -151,7 +140,7 @@ QJsonObject FirefoxSession::CallParams(const PageCall& call) const {
             {QStringLiteral("resultOwnership"), QStringLiteral("none")}};
 }
 
-std::optional<QJsonValue> FirefoxSession::Result(const BidiReply& reply) {
+std::optional<QJsonValue> FirefoxSession::CallValue(const CommandReply& reply) {
     if (Text(reply.Result, "type") != u"success") {
         // Only the kind of error: its message could quote a value.
         const QString kind = reply.Result.value(QStringLiteral("exceptionDetails"))
@@ -179,11 +168,10 @@ std::optional<QJsonValue> FirefoxSession::Result(const BidiReply& reply) {
 }
 
 bool FirefoxSession::StartGuard() {
-    // Firefox holds each request of the window and of its frames at this intercept until it is
+    // Firefox holds each request at this intercept until it is
     // told to go on or fail, redirects included, whatever the page does.
     const auto added = Command(QStringLiteral("network.addIntercept"),
-                               {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}},
-                                {QStringLiteral("contexts"), QJsonArray{WindowContext}}});
+                               {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}}});
     if (!added)
         return false;
     Intercept = Text(added->Result, "intercept");
@@ -204,7 +192,9 @@ void FirefoxSession::OnRequestHeld(const QJsonObject& params) {
     const QJsonObject request = params.value(QStringLiteral("request")).toObject();
     const QString id = Text(request, "request");
     const QString url = Text(request, "url");
-    if (Allows(url)) {
+    // Another window's (the keeper's relay shows a client none of those) goes on at once; so does
+    // one of no window at all (a service worker's), which no window's guard held before.
+    if (Allows(url) || !OwnContexts.contains(Text(params, "context"))) {
         Connection->Post(QStringLiteral("network.continueRequest"), {{QStringLiteral("request"), id}}, false);
         return;
     }
@@ -212,9 +202,20 @@ void FirefoxSession::OnRequestHeld(const QJsonObject& params) {
     NoteBlocked(url);
 }
 
+void FirefoxSession::OnContextCreated(const QJsonObject& params) {
+    const QString parent = Text(params, "parent");
+    const QString opener = Text(params, "originalOpener");
+    if (OwnContexts.contains(parent) || (parent.isEmpty() && OwnContexts.contains(opener)))
+        OwnContexts.insert(Text(params, "context"));
+}
+
 void FirefoxSession::OnEvent(const QString& method, const QJsonObject& params) {
     if (WindowContext.isEmpty())
         return;
+    if (method == QLatin1String("browsingContext.contextCreated")) {
+        OnContextCreated(params);
+        return;
+    }
     if (method == QLatin1String("network.beforeRequestSent")) {
         OnRequestHeld(params);
         return;

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "browser/core/PageFlowSession.h"
+#include "browser/core/ConnectedSession.h"
 #include "browser/firefox/BidiConnection.h"
 
 #include <QJsonValue>
 #include <QList>
+#include <QSet>
 #include <memory>
 
 // One Firefox window driven over WebDriver BiDi, made by FirefoxFactory. The connection holds
@@ -16,7 +17,7 @@
 // the values as the call's arguments, never script text. Destroying the session leaves the
 // window open. Do not destroy a session while one of its calls runs: Cancel() it and let the call
 // return.
-class FirefoxSession : public PageFlowSession {
+class FirefoxSession : public ConnectedSession {
 public:
     struct Options {
         int CommandTimeoutMs = 90000;
@@ -34,25 +35,23 @@ protected:
     bool HasWindow() const override { return !WindowContext.isEmpty(); }
     bool CreateWindow() override;
     void Navigate(const QString& url) override;
-    bool ConnectionOpen() const override { return Connection->IsOpen(); }
-    QString ConnectionError() const override { return Connection->Error(); }
-    WaitOutcome WaitForActivity(const std::function<bool()>& done, int timeoutMs) override;
     void WakeForCancel() override;
     int PostCall(const PageCall& call) override;
-    bool TakeCallAnswer(int command, std::optional<QJsonValue>* value) override;
-    bool DropReply(int command) override { return Connection->TakeReply(command).has_value(); }
     std::optional<QJsonValue> RunCall(const PageCall& call) override;
     bool StartGuard() override;
     void StopGuard() override;
+    std::optional<QJsonValue> CallValue(const CommandReply& reply) override;
 
 private:
     std::optional<BidiReply> Command(const QString& method, const QJsonObject& params);
     QJsonObject CallParams(const PageCall& call) const;
-    std::optional<QJsonValue> Result(const BidiReply& reply);
     void OnEvent(const QString& method, const QJsonObject& params);
     void OnActivity();
-    // A request of the window or one of its frames, held by the guard's intercept.
+    // A request held by the guard's intercept: judged when it is the window's, a frame's or a
+    // popup's of it, let go when it is another window's.
     void OnRequestHeld(const QJsonObject& params);
+    // A frame of the window or a window it opened (or one of those did) joins the window's own.
+    void OnContextCreated(const QJsonObject& params);
 
     std::shared_ptr<BidiConnection> Connection;
     Options Config;
@@ -61,7 +60,11 @@ private:
     // The id of the window's latest navigation, as far as the events have told.
     QString LatestNavigation;
     bool NavigationCommitted = false;
-    // The guard's network intercept, empty while there is none.
+    // The guard's network intercept, empty while there is none. It holds the requests of every
+    // window: one intercept per window could not hold a popup's first request, since the popup is
+    // told only once it exists.
     QString Intercept;
+    // The window's browsing contexts: its own, its frames', the windows it opened and theirs.
+    QSet<QString> OwnContexts;
     QList<QMetaObject::Connection> Links;
 };
