@@ -251,6 +251,12 @@ void ChromiumSession::StopGuard() {
     }
 }
 
+void ChromiumSession::CloseGuardedWindows() {
+    for (const QString& target : OwnTargets)
+        Connection->Post(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), target}},
+                         QString(), false);
+}
+
 void ChromiumSession::GuardWidened() {
     for (const QString& session : ChildSessions.values() + QStringList{SessionId})
         Connection->Post(QStringLiteral("Network.emulateNetworkConditionsByRule"),

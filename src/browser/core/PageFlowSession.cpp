@@ -122,6 +122,8 @@ std::optional<QString> PageFlowSession::ValueByName(const QString& name) {
 bool PageFlowSession::SetValueByName(const QString& name, const QString& value) {
     if (!CheckUsable() || !CheckOwnSite())
         return false;
+    // Noted before the script runs: the value may be in the page whatever its answer.
+    FilledDocument = Current.Number;
     const std::optional<QJsonValue> done = Run(PageScripts::SetValueByName(name, value, OwnOrigin));
     if (!done)
         return false;
@@ -183,8 +185,13 @@ void PageFlowSession::EndGuard() {
     if (!GuardOn)
         return;
     GuardOn = false;
-    if (ConnectionOpen())
-        StopGuard();
+    if (!ConnectionOpen())
+        return;
+    // A page caught sending elsewhere that still holds what was filled in it would try again once
+    // unguarded: it goes first, with the windows it opened.
+    if (!BlockedOrigin.isEmpty() && FilledDocument == Current.Number && !WindowClosed)
+        CloseGuardedWindows();
+    StopGuard();
 }
 
 namespace {
