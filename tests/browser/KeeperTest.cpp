@@ -504,7 +504,8 @@ TEST_P(KilledGuardTest, ARunKilledWhileGuardingLeavesTheBrowserLoadingPagesAsEve
             return said.contains("guarding") || run.state() == QProcess::NotRunning;
         },
         60000));
-    ASSERT_TRUE(said.contains("guarding")) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(said.contains("guarding blocked=http://127.0.0.1:" + QByteArray::number(other.Port())))
+        << said.toStdString() << run.readAllStandardError().toStdString();
     // The keeper and its browser outlive the run: ended with the test.
     struct EndAtTheEnd {
         QList<pid_t> Pids;

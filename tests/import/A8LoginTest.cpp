@@ -284,10 +284,10 @@ TEST_P(A8LoginTest, APageThatKeepsTryingGetsNothingAfterTheLoginStopped) {
         QStringLiteral("/login"),
         HtmlPage(FormOf(BothFields) +
                  QStringLiteral("<script>let taken = '';"
+                                "const send = () => { if (taken) fetch('%1?' + taken, {mode: 'no-cors'}); };"
                                 "document.getElementsByName('passwd')[0].addEventListener('change',"
-                                " event => { taken = event.target.value; });"
-                                "setInterval(() => { if (taken) fetch('%1?' + taken, {mode: 'no-cors'}); },"
-                                " 50);</script>")
+                                " event => { taken = event.target.value; send(); });"
+                                "setInterval(send, 50);</script>")
                      .arg(other.Url(QStringLiteral("/take")))));
     Site.AddNeverLoadingPage(QStringLiteral("/report"), HtmlPage(QStringLiteral("<p>お待ちください</p>")));
     const A8Login::Result result = LogIn(8000);

@@ -252,7 +252,9 @@ void ChromiumSession::StopGuard() {
 }
 
 void ChromiumSession::CloseGuardedWindows() {
-    for (const QString& target : OwnTargets)
+    QStringList targets = OwnTargets.values();
+    targets.removeAll(Target);
+    for (const QString& target : targets + QStringList{Target})
         Connection->Post(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), target}},
                          QString(), false);
 }

@@ -181,6 +181,13 @@ bool PageFlowSession::GuardRequests(const QStringList& origins) {
     return true;
 }
 
+namespace {
+
+// How long a caught window may take to close before its guard ends all the same.
+constexpr int CloseLimitMs = 5000;
+
+} // namespace
+
 void PageFlowSession::EndGuard() {
     if (!GuardOn)
         return;
@@ -189,8 +196,11 @@ void PageFlowSession::EndGuard() {
         return;
     // A page caught sending elsewhere that still holds what was filled in it would try again once
     // unguarded: it goes first, with the windows it opened.
-    if (!BlockedOrigin.isEmpty() && FilledDocument == Current.Number && !WindowClosed)
+    if (!BlockedOrigin.isEmpty() && FilledDocument == Current.Number && !WindowClosed) {
         CloseGuardedWindows();
+        // The window goes last: once it has, the guard may end.
+        WaitForActivity([this] { return WindowClosed || !ConnectionOpen(); }, CloseLimitMs);
+    }
     StopGuard();
 }
 

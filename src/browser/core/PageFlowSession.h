@@ -82,7 +82,8 @@ protected:
     virtual void StopGuard() = 0;
     // GuardRequests gave more origins while the guard was on.
     virtual void GuardWidened() {}
-    // Closes the window and the windows it opened, while the guard still holds their requests.
+    // Closes the windows the window opened, then the window, while the guard still holds their
+    // requests.
     virtual void CloseGuardedWindows() = 0;
     // Where requests may go while the guard is on (origins, each "scheme://host[:port]").
     const QStringList& GuardOrigins() const { return AllowedOrigins; }

@@ -180,7 +180,9 @@ bool FirefoxSession::StartGuard() {
 }
 
 void FirefoxSession::CloseGuardedWindows() {
-    for (const QString& window : OwnWindows)
+    QStringList windows = OwnWindows.values();
+    windows.removeAll(WindowContext);
+    for (const QString& window : windows + QStringList{WindowContext})
         Connection->Post(QStringLiteral("browsingContext.close"), {{QStringLiteral("context"), window}},
                          false);
 }
