@@ -144,16 +144,14 @@ def type_text(text):
 
 
 def enter_file_name(app, title, path):
-    """Puts a path into the file box's name field and confirms it with Enter."""
+    """Types a path into the file box's name field and confirms it with Enter (its completer's
+    popup still open, as a quick typist leaves it)."""
     box = wait_for(f"the file box {title}", lambda: next(
         (child for child in app if child is not None and child.getRoleName() == "dialog"
          and child.name == title and child.getState().contains(pyatspi.STATE_SHOWING)), None))
-    field = wait_for("the file name field", lambda: next(
+    wait_for("the file name field", lambda: next(
         (o for o in showing(box) if o.getRoleName() == "text" and o.getState().contains(pyatspi.STATE_FOCUSED)), None))
-    # Set whole rather than typed: typing opens the name completer's popup, and a box that closes
-    # with that popup open leaves Qt's X windows without an active window (the keyboard then
-    # reaches nothing until the next click).
-    field.queryEditableText().setTextContents(path)
+    type_text(path)
     pump(0.3)
     key(RETURN)
     wait_for(f"the file box {title} to close by Enter",
