@@ -40,8 +40,10 @@ public:
     Result Run(const ImportLog::Entry& entry, const std::function<void()>& beforeCommit = {});
 
 private:
-    // What is wrong with the kept undo data, read whole before SQLite sees any of it.
-    std::optional<QString> DamageOf(const ImportLog::Entry& entry, const QByteArray& undoData);
+    // What is wrong with the kept undo data, read whole before SQLite sees any of it (record: its
+    // layout when it is an undo record, else null for an older release's changeset).
+    std::optional<QString> DamageOf(const ImportLog::Entry& entry, const QByteArray& undoData,
+                                    const UndoRecordLayout* record);
     // The (ADID, ProID) of the programs that a changeset kept by an older release deletes.
     QList<std::pair<QString, QString>> ChangesetPrograms(const QByteArray& undoData);
     static QList<std::pair<QString, QString>> ProgramFiles(const UndoRecordLayout::Table& table,

@@ -30,13 +30,6 @@ KeptSums::KeptSums(StoreDb& store, QString date, QStringList periods, const QStr
                        "TRewardMaster WHERE YMID IN (%1) GROUP BY ProID) r WHERE s.ProID = r.ProID")
             .arg(InPeriods()),
         PeriodParams());
-    // A month's reward is set again at the end from the rewards as they are then; one that is gone
-    // stays NULL.
-    for (const QString& ymid : Periods) {
-        Store.Run(QStringLiteral("UPDATE TActionMonthSum AS m SET Reward = NULL FROM (SELECT ProID FROM "
-                                 "TRewardMaster WHERE YMID = ?) r WHERE m.ActYM = ? AND m.ProID = r.ProID"),
-                  {ymid, MonthOf(ymid)});
-    }
 }
 
 void KeptSums::Finish() {
@@ -71,12 +64,14 @@ void KeptSums::Finish() {
                        "WHERE YMID IN (%1) GROUP BY YMID")
             .arg(InPeriods()),
         PeriodParams());
+    // Each month's reward read again from the rewards as they are now (NULL for one that is gone),
+    // written only where it changed: reading a row costs less than writing it twice.
     for (const QString& ymid : Periods) {
         Store.Run(QStringLiteral(
-                      "UPDATE TActionMonthSum AS m SET Reward = r.Reward FROM (SELECT ProID, Reward FROM "
-                      "TRewardMaster WHERE YMID = ?) r WHERE m.ActYM = ? AND m.ProID = r.ProID AND "
-                      "m.Reward IS NOT r.Reward"),
-                  {ymid, MonthOf(ymid)});
+                      "UPDATE TActionMonthSum AS m SET Reward = (SELECT r.Reward FROM TRewardMaster r WHERE "
+                      "r.ProID = m.ProID AND r.YMID = ?) WHERE m.ActYM = ? AND m.Reward IS NOT (SELECT "
+                      "r.Reward FROM TRewardMaster r WHERE r.ProID = m.ProID AND r.YMID = ?)"),
+                  {ymid, MonthOf(ymid), ymid});
     }
     SwitchTriggers(true);
 }
