@@ -179,9 +179,10 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
         if (record) {
             const Changeset::Conflict conflict = UndoRecordApply::Run(
                 Store, *record, QStringLiteral("TProgramMaster"),
-                [&removedPrograms](const UndoRecordLayout::Table& table, const QVariantList& values) {
-                    removedPrograms.append(ProgramFiles(table, values));
-                });
+                [&removedPrograms](const UndoRecordLayout::Table&, const QVariantList& values) {
+                    removedPrograms.append({values.at(0).toString(), values.at(1).toString()});
+                },
+                {QStringLiteral("ADID"), QStringLiteral("ProID")});
             if (conflict.What != Changeset::Conflict::Kind::None)
                 return {Outcome::Conflict, ConflictText(conflict)};
             for (const UndoRecordLayout::Table& table : record->Tables())
@@ -257,13 +258,6 @@ QList<std::pair<QString, QString>> ImportUndo::ChangesetPrograms(const QByteArra
                 {row.Values.value(adIdColumn).toString(), row.Values.value(proIdColumn).toString()});
     }
     return programs;
-}
-
-QList<std::pair<QString, QString>> ImportUndo::ProgramFiles(const UndoRecordLayout::Table& table,
-                                                            const QVariantList& values) {
-    const QStringList columns = table.Key + table.Values;
-    return {{values.value(columns.indexOf(QStringLiteral("ADID"))).toString(),
-             values.value(columns.indexOf(QStringLiteral("ProID"))).toString()}};
 }
 
 QSet<QString> ImportUndo::GoneAdvertisers(const QList<std::pair<QString, QString>>& programs) {

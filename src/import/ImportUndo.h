@@ -46,8 +46,6 @@ private:
                                     const UndoRecordLayout* record);
     // The (ADID, ProID) of the programs that a changeset kept by an older release deletes.
     QList<std::pair<QString, QString>> ChangesetPrograms(const QByteArray& undoData);
-    static QList<std::pair<QString, QString>> ProgramFiles(const UndoRecordLayout::Table& table,
-                                                           const QVariantList& values);
     // The advertisers of the programs that are no longer in the store.
     QSet<QString> GoneAdvertisers(const QList<std::pair<QString, QString>>& programs);
     QString RemoveDescriptionFiles(const QList<std::pair<QString, QString>>& programs,

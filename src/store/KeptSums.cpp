@@ -15,15 +15,16 @@ KeptSums::KeptSums(StoreDb& store, QString date, QStringList periods, const QStr
     Periods.removeDuplicates();
     // Off for this connection only; the statements prepared with them are prepared again without.
     SwitchTriggers(false);
-    Store.Run(
-        QStringLiteral("UPDATE TActionMonthSum AS m SET YesUri = m.YesUri - d.YesUri, YesUriCnt = "
-                       "m.YesUriCnt - d.YesUriCnt, YesReadCnt = m.YesReadCnt - d.YesReadCnt, YesClickCnt = "
-                       "m.YesClickCnt - d.YesClickCnt, YesInpCnt = m.YesInpCnt - d.YesInpCnt, RowCount = "
-                       "m.RowCount - d.RowCount FROM (SELECT ProID, SUM(YesUri) AS YesUri, SUM(YesUriCnt) AS "
-                       "YesUriCnt, SUM(YesReadCnt) AS YesReadCnt, SUM(YesClickCnt) AS YesClickCnt, "
-                       "SUM(YesInpCnt) AS YesInpCnt, COUNT(*) AS RowCount FROM TActionMaster WHERE ActDate = "
-                       "? GROUP BY ProID) d WHERE m.ActYM = ? AND m.ProID = d.ProID"),
-        {Date, Month});
+    // A program has one row a date, so the date's rows need no grouping; read first, they are
+    // found by the date's index whether few or many.
+    Store.Run(QStringLiteral(
+                  "WITH d AS MATERIALIZED (SELECT ProID, YesUri, YesUriCnt, YesReadCnt, YesClickCnt, "
+                  "YesInpCnt FROM TActionMaster WHERE ActDate = ?) UPDATE TActionMonthSum AS m SET YesUri "
+                  "= m.YesUri - d.YesUri, YesUriCnt = m.YesUriCnt - d.YesUriCnt, YesReadCnt = "
+                  "m.YesReadCnt - d.YesReadCnt, YesClickCnt = m.YesClickCnt - d.YesClickCnt, YesInpCnt = "
+                  "m.YesInpCnt - d.YesInpCnt, RowCount = m.RowCount - 1 FROM d WHERE m.ActYM = ? AND "
+                  "m.ProID = d.ProID"),
+              {Date, Month});
     Store.Run(
         QStringLiteral("UPDATE TRewardProgramSum AS s SET Total = s.Total - r.Total, RowCount = s.RowCount - "
                        "r.RowCount FROM (SELECT ProID, SUM(Reward) AS Total, COUNT(*) AS RowCount FROM "

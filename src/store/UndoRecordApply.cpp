@@ -115,11 +115,19 @@ constexpr int RangedFrom = 64;
 
 class Walk {
 public:
-    Walk(StoreDb& store, const UndoRecordLayout& record, const QString& takenTable, const RowTaken& taken)
+    Walk(StoreDb& store, const UndoRecordLayout& record, const QString& takenTable, const RowTaken& taken,
+         const QStringList& takenColumns)
         : Db(SqliteHandle(store)), Record(record), Bytes(record.Bytes()), Taken(taken),
           Statements(record.Tables().size()) {
         for (const UndoRecordLayout::Table& table : record.Tables())
             TakenTables.push_back(taken && table.Name == takenTable);
+        for (const UndoRecordLayout::Table& table : record.Tables()) {
+            if (table.Name != takenTable)
+                continue;
+            const QStringList columns = table.Key + table.Values;
+            for (const QString& name : takenColumns.isEmpty() ? columns : takenColumns)
+                TakenColumns.push_back(static_cast<int>(columns.indexOf(name)));
+        }
     }
 
     Changeset::Conflict Run() {
@@ -225,8 +233,12 @@ private:
             std::vector<RangeKey>& keys = ranged[table];
             const bool text = type[table] == Text;
             if (fits[table] && BinaryKey(tables[table])) {
-                std::sort(keys.begin(), keys.end(),
-                          [text](const RangeKey& a, const RangeKey& b) { return Compare(a, b, text) < 0; });
+                const auto before = [text](const RangeKey& a, const RangeKey& b) {
+                    return Compare(a, b, text) < 0;
+                };
+                // An import's keys come mostly in order already.
+                if (!std::is_sorted(keys.begin(), keys.end(), before))
+                    std::sort(keys.begin(), keys.end(), before);
                 const bool once =
                     std::adjacent_find(keys.begin(), keys.end(), [text](const auto& a, const auto& b) {
                         return Compare(a, b, text) == 0;
@@ -288,12 +300,8 @@ private:
             Reader(Bytes, entry.DigestAt).Digest(recorded);
             if (Digest(Scratch.constData(), Scratch.size()) != recorded)
                 return ConflictAt(entry, Changeset::Conflict::Kind::Changed);
-            if (TakenTables.at(static_cast<size_t>(table))) {
-                QVariantList values;
-                for (int column = 0; column < columns; ++column)
-                    values.append(ColumnValue(*scan, column));
-                Taken(header, values);
-            }
+            if (TakenTables.at(static_cast<size_t>(table)))
+                Taken(header, TakenValues(*scan));
             if (inRun)
                 runs.back().second = next;
             else
@@ -338,6 +346,13 @@ private:
         return first;
     }
 
+    QVariantList TakenValues(sqlite3_stmt* row) const {
+        QVariantList values;
+        for (const int column : TakenColumns)
+            values.append(column < 0 ? QVariant() : ColumnValue(row, column));
+        return values;
+    }
+
     // Whether the row is there with the values the change left, told to Taken when so.
     Changeset::Conflict::Kind CheckRow(const UndoRecordLayout::Entry& entry) {
         Statement& select = *For(entry.Table).Select;
@@ -353,12 +368,8 @@ private:
         std::uint64_t recorded = 0;
         Reader(Bytes, entry.DigestAt).Digest(recorded);
         const bool same = Digest(Scratch.constData(), Scratch.size()) == recorded;
-        if (same && entry.Kind == Inserted && TakenTables.at(entry.Table)) {
-            QVariantList values;
-            for (int column = 0; column < columns; ++column)
-                values.append(ColumnValue(*select, column));
-            Taken(Record.Tables().at(static_cast<size_t>(entry.Table)), values);
-        }
+        if (same && entry.Kind == Inserted && TakenTables.at(entry.Table))
+            Taken(Record.Tables().at(static_cast<size_t>(entry.Table)), TakenValues(*select));
         select.Reset();
         return same ? Changeset::Conflict::Kind::None : Changeset::Conflict::Kind::Changed;
     }
@@ -416,6 +427,7 @@ private:
     const QByteArray& Bytes;
     const RowTaken& Taken;
     std::vector<bool> TakenTables;
+    std::vector<int> TakenColumns; // of the select's columns, in the order Taken is given them
     std::vector<TableStatements> Statements;
     QByteArray Scratch;
 };
@@ -457,8 +469,8 @@ std::optional<QString> Mismatch(const QSqlDatabase& db, const UndoRecordLayout& 
 }
 
 Changeset::Conflict Run(StoreDb& store, const UndoRecordLayout& record, const QString& takenTable,
-                        const RowTaken& taken) {
-    return Walk(store, record, takenTable, taken).Run();
+                        const RowTaken& taken, const QStringList& takenColumns) {
+    return Walk(store, record, takenTable, taken, takenColumns).Run();
 }
 
 } // namespace UndoRecordApply
