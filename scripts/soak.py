@@ -15,6 +15,7 @@ Usage: scripts/soak.py [--days N] [--programs P] [--kills K] [--seed S]
 
 import argparse
 import datetime
+import fcntl
 import hashlib
 import os
 import random
@@ -119,6 +120,8 @@ class Runner:
             return [self.cli, "--home", self.home, "rename", step[1], step[2]]
         if kind == "compact":
             return ["sqlite3", os.path.join(self.home, "afdata.mdb"), "PRAGMA incremental_vacuum(256);"]
+        if kind == "backup":
+            return [self.cli, "--home", self.home, "backup"]
         if kind == "switch":
             return ["sqlite3", os.path.join(self.home, "afdata.mdb"),
                     "PRAGMA auto_vacuum = INCREMENTAL; VACUUM;"]
@@ -213,9 +216,19 @@ def build(cli, home, work, steps, kills, rng, figures):
             year_start[day // 365] = checkpointed_size(store)
         if index in kill_at and step[0] != "export":
             before = contents(store)
-            # Some kills fall into the day's backup, which the first change of a day makes.
-            if rng.random() < 0.5:
+            # Some kills fall into the day's backup, made in the background after the day's first
+            # change: here the tool's own backup command, with no copy of the day yet.
+            if rng.random() < 0.3:
+                wait_for_backups(home)
                 shutil.rmtree(os.path.join(home, "backups"), ignore_errors=True)
+                runner.run_killed(("backup",), rng.uniform(0.0, 1.1 * durations.get("backup", 0.2)))
+                half = half_backups(home)
+                if half:
+                    sys.exit("step %d: a killed backup left a copy that is not whole: %s" % (index, half))
+                if contents(store) != before:
+                    sys.exit("step %d: a killed backup changed the store" % index)
+                # The day's copy, whole this time.
+                durations["backup"] = runner.run(("backup",))[1]
             # Anywhere within the time such a step takes, and a little after.
             runner.run_killed(step, rng.uniform(0.0, 1.1 * durations.get(step[0], 0.05)))
             result = integrity(store)
@@ -248,6 +261,31 @@ def build(cli, home, work, steps, kills, rng, figures):
         for year, entry in figures.items():
             entry[1] = year_start[year + 1] - year_start[year] if year + 1 in year_start else 0
     return seen
+
+
+def wait_for_backups(home):
+    """Until no copy is being made in the background (it holds backups/backup.lock)."""
+    path = os.path.join(home, "backups", "backup.lock")
+    if not os.path.exists(path):
+        return
+    with open(path, "r+b") as lock:
+        fcntl.lockf(lock, fcntl.LOCK_EX)
+
+
+def half_backups(home):
+    """The named copies in backups/ that do not pass quick_check: none may exist."""
+    folder = os.path.join(home, "backups")
+    half = []
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if name.startswith("afdata-") and name.endswith(".mdb"):
+            db = sqlite3.connect("file:%s?mode=ro" % os.path.join(folder, name), uri=True)
+            try:
+                if db.execute("PRAGMA quick_check").fetchone()[0] != "ok":
+                    half.append(name)
+            except sqlite3.DatabaseError:
+                half.append(name)
+            db.close()
+    return half
 
 
 def checkpointed_size(store):
@@ -288,6 +326,8 @@ def main():
         killed = build(cli, os.path.join(work, "killed") + "/", os.path.join(work, "k"), steps, options.kills,
                        random.Random(options.seed), figures)
         build(cli, os.path.join(work, "reference") + "/", os.path.join(work, "r"), steps, 0, random.Random(0), None)
+        for home in ("killed", "reference"):
+            wait_for_backups(os.path.join(work, home))
         if views(cli, os.path.join(work, "killed") + "/") != views(cli, os.path.join(work, "reference") + "/"):
             sys.exit("the views of the store built with kills differ from those built without")
         db = sqlite3.connect(os.path.join(work, "killed", "afdata.mdb"))
@@ -300,19 +340,26 @@ def main():
         per_year = []
         for year in sorted(figures):
             records, grown, seconds, imports = figures[year]
-            per_year.append((grown / max(records, 1), 1000 * seconds / max(imports, 1)))
-            print("year %d: %d imports, %.1f bytes per record, %.1f ms per import" %
-                  (year + 1, imports, per_year[-1][0], per_year[-1][1]))
+            per_year.append((grown / max(records, 1), 1000 * seconds / max(imports, 1),
+                             1e6 * seconds / max(records, 1)))
+            print("year %d: %d imports of %.0f records on average, %.1f bytes per record, %.1f ms per import, "
+                  "%.1f ms per 1,000 records" %
+                  (year + 1, imports, records / max(imports, 1), per_year[-1][0], per_year[-1][1],
+                   per_year[-1][2]))
         # A last year cut short says little; the full years are compared.
         full = [per_year[y] for y in sorted(figures) if figures[y][3] > 200]
         if len(full) >= 2:
             bytes_ratio = full[-1][0] / max(full[0][0], 1e-9)
             time_ratio = full[-1][1] / max(full[0][1], 1e-9)
-            print("last full year against the first: bytes per record x%.2f, time per import x%.2f" %
-                  (bytes_ratio, time_ratio))
+            record_ratio = full[-1][2] / max(full[0][2], 1e-9)
+            print("last full year against the first: bytes per record x%.2f, time per import x%.2f, "
+                  "time per 1,000 records x%.2f" % (bytes_ratio, time_ratio, record_ratio))
             if bytes_ratio > 1.10:
                 sys.exit("the bytes per record grew by more than 10 % from the first year to the last")
     finally:
+        # A copy still being made in the background would write into the folder as it goes.
+        for home in ("killed", "reference"):
+            wait_for_backups(os.path.join(work, home))
         shutil.rmtree(work, ignore_errors=True)
 
 

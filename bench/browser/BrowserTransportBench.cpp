@@ -1,10 +1,10 @@
 // What the pipe and the keeper cost: starting the browser through a keeper, attaching to a
 // running one, and one script call through the keeper and straight over the pipe.
+#include "browser/chromium/BrowserLocator.h"
 #include "browser/chromium/ChromiumFactory.h"
 #include "browser/chromium/ChromiumPipeLaunch.h"
 #include "browser/chromium/DevToolsConnection.h"
 #include "browser/keeper/KeeperClient.h"
-#include "browser/launch/BrowserLocator.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -19,8 +19,8 @@ bool ContentLoaded(BrowserSession& session) {
     return seen && seen->Found;
 }
 
-ChromiumOptions HeadlessChromium(const QString& profile) {
-    ChromiumOptions options;
+BrowserOptions HeadlessChromium(const QString& profile) {
+    BrowserOptions options;
     options.KeeperProgram = QStringLiteral(PERUKION_PROGRAM);
     options.ProfileFolder = profile;
     options.ExtraArguments = {QStringLiteral("--headless=new"),
@@ -147,7 +147,7 @@ void BM_ScriptCallOverThePipe(benchmark::State& state) {
              {QStringLiteral("returnByValue"), true}},
             session, 10000);
         if (!reply.Ok) {
-            state.SkipWithError(qPrintable(reply.Error));
+            state.SkipWithError(qPrintable(reply.Message));
             break;
         }
     }

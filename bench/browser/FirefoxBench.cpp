@@ -40,8 +40,8 @@ private:
     QTcpServer Server;
 };
 
-FirefoxOptions HeadlessFirefox(const QString& profile) {
-    FirefoxOptions options;
+BrowserOptions HeadlessFirefox(const QString& profile) {
+    BrowserOptions options;
     options.BrowserPath = QStandardPaths::findExecutable(QStringLiteral("firefox-esr"));
     if (options.BrowserPath.isEmpty())
         options.BrowserPath = QStandardPaths::findExecutable(QStringLiteral("firefox"));

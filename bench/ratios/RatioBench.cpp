@@ -18,6 +18,8 @@
 #include "reports/PeriodList.h"
 #include "reports/ReportGrid.h"
 #include "reports/TotalsViews.h"
+#include "services/AllServicesView.h"
+#include "services/OtherServiceRows.h"
 #include "store/StoreDb.h"
 #include "views/ReportViewTable.h"
 
@@ -128,7 +130,9 @@ double TimeProcess(const QString& program, const QStringList& arguments) {
         throw Failure(
             QStringLiteral("%1 %2: %3")
                 .arg(program, arguments.join(u' '), QString::fromLocal8Bit(process.readAllStandardError())));
-    return static_cast<double>(timer.nsecsElapsed()) * Ms;
+    const double ms = static_cast<double>(timer.nsecsElapsed()) * Ms;
+    WaitForBackgroundBackup(arguments);
+    return ms;
 }
 
 template <typename F> double Time(F&& work) {
@@ -337,6 +341,38 @@ std::vector<RatioRow> Views(int programs = 1000) {
     return rows;
 }
 
+// The all-services grid on a copy of a generated store with ten years of the five other services
+// beside A8's, 300 results a month each, against its two queries straight through the C API.
+RatioRow AllServices(int programs) {
+    WorkingCopy working(GeneratedStore(10, programs));
+    OtherServiceRows::AddTenYears(*OpenStore(working.Folder()));
+    auto store = OpenStore(working.Folder());
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(ProgramFolder::StorePath(working.Folder())).constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw Failure(QStringLiteral("cannot open the store raw"));
+    RatioRow row = Interleaved(
+        Sized(QStringLiteral("view: all services by month"), programs), 15,
+        [&](int) { return Time([&] { AllServicesView::Build(*store, false); }); },
+        [&](int) {
+            return RawQuery(db,
+                            "SELECT y.YMID, y.YMName, y.Total, (SELECT d.MikakuteiUri FROM QADateMaster d "
+                            "WHERE d.ActDate >= substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 2) "
+                            "AND d.ActDate < substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 1) || "
+                            "char(unicode(substr(y.YMID, 6, 1)) + 1) ORDER BY d.ActDate DESC LIMIT 1) "
+                            "FROM QRYMTotal y ORDER BY y.YMID",
+                            {}) +
+                   RawQuery(db,
+                            "SELECT ResultYM, AFID, Currency, Status, Total FROM TServiceMonthSum "
+                            "WHERE Status IN ('confirmed', 'pending')",
+                            {});
+        });
+    sqlite3_close(db);
+    row.Kind = RatioRow::Goal::Milliseconds;
+    row.Limit = 20;
+    return row;
+}
+
 RatioRow WithGoal(RatioRow row, RatioRow::Goal kind, double limit) {
     row.Kind = kind;
     row.Limit = limit;
@@ -526,6 +562,14 @@ std::vector<RatioRow> ToolStart() {
         return {row};
     }
     std::vector<RatioRow> rows;
+    // No goal: how far the tool's floor, Qt's own start, already stands above sqlite3's.
+    rows.push_back(Interleaved(
+        QStringLiteral("an empty Qt program vs sqlite3 'select 1'"), 21,
+        [&](int) { return TimeProcess(Beside(QStringLiteral("bench_empty_qt")), {}); },
+        [&](int) {
+            return TimeProcess(sqlite3Cli,
+                               {ProgramFolder::StorePath(working.Folder()), QStringLiteral("select 1")});
+        }));
     for (const auto& [name, sql, limit] :
          {std::tuple{QStringLiteral("view periods vs sqlite3 'select 1'"), QStringLiteral("select 1"), 2.5},
           std::tuple{QStringLiteral("view periods vs sqlite3, its query"),
@@ -601,8 +645,8 @@ RatioRow HundredPagesToPdf() {
 
 } // namespace
 
-// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, large, big,
-// start, backup, pdf).
+// bench_ratios [WORD]: only the groups whose name holds WORD (daily, first, views, exit, large, big
+// (both of the big site's: reports and site), start, backup, pdf).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -644,9 +688,15 @@ int main(int argc, char** argv) {
                      EleventhExitWithFreePages(reports.path())};
              }},
             {QStringLiteral("large report"), [&] { return LargeReport(reports.path()); }},
+            {QStringLiteral("big reports"),
+             [] {
+                 std::vector<RatioRow> big = Views(BigSite);
+                 big.push_back(AllServices(BigSite));
+                 return big;
+             }},
             {QStringLiteral("big site"),
              [&] {
-                 std::vector<RatioRow> big = Views(BigSite);
+                 std::vector<RatioRow> big;
                  big.push_back(
                      WithGoal(DailyImportAsProcess(10, reports.path(), BigSite), RatioRow::Goal::Ratio, 1.3));
                  for (const RatioRow& row : BigSiteYear(reports.path()))

@@ -279,6 +279,9 @@ int AppShell::Run() {
     for (const QString& notice : opened.Notices)
         Dialogs.ShowMessage(notice, QStringLiteral("データ保管用ファイル"), UserDialogs::Icon::Information);
     std::unique_ptr<StoreDb> store = std::move(opened.Store);
+    // What a copy the tool made in the background could not say.
+    if (const std::optional<QString> untold = readOnly ? std::nullopt : StoreBackup::TakeUntold(*store))
+        Dialogs.ShowMessage(*untold, QStringLiteral("バックアップ"), UserDialogs::Icon::Warning);
     if (readOnly)
         Dialogs.ShowMessage(ReadOnlyText, QStringLiteral("読み取り専用"), UserDialogs::Icon::Information);
     else

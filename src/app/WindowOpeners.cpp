@@ -74,8 +74,7 @@ void WindowOpeners::ShowAllServices(QWidget* parent) {
 
 void WindowOpeners::ShowOtherImport(QWidget* parent) {
     frmOtherImport window(Store, Dialogs, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                          nullptr, parent);
-    window.SetKeptUndoImports(AppSettings.KeptUndoImports);
+                          Context.Now, AppSettings.KeptUndoImports, parent);
     window.exec();
 }
 

@@ -1,7 +1,5 @@
 #include "browser/BrowserChoice.h"
 
-#include "browser/launch/BrowserLocator.h"
-
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -50,11 +48,11 @@ QString DefaultBrowserDesktopFileReal() {
     return QString::fromUtf8(file.read(1 << 20));
 }
 
-std::optional<BrowserKind> KindOf(const QString& program, const System& system) {
-    if (const auto kind = KindOfName(program))
+const BrowserKind* KindOf(const QString& program, const System& system) {
+    if (const BrowserKind* kind = KindOfName(program))
         return kind;
     // A link's target may tell ("/usr/bin/x-www-browser" -> "firefox-esr").
-    if (const auto kind = KindOfName(QFileInfo(program).canonicalFilePath()))
+    if (const BrowserKind* kind = KindOfName(QFileInfo(program).canonicalFilePath()))
         return kind;
     return KindOfVersion(system.VersionOf(program));
 }
@@ -67,39 +65,30 @@ System System::Real() {
             DefaultBrowserDesktopFileReal};
 }
 
-std::optional<BrowserKind> KindSetting(const QString& text) {
-    const QString kind = text.trimmed().toLower();
-    if (kind == u"chromium")
-        return BrowserKind::Chromium;
-    if (kind == u"firefox")
-        return BrowserKind::Firefox;
-    return std::nullopt;
+const BrowserKind* KindSetting(const QString& text) {
+    return BrowserKinds::Named(text);
 }
 
-std::optional<BrowserKind> KindOfName(const QString& program) {
+const BrowserKind* KindOfName(const QString& program) {
     const QString name = QFileInfo(program).fileName().toLower();
     if (name.isEmpty())
-        return std::nullopt;
-    for (const char* firefox : {"firefox", "iceweasel", "librewolf"}) {
-        if (name.contains(QLatin1String(firefox)))
-            return BrowserKind::Firefox;
+        return nullptr;
+    for (const BrowserKind* kind : BrowserKinds::All()) {
+        for (const QString& word : kind->NameWords) {
+            if (name.contains(word))
+                return kind;
+        }
     }
-    for (const char* chromium : {"chromium", "chrome", "msedge", "microsoft-edge", "brave", "vivaldi"}) {
-        if (name.contains(QLatin1String(chromium)))
-            return BrowserKind::Chromium;
-    }
-    return std::nullopt;
+    return nullptr;
 }
 
-std::optional<BrowserKind> KindOfVersion(const QString& versionText) {
+const BrowserKind* KindOfVersion(const QString& versionText) {
     const QString line = versionText.section(u'\n', 0, 0).trimmed();
-    if (line.startsWith(QLatin1String("Mozilla Firefox")))
-        return BrowserKind::Firefox;
-    static const QRegularExpression chromium(
-        QStringLiteral("^(Chromium|Google Chrome|Microsoft Edge|Brave Browser|Vivaldi)\\b"));
-    if (chromium.match(line).hasMatch())
-        return BrowserKind::Chromium;
-    return std::nullopt;
+    for (const BrowserKind* kind : BrowserKinds::All()) {
+        if (QRegularExpression(kind->VersionPattern).match(line).hasMatch())
+            return kind;
+    }
+    return nullptr;
 }
 
 QString ExecProgram(const QString& desktopFile) {
@@ -127,45 +116,44 @@ QString ExecProgram(const QString& desktopFile) {
 
 std::optional<ChosenBrowser> Choose(const QString& configuredPath, const QString& configuredKind,
                                     const System& system) {
-    const std::optional<BrowserKind> wanted = KindSetting(configuredKind);
+    const BrowserKind* wanted = KindSetting(configuredKind);
     if (!configuredPath.trimmed().isEmpty()) {
         const QString program = system.FindProgram(configuredPath);
         if (!program.isEmpty()) {
-            const std::optional<BrowserKind> kind = wanted ? wanted : KindOf(program, system);
-            // A browser of no known kind is taken for a Chromium-family one, as before.
-            return ChosenBrowser{program, kind.value_or(BrowserKind::Chromium)};
+            const BrowserKind* kind = wanted ? wanted : KindOf(program, system);
+            // A browser of no known kind is taken for one of the first kind (Chromium-family), as before.
+            return ChosenBrowser{program, kind ? kind : BrowserKinds::All().front()};
         }
     }
     // Without a usable path, a kind that is set narrows the search to browsers of that kind.
-    const auto fits = [&](BrowserKind kind) { return !wanted || *wanted == kind; };
+    const auto fits = [&](const BrowserKind* kind) { return !wanted || wanted == kind; };
     const QString desktopFile = system.DefaultBrowserDesktopFile();
     if (!desktopFile.isEmpty()) {
         const QString program = system.FindProgram(ExecProgram(desktopFile));
         if (!program.isEmpty()) {
-            if (const auto kind = KindOf(program, system); kind && fits(*kind))
-                return ChosenBrowser{program, *kind};
+            if (const BrowserKind* kind = KindOf(program, system); kind && fits(kind))
+                return ChosenBrowser{program, kind};
         }
     }
-    if (fits(BrowserKind::Chromium)) {
-        for (const QString& name : BrowserLocator::KnownBrowserNames()) {
+    for (const BrowserKind* kind : BrowserKinds::All()) {
+        if (!fits(kind))
+            continue;
+        for (const QString& name : kind->OnPath) {
             if (const QString program = system.FindProgram(name); !program.isEmpty())
-                return ChosenBrowser{program, BrowserKind::Chromium};
-        }
-    }
-    if (fits(BrowserKind::Firefox)) {
-        for (const char* name : {"firefox-esr", "firefox"}) {
-            if (const QString program = system.FindProgram(QString::fromLatin1(name)); !program.isEmpty())
-                return ChosenBrowser{program, BrowserKind::Firefox};
+                return ChosenBrowser{program, kind};
         }
     }
     return std::nullopt;
 }
 
 QString NoneFoundReason(const QString& configuredPath) {
+    QStringList onPath;
+    for (const BrowserKind* kind : BrowserKinds::All())
+        onPath.append(kind->OnPath.join(QStringLiteral(", ")));
     return QStringLiteral("ブラウザが見つかりません（探したもの：perukion.ini の Path（%1）、"
-                          "デスクトップの既定のブラウザ、PATH 上の %2、firefox-esr、firefox）。")
+                          "デスクトップの既定のブラウザ、PATH 上の %2）。")
         .arg(configuredPath.isEmpty() ? QStringLiteral("未設定") : configuredPath,
-             BrowserLocator::KnownBrowserNames().join(QStringLiteral(", ")));
+             onPath.join(QStringLiteral("、")));
 }
 
 } // namespace BrowserChoice

@@ -1,20 +1,21 @@
 #pragma once
 
+#include "browser/BrowserKind.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
 
-// Which browser the program drives: Firefox (WebDriver BiDi) or a Chromium-family one (DevTools).
-enum class BrowserKind { Chromium, Firefox };
-
+// Which browser the program drives: its program and its kind (one of BrowserKinds::All()).
 struct ChosenBrowser {
-    QString Program; // an absolute path; empty when none was found
-    BrowserKind Kind = BrowserKind::Chromium;
+    QString Program; // an absolute path
+    const BrowserKind* Kind = nullptr;
 };
 
 // The choice, in order: [Browser] Path (its kind from [Browser] Kind, else from the program's
-// name, else from its --version), then the desktop's default browser when it is of one of the two
-// kinds, then the Chromium-family browsers on PATH, then firefox-esr and firefox.
+// name, else from its --version; the first kind when none tells), then the desktop's default
+// browser when it is of a known kind, then each kind's programs on PATH, kind by kind (the
+// Chromium-family browsers, then firefox-esr and firefox).
 // A [Browser] Kind without a usable path keeps only the browsers of that kind.
 namespace BrowserChoice {
 
@@ -29,12 +30,12 @@ struct System {
     static System Real();
 };
 
-// "chromium", "firefox" (any case, spaces around) or nullopt.
-std::optional<BrowserKind> KindSetting(const QString& text);
-// From the program's file name ("firefox-esr", "chromium", "google-chrome-stable"…).
-std::optional<BrowserKind> KindOfName(const QString& program);
-// From the first line of --version ("Mozilla Firefox 153.9.0esr", "Chromium 156.0…").
-std::optional<BrowserKind> KindOfVersion(const QString& versionText);
+// A kind's name ("chromium", "firefox"; any case, spaces around) or null.
+const BrowserKind* KindSetting(const QString& text);
+// From the program's file name ("firefox-esr", "chromium", "google-chrome-stable"…), or null.
+const BrowserKind* KindOfName(const QString& program);
+// From the first line of --version ("Mozilla Firefox 153.9.0esr", "Chromium 156.0…"), or null.
+const BrowserKind* KindOfVersion(const QString& versionText);
 // The program of a desktop file's Exec line in its [Desktop Entry] group, empty when none.
 QString ExecProgram(const QString& desktopFile);
 

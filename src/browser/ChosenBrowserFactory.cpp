@@ -1,23 +1,18 @@
 #include "browser/ChosenBrowserFactory.h"
 
-#include "browser/chromium/ChromiumFactory.h"
 #include "program/Settings.h"
 
-#include <QDir>
-
-ChosenBrowserFactory::ChosenBrowserFactory(ChromiumOptions chromium, FirefoxOptions firefox,
-                                           QString configuredKind, BrowserChoice::System system)
-    : Chromium(std::move(chromium)), Firefox(std::move(firefox)), ConfiguredKind(std::move(configuredKind)),
-      System(std::move(system)) {}
+ChosenBrowserFactory::ChosenBrowserFactory(QString configuredPath, QString configuredKind,
+                                           OptionsOf optionsOf, BrowserChoice::System system)
+    : ConfiguredPath(std::move(configuredPath)), ConfiguredKind(std::move(configuredKind)),
+      Options(std::move(optionsOf)), System(std::move(system)) {}
 
 std::unique_ptr<ChosenBrowserFactory> ChosenBrowserFactory::ForProgram(const Settings& settings,
                                                                        const QString& programFolder) {
-    ChromiumOptions chromium = ChromiumOptions::ForProgram(settings, programFolder);
-    FirefoxOptions firefox;
-    firefox.BrowserPath = settings.BrowserPath;
-    firefox.ProfileFolder = QDir(programFolder).filePath(QStringLiteral("firefox-profile"));
-    firefox.CommandTimeoutMs = chromium.CommandTimeoutMs;
-    return std::make_unique<ChosenBrowserFactory>(chromium, firefox, settings.BrowserKind);
+    return std::make_unique<ChosenBrowserFactory>(settings.BrowserPath, settings.BrowserKind,
+                                                  [settings, programFolder](const BrowserKind& kind) {
+                                                      return kind.ProgramOptions(settings, programFolder);
+                                                  });
 }
 
 ChosenBrowserFactory::~ChosenBrowserFactory() = default;
@@ -25,21 +20,15 @@ ChosenBrowserFactory::~ChosenBrowserFactory() = default;
 BrowserFactory* ChosenBrowserFactory::ChooseOnce() {
     if (Factory)
         return Factory.get();
-    Choice = BrowserChoice::Choose(Chromium.BrowserPath, ConfiguredKind, System);
+    Choice = BrowserChoice::Choose(ConfiguredPath, ConfiguredKind, System);
     NoneFound = !Choice;
     if (!Choice) {
-        ErrorText = BrowserChoice::NoneFoundReason(Chromium.BrowserPath);
+        ErrorText = BrowserChoice::NoneFoundReason(ConfiguredPath);
         return nullptr;
     }
-    if (Choice->Kind == BrowserKind::Firefox) {
-        FirefoxOptions options = Firefox;
-        options.BrowserPath = Choice->Program;
-        Factory = std::make_unique<FirefoxFactory>(options);
-    } else {
-        ChromiumOptions options = Chromium;
-        options.BrowserPath = Choice->Program;
-        Factory = std::make_unique<ChromiumFactory>(options);
-    }
+    BrowserOptions options = Options(*Choice->Kind);
+    options.BrowserPath = Choice->Program;
+    Factory = Choice->Kind->Factory(options);
     return Factory.get();
 }
 

@@ -1,24 +1,27 @@
 #pragma once
 
 #include "browser/BrowserChoice.h"
-#include "browser/chromium/ChromiumOptions.h"
-#include "browser/firefox/FirefoxFactory.h"
+#include "browser/core/BrowserSession.h"
 
+#include <functional>
 #include <memory>
 
-class ChromiumFactory;
+class Settings;
 
-// The program's browser factory: chooses Firefox or a Chromium-family browser (BrowserChoice) at
-// the first Create() and hands every call to that browser's factory from then on.
+// The program's browser factory: chooses the browser and its kind (BrowserChoice) at the first
+// Create() and hands every call to that kind's factory from then on.
 //
-//   ChosenBrowserFactory browsers(settings, programFolder);
-//   auto session = browsers.Create();     // null: browsers.Error()
+//   auto browsers = ChosenBrowserFactory::ForProgram(settings, programFolder);
+//   auto session = browsers->Create();     // null: browsers->Error()
 class ChosenBrowserFactory : public BrowserFactory {
 public:
-    ChosenBrowserFactory(ChromiumOptions chromium, FirefoxOptions firefox, QString configuredKind,
+    // The options of the kind chosen (its profile folder, its limits); the choice sets the browser.
+    using OptionsOf = std::function<BrowserOptions(const BrowserKind& kind)>;
+
+    ChosenBrowserFactory(QString configuredPath, QString configuredKind, OptionsOf optionsOf,
                          BrowserChoice::System system = BrowserChoice::System::Real());
-    // The program's options: the browser settings, the profile folders "browser-profile/"
-    // (Chromium) and "firefox-profile/" (Firefox) in the program folder.
+    // The program's options: the browser settings and each kind's profile folder in the program
+    // folder (BrowserKind::ProgramOptions).
     static std::unique_ptr<ChosenBrowserFactory> ForProgram(const Settings& settings,
                                                             const QString& programFolder);
     ~ChosenBrowserFactory() override;
@@ -35,9 +38,9 @@ public:
 private:
     BrowserFactory* ChooseOnce();
 
-    ChromiumOptions Chromium;
-    FirefoxOptions Firefox;
+    QString ConfiguredPath;
     QString ConfiguredKind;
+    OptionsOf Options;
     BrowserChoice::System System;
     std::optional<ChosenBrowser> Choice;
     std::unique_ptr<BrowserFactory> Factory;

@@ -1,8 +1,10 @@
 #include "cli/CliCommands.h"
 #include "cli/CliStore.h"
 #include "cli/CliViews.h"
+#include "platform/DetachedProcess.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
+#include "store/BackupLock.h"
 #include "store/StoreBackup.h"
 
 #include <QDir>
@@ -41,6 +43,41 @@ int RunBackupsCommand(const CliContext& context, const QStringList& arguments) {
                     << "\n";
     }
     return 0;
+}
+
+// The day's backup unless one was made today. The tool's own writing commands start it with
+// --in-background in a process of its own, so that none of them waits for the copy: it then gives
+// way to the user's work and keeps a problem for the next command to say.
+int RunBackupCommand(const CliContext& context, const QStringList& arguments) {
+    const bool background = arguments == QStringList{QStringLiteral("--in-background")};
+    if (!arguments.isEmpty() && !background)
+        return CliViews::Refuse(context,
+                                QStringLiteral("使い方: perukion-cli [--home DIR] backup [--in-background]"));
+    // Started by a writing command, which handed on its hold of the backup lock.
+    std::optional<BackupLock> held;
+    if (background && !held.emplace(DetachedProcess::HandedOn).Held())
+        return 1;
+    if (background)
+        DetachedProcess::GiveWay();
+    StoreDb::OpenResult opened = CliStore::Open(context);
+    if (!opened.Store)
+        return CliViews::Refuse(context, StoreDb::DescribeOpenFailure(opened));
+    const Settings& settings = context.AppSettings;
+    const std::optional<QString> problem =
+        StoreBackup::Daily(*opened.Store, context.ProgramFolder,
+                           {settings.BackupDays, settings.BackupWeeks, settings.BackupMonths}, context.Now(),
+                           held ? &*held : nullptr);
+    if (problem && background)
+        StoreBackup::KeepUntold(*opened.Store, *problem);
+    else if (problem)
+        context.Err << QString(*problem).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << "\n";
+    for (const StoreBackup::Entry& entry : StoreBackup::List(context.ProgramFolder)) {
+        if (entry.Of == StoreBackup::Kind::Daily && entry.Made.date() == context.Now().date()) {
+            context.Out << entry.Path << "\n";
+            return 0;
+        }
+    }
+    return 1;
 }
 
 // Puts a backup in place of the store, never while the program runs.

@@ -18,6 +18,9 @@ struct CliContext {
     QTextStream& Err;
     // Where every subcommand takes the date from.
     Clock Now = SystemClock();
+    // The tool's own program, to start its background work with; empty when the command runs
+    // inside another program, which then does that work itself.
+    QString ToolPath = QString();
 };
 
 int RunInitCommand(const CliContext& context, const QStringList& arguments);
@@ -37,3 +40,4 @@ int RunFetchCommand(const CliContext& context, const QStringList& arguments);
 int RunScheduleCommand(const CliContext& context, const QStringList& arguments);
 int RunBackupsCommand(const CliContext& context, const QStringList& arguments);
 int RunRestoreCommand(const CliContext& context, const QStringList& arguments);
+int RunBackupCommand(const CliContext& context, const QStringList& arguments);

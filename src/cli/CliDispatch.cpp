@@ -6,6 +6,7 @@
 #include "store/StoreNotices.h"
 #include "views/ReportViewTable.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
@@ -26,6 +27,11 @@ struct Subcommand {
     bool NeedsStore = true;
 };
 
+// The report views that view, print and chart take, from the table of views.
+QString ViewKinds() {
+    return ReportViewTable::Syntaxes().replace(QStringLiteral(" | "), QStringLiteral(", "));
+}
+
 // Every subcommand of the tool, in the order --help lists them.
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> subcommands{
@@ -44,20 +50,28 @@ const std::vector<Subcommand>& Subcommands() {
          QStringLiteral("読込みの記録を、新しいものから TSV で表示します。")},
         {QStringLiteral("backups"), RunBackupsCommand,
          QStringLiteral("データ保管用ファイルのバックアップを、新しいものから TSV で表示します。")},
+        {QStringLiteral("backup"), RunBackupCommand,
+         QStringLiteral("今日のバックアップがまだなければ、データ保管用ファイルのバックアップを作ります"
+                        "（読込みなどの変更のあとは、自動で作ります）。"),
+         true},
         {QStringLiteral("restore"), RunRestoreCommand,
          QStringLiteral("ファイル|--latest: バックアップを検査して、データ保管用ファイルとして戻します"
                         "（今のファイルはバックアップのフォルダに残します）。")},
         {QStringLiteral("view"), RunViewCommand,
-         QStringLiteral("種類 [引数] [--format tsv|csv|xlsx] [--out ファイル]: 売上表を TSV で表示するか、"
-                        "CSV・Excel ファイルに保存します（periods, dates YYYYMM, %1）。")
-             .arg(ReportViewTable::Syntaxes().replace(QStringLiteral(" | "), QStringLiteral(", ")))},
+         QStringLiteral(
+             "種類 [引数] [--format tsv|csv|xlsx] [--encoding utf-8|cp932] [--out ファイル]: "
+             "売上表を TSV で表示するか、CSV・Excel ファイルに保存します（periods, dates YYYYMM, %1）。")
+             .arg(ViewKinds())},
         {QStringLiteral("print"), RunPrintCommand,
          QStringLiteral(
-             "種類 [引数] --pdf ファイル | --printer 名前: 売上表を PDF ファイルかプリンタに印刷します。")},
+             "種類 [引数] [--paper A4|B5] [--orientation portrait|landscape] --pdf ファイル | --printer "
+             "名前: 売上表を PDF ファイルかプリンタに印刷します（%1）。")
+             .arg(ViewKinds())},
         // Given by the tool's own program, which links Qt Charts.
         {QStringLiteral("chart"), nullptr,
          QStringLiteral(
-             "種類 [引数] --png ファイル [--size 幅x高さ]: 売上表のグラフを PNG 画像に保存します。")},
+             "種類 [引数] --png ファイル [--size 幅x高さ]: 売上表のグラフを PNG 画像に保存します（%1）。")
+             .arg(ViewKinds())},
         {QStringLiteral("endings"), RunEndingsCommand,
          QStringLiteral("seen プログラムID | seen --all: 終了・変更のお知らせを確認済みにします。"), true},
         {QStringLiteral("rename"), RunRenameCommand,
@@ -211,6 +225,10 @@ int Run(const QStringList& arguments, const QString& toolFolder, QTextStream& ou
         err.flush();
     }
     CliContext context{folder, Settings::Load(folder), out, err};
+    if (QFileInfo(QCoreApplication::applicationFilePath())
+            .fileName()
+            .startsWith(QStringLiteral("perukion-cli")))
+        context.ToolPath = QCoreApplication::applicationFilePath();
     return run(context, rest.mid(1));
 }
 

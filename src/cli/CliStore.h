@@ -11,7 +11,9 @@ StoreDb::OpenResult Open(const CliContext& context, StoreDb::Access access = Sto
                          const StoreDb::UpgradeNotice& upgradeStarts = {});
 
 // At the end of its scope, the day's backup when the command changed the store and none was made
-// today; a problem with it is written once to the error stream.
+// today, started in a background process of the tool (`backup --in-background`) so that the
+// command does not wait for it; a problem is written once to the error stream, by the next
+// command when the background copy met it.
 class BackupAtEnd {
 public:
     BackupAtEnd(const CliContext& context, StoreDb& store) : Context(context), Store(store) {}

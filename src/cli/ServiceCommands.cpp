@@ -5,10 +5,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
 #include "program/AffiliateServices.h"
-#include "services/RecordedServiceImport.h"
+#include "services/OtherServiceImport.h"
 #include "services/ServiceMappingStore.h"
 #include "services/ServiceReportFile.h"
-#include "services/ServiceResultImport.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -35,10 +34,14 @@ QString ServiceKeys() {
     return keys.join(QStringLiteral(", "));
 }
 
+QString UnknownServiceText(const QString& afid) {
+    return QStringLiteral("サービスは %1 のどれかで指定して下さい: %2").arg(ServiceKeys(), afid);
+}
+
 // The service and its file, read; why not when either is wrong.
 std::optional<QString> ReadServiceFile(const QString& afid, const QString& path, ServiceReportFile& file) {
     if (!IsOtherService(afid))
-        return QStringLiteral("サービスは %1 のどれかで指定して下さい: %2").arg(ServiceKeys(), afid);
+        return UnknownServiceText(afid);
     file = ServiceReportFile::Read(path);
     return file.Message;
 }
@@ -168,41 +171,37 @@ int RunImportOtherCommand(const CliContext& context, const QStringList& argument
     const bool force = arguments.size() == 3 && arguments.at(2) == QStringLiteral("--force");
     if (arguments.size() != 2 && !force)
         return Refuse(context, usage);
-    ServiceReportFile file;
-    if (const auto error = ReadServiceFile(arguments.at(0), arguments.at(1), file))
-        return Refuse(context, *error);
+    const QString& afid = arguments.at(0);
+    if (!IsOtherService(afid))
+        return Refuse(context, UnknownServiceText(afid));
     SingleCopyLock lock(context.ProgramFolder);
     const std::unique_ptr<StoreDb> store = OpenForWriting(context, lock);
     if (!store)
         return 1;
     const CliStore::BackupAtEnd backup(context, *store);
+    OtherServiceImport session(*store, ImportLog::ImportCommandOrigin(), context.AppSettings.KeptUndoImports,
+                               context.Now);
+    if (const auto error = session.Load(arguments.at(1)))
+        return Refuse(context, *error);
+    std::optional<ServiceMapping> mapping;
     try {
-        const std::optional<ServiceMapping> mapping =
-            ServiceMappingStore::Find(*store, arguments.at(0), file.HeaderLine);
-        if (!mapping)
-            return Refuse(
-                context,
-                QStringLiteral("この見出しのファイルの列の割当てがありません。"
-                               "先に perukion-cli mapping か「他サービスの取込み」で列を割り当てて下さい。"));
-        if (const auto when = ServiceResultImport::ImportedBefore(*store, arguments.at(0), file);
-            when && !force)
-            return Refuse(
-                context,
-                QStringLiteral(
-                    "このファイルは %1 に読み込み済みです。もう一度読み込むには --force を付けて下さい。")
-                    .arg(when->toString(QStringLiteral("yyyy/MM/dd hh:mm"))));
-        const ServiceImportOutcome outcome =
-            RecordedServiceImport::Run(*store, arguments.at(0), file, *mapping, context.Now,
-                                       ImportLog::ImportCommandOrigin(), context.AppSettings.KeptUndoImports);
-        if (outcome.Message)
-            return Refuse(context, *outcome.Message);
-        context.Out << QStringLiteral("読込みが完了しました: 追加 %1 件、更新 %2 件、変更なし %3 件\n")
-                           .arg(outcome.Added)
-                           .arg(outcome.Updated)
-                           .arg(outcome.Unchanged);
+        mapping = session.SavedMapping(afid);
     } catch (const StoreError& error) {
-        return Refuse(context, QStringLiteral("データを保管できないため、今回の読込みは取り消しました。 %1")
-                                   .arg(error.Message()));
+        return Refuse(context, error.Message());
     }
+    if (!mapping)
+        return Refuse(
+            context,
+            QStringLiteral("この見出しのファイルの列の割当てがありません。"
+                           "先に perukion-cli mapping か「他サービスの取込み」で列を割り当てて下さい。"));
+    // --force answers Yes to the question that the window would ask before importing.
+    const OtherServiceImport::Result result = session.Import(
+        afid, *mapping, ImportPolicy::RefuseUnlessForced(force), OtherServiceImport::Mapping::AsSaved);
+    if (result.Kind != ReportImportJob::Outcome::Imported)
+        return Refuse(context, result.Message);
+    context.Out << QStringLiteral("読込みが完了しました: 追加 %1 件、更新 %2 件、変更なし %3 件\n")
+                       .arg(result.Added)
+                       .arg(result.Updated)
+                       .arg(result.Unchanged);
     return 0;
 }

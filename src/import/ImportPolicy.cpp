@@ -10,13 +10,12 @@ const QString ForceHint = QStringLiteral("\r\n読み込むには --force を付�
 
 } // namespace
 
-Policy AskEach(UserDialogs& dialogs) {
-    return [&dialogs](const ImportWarnings::Facts& facts, const QString&) {
+Policy AskEach(UserDialogs& dialogs, QString title) {
+    return [&dialogs, title](const ImportWarnings::Facts& facts, const QString&) {
         for (const ImportWarnings::Warning& warning : facts.Warnings) {
             dialogs.SetWaitCursor(false);
-            const UserDialogs::Answer answer =
-                dialogs.ShowMessage(warning.Text, ImportWarnings::Title(), UserDialogs::Icon::Warning,
-                                    UserDialogs::Buttons::YesNo);
+            const UserDialogs::Answer answer = dialogs.ShowMessage(
+                warning.Text, title, UserDialogs::Icon::Warning, UserDialogs::Buttons::YesNo);
             dialogs.SetWaitCursor(true);
             if (answer != UserDialogs::Answer::Yes)
                 return Decision{Decision::Kind::Decline, QString()};

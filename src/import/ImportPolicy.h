@@ -24,8 +24,8 @@ struct Decision {
 
 using Policy = std::function<Decision(const ImportWarnings::Facts& facts, const QString& reportDate)>;
 
-// Each warning as a Yes/No question, in turn; a No declines.
-Policy AskEach(UserDialogs& dialogs);
+// Each warning as a Yes/No question, in turn, under the window's title; a No declines.
+Policy AskEach(UserDialogs& dialogs, QString title = ImportWarnings::Title());
 // Refuses at the first warning unless forced (the tool's --force).
 Policy RefuseUnlessForced(bool force);
 // The same file, or the newest date again, is nothing new; an older report is refused unless

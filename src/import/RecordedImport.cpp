@@ -1,12 +1,13 @@
 #include "import/RecordedImport.h"
 
 #include "import/ImportLog.h"
+#include "program/Clock.h"
 #include "store/StoreError.h"
 #include "store/UndoRecorder.h"
 
 RecordedImport::RecordedImport(StoreDb& store, QString programFolder, int keptUndoData, Clock clock)
     : Store(store), AppFolder(std::move(programFolder)), KeptUndoData(keptUndoData),
-      Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
+      Now(clock ? std::move(clock) : SystemClock()) {}
 
 QString RecordedImport::TimeText(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));

@@ -12,6 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RunFolder.h"
 #include "program/AffiliateServices.h"
+#include "program/Clock.h"
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
@@ -47,8 +48,7 @@ int ReportFetch::Result::ExitCode() const {
 ReportFetch::ReportFetch(StoreDb& store, Keyring& keyring, QString programFolder, const Settings& settings,
                          HeadlessBrowser& browser, bool force, Clock clock)
     : Store(store), Secrets(keyring), AppFolder(std::move(programFolder)), AppSettings(settings),
-      Browser(browser), Force(force),
-      Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })) {}
+      Browser(browser), Force(force), Now(clock ? std::move(clock) : SystemClock()) {}
 
 ReportFetch::~ReportFetch() = default;
 

@@ -2,6 +2,7 @@
 
 #include "import/ReportReader.h"
 #include "platform/ProgramFolder.h"
+#include "program/Clock.h"
 #include "store/BulkCache.h"
 #include "store/StoreError.h"
 
@@ -17,8 +18,8 @@ constexpr int LargeImport = 20000;
 
 ReportImportJob::ReportImportJob(StoreDb& store, QString programFolder, int keptUndoImports, QString origin,
                                  RecordedImport::Clock clock)
-    : Store(store), AppFolder(std::move(programFolder)), KeptUndoImports(keptUndoImports),
-      Origin(std::move(origin)), Now(std::move(clock)) {}
+    : Store(store), AppFolder(std::move(programFolder)), Log{std::move(origin), keptUndoImports,
+                                                             clock ? std::move(clock) : SystemClock()} {}
 
 ReportDrop::Result ReportImportJob::Accept(const QStringList& paths) const {
     return ReportDrop::Accept(paths, AppFolder);
@@ -32,9 +33,35 @@ ReportImportJob::Result ReportImportJob::Import(const ReportDrop::Result& accept
     if (accepted.ReadError)
         return {Outcome::Refused, 0,
                 QStringLiteral("%1 を読み込めません。\r\n%2").arg(copy, *accepted.ReadError)};
+    const Steps a8Report{[&] { return ImportWarnings::Check(Store, accepted.FileHash, reportDate); },
+                         [&](const Recording& log) -> Result {
+                             ReportReader records(copy, accepted.Records);
+                             if (records.Error())
+                                 return {Outcome::Refused, 0, *records.Error()};
+                             const BulkCache cache(Store, accepted.Records > LargeImport);
+                             const RecordedImport::Source source{QFileInfo(accepted.Path).fileName(),
+                                                                 accepted.FileHash, log.Origin};
+                             const ReportImporter::Result imported =
+                                 RecordedImport(Store, AppFolder, log.KeptUndoImports, log.Now)
+                                     .Run(reportDate, source, records, progress);
+                             switch (imported.Kind) {
+                             case ReportImporter::Outcome::Completed:
+                                 return {Outcome::Imported, imported.Imported, QString()};
+                             case ReportImporter::Outcome::Stopped:
+                                 return {Outcome::Stopped, imported.Imported, imported.Message};
+                             case ReportImporter::Outcome::Failed:
+                                 break;
+                             }
+                             return {Outcome::Failed, 0, imported.Message};
+                         }};
+    return Import(a8Report, reportDate, policy);
+}
+
+ReportImportJob::Result ReportImportJob::Import(const Steps& report, const QString& reportDate,
+                                                const ImportPolicy::Policy& policy) {
     ImportWarnings::Facts facts;
     try {
-        facts = ImportWarnings::Check(Store, accepted.FileHash, reportDate);
+        facts = report.Check();
     } catch (const StoreError& error) {
         return {Outcome::Unchecked, 0, error.Message()};
     }
@@ -49,20 +76,5 @@ ReportImportJob::Result ReportImportJob::Import(const ReportDrop::Result& accept
     case ImportPolicy::Decision::Kind::Refuse:
         return {Outcome::Refused, 0, decision.Message};
     }
-    ReportReader records(copy, accepted.Records);
-    if (records.Error())
-        return {Outcome::Refused, 0, *records.Error()};
-    const BulkCache cache(Store, accepted.Records > LargeImport);
-    const RecordedImport::Source source{QFileInfo(accepted.Path).fileName(), accepted.FileHash, Origin};
-    const ReportImporter::Result imported =
-        RecordedImport(Store, AppFolder, KeptUndoImports, Now).Run(reportDate, source, records, progress);
-    switch (imported.Kind) {
-    case ReportImporter::Outcome::Completed:
-        return {Outcome::Imported, imported.Imported, QString()};
-    case ReportImporter::Outcome::Stopped:
-        return {Outcome::Stopped, imported.Imported, imported.Message};
-    case ReportImporter::Outcome::Failed:
-        break;
-    }
-    return {Outcome::Failed, 0, imported.Message};
+    return report.Record(Log);
 }

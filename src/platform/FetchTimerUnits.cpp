@@ -1,5 +1,6 @@
 #include "platform/FetchTimerUnits.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -21,6 +22,20 @@ bool InUpdateHours(const QTime& time) {
 
 QString ServiceName() {
     return QStringLiteral("perukion-fetch.service");
+}
+
+bool InFetchService(const QByteArray& cgroupLines) {
+    const QByteArray unit = '/' + ServiceName().toLatin1();
+    for (const QByteArray& line : cgroupLines.split('\n')) {
+        if (line.trimmed().endsWith(unit))
+            return true;
+    }
+    return false;
+}
+
+bool InFetchService() {
+    QFile file(QStringLiteral("/proc/self/cgroup"));
+    return file.open(QIODevice::ReadOnly) && InFetchService(file.readAll());
 }
 
 QString TimerName() {

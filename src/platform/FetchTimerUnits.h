@@ -10,8 +10,13 @@
 namespace FetchTimerUnits {
 
 QString ServiceName(); // perukion-fetch.service
-QString TimerName();   // perukion-fetch.timer
-QTime DefaultTime();   // 09:30
+// Whether this process runs in the fetch service's own control group: systemd ends every process
+// of the group once the service's command ends, so nothing of it may be left to run after.
+bool InFetchService();
+// The same, told from the lines of /proc/self/cgroup.
+bool InFetchService(const QByteArray& cgroupLines);
+QString TimerName(); // perukion-fetch.timer
+QTime DefaultTime(); // 09:30
 constexpr int SecondRunHours = 3;
 constexpr int RandomDelaySeconds = 300;
 

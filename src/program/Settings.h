@@ -34,7 +34,7 @@ public:
     QList<LoginForm> LoginForms;
     QString SupportHost;
     QString BrowserPath;    // empty: the desktop's default browser, else one on PATH
-    QString BrowserKind;    // "chromium" or "firefox"; empty: told by the browser itself
+    QString BrowserKind;    // a kind's word ("chromium", "firefox"); empty: told by the browser itself
     QString DownloadFolder; // empty: the desktop's download folder
     int PageTimeoutMs = 60000;
     // Sites besides the A8 login page's own whose pages may give the report date ([A8] ReportOrigins,

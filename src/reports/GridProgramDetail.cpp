@@ -1,8 +1,7 @@
 #include "reports/GridProgramDetail.h"
 
 #include "store/DescriptionFiles.h"
-#include "store/StoreDb.h"
-#include "store/StoreValue.h"
+#include "store/SqliteStatement.h"
 
 namespace GridProgramDetail {
 
@@ -11,12 +10,12 @@ Detail ForRow(StoreDb& store, const QString& programFolder, const ReportGrid& gr
     if (grid.RowCount() < 2 || row <= 0 || row >= grid.RowCount() || !grid.HasProgramKeyColumn())
         return detail;
     const QString proId = grid.Text(row, grid.ColumnCount() - 1);
-    QSqlQuery program = store.Run(QStringLiteral("SELECT CateName, ADName, StartDate, EndDate, ContractDate, "
-                                                 "ADID, ProID FROM QProgramMaster WHERE ProID = ?"),
-                                  {proId});
-    if (!program.next())
+    SqliteStatement program(SqliteHandle(store), "SELECT CateName, ADName, StartDate, EndDate, ContractDate, "
+                                                 "ADID, ProID FROM QProgramMaster WHERE ProID = ?");
+    program.Bind(1, proId);
+    if (!program.Next())
         return detail;
-    const auto field = [&program](int index) { return StoreValue::TextOrEmpty(program.value(index)); };
+    const auto field = [&program](int index) { return program.Text(index); };
     const QString space = QStringLiteral("　");
     const QString lineEnd = QStringLiteral("\r\n");
     detail.Text = QStringLiteral("[カテゴリ]") + field(0) + space + QStringLiteral("[会社名]") + field(1) +

@@ -1,7 +1,6 @@
 #include "reports/PeriodList.h"
 
-#include "store/StoreDb.h"
-#include "store/StoreValue.h"
+#include "store/SqliteStatement.h"
 
 namespace PeriodList {
 
@@ -14,10 +13,9 @@ constexpr int KeyLength = 6;
 
 QStringList MonthItems(StoreDb& store) {
     QStringList items;
-    QSqlQuery periods = store.Run(QStringLiteral("SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC"));
-    while (periods.next())
-        items.append(
-            ItemFor(StoreValue::TextOrEmpty(periods.value(1)), StoreValue::TextOrEmpty(periods.value(0))));
+    SqliteStatement periods(SqliteHandle(store), "SELECT YMID, YMName FROM TYMMaster ORDER BY YMID DESC");
+    while (periods.Next())
+        items.append(ItemFor(periods.Text(1), periods.Text(0)));
     return items;
 }
 
@@ -26,8 +24,10 @@ QString ItemFor(const QString& name, const QString& ymid) {
 }
 
 QString PeriodName(StoreDb& store, const QString& ymid) {
-    QSqlQuery period = store.Run(QStringLiteral("SELECT YMName FROM TYMMaster WHERE YMID = ?"), {ymid});
-    return period.next() ? StoreValue::TextOrEmpty(period.value(0)) : QString();
+    return SqliteStatement(SqliteHandle(store), "SELECT YMName FROM TYMMaster WHERE YMID = ?")
+        .Bind(1, ymid)
+        .FirstText()
+        .value_or(QString());
 }
 
 QString ItemName(const QString& periodItemText) {
@@ -55,12 +55,12 @@ TextRange PrefixRange(const QString& prefix) {
 
 QStringList MonthDates(StoreDb& store, const QString& monthPattern) {
     const TextRange month = PrefixRange(monthPattern);
-    QSqlQuery dates =
-        store.Run(QStringLiteral("SELECT ActDate FROM QADateMaster WHERE ActDate >= ? AND ActDate < ?"),
-                  {month.Low, month.High});
+    SqliteStatement dates(SqliteHandle(store),
+                          "SELECT ActDate FROM QADateMaster WHERE ActDate >= ? AND ActDate < ?");
+    dates.Bind(1, month.Low).Bind(2, month.High);
     QStringList result;
-    while (dates.next())
-        result.append(StoreValue::TextOrEmpty(dates.value(0)));
+    while (dates.Next())
+        result.append(dates.Text(0));
     return result;
 }
 

@@ -19,6 +19,19 @@ int ReportGrid::AppendRow(int height) {
     return RowCount() - 1;
 }
 
+void ReportGrid::ReorderRows(int first, const std::vector<int>& order) {
+    QVector<QVector<Cell>> cells;
+    QVector<int> heights;
+    cells.reserve(static_cast<qsizetype>(order.size()));
+    heights.reserve(static_cast<qsizetype>(order.size()));
+    for (const int row : order) {
+        cells.append(std::move(Cells[row]));
+        heights.append(Heights[row]);
+    }
+    std::move(cells.begin(), cells.end(), Cells.begin() + first);
+    std::copy(heights.begin(), heights.end(), Heights.begin() + first);
+}
+
 QString ReportGrid::Text(int row, int column) const {
     return Contains(row, column) ? Cells[row][column].Text : QString();
 }
@@ -26,6 +39,11 @@ QString ReportGrid::Text(int row, int column) const {
 void ReportGrid::SetText(int row, int column, const QString& text) {
     if (Contains(row, column))
         Cells[row][column].Text = text;
+}
+
+void ReportGrid::SetText(int row, int column, QString&& text) {
+    if (Contains(row, column))
+        Cells[row][column].Text = std::move(text);
 }
 
 std::optional<QColor> ReportGrid::Background(int row, int column) const {

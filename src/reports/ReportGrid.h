@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <variant>
+#include <vector>
 
 // One view of the report window as a value: what the grid shows, what the printing draws, what
 // the command-line tool prints, and what charts and file exports read. Sizes are in twips.
@@ -23,6 +24,9 @@ public:
     void Reset(int rows, int columns, int fixedColumns);
     // Appends a data row of the view's height (250 twips) and returns its number.
     int AppendRow(int height = 250);
+    // Puts the rows from first on in the order given: the row order[i] becomes row first + i.
+    // order holds each of those rows once.
+    void ReorderRows(int first, const std::vector<int>& order);
 
     int RowCount() const { return static_cast<int>(Cells.size()); }
     int ColumnCount() const { return Columns; }
@@ -30,6 +34,7 @@ public:
 
     QString Text(int row, int column) const;
     void SetText(int row, int column, const QString& text);
+    void SetText(int row, int column, QString&& text);
     std::optional<QColor> Background(int row, int column) const;
     void SetBackground(int row, int column, const QColor& colour);
 

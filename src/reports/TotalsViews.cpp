@@ -1,8 +1,7 @@
 #include "reports/TotalsViews.h"
 
 #include "reports/ReportFormats.h"
-#include "store/StoreDb.h"
-#include "store/StoreValue.h"
+#include "store/SqliteStatement.h"
 
 namespace ReportViews {
 
@@ -20,7 +19,7 @@ int AppendShadedRow(ReportGrid& grid, int shadedColumns) {
 } // namespace
 
 ReportGrid BuildMonthTotalsView(StoreDb& store) {
-    QSqlQuery periods = store.Run(QStringLiteral("SELECT YMName, Total FROM QRYMTotal"));
+    SqliteStatement periods(SqliteHandle(store), "SELECT YMName, Total FROM QRYMTotal");
     ReportGrid grid;
     grid.Reset(2, 2, 0);
     grid.SetText(0, 0, QStringLiteral("年月"));
@@ -34,11 +33,11 @@ ReportGrid BuildMonthTotalsView(StoreDb& store) {
     // shown as the true figure rather than wrapping into a wrong one.
     std::int64_t grandTotal = 0;
     bool any = false;
-    while (periods.next()) {
+    while (periods.Next()) {
         any = true;
-        const std::int64_t total = StoreValue::WholeOrZero(periods.value(1));
+        const std::int64_t total = periods.Integer(1);
         const int row = AppendShadedRow(grid, 2);
-        grid.SetText(row, 0, StoreValue::TextOrEmpty(periods.value(0)));
+        grid.SetText(row, 0, periods.Text(0));
         grid.SetText(row, 1, ReportFormats::Money(total));
         grid.SetWhole(row, 1, total);
         grandTotal += total;
@@ -56,7 +55,7 @@ ReportGrid BuildMonthTotalsView(StoreDb& store) {
 }
 
 ReportGrid BuildProgramTotalsView(StoreDb& store) {
-    QSqlQuery programs = store.Run(QStringLiteral("SELECT ProName, Total, ProID FROM QRADTotal"));
+    SqliteStatement programs(SqliteHandle(store), "SELECT ProName, Total, ProID FROM QRADTotal");
     ReportGrid grid;
     grid.Reset(1, 3, 0);
     grid.SetText(0, 0, QStringLiteral("広告名"));
@@ -68,13 +67,13 @@ ReportGrid BuildProgramTotalsView(StoreDb& store) {
     grid.SetColumnKind(1, ReportGrid::ColumnKind::Money);
     grid.SetColumnKind(2, ReportGrid::ColumnKind::Hidden);
 
-    while (programs.next()) {
+    while (programs.Next()) {
         const int row = AppendShadedRow(grid, 2);
-        grid.SetText(row, 0, StoreValue::TextOrEmpty(programs.value(0)));
-        const std::int64_t total = StoreValue::WholeOrZero(programs.value(1));
+        grid.SetText(row, 0, programs.Text(0));
+        const std::int64_t total = programs.Integer(1);
         grid.SetText(row, 1, ReportFormats::Money(total));
         grid.SetWhole(row, 1, total);
-        grid.SetText(row, 2, StoreValue::TextOrEmpty(programs.value(2)));
+        grid.SetText(row, 2, programs.Text(2));
         grid.NoticeKind = ReportGrid::Notice::Confirmed;
     }
     return grid;

@@ -4,8 +4,7 @@
 #include "reports/MonthViews.h"
 #include "reports/ReportFormats.h"
 #include "services/ServiceAmount.h"
-#include "store/StoreDb.h"
-#include "store/StoreValue.h"
+#include "store/SqliteStatement.h"
 
 #include <map>
 #include <set>
@@ -68,18 +67,18 @@ void ReadA8(StoreDb& store, Figures& figures) {
     // The pending figure of a period is what its month's newest report said was not yet confirmed:
     // the day total of the newest date that begins with the month's "yyyy/MM" (up to the same text
     // with its last character one higher), one key lookup per period.
-    QSqlQuery periods = store.Run(
-        QStringLiteral("SELECT y.YMID, y.YMName, y.Total, (SELECT d.MikakuteiUri FROM QADateMaster d "
-                       "WHERE d.ActDate >= substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 2) "
-                       "AND d.ActDate < substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 1) || "
-                       "char(unicode(substr(y.YMID, 6, "
-                       "1)) + 1) ORDER BY d.ActDate DESC LIMIT 1) FROM QRYMTotal y ORDER BY y.YMID"));
+    SqliteStatement periods(SqliteHandle(store),
+                            "SELECT y.YMID, y.YMName, y.Total, (SELECT d.MikakuteiUri FROM QADateMaster d "
+                            "WHERE d.ActDate >= substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 2) "
+                            "AND d.ActDate < substr(y.YMID, 1, 4) || '/' || substr(y.YMID, 5, 1) || "
+                            "char(unicode(substr(y.YMID, 6, "
+                            "1)) + 1) ORDER BY d.ActDate DESC LIMIT 1) FROM QRYMTotal y ORDER BY y.YMID");
     bool oldest = true;
-    while (periods.next()) {
+    while (periods.Next()) {
         figures.Sources.insert(a8);
-        const QString ymid = StoreValue::TextOrEmpty(periods.value(0));
-        const QString name = StoreValue::TextOrEmpty(periods.value(1));
-        const std::int64_t total = StoreValue::WholeOrZero(periods.value(2));
+        const QString ymid = periods.Text(0);
+        const QString name = periods.Text(1);
+        const std::int64_t total = periods.Integer(2);
         const bool severalMonths = name.endsWith(QStringLiteral("以前"));
         // Only the first period holds rewards of months before any report; a later earlier-months
         // period (after a gap in the imports) is of its own month's year.
@@ -96,20 +95,20 @@ void ReadA8(StoreDb& store, Figures& figures) {
             figures.Labels[key] = name;
         Sums& sums = figures.ByMonth[key][a8];
         sums.Confirmed = total;
-        sums.Pending = StoreValue::WholeOrZero(periods.value(3));
+        sums.Pending = periods.Integer(3);
     }
 }
 
 void ReadOthers(StoreDb& store, Figures& figures) {
-    QSqlQuery results =
-        store.Run(QStringLiteral("SELECT ResultYM, AFID, Currency, Status, Total FROM TServiceMonthSum "
-                                 "WHERE Status IN ('confirmed', 'pending')"));
-    while (results.next()) {
-        const Source source{results.value(1).toString(), results.value(2).toString()};
+    SqliteStatement results(SqliteHandle(store),
+                            "SELECT ResultYM, AFID, Currency, Status, Total FROM TServiceMonthSum "
+                            "WHERE Status IN ('confirmed', 'pending')");
+    while (results.Next()) {
+        const Source source{results.Text(1), results.Text(2)};
         figures.Sources.insert(source);
-        Sums& sums = figures.ByMonth[results.value(0).toString()][source];
-        (results.value(3).toString() == QStringLiteral("confirmed") ? sums.Confirmed : sums.Pending) +=
-            results.value(4).toLongLong();
+        Sums& sums = figures.ByMonth[results.Text(0)][source];
+        (results.Text(3) == QStringLiteral("confirmed") ? sums.Confirmed : sums.Pending) +=
+            results.Integer(4);
     }
 }
 
@@ -287,10 +286,10 @@ AllServicesTable Build(StoreDb& store, bool yearsOnly) {
     return table;
 }
 
-ReportGrid BuildServiceMonth(StoreDb& store, const QString& afid, const QString& yearMonth) {
+ReportGrid BuildServiceMonth(StoreDb& store, const QString& afid, const QString& yearMonth, int gridWidth) {
     if (afid == AffiliateServices::A8())
         return ReportViews::BuildMonthByProgramView(store, yearMonth.left(4) + u'/' + yearMonth.right(2),
-                                                    ReportViews::DesignGridWidth);
+                                                    gridWidth);
     ReportGrid grid;
     grid.Reset(1, 6, 0);
     const struct {
@@ -309,30 +308,30 @@ ReportGrid BuildServiceMonth(StoreDb& store, const QString& afid, const QString&
         const bool figure = ReportGrid::IsFigure(columns[c].Kind);
         grid.SetColumnAlignment(c, (figure ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
-    QSqlQuery results =
-        store.Run(QStringLiteral("SELECT ResultDate, ItemName, Sales, Reward, Currency, Status, "
-                                 "ServiceResultID FROM TServiceResult WHERE AFID = ? AND ResultYM = ? "
-                                 "ORDER BY ResultDate, ResultID"),
-                  {afid, yearMonth});
+    SqliteStatement results(SqliteHandle(store),
+                            "SELECT ResultDate, ItemName, Sales, Reward, Currency, Status, "
+                            "ServiceResultID FROM TServiceResult WHERE AFID = ? AND ResultYM = ? "
+                            "ORDER BY ResultDate, ResultID");
+    results.Bind(1, afid).Bind(2, yearMonth);
     const std::map<QString, QString> statusNames{{QStringLiteral("confirmed"), QStringLiteral("確定")},
                                                  {QStringLiteral("pending"), QStringLiteral("未確定")},
                                                  {QStringLiteral("rejected"), QStringLiteral("否認")}};
-    while (results.next()) {
+    while (results.Next()) {
         const int row = grid.AppendRow();
-        const QString currency = results.value(4).toString();
-        grid.SetText(row, 0, results.value(0).toString());
-        grid.SetText(row, 1, results.value(1).toString());
+        const QString currency = results.Text(4);
+        grid.SetText(row, 0, results.Text(0));
+        grid.SetText(row, 1, results.Text(1));
         for (const int column : {2, 3}) {
             const int field = column;
-            if (results.value(field).isNull())
+            if (results.IsNull(field))
                 continue;
-            const std::int64_t amount = results.value(field).toLongLong();
+            const std::int64_t amount = results.Integer(field);
             grid.SetText(row, column, ServiceAmount::Format(amount, currency));
             if (currency == Yen)
                 grid.SetWhole(row, column, amount);
         }
-        grid.SetText(row, 4, statusNames.at(results.value(5).toString()));
-        grid.SetText(row, 5, results.value(6).toString());
+        grid.SetText(row, 4, statusNames.at(results.Text(5)));
+        grid.SetText(row, 5, results.Text(6));
         grid.NoticeKind = ReportGrid::Notice::IncludesUnconfirmed;
     }
     return grid;

@@ -9,10 +9,9 @@
 namespace RecordedServiceImport {
 
 ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceReportFile& file,
-                         const ServiceMapping& mapping, const Clock& clock, const QString& origin,
-                         int keptUndoData) {
+                         const ServiceMapping& mapping, const ReportImportJob::Recording& log) {
+    const QDateTime now = log.Now();
     ChangeRecorder recorder(store, ServiceImportUndo::RecordedTables());
-    const QDateTime now = clock();
     return ServiceResultImport::Run(
         store, afid, file, mapping, now, [&](const ServiceImportOutcome& outcome) {
             ImportLog::Entry entry;
@@ -23,10 +22,10 @@ ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceRepor
             entry.ActionsAdded = outcome.Added;
             entry.RewardsWritten = outcome.Updated;
             entry.StartedAt = now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-            entry.EndedAt = clock().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-            entry.Origin = origin;
+            entry.EndedAt = log.Now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+            entry.Origin = log.Origin;
             entry.Service = afid;
-            ImportLog(store).Add(entry, Changeset::Invert(recorder.Changeset()), keptUndoData);
+            ImportLog(store).Add(entry, Changeset::Invert(recorder.Changeset()), log.KeptUndoImports);
         });
 }
 

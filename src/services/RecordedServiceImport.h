@@ -1,9 +1,8 @@
 #pragma once
 
-#include "program/Clock.h"
+#include "import/ReportImportJob.h"
 #include "services/ServiceResultImport.h"
 
-#include <QDateTime>
 #include <QString>
 
 class StoreDb;
@@ -15,10 +14,9 @@ struct ServiceReportFile;
 // transaction, so that the same undo takes it back, newest first among imports of every kind.
 namespace RecordedServiceImport {
 
-// The clock gives the times of the log row. origin: ImportLog's WindowOrigin or ImportCommandOrigin. Throws
-// StoreError.
+// log: the caller's origin, the imports kept undoable and the clock of the log row's times and of
+// the results' ImportedAt. Throws StoreError.
 ServiceImportOutcome Run(StoreDb& store, const QString& afid, const ServiceReportFile& file,
-                         const ServiceMapping& mapping, const Clock& clock, const QString& origin,
-                         int keptUndoData);
+                         const ServiceMapping& mapping, const ReportImportJob::Recording& log);
 
 } // namespace RecordedServiceImport

@@ -1,5 +1,6 @@
 #include "services/frmOtherImport.h"
 
+#include "import/ImportLog.h"
 #include "import/ReportDropFrame.h"
 #include "platform/ControlAccess.h"
 #include "platform/DesignControls.h"
@@ -34,9 +35,9 @@ QStringList Words(const QLineEdit* box) {
 } // namespace
 
 frmOtherImport::frmOtherImport(StoreDb& store, UserDialogs& dialogs, QString startFolder, Clock clock,
-                               QWidget* parent)
+                               int keptUndoImports, QWidget* parent)
     : QDialog(parent), Dialogs(dialogs), StartFolder(std::move(startFolder)),
-      Now(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })), Session(store) {
+      Session(store, ImportLog::WindowOrigin(), keptUndoImports, std::move(clock)) {
     setObjectName(QStringLiteral("frmOtherImport"));
     setWindowTitle(OtherImportTitle);
     setWindowFlags(Qt::Dialog | DesignControls::FixedFrameHints);
@@ -227,32 +228,20 @@ void frmOtherImport::cmdImport_Click() {
                             UserDialogs::Icon::Warning);
         return;
     }
-    const QString afid = SelectedService();
-    try {
-        if (const auto when = Session.ImportedBefore(afid)) {
-            const auto answer = Dialogs.ShowMessage(
-                QStringLiteral("このファイルは %1 に読み込み済みです。もう一度読み込みますか？")
-                    .arg(when->toString(QStringLiteral("yyyy/MM/dd hh:mm"))),
-                OtherImportTitle, UserDialogs::Icon::Warning, UserDialogs::Buttons::YesNo);
-            if (answer != UserDialogs::Answer::Yes)
-                return;
-        }
-        Dialogs.SetWaitCursor(true);
-        const ServiceImportOutcome outcome = Session.Import(afid, ChosenMapping(), Now);
-        Dialogs.SetWaitCursor(false);
-        if (outcome.Message) {
-            Dialogs.ShowMessage(*outcome.Message, OtherImportTitle, UserDialogs::Icon::Error);
-            return;
-        }
-        lblState->setText(QStringLiteral("読込みが完了しました。追加 %1 件、更新 %2 件、変更なし %3 件。")
-                              .arg(outcome.Added)
-                              .arg(outcome.Updated)
-                              .arg(outcome.Unchanged));
-        Dialogs.Beep();
-    } catch (const StoreError& error) {
-        Dialogs.SetWaitCursor(false);
-        Dialogs.ShowMessage(QStringLiteral("データを保管できないため、今回の読込みは取り消しました。\r\n%1")
-                                .arg(error.Message()),
-                            OtherImportTitle, UserDialogs::Icon::Error);
+    Dialogs.SetWaitCursor(true);
+    const OtherServiceImport::Result result =
+        Session.Import(SelectedService(), ChosenMapping(), ImportPolicy::AskEach(Dialogs, OtherImportTitle),
+                       OtherServiceImport::Mapping::SaveForNextTime);
+    Dialogs.SetWaitCursor(false);
+    if (result.Kind == ReportImportJob::Outcome::Declined)
+        return;
+    if (result.Kind != ReportImportJob::Outcome::Imported) {
+        Dialogs.ShowMessage(result.Message, OtherImportTitle, UserDialogs::Icon::Error);
+        return;
     }
+    lblState->setText(QStringLiteral("読込みが完了しました。追加 %1 件、更新 %2 件、変更なし %3 件。")
+                          .arg(result.Added)
+                          .arg(result.Updated)
+                          .arg(result.Unchanged));
+    Dialogs.Beep();
 }

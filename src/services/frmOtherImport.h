@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program/Settings.h"
 #include "services/OtherServiceImport.h"
 
 #include <QDialog>
@@ -22,11 +23,11 @@ class frmOtherImport : public QDialog {
 public:
     using Clock = std::function<QDateTime()>;
 
+    // keptUndoImports: Settings' KeptUndoImports.
     frmOtherImport(StoreDb& store, UserDialogs& dialogs, QString startFolder, Clock clock = nullptr,
-                   QWidget* parent = nullptr);
+                   int keptUndoImports = Settings::Defaults().KeptUndoImports, QWidget* parent = nullptr);
 
     void AcceptFile(const QString& path);
-    void SetKeptUndoImports(int kept) { Session.SetKeptUndoData(kept); }
 
     QLabel* lblService;
     QComboBox* cboService;
@@ -61,6 +62,5 @@ private:
 
     UserDialogs& Dialogs;
     QString StartFolder;
-    Clock Now;
     OtherServiceImport Session;
 };

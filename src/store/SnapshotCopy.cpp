@@ -73,7 +73,7 @@ Result Make(const QString& storePath, const QString& into) {
     for (const SqliteConnection* connection : {&writer, &source, &checker}) {
         if (!connection->Open()) {
             result.Code = sqlite3_errcode(connection->Handle());
-            result.Error = connection->Error();
+            result.Detail = connection->Error();
             return result;
         }
     }
@@ -82,7 +82,7 @@ Result Make(const QString& storePath, const QString& into) {
         ::open(QFile::encodeName(into).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (created < 0) {
         result.Code = SQLITE_CANTOPEN;
-        result.Error = SqliteError(nullptr, SQLITE_CANTOPEN);
+        result.Detail = SqliteError(nullptr, SQLITE_CANTOPEN);
         return result;
     }
     ::close(created);
@@ -98,7 +98,7 @@ Result Make(const QString& storePath, const QString& into) {
                                                                     : sqlite3_errcode(checker.Handle());
     writer.Exec("ROLLBACK");
     if (result.Code != SQLITE_OK) {
-        result.Error = SqliteError(writer.Handle(), result.Code);
+        result.Detail = SqliteError(writer.Handle(), result.Code);
         return result;
     }
     std::optional<QString> found;
@@ -112,7 +112,7 @@ Result Make(const QString& storePath, const QString& into) {
         SqliteConnection copy(into, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (!copy.Open()) {
             result.Code = sqlite3_errcode(copy.Handle());
-            result.Error = copy.Error();
+            result.Detail = copy.Error();
         } else {
             // A new file of its own, synced once it is whole and only then given its name by the
             // caller: it needs no journal.
@@ -125,7 +125,7 @@ Result Make(const QString& storePath, const QString& into) {
                                   ? SQLITE_OK
                                   : sqlite3_errcode(copy.Handle());
             if (result.Code != SQLITE_OK)
-                result.Error = SqliteError(copy.Handle(), result.Code);
+                result.Detail = SqliteError(copy.Handle(), result.Code);
             if (descriptor >= 0)
                 ::close(descriptor);
         }
@@ -133,7 +133,7 @@ Result Make(const QString& storePath, const QString& into) {
     }
     if (result.Code == SQLITE_OK && !Sync(into)) {
         result.Code = SQLITE_IOERR_FSYNC;
-        result.Error = SqliteError(nullptr, SQLITE_IOERR_FSYNC);
+        result.Detail = SqliteError(nullptr, SQLITE_IOERR_FSYNC);
     }
     check.join();
     result.Damage = found;

@@ -15,7 +15,7 @@ namespace SnapshotCopy {
 
 struct Result {
     int Code = 0;                  // SQLite's result of the copy; SQLITE_OK when the copy is whole
-    QString Error;                 // SQLite's text when it is not
+    QString Detail;                // SQLite's text when it is not
     std::optional<QString> Damage; // what the check found, when the store's pages are not sound
 };
 

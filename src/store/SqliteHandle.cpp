@@ -3,10 +3,17 @@
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 
+#include <QSqlDatabase>
 #include <QSqlDriver>
 
 sqlite3* SqliteHandle(StoreDb& store) {
-    const QVariant handle = store.Database().driver()->handle();
+    if (sqlite3* reader = store.ReadingHandle())
+        return reader;
+    return SqliteHandle(store.Database());
+}
+
+sqlite3* SqliteHandle(const QSqlDatabase& connection) {
+    const QVariant handle = connection.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw StoreError(QStringLiteral("データ保管用ファイルの接続が SQLite ではありません。"));
     sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());

@@ -11,10 +11,14 @@
 
 #include <QString>
 
+class QSqlDatabase;
 class StoreDb;
 
-// The SQLite connection under the store's Qt connection. Qt's SQLite driver links the same
-// system library as this program, so the handle serves the C API directly. Throws StoreError.
+// The store's SQLite connection: its own for a store opened for reading, else the one under its
+// Qt connection (Qt's SQLite driver links the same system library as this program, so the handle
+// serves the C API directly). Throws StoreError.
 sqlite3* SqliteHandle(StoreDb& store);
+// The SQLite connection under a Qt connection. Throws StoreError.
+sqlite3* SqliteHandle(const QSqlDatabase& db);
 // The connection's last error, for a StoreError.
 QString SqliteError(sqlite3* db, int code);

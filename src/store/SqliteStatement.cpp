@@ -79,12 +79,26 @@ QString SqliteStatement::Text(int column) const {
     return QString::fromUtf8(text, sqlite3_column_bytes(Statement, column));
 }
 
+QByteArrayView SqliteStatement::Utf8(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(Statement, column));
+    return QByteArrayView(text, sqlite3_column_bytes(Statement, column));
+}
+
 std::int64_t SqliteStatement::Integer(int column) const {
     return sqlite3_column_int64(Statement, column);
 }
 
 bool SqliteStatement::IsNull(int column) const {
     return sqlite3_column_type(Statement, column) == SQLITE_NULL;
+}
+
+int SqliteStatement::ColumnIndex(const char* name) const {
+    const int count = sqlite3_column_count(Statement);
+    for (int column = 0; column < count; ++column) {
+        if (sqlite3_stricmp(sqlite3_column_name(Statement, column), name) == 0)
+            return column;
+    }
+    return -1;
 }
 
 void SqliteStatement::Fail(int code) {

@@ -37,8 +37,13 @@ public:
     bool Next();
     // A column of the current row, counted from 0; NULL reads as empty text.
     QString Text(int column) const;
+    // The same text as UTF-8, valid until the statement steps again.
+    QByteArrayView Utf8(int column) const;
     std::int64_t Integer(int column) const;
     bool IsNull(int column) const;
+    // The number of the result column of that name (ASCII case ignored, as SQL does), -1 when
+    // there is none.
+    int ColumnIndex(const char* name) const;
 
 private:
     int Step();

@@ -2,6 +2,8 @@
 
 #include "platform/FreeSpace.h"
 #include "platform/ProgramFolder.h"
+#include "store/BackupDescriptions.h"
+#include "store/BackupLock.h"
 #include "store/PasswordHash.h"
 #include "store/SnapshotCopy.h"
 #include "store/SqliteConnection.h"
@@ -18,6 +20,7 @@
 #include <QSet>
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace StoreBackup {
@@ -27,6 +30,11 @@ namespace {
 const QString StampFormat = QStringLiteral("yyyyMMdd-HHmmss");
 // Kept in the store once a failed copy has been said, until a copy is made again.
 const QString ToldChoice = QStringLiteral("BackupProblemTold");
+// What a copy made in the background could not say, for the next command or start to say.
+const QString UntoldChoice = QStringLiteral("BackupProblemUntold");
+// A copy of the largest store with its description files takes seconds; an upgrade or a restore
+// waits that long for one made in the background.
+constexpr std::chrono::milliseconds LockWait = std::chrono::minutes(2);
 
 QString KindWord(Kind kind) {
     switch (kind) {
@@ -48,28 +56,6 @@ void RemoveCopy(const QString& path) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         QFile::remove(path + QString::fromLatin1(suffix));
     QDir(path + QStringLiteral(".data")).removeRecursively();
-}
-
-// A program's file is written once and never changed, so a second name for it is a copy.
-bool LinkOrCopy(const QString& from, const QString& to) {
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    return QFile::copy(from, to);
-}
-
-// Every file under `from` that `to` lacks, linked or copied; the count of those that failed.
-int CarryFiles(const QString& from, const QString& to) {
-    int failed = 0;
-    QDirIterator files(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(file);
-        if (QFileInfo::exists(target))
-            continue;
-        if (!ProgramFolder::Ensure(QFileInfo(target).absolutePath()) || !LinkOrCopy(file, target))
-            ++failed;
-    }
-    return failed;
 }
 
 std::optional<Entry> Parse(const QFileInfo& file) {
@@ -99,18 +85,35 @@ QString FailureText(int code, const QString& error, const QString& folder) {
         .arg(error);
 }
 
-} // namespace
-
-QString Folder(const QString& programFolder) {
-    return programFolder + QStringLiteral("backups/");
+Outcome FolderFailure(const QString& folder) {
+    return {Outcome::What::Failed, QString(),
+            QStringLiteral("バックアップのフォルダ %1 を作れないため、バックアップを作れませんでした。")
+                .arg(QDir::toNativeSeparators(folder))};
 }
 
-Outcome Take(const QString& storePath, const QString& programFolder, Kind kind, const QDateTime& now) {
+Outcome Busy() {
+    return {Outcome::What::Failed, QString(),
+            QStringLiteral("ほかのバックアップが終わらないため、バックアップを作れませんでした。")};
+}
+
+// What a copy killed on its way left: never named, so never a backup.
+void RemoveLeftovers(const QString& folder) {
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("afdata-*.mdb.partial")}, QDir::Files))
+        RemoveCopy(folder + name);
+}
+
+QString DailyName(const QString& programFolder, const QDateTime& now) {
+    for (const Entry& entry : List(programFolder)) {
+        if (entry.Of == Kind::Daily && entry.Made.date() == now.date())
+            return entry.Path;
+    }
+    return QString();
+}
+
+// The copy, made again when an undo outran the linking of its description files.
+Outcome TakeLocked(const QString& storePath, const QString& programFolder, Kind kind, const QDateTime& now,
+                   int attempt = 1) {
     const QString folder = Folder(programFolder);
-    if (!ProgramFolder::Ensure(folder))
-        return {Outcome::What::Failed, QString(),
-                QStringLiteral("バックアップのフォルダ %1 を作れないため、バックアップを作れませんでした。")
-                    .arg(QDir::toNativeSeparators(folder))};
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const qint64 size = QFileInfo(storePath).size() + QFileInfo(storePath + QStringLiteral("-wal")).size();
     // An unknown reading does not stop the copy: a copy that meets a full disk fails whole and is
@@ -127,12 +130,12 @@ Outcome Take(const QString& storePath, const QString& programFolder, Kind kind, 
     QString path = stem + QStringLiteral(".mdb");
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = stem + QStringLiteral("-%1.mdb").arg(n);
+    RemoveLeftovers(folder);
     const QString partial = path + QStringLiteral(".partial");
-    RemoveCopy(partial);
     const SnapshotCopy::Result made = SnapshotCopy::Make(storePath, partial);
     if (made.Code != SQLITE_OK) {
         RemoveCopy(partial);
-        return {Outcome::What::Failed, QString(), FailureText(made.Code, made.Error, folder)};
+        return {Outcome::What::Failed, QString(), FailureText(made.Code, made.Detail, folder)};
     }
     if (made.Damage) {
         RemoveCopy(partial);
@@ -148,39 +151,110 @@ Outcome Take(const QString& storePath, const QString& programFolder, Kind kind, 
                 FailureText(SQLITE_IOERR, SqliteError(nullptr, SQLITE_IOERR), folder)};
     }
     SnapshotCopy::Sync(folder);
-    const QString data = programFolder + QStringLiteral("data");
-    if (QFileInfo(data).isDir() && CarryFiles(data, path + QStringLiteral(".data")) > 0)
+    const BackupDescriptions::Linked linked = BackupDescriptions::ForCopy(path, storePath, programFolder);
+    if (linked.Outrun) {
+        RemoveCopy(path);
+        if (attempt < 3) {
+            // An undo that moves its files takes a moment.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+            return TakeLocked(storePath, programFolder, kind, now, attempt + 1);
+        }
+        return {Outcome::What::Failed, QString(),
+                QStringLiteral(
+                    "データ保管用ファイルが写す間に何度も変わったため、バックアップを作れませんでした。"
+                    "次の変更のあとで、もう一度作ります。")};
+    }
+    if (linked.Failed > 0)
         return {Outcome::What::Made, path,
                 QStringLiteral("バックアップ %1 に、説明文のファイルの一部を入れられませんでした。")
                     .arg(QFileInfo(path).fileName())};
     return {Outcome::What::Made, path, QString()};
 }
 
-std::optional<QString> DailyAfterChange(StoreDb& store, const QString& programFolder,
-                                        const Rotation& rotation, const QDateTime& now) {
+} // namespace
+
+QString Folder(const QString& programFolder) {
+    return programFolder + QStringLiteral("backups/");
+}
+
+Outcome Take(const QString& storePath, const QString& programFolder, Kind kind, const QDateTime& now) {
+    const QString folder = Folder(programFolder);
+    if (!ProgramFolder::Ensure(folder))
+        return FolderFailure(folder);
+    const BackupLock lock(folder, LockWait);
+    if (!lock.Held())
+        return Busy();
+    return TakeLocked(storePath, programFolder, kind, now);
+}
+
+std::optional<QString> Daily(StoreDb& store, const QString& programFolder, const Rotation& rotation,
+                             const QDateTime& now, const BackupLock* held) {
     try {
-        sqlite3* db = SqliteHandle(store);
-        if (sqlite3_total_changes(db) == 0)
-            return std::nullopt;
-        for (const Entry& entry : List(programFolder)) {
-            if (entry.Of == Kind::Daily && entry.Made.date() == now.date())
+        const QString folder = Folder(programFolder);
+        std::optional<Outcome> made;
+        if (!ProgramFolder::Ensure(folder)) {
+            made = FolderFailure(folder);
+        } else {
+            // Another copy being made (the day's in the background, or one before an upgrade) is
+            // waited for; the day's may then be there already.
+            std::optional<BackupLock> lock;
+            if (!held && !lock.emplace(folder, LockWait).Held())
                 return std::nullopt;
+            if (!DailyName(programFolder, now).isEmpty())
+                return std::nullopt;
+            made = TakeLocked(store.Path(), programFolder, Kind::Daily, now);
+            if (made->Result == Outcome::What::Made)
+                Rotate(programFolder, rotation);
         }
-        const Outcome made = Take(store.Path(), programFolder, Kind::Daily, now);
         StoreChoices choices(store);
-        if (made.Result == Outcome::What::Made) {
-            Rotate(programFolder, rotation);
+        if (made->Result == Outcome::What::Made) {
             if (!choices.Find(ToldChoice).value_or(QString()).isEmpty())
                 choices.Save(ToldChoice, QStringLiteral(""));
-            return made.Message.isEmpty() ? std::nullopt : std::optional<QString>(made.Message);
+            return made->Message.isEmpty() ? std::nullopt : std::optional<QString>(made->Message);
         }
         if (!choices.Find(ToldChoice).value_or(QString()).isEmpty())
             return std::nullopt;
         choices.Save(ToldChoice, now.toString(Qt::ISODate));
-        return made.Message +
+        return made->Message +
                QStringLiteral("\r\nこのことは、バックアップを作れるようになるまで、もう言いません。");
     } catch (const StoreError& error) {
         return QStringLiteral("バックアップを作れませんでした（%1）。").arg(error.Message());
+    }
+}
+
+bool Due(StoreDb& store, const QString& programFolder, const QDateTime& now) {
+    try {
+        return sqlite3_total_changes(SqliteHandle(store)) > 0 && DailyName(programFolder, now).isEmpty();
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+std::optional<QString> DailyAfterChange(StoreDb& store, const QString& programFolder,
+                                        const Rotation& rotation, const QDateTime& now) {
+    if (!Due(store, programFolder, now))
+        return std::nullopt;
+    return Daily(store, programFolder, rotation, now);
+}
+
+void KeepUntold(StoreDb& store, const QString& problem) {
+    try {
+        StoreChoices(store).Save(UntoldChoice, problem);
+    } catch (const StoreError&) {
+        // Only the note is lost: the store is as it was.
+    }
+}
+
+std::optional<QString> TakeUntold(StoreDb& store) {
+    try {
+        StoreChoices choices(store);
+        const QString problem = choices.Find(UntoldChoice).value_or(QString());
+        if (problem.isEmpty())
+            return std::nullopt;
+        choices.Save(UntoldChoice, QStringLiteral(""));
+        return problem;
+    } catch (const StoreError&) {
+        return std::nullopt;
     }
 }
 
@@ -289,6 +363,11 @@ std::optional<QString> Restore(const QString& programFolder, const QString& back
     if (!ProgramFolder::Ensure(folder))
         return QStringLiteral("バックアップのフォルダ %1 を作れません。")
             .arg(QDir::toNativeSeparators(folder));
+    // Never while a copy of the store being replaced is still being made.
+    const BackupLock lock(folder, LockWait);
+    if (!lock.Held())
+        return QStringLiteral("ほかのバックアップが終わらないため、戻しませんでした。しばらく待ってから、もう"
+                              "一度実行してください。");
     // The current store, whatever state it is in, goes aside whole with its -wal.
     QString kept;
     if (QFileInfo::exists(store)) {
@@ -324,14 +403,25 @@ std::optional<QString> Restore(const QString& programFolder, const QString& back
     }
     SnapshotCopy::Sync(store);
     const QString data = backupPath + QStringLiteral(".data");
-    if (QFileInfo(data).isDir() && CarryFiles(data, programFolder + QStringLiteral("data")) > 0)
+    if (QFileInfo(data).isDir() &&
+        BackupDescriptions::Carry(data, programFolder + QStringLiteral("data")) > 0)
         return QStringLiteral("データは戻しましたが、説明文のファイルの一部を戻せませんでした。");
     return std::nullopt;
 }
 
 QStringList ClearPasswords(const QString& programFolder) {
     QStringList failed;
+    // A copy being made in the background may have begun before the passwords moved: it is
+    // waited for and cleared with the rest.
+    const std::optional<BackupLock> lock =
+        QFileInfo(Folder(programFolder)).isDir()
+            ? std::make_optional<BackupLock>(Folder(programFolder), LockWait)
+            : std::nullopt;
     for (const Entry& entry : List(programFolder)) {
+        if (lock && !lock->Held()) {
+            failed << QFileInfo(entry.Path).fileName();
+            continue;
+        }
         SqliteConnection copy(entry.Path, SQLITE_OPEN_READWRITE);
         // Rows written afresh with secure_delete on, so that no earlier value stays in free space.
         const bool cleared =

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class BackupLock;
 class StoreDb;
 
 // Copies of the store in backups/ of the program folder (0700, files 0600), made with SQLite's
@@ -39,14 +40,25 @@ struct Entry {
 
 QString Folder(const QString& programFolder);
 
-// A copy of the store as it is now (SnapshotCopy), named only once it is whole, checked and synced.
-// Refuses (NoSpace) with less than twice the store's size free. Throws nothing.
+// A copy of the store as it is now (SnapshotCopy), named only once it is whole, checked and synced,
+// with the description files of its programs; one at a time (BackupLock). Refuses (NoSpace) with
+// less than twice the store's size free. Throws nothing.
 Outcome Take(const QString& storePath, const QString& programFolder, Kind kind, const QDateTime& now);
-// The daily copy, when the connection changed the store and none was made today; then rotates.
-// Returns what the user should be told, only the first time a problem happens (noted in the
-// store, forgotten once a copy is made again).
+// The day's copy unless one was made today (after waiting for another copy being made); then
+// rotates. Returns what the user should be told, only the first time a problem happens (noted in
+// the store, forgotten once a copy is made again).
+// held: the backup folder's lock, when the caller holds it already.
+std::optional<QString> Daily(StoreDb& store, const QString& programFolder, const Rotation& rotation,
+                             const QDateTime& now, const BackupLock* held = nullptr);
+// Whether the connection changed the store and no daily copy of today exists yet.
+bool Due(StoreDb& store, const QString& programFolder, const QDateTime& now);
+// The day's copy when Due.
 std::optional<QString> DailyAfterChange(StoreDb& store, const QString& programFolder,
                                         const Rotation& rotation, const QDateTime& now);
+// A copy made where no one sees its messages keeps what it would say in the store; the next
+// command or start takes it (once) and says it.
+void KeepUntold(StoreDb& store, const QString& problem);
+std::optional<QString> TakeUntold(StoreDb& store);
 // Deletes the daily copies the rotation does not keep; of every other kind the newest two stay.
 void Rotate(const QString& programFolder, const Rotation& rotation);
 

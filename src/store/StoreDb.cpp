@@ -2,7 +2,10 @@
 
 #include "platform/FreeSpace.h"
 #include "store/PasswordHash.h"
+#include "store/ReadOnlyConnection.h"
+#include "store/SqliteConnection.h"
 #include "store/SqliteMessages.h"
+#include "store/SqliteStatement.h"
 #include "store/StoreBackup.h"
 #include "store/StoreError.h"
 #include "store/StoreSchema.h"
@@ -12,9 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QUrl>
 #include <sqlite3.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -100,44 +101,45 @@ void MatchCompanionFiles(const QString& path) {
     }
 }
 
-// The store as an SQLite URI, read only; immutable when asked, which SQLite needs to read a store
-// whose folder cannot hold the -shm file.
-QString ReadOnlyUri(const QString& path, bool immutable) {
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
-           (immutable ? QStringLiteral("?mode=ro&immutable=1") : QStringLiteral("?mode=ro"));
+QSqlError OpenForWriting(QSqlDatabase& db, const QString& path) {
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+    return db.open() ? QSqlError() : db.lastError();
 }
 
-bool OpenConnection(QSqlDatabase& db, const QString& path, StoreDb::Access access, bool immutable) {
-    if (access == StoreDb::Access::ReadWrite) {
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
-    } else {
-        db.setDatabaseName(ReadOnlyUri(path, immutable));
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000;QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+// Whether the open file is a store of this program that the access can use and the password is
+// its own; false once result says why not.
+bool CheckStore(sqlite3* db, const QString& databasePassword, StoreDb::Access access,
+                StoreDb::OpenResult& result, int& version) {
+    try {
+        version = StoreSchema::VersionOf(db);
+        if (version < 0) {
+            result.Error = StoreDb::OpenError::NotAStore;
+            return false;
+        }
+        if (version > StoreSchema::CurrentVersion) {
+            result.Error = StoreDb::OpenError::TooNew;
+            return false;
+        }
+        if (access == StoreDb::Access::ReadOnly && version < StoreSchema::CurrentVersion) {
+            result.Error = StoreDb::OpenError::NeedsUpgrade;
+            return false;
+        }
+        const std::optional<QString> keyHash =
+            SqliteStatement(db, "SELECT KeyHash FROM TStoreKeyMaster").FirstText();
+        if (!keyHash || !PasswordHash::Verify(*keyHash, databasePassword)) {
+            result.Error = StoreDb::OpenError::WrongPassword;
+            return false;
+        }
+    } catch (const StoreError& error) {
+        Fail(result, error);
+        return false;
+    } catch (const PasswordHashError& error) {
+        result.Error = StoreDb::OpenError::CannotOpen;
+        result.Detail = error.Message();
+        return false;
     }
-    return db.open();
-}
-
-// A plain read-only opening fails where the -shm file cannot be made (a read-only folder);
-// immutable is then safe only without a -wal file, since immutable ignores a -wal left by a crash
-// and would hide the last imports. Returns the failure, or an invalid error when open.
-QSqlError OpenForAccess(QSqlDatabase& db, const QString& path, StoreDb::Access access) {
-    if (!OpenConnection(db, path, access, false))
-        return db.lastError();
-    if (access == StoreDb::Access::ReadWrite)
-        return QSqlError();
-    QSqlError failure;
-    {
-        QSqlQuery probe(db);
-        if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            return QSqlError();
-        failure = probe.lastError();
-    }
-    db.close();
-    if (QFileInfo::exists(path + QStringLiteral("-wal")))
-        return failure;
-    return OpenConnection(db, path, access, true) ? QSqlError() : db.lastError();
+    return true;
 }
 
 } // namespace
@@ -150,15 +152,41 @@ StoreDb::~StoreDb() {
 }
 
 void StoreDb::Close() {
-    if (ConnectionName.isEmpty())
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
-        if (db.isOpen())
-            db.close();
+    if (!ConnectionName.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(ConnectionName);
+        ConnectionName.clear();
     }
-    QSqlDatabase::removeDatabase(ConnectionName);
-    ConnectionName.clear();
+    Reader.reset();
+}
+
+sqlite3* StoreDb::ReadingHandle() const {
+    return Reader ? Reader->Handle() : nullptr;
+}
+
+QSqlDatabase StoreDb::Database() const {
+    if (ConnectionName.isEmpty() && Reader) {
+        const QString name = NextConnectionName();
+        QSqlError failure;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(ReaderUri);
+            db.setConnectOptions(
+                QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000;QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+            if (!db.open())
+                failure = db.lastError();
+        }
+        if (failure.isValid()) {
+            QSqlDatabase::removeDatabase(name);
+            throw StoreError::FromSql(failure);
+        }
+        ConnectionName = name;
+    }
+    return QSqlDatabase::database(ConnectionName, false);
 }
 
 StoreDb::OpenResult StoreDb::Open(const QString& path, const QString& databasePassword, Access access,
@@ -184,58 +212,30 @@ StoreDb::OpenResult StoreDb::OpenFile(const QString& path, const QString& databa
     }
     if (stray.What == StrayJournal::Outcome::Kind::MovedAside)
         result.Notices << stray.Message;
-    if (access == Access::ReadWrite)
-        MatchCompanionFiles(path);
+    if (access == Access::ReadOnly) {
+        OpenResult reading = OpenForReading(path, databasePassword);
+        reading.Notices = result.Notices + reading.Notices;
+        return reading;
+    }
+    MatchCompanionFiles(path);
     const QString name = NextConnectionName();
     std::unique_ptr<StoreDb> store(new StoreDb(name, path));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        const QSqlError failure = OpenForAccess(db, path, access);
+        const QSqlError failure = OpenForWriting(db, path);
         if (failure.isValid()) {
             Fail(result, failure);
             return result;
         }
         int version = 0;
         try {
-            version = StoreSchema::VersionOf(db);
+            if (!CheckStore(SqliteHandle(db), databasePassword, access, result, version))
+                return result;
         } catch (const StoreError& error) {
             Fail(result, error);
             return result;
         }
-        if (version < 0) {
-            result.Error = OpenError::NotAStore;
-            return result;
-        }
-        if (version > StoreSchema::CurrentVersion) {
-            result.Error = OpenError::TooNew;
-            return result;
-        }
-        if (access == Access::ReadOnly && version < StoreSchema::CurrentVersion) {
-            result.Error = OpenError::NeedsUpgrade;
-            return result;
-        }
         QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT KeyHash FROM TStoreKeyMaster"))) {
-            Fail(result, query.lastError());
-            return result;
-        }
-        bool matches = false;
-        try {
-            matches = query.next() && PasswordHash::Verify(query.value(0).toString(), databasePassword);
-        } catch (const PasswordHashError& error) {
-            result.Error = OpenError::CannotOpen;
-            result.Detail = error.Message();
-            return result;
-        }
-        if (!matches) {
-            result.Error = OpenError::WrongPassword;
-            return result;
-        }
-        query.finish();
-        if (access == Access::ReadOnly) {
-            result.Store = std::move(store);
-            return result;
-        }
         // Durable at each commit; an import is one transaction, so this costs one flush per import.
         // The larger page cache keeps the indexes that a daily import walks in memory.
         for (const char* pragma :
@@ -267,6 +267,25 @@ StoreDb::OpenResult StoreDb::OpenFile(const QString& path, const QString& databa
     // itself opens; while the store is missing, the copy stays for the user.
     if (QFileInfo(path).fileName() == QStringLiteral("afdata.mdb"))
         QFile::remove(QFileInfo(path).dir().filePath(QStringLiteral("buf_afdata.mdb")));
+    result.Store = std::move(store);
+    return result;
+}
+
+StoreDb::OpenResult StoreDb::OpenForReading(const QString& path, const QString& databasePassword) {
+    OpenResult result;
+    result.Path = path;
+    ReadOnlyConnection::Opened opened = ReadOnlyConnection::Open(path);
+    if (!opened.Connection) {
+        result.Error = Classify(opened.Code, opened.Text);
+        result.Detail = opened.Text.simplified();
+        return result;
+    }
+    int version = 0;
+    if (!CheckStore(opened.Connection->Handle(), databasePassword, Access::ReadOnly, result, version))
+        return result;
+    std::unique_ptr<StoreDb> store(new StoreDb(QString(), path));
+    store->ReaderUri = opened.Uri;
+    store->Reader = std::move(opened.Connection);
     result.Store = std::move(store);
     return result;
 }

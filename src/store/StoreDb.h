@@ -11,7 +11,12 @@
 #include <memory>
 #include <optional>
 
-// The one connection to the store file. Every value reaches SQL as a bound parameter.
+struct sqlite3;
+class SqliteConnection;
+
+// The one connection to the store file. Every value reaches SQL as a bound parameter. A store
+// opened only for reading is opened through SQLite's C API (SqliteHandle reads it); its Qt
+// connection is made when Run, Prepare or Database first needs it.
 class StoreDb {
 public:
     enum class OpenError {
@@ -71,7 +76,11 @@ public:
     void Commit();
     void Rollback();
 
-    QSqlDatabase Database() const { return QSqlDatabase::database(ConnectionName, false); }
+    // The Qt connection; throws StoreError when a store opened for reading cannot make it.
+    QSqlDatabase Database() const;
+    // The store's own C connection when it was opened for reading, else null (the Qt connection's
+    // handle serves).
+    sqlite3* ReadingHandle() const;
     QString Path() const { return FilePath; }
     void Close();
 
@@ -79,9 +88,12 @@ private:
     StoreDb(QString connectionName, QString path);
     static OpenResult OpenFile(const QString& path, const QString& databasePassword, Access access,
                                const UpgradeNotice& upgradeStarts, const Clock& now);
+    static OpenResult OpenForReading(const QString& path, const QString& databasePassword);
 
-    QString ConnectionName;
+    mutable QString ConnectionName; // empty until a store opened for reading needs its Qt connection
     QString FilePath;
+    std::unique_ptr<SqliteConnection> Reader;
+    QString ReaderUri;
 };
 
 // Rolls back unless committed, so an interrupted import leaves the store as it was.

@@ -3,6 +3,8 @@
 #include "platform/Sha256.h"
 #include "store/Changeset.h"
 #include "store/ChangesetLayout.h"
+#include "store/SqliteMessages.h"
+#include "store/SqliteStatement.h"
 #include "store/StoreError.h"
 #include "store/UndoRecordApply.h"
 #include "store/UndoRecordLayout.h"
@@ -264,27 +266,19 @@ QString StoreSchema::RetiredReason() {
     return QStringLiteral("ペルキオンの更新前の読込みのため、取り消せません");
 }
 
-int StoreSchema::VersionOf(const QSqlDatabase& db) {
-    {
-        // One look at the schema for all of the designed tables, as every start makes it.
-        QStringList marks;
-        for ([[maybe_unused]] const char* table : DesignedTables)
-            marks << QStringLiteral("?");
-        QSqlQuery found(db);
-        if (!found.prepare(QStringLiteral("SELECT COUNT(DISTINCT name) FROM sqlite_schema WHERE name IN (%1)")
-                               .arg(marks.join(u','))))
-            throw StoreError::FromSql(found.lastError());
-        for (const char* table : DesignedTables)
-            found.addBindValue(QString::fromLatin1(table));
-        if (!found.exec() || !found.next())
-            throw StoreError::FromSql(found.lastError());
-        if (found.value(0).toLongLong() != marks.size())
+int StoreSchema::VersionOf(sqlite3* db) {
+    // The designed tables looked up in the schema SQLite has already read (every start makes this
+    // check; a statement over sqlite_schema would cost it more than the lookups).
+    for (const char* table : DesignedTables) {
+        const int code = sqlite3_table_column_metadata(db, "main", table, nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr);
+        if (code == SQLITE_ERROR)
             return -1;
+        if (code != SQLITE_OK)
+            throw StoreError(SqliteMessages::Text(code, QString::fromUtf8(sqlite3_errmsg(db))), code);
     }
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        throw StoreError::FromSql(query.lastError());
-    return std::max(query.value(0).toInt(), 1);
+    return static_cast<int>(
+        std::max<std::int64_t>(SqliteStatement(db, "PRAGMA user_version").FirstInteger().value_or(0), 1));
 }
 
 void StoreSchema::Upgrade(const QSqlDatabase& db, int from) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3;
+
 // The store's layout: schema.sql describes the newest one, and PRAGMA user_version says which one a
 // file has. Every store made before the layout had a version reads 0, which is schema 1.
 class StoreSchema {
@@ -17,7 +19,7 @@ public:
 
     // The schema version of an open file, or -1 when it lacks a designed table (not a store).
     // Throws StoreError when the file cannot be read.
-    static int VersionOf(const QSqlDatabase& db);
+    static int VersionOf(sqlite3* db);
     // Brings a store of an older schema to CurrentVersion in one transaction; on failure it rolls
     // back, leaves the file as it was and throws StoreError.
     static void Upgrade(const QSqlDatabase& db, int from);

@@ -1,7 +1,10 @@
 #include "browser/BrowserChoice.h"
 #include "browser/ChosenBrowserFactory.h"
+#include "browser/chromium/ChromiumKind.h"
+#include "browser/firefox/FirefoxKind.h"
 
 #include <QMap>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,30 +45,29 @@ TEST(BrowserChoiceTest, PicksTheConfiguredThenTheDefaultThenChromiumThenFirefox)
         QMap<QString, QString> Programs;
         QString Desktop;
         QString Program; // empty: none chosen
-        BrowserKind Chosen;
+        const BrowserKind* Chosen;
     };
     const Case cases[] = {
-        {"path names Firefox", "/usr/bin/firefox-esr", "", both, "", "/usr/bin/firefox-esr",
-         BrowserKind::Firefox},
+        {"path names Firefox", "/usr/bin/firefox-esr", "", both, "", "/usr/bin/firefox-esr", &FirefoxKind()},
         {"path of another name, kind from --version", "/opt/web/mybrowser", "", both, "",
-         "/opt/web/mybrowser", BrowserKind::Firefox},
+         "/opt/web/mybrowser", &FirefoxKind()},
         {"kind setting wins over the name", "/usr/bin/firefox-esr", " Chromium ", both, "",
-         "/usr/bin/firefox-esr", BrowserKind::Chromium},
+         "/usr/bin/firefox-esr", &ChromiumKind()},
         {"missing path: the default browser", "/nowhere/browser", "", both,
-         DesktopFile("env MOZ_X=1 firefox-esr %u"), "/usr/bin/firefox-esr", BrowserKind::Firefox},
+         DesktopFile("env MOZ_X=1 firefox-esr %u"), "/usr/bin/firefox-esr", &FirefoxKind()},
         {"default browser of an unknown kind is passed over", "", "", both,
-         DesktopFile("\"/opt/web/other\" %u"), "/usr/bin/chromium", BrowserKind::Chromium},
-        {"nothing set: Chromium on PATH first", "", "", both, "", "/usr/bin/chromium", BrowserKind::Chromium},
+         DesktopFile("\"/opt/web/other\" %u"), "/usr/bin/chromium", &ChromiumKind()},
+        {"nothing set: Chromium on PATH first", "", "", both, "", "/usr/bin/chromium", &ChromiumKind()},
         {"no Chromium: Firefox",
          "",
          "",
          {{"firefox", "/usr/bin/firefox"}},
          "",
          "/usr/bin/firefox",
-         BrowserKind::Firefox},
+         &FirefoxKind()},
         {"kind firefox without a path skips Chromium", "", "firefox", both, DesktopFile("chromium %U"),
-         "/usr/bin/firefox-esr", BrowserKind::Firefox},
-        {"no browser at all", "", "", {}, DesktopFile("firefox %u"), "", BrowserKind::Chromium},
+         "/usr/bin/firefox-esr", &FirefoxKind()},
+        {"no browser at all", "", "", {}, DesktopFile("firefox %u"), "", &ChromiumKind()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -81,27 +83,48 @@ TEST(BrowserChoiceTest, PicksTheConfiguredThenTheDefaultThenChromiumThenFirefox)
 }
 
 TEST(BrowserChoiceTest, TellsTheKindFromNamesVersionsAndDesktopFiles) {
-    EXPECT_EQ(BrowserChoice::KindOfName("/usr/lib/firefox-esr/firefox-esr"), BrowserKind::Firefox);
-    EXPECT_EQ(BrowserChoice::KindOfName("google-chrome-stable"), BrowserKind::Chromium);
-    EXPECT_EQ(BrowserChoice::KindOfName("/usr/bin/x-www-browser"), std::nullopt);
-    EXPECT_EQ(BrowserChoice::KindOfVersion("Chromium 156.0.7000.1 built on Debian"), BrowserKind::Chromium);
-    EXPECT_EQ(BrowserChoice::KindOfVersion("Mozilla Firefox 153.9.0esr"), BrowserKind::Firefox);
-    EXPECT_EQ(BrowserChoice::KindOfVersion("Opera 100"), std::nullopt);
-    EXPECT_EQ(BrowserChoice::KindSetting("webkit"), std::nullopt);
+    EXPECT_EQ(BrowserChoice::KindOfName("/usr/lib/firefox-esr/firefox-esr"), &FirefoxKind());
+    EXPECT_EQ(BrowserChoice::KindOfName("google-chrome-stable"), &ChromiumKind());
+    EXPECT_EQ(BrowserChoice::KindOfName("/usr/bin/x-www-browser"), nullptr);
+    EXPECT_EQ(BrowserChoice::KindOfVersion("Chromium 156.0.7000.1 built on Debian"), &ChromiumKind());
+    EXPECT_EQ(BrowserChoice::KindOfVersion("Mozilla Firefox 153.9.0esr"), &FirefoxKind());
+    EXPECT_EQ(BrowserChoice::KindOfVersion("Opera 100"), nullptr);
+    EXPECT_EQ(BrowserChoice::KindSetting("webkit"), nullptr);
     EXPECT_EQ(
         BrowserChoice::ExecProgram("[Other]\nExec=no\n[Desktop Entry]\nExec=\"/opt/my web/ff\" -P x %u\n"),
         QStringLiteral("/opt/my web/ff"));
     EXPECT_EQ(BrowserChoice::ExecProgram("[Desktop Entry]\nName=x\n"), QString());
 }
 
+// What a new kind's entry must hold for the choice, the keeper and the tests to find it.
+TEST(BrowserChoiceTest, EveryKindIsCompleteAndToldApartByItsWordProtocolAndProgramNames) {
+    QStringList words;
+    QStringList protocols;
+    for (const BrowserKind* kind : BrowserKinds::All()) {
+        SCOPED_TRACE(kind->Name.toStdString());
+        words << kind->Name;
+        protocols << kind->Protocol;
+        EXPECT_EQ(BrowserChoice::KindSetting(kind->Title), kind) << "[Browser] Kind is its word in any case";
+        EXPECT_FALSE(kind->ProfileName.isEmpty());
+        EXPECT_TRUE(kind->ProfileHolder && kind->Keep && kind->Factory && kind->Headless);
+        EXPECT_FALSE(kind->OnPath.isEmpty());
+        for (const QString& program : kind->OnPath)
+            EXPECT_EQ(BrowserChoice::KindOfName(QStringLiteral("/usr/bin/") + program), kind)
+                << program.toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(words.begin(), words.end()).size(), words.size());
+    EXPECT_EQ(QSet<QString>(protocols.begin(), protocols.end()).size(), protocols.size());
+}
+
 TEST(BrowserChoiceTest, TheProgramsFactoryTellsNoBrowserFromOneThatCannotBeDriven) {
-    ChosenBrowserFactory none(ChromiumOptions{}, FirefoxOptions{}, QString(), Machine({}, {}, QString()));
+    const auto noOptions = [](const BrowserKind&) { return BrowserOptions{}; };
+    ChosenBrowserFactory none(QString(), QString(), noOptions, Machine({}, {}, QString()));
     EXPECT_FALSE(none.Create());
     EXPECT_FALSE(none.BrowserFound());
     EXPECT_EQ(none.Error(), BrowserChoice::NoneFoundReason(QString()));
 
     // Firefox is there but has no profile folder to run on, so nothing is started.
-    ChosenBrowserFactory unusable(ChromiumOptions{}, FirefoxOptions{}, QString(),
+    ChosenBrowserFactory unusable(QString(), QString(), noOptions,
                                   Machine({{"firefox-esr", "/usr/bin/firefox-esr"}}, {}, QString()));
     EXPECT_FALSE(unusable.Create());
     EXPECT_TRUE(unusable.BrowserFound());

@@ -1,7 +1,8 @@
 // One run of a program that drives the browser, ended by itself as the program would be:
-//   browser_run [--firefox=PROGRAM] KEEPER PROFILE URL FIELD VALUE [BROWSER ARGUMENTS...]
+//   browser_run [--firefox=PROGRAM] [--guard] KEEPER PROFILE URL FIELD VALUE [BROWSER ARGUMENTS...]
 // opens a window at URL, sets FIELD to VALUE and prints "launched=N keeper=PID browser=PID".
-// Chromium unless Firefox is named.
+// Chromium unless Firefox is named. With --guard the window's requests are guarded to its own
+// site from before the value is set, "guarding" is printed, and the run waits to be killed.
 #include "browser/chromium/ChromiumFactory.h"
 #include "browser/firefox/FirefoxFactory.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 std::unique_ptr<BrowserFactory> NewFactory(const QString& firefox, const QStringList& arguments) {
     if (!firefox.isEmpty()) {
-        FirefoxOptions options;
+        BrowserOptions options;
         options.BrowserPath = firefox;
         options.KeeperProgram = arguments.at(0);
         options.ProfileFolder = arguments.at(1);
@@ -21,7 +22,7 @@ std::unique_ptr<BrowserFactory> NewFactory(const QString& firefox, const QString
         options.LaunchTimeoutMs = 60000;
         return std::make_unique<FirefoxFactory>(options);
     }
-    ChromiumOptions options;
+    BrowserOptions options;
     options.KeeperProgram = arguments.at(0);
     options.ProfileFolder = arguments.at(1);
     options.ExtraArguments = arguments.mid(5);
@@ -46,6 +47,9 @@ int main(int argc, char* argv[]) {
     const QString firefox = !arguments.isEmpty() && arguments.at(0).startsWith(firefoxFlag)
                                 ? arguments.takeFirst().mid(firefoxFlag.size())
                                 : QString();
+    const bool guard = !arguments.isEmpty() && arguments.at(0) == u"--guard";
+    if (guard)
+        arguments.removeFirst();
     if (arguments.size() < 5)
         return 2;
     const std::unique_ptr<BrowserFactory> factory = NewFactory(firefox, arguments);
@@ -60,7 +64,8 @@ int main(int argc, char* argv[]) {
         const std::optional<PageSeen> seen = session->WaitForPage({}, 20000);
         return seen && seen->Found;
     };
-    if (!shown(arguments.at(2)) || !session->SetValueByName(arguments.at(3), arguments.at(4))) {
+    if (!shown(arguments.at(2)) || (guard && !session->GuardRequests({})) ||
+        !session->SetValueByName(arguments.at(3), arguments.at(4))) {
         std::fprintf(stderr, "%s\n", qPrintable(session->LastError()));
         return 1;
     }
@@ -68,5 +73,10 @@ int main(int argc, char* argv[]) {
         PrintStarted<ChromiumFactory>(*factory);
     else
         PrintStarted<FirefoxFactory>(*factory);
+    if (guard) {
+        std::printf("guarding\n");
+        std::fflush(stdout);
+        return application.exec();
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "support/TestBrowsers.h"
 
 #include "program/Settings.h"
+#include "support/Eventually.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -296,6 +297,35 @@ TEST_P(BrowserSessionTest, NothingIsWrittenOrSentOnAnotherSite) {
     EXPECT_EQ(framed->LastFailure(), BrowserFailure::NotFound);
     EXPECT_EQ(other.RequestCount(QStringLiteral("/steal")), 0);
     EXPECT_TRUE(other.Posts().isEmpty());
+}
+
+// While the guard is on, a WebSocket to the page's own site goes as ever; one to another site is
+// stopped before it leaves the browser and is told, as any other request would be.
+TEST_P(BrowserSessionTest, AGuardedWindowsWebSocketsReachItsOwnSiteOnly) {
+    FakeSite other;
+    ASSERT_TRUE(other.IsListening());
+    const auto socketTo = [](const FakeSite& site) {
+        return site.Url(QStringLiteral("/socket")).replace(0, 4, QStringLiteral("ws"));
+    };
+    Site.AddPage(
+        QStringLiteral("/login"),
+        HtmlPage(QStringLiteral("<input name=\"go\"><script>"
+                                "document.getElementsByName('go')[0].addEventListener('change', () => {"
+                                " new WebSocket('%1'); new WebSocket('%2'); });</script>")
+                     .arg(socketTo(Site), socketTo(other))));
+    const auto session = OpenLoaded(QStringLiteral("/login"));
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->GuardRequests({}));
+    ASSERT_TRUE(session->SetValueByName(QStringLiteral("go"), QStringLiteral("1")));
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return Site.RequestCount(QStringLiteral("/socket")) == 1 && !session->BlockedSite().isEmpty();
+        },
+        LoadLimitMs));
+    EXPECT_EQ(Site.RequestCount(QStringLiteral("/socket")), 1);
+    EXPECT_EQ(other.TotalRequests(), 0);
+    EXPECT_EQ(session->BlockedSite(), QStringLiteral("http://127.0.0.1:%1").arg(other.Port()));
+    session->EndGuard();
 }
 
 TEST_P(BrowserSessionTest, CancelEndsAWaitAtOnceAndLaterCallsFail) {

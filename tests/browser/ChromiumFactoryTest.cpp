@@ -1,7 +1,7 @@
 #include "support/ChromiumTestFixture.h"
 #include "support/CliTool.h"
 
-#include "browser/launch/BrowserLocator.h"
+#include "browser/chromium/BrowserLocator.h"
 #include "support/TestBrowsers.h"
 
 #include <QDir>
@@ -159,7 +159,7 @@ TEST(ChromiumFactoryFailureTest, NoBrowserGivesNoSessionAndSaysWhy) {
     const ScriptFolder empty({});
     const ScopedPath path(empty.Path());
     QTemporaryDir profile;
-    ChromiumOptions options;
+    BrowserOptions options;
     options.ProfileFolder = profile.filePath(QStringLiteral("profile"));
     ChromiumFactory factory(options);
 
@@ -172,7 +172,7 @@ TEST(ChromiumFactoryFailureTest, BrowserThatEndsAtOnceFailsWithoutWaitingForTheL
     // What a second start on a profile that another browser holds does: hand over and end.
     const ScriptFolder browsers({QStringLiteral("chromium")});
     QTemporaryDir profile;
-    ChromiumOptions options;
+    BrowserOptions options;
     options.BrowserPath = browsers.Path(QStringLiteral("chromium"));
     options.ProfileFolder = profile.filePath(QStringLiteral("profile"));
     options.KeeperProgram = CliTool::ProgramPath();

@@ -4,6 +4,7 @@
 #include "support/FirefoxTestFixture.h"
 #include "support/OtherAccount.h"
 
+#include "browser/firefox/FirefoxKind.h"
 #include "browser/firefox/FirefoxLaunch.h"
 #include "browser/firefox/FirefoxSession.h"
 #include "browser/keeper/KeeperAttach.h"
@@ -38,20 +39,18 @@ bool IsRunning(qint64 pid) {
 }
 
 QString SocketOf(const QString& profile) {
-    QString error;
-    return KeeperEndpoint::ForProfile(profile, &error)->SocketPath;
+    return KeeperEndpoint::ForProfile(profile)->SocketPath;
 }
 
 // A client of the keeper of the test's own, as another session of the program would be.
 std::unique_ptr<BidiConnection> KeeperClientOn(const QString& profile) {
     KeeperAttach::Target target;
-    target.Kind = KeeperMode::Browser::Firefox;
+    target.Kind = &FirefoxKind();
     target.ProfileFolder = profile;
-    KeeperLink link;
-    QString error;
-    if (!KeeperAttach::Reach(target, &link, &error))
+    Expected<KeeperLink> link = KeeperAttach::Reach(target);
+    if (!link)
         return nullptr;
-    return std::make_unique<BidiConnection>(std::move(link.Channel));
+    return std::make_unique<BidiConnection>(std::move(link->Channel));
 }
 
 } // namespace
@@ -60,7 +59,7 @@ using FirefoxKeeperTest = FirefoxTest;
 
 TEST_F(FirefoxKeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunDrivesTheSameFirefox) {
     Site.AddPage(QStringLiteral("/login"), ReportingPage());
-    const FirefoxOptions options = HeadlessOptions();
+    const BrowserOptions options = HeadlessOptions();
     const auto run = [&](const QString& value) {
         CliTool tool(QStringLiteral(BROWSER_RUN));
         // Where this process looks for the keeper's socket, too.
@@ -94,7 +93,7 @@ TEST_F(FirefoxKeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunDrivesTheSameFir
     const ToolRun second = run(QStringLiteral("second"));
     ASSERT_EQ(second.ExitCode, 0) << second.Err.toStdString();
     EXPECT_TRUE(second.Out.startsWith(QStringLiteral("launched=0 "))) << second.Out.toStdString();
-    EXPECT_EQ(FirefoxFactory::ProfileHolder(options.ProfileFolder), firefox) << "the same Firefox";
+    EXPECT_EQ(FirefoxKind().ProfileHolder(options.ProfileFolder), firefox) << "the same Firefox";
     EXPECT_TRUE(stillShows(QStringLiteral("second")));
     EXPECT_TRUE(stillShows(QStringLiteral("first")));
 }
@@ -132,7 +131,7 @@ TEST_F(FirefoxKeeperTest, AFirefoxWhosePortAnotherProgramTookIsStartedAgainThric
             else
                 qunsetenv(name);
         }
-        FirefoxOptions options = HeadlessOptions(QString::fromLatin1(c.What));
+        BrowserOptions options = HeadlessOptions(QString::fromLatin1(c.What));
         options.BrowserPath = wrapper;
         options.LaunchTimeoutMs = 20000;
         FirefoxFactory& factory = NewFactory(options);
@@ -248,7 +247,7 @@ TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {
     const BidiReply intercept =
         call(QStringLiteral("network.addIntercept"),
              {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}}});
-    ASSERT_TRUE(intercept.Ok) << intercept.Error.toStdString();
+    ASSERT_TRUE(intercept.Ok) << intercept.Message.toStdString();
     ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/other"))));
     const std::optional<PageSeen> seen = session->WaitForPage({{QStringLiteral("other")}, {}}, LoadLimitMs);
     EXPECT_TRUE(seen && seen->Found) << session->LastError().toStdString();
@@ -259,7 +258,7 @@ TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {
     // A window of its own: its events, its realms, nothing of the other session's.
     const BidiReply created =
         call(QStringLiteral("browsingContext.create"), {{QStringLiteral("type"), QStringLiteral("window")}});
-    ASSERT_TRUE(created.Ok) << created.Error.toStdString();
+    ASSERT_TRUE(created.Ok) << created.Message.toStdString();
     const QString mine = created.Result.value(QStringLiteral("context")).toString();
     const QJsonArray tree = call(QStringLiteral("browsingContext.getTree"), {})
                                 .Result.value(QStringLiteral("contexts"))
@@ -350,8 +349,7 @@ TEST_F(FirefoxKeeperTest, AFirefoxOnTheProfileWithoutAKeeperIsReportedAndNotDriv
     WillEnd(left->ProcessId());
     const auto port = left->WaitForPort(LoadLimitMs * 2);
     ASSERT_TRUE(port) << port.Message().toStdString();
-    ASSERT_TRUE(
-        Eventually([&] { return FirefoxFactory::ProfileHolder(profile) == left->ProcessId(); }, 20000));
+    ASSERT_TRUE(Eventually([&] { return FirefoxKind().ProfileHolder(profile) == left->ProcessId(); }, 20000));
 
     EXPECT_FALSE(Factory().Create());
     EXPECT_EQ(Factory().Error(), FirefoxFactory::ProfileInUseMessage(profile, left->ProcessId()));

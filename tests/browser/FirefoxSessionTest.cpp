@@ -2,6 +2,7 @@
 #include "support/OtherAccount.h"
 
 #include "browser/channel/WebSocketChannel.h"
+#include "browser/firefox/FirefoxKind.h"
 #include "browser/firefox/FirefoxLaunch.h"
 #include "browser/firefox/FirefoxSession.h"
 
@@ -46,7 +47,7 @@ TEST_F(FirefoxSessionTest, TheProgramHoldsTheOnlySessionAndALaterRunReachesItsFi
 
     // A later run reaches the same Firefox through its keeper and starts none.
     const qint64 pid = Factory().LaunchedProcessIds().at(0);
-    EXPECT_EQ(FirefoxFactory::ProfileHolder(ProfileFolder()), pid);
+    EXPECT_EQ(FirefoxKind().ProfileHolder(ProfileFolder()), pid);
     FirefoxFactory& later = NewFactory(HeadlessOptions());
     EXPECT_TRUE(later.Create()) << later.Error().toStdString();
     EXPECT_TRUE(later.LaunchedProcessIds().isEmpty());

@@ -3,10 +3,10 @@
 #include "support/Eventually.h"
 #include "support/OtherAccount.h"
 
+#include "browser/chromium/BrowserLocator.h"
 #include "browser/chromium/ChromiumPipeLaunch.h"
 #include "browser/chromium/DevToolsConnection.h"
 #include "browser/keeper/KeeperClient.h"
-#include "browser/launch/BrowserLocator.h"
 #include "support/TestBrowsers.h"
 
 #include <QCoreApplication>
@@ -188,7 +188,7 @@ TEST_F(KeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunReattachesAndFills) {
     QTemporaryDir runtime;
     // The program's usual place for the socket, for the test process and both runs.
     const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
-    const ChromiumOptions options = HeadlessOptions();
+    const BrowserOptions options = HeadlessOptions();
     // Run while this process serves the site: the run's browser loads its pages from it.
     auto run = [&](const QString& value, const QString& runtimeFolder) {
         CliTool tool(QStringLiteral(BROWSER_RUN));
@@ -215,8 +215,7 @@ TEST_F(KeeperTest, ARunEndsWithItsWindowOpenAndTheNextRunReattachesAndFills) {
     const qint64 browser = started.captured(2).toLongLong();
     WillEnd(keeper);
     WillEnd(browser);
-    QString error;
-    const std::optional<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(options.ProfileFolder, &error);
+    const Expected<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(options.ProfileFolder);
     ASSERT_TRUE(endpoint);
     EXPECT_EQ(endpoint->Folder, runtime.path());
     EXPECT_EQ(QFileInfo(endpoint->SocketPath).permissions() & 0x0077, 0) << "only the owner may connect";
@@ -274,8 +273,7 @@ TEST_F(KeeperTest, TheKeeperEndsWithItsBrowserAndABrowserEndsWithItsKeeper) {
         ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/"))) && ContentLoaded(*session));
         const qint64 keeper = factory.KeeperProcessIds().value(0);
         const qint64 browser = factory.LaunchedProcessIds().value(0);
-        QString error;
-        const QString socket = KeeperEndpoint::ForProfile(ProfileFolder(profile), &error)->SocketPath;
+        const QString socket = KeeperEndpoint::ForProfile(ProfileFolder(profile))->SocketPath;
         ASSERT_TRUE(QFileInfo::exists(socket));
 
         switch (testCase.How) {
@@ -351,8 +349,7 @@ TEST_F(KeeperTest, AnotherUserReachesNeitherTheBrowserNorTheKeeper) {
     ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/login"))) && ContentLoaded(*session));
     ASSERT_TRUE(session->SetValueByName(QStringLiteral("login"), QStringLiteral("secret")));
     const qint64 keeper = Factory().KeeperProcessIds().value(0);
-    QString error;
-    const KeeperEndpoint endpoint = *KeeperEndpoint::ForProfile(ProfileFolder(), &error);
+    const KeeperEndpoint endpoint = *KeeperEndpoint::ForProfile(ProfileFolder());
 
     // During the run and after it: no port, and no way through the socket.
     for (const char* when : {"during the run", "after the run"}) {
@@ -381,9 +378,10 @@ TEST_F(KeeperTest, AnotherUserReachesNeitherTheBrowserNorTheKeeper) {
                    OtherAccount::AsNobody({probe.Path(), QStringLiteral("listen"), nobodysSocket}));
     ASSERT_TRUE(listener.waitForReadyRead(10000));
     const KeeperEndpoint planted{mine.path(), nobodysSocket, QString()};
-    KeeperLink link;
-    EXPECT_EQ(KeeperClient::Connect(planted, 3000, &link, &error), KeeperClient::Result::Refused);
-    EXPECT_TRUE(error.contains(QStringLiteral("別のユーザー"))) << error.toStdString();
+    const Expected<KeeperLink, KeeperUnreached> link = KeeperClient::Connect(planted, 3000);
+    ASSERT_FALSE(link);
+    EXPECT_EQ(link.Why(), KeeperUnreached::Refused);
+    EXPECT_TRUE(link.Message().contains(QStringLiteral("別のユーザー"))) << link.Message().toStdString();
     listener.closeWriteChannel();
     listener.waitForFinished(5000);
 }
@@ -401,7 +399,7 @@ TEST_F(KeeperTest, APipeLaunchWithoutAKeeperEndsWithItsHolder) {
         DevToolsConnection connection(launch->TakeChannel());
         const DevToolsReply version =
             connection.Call(QStringLiteral("Browser.getVersion"), {}, QString(), 15000);
-        ASSERT_TRUE(version.Ok) << version.Error.toStdString();
+        ASSERT_TRUE(version.Ok) << version.Message.toStdString();
         EXPECT_TRUE(version.Result.value(QStringLiteral("product")).toString().contains(u'/'));
         EXPECT_TRUE(ListeningPorts(pid).isEmpty() || ::geteuid() != 0);
     }
@@ -437,32 +435,99 @@ TEST(KeeperEndpointTest, TheSocketGoesToAPrivateRuntimeFolderOrTheProfilesOwn) {
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.Runtime.toStdString());
         const ScopedVariable runtime("XDG_RUNTIME_DIR", testCase.Runtime);
-        QString error;
-        const std::optional<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(profile, &error);
-        ASSERT_TRUE(endpoint) << error.toStdString();
+        const Expected<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(profile);
+        ASSERT_TRUE(endpoint) << endpoint.Message().toStdString();
         EXPECT_EQ(endpoint->Folder, testCase.Folder);
         EXPECT_EQ(QFileInfo(endpoint->SocketPath).path(), testCase.Folder);
         EXPECT_EQ(QFileInfo(endpoint->SocketPath).fileName(),
-                  QFileInfo(KeeperEndpoint::ForProfile(profile + QStringLiteral("/"), &error)->SocketPath)
-                      .fileName())
+                  QFileInfo(KeeperEndpoint::ForProfile(profile + QStringLiteral("/"))->SocketPath).fileName())
             << "one name for one profile";
     }
     const ScopedVariable noRuntime("XDG_RUNTIME_DIR", QString());
-    QString error;
-    EXPECT_NE(KeeperEndpoint::ForProfile(profile, &error)->SocketPath,
-              KeeperEndpoint::ForProfile(root.filePath(QStringLiteral("other")), &error)->SocketPath);
+    EXPECT_NE(KeeperEndpoint::ForProfile(profile)->SocketPath,
+              KeeperEndpoint::ForProfile(root.filePath(QStringLiteral("other")))->SocketPath);
 
     // A profile so deep that no socket path fits says what to do.
     const QString deep = root.filePath(QString(100, u'd'));
-    EXPECT_FALSE(KeeperEndpoint::ForProfile(deep, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << error.toStdString();
+    const Expected<KeeperEndpoint> tooDeep = KeeperEndpoint::ForProfile(deep);
+    EXPECT_FALSE(tooDeep);
+    EXPECT_TRUE(tooDeep.Message().contains(QStringLiteral("XDG_RUNTIME_DIR")))
+        << tooDeep.Message().toStdString();
 
     // The program finds nothing where no keeper ever ran, and refuses a folder others can enter.
-    const KeeperEndpoint endpoint = *KeeperEndpoint::ForProfile(profile, &error);
-    KeeperLink link;
-    EXPECT_EQ(KeeperClient::Connect(endpoint, 1000, &link, &error), KeeperClient::Result::NoKeeper);
+    const KeeperEndpoint endpoint = *KeeperEndpoint::ForProfile(profile);
+    const Expected<KeeperLink, KeeperUnreached> none = KeeperClient::Connect(endpoint, 1000);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.Why(), KeeperUnreached::NoKeeper);
     ASSERT_TRUE(QDir().mkpath(endpoint.Folder));
     ::chmod(QFile::encodeName(endpoint.Folder).constData(), 0755);
-    EXPECT_EQ(KeeperClient::Connect(endpoint, 1000, &link, &error), KeeperClient::Result::Refused);
-    EXPECT_TRUE(error.contains(endpoint.Folder)) << error.toStdString();
+    const Expected<KeeperLink, KeeperUnreached> refused = KeeperClient::Connect(endpoint, 1000);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Why(), KeeperUnreached::Refused);
+    EXPECT_TRUE(refused.Message().contains(endpoint.Folder)) << refused.Message().toStdString();
 }
+
+// A run killed while its window's login is guarded: its guard goes with it, so the kept browser
+// loads pages as ever, in a window of the next run and in a window that window's page opens
+// (a guard that outlived its run would hold every new window, or every request, for good).
+using KilledGuardTest = BrowserTest;
+
+TEST_P(KilledGuardTest, ARunKilledWhileGuardingLeavesTheBrowserLoadingPagesAsEver) {
+    FakeSite other;
+    ASSERT_TRUE(other.IsListening());
+    other.AddPage(QStringLiteral("/page"), HtmlPage(QStringLiteral("<input name=\"here\">")));
+    other.AddPage(QStringLiteral("/opener"),
+                  HtmlPage(QStringLiteral("<script>window.open('/page')</script>")));
+    // What the guard holds when the run is killed: a request to the other site, made on the fill.
+    Site.AddPage(
+        QStringLiteral("/login"),
+        HtmlPage(QStringLiteral("<input name=\"login\"><script>document.getElementsByName('login')[0]"
+                                ".addEventListener('change', () => fetch('%1', {mode: 'no-cors'}));"
+                                "</script>")
+                     .arg(other.Url(QStringLiteral("/held")))));
+    QTemporaryDir runtime;
+    // One keeper for the run and for this process.
+    const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
+    const BrowserOptions options = Browsers->HeadlessOptions();
+    CliTool tool(QStringLiteral(BROWSER_RUN));
+    tool.SetEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QStringList arguments{QStringLiteral("--guard"), options.KeeperProgram,
+                          options.ProfileFolder,     Site.Url(QStringLiteral("/login")),
+                          QStringLiteral("login"),   QStringLiteral("secret")};
+    if (GetParam()->Name == u"firefox")
+        arguments.prepend(QStringLiteral("--firefox=") + options.BrowserPath);
+    QProcess& run = tool.Start(arguments + options.ExtraArguments);
+    QByteArray said;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            said += run.readAllStandardOutput();
+            return said.contains("guarding") || run.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_TRUE(said.contains("guarding")) << run.readAllStandardError().toStdString();
+    // The keeper and its browser outlive the run: ended with the test.
+    struct EndAtTheEnd {
+        QList<pid_t> Pids;
+        ~EndAtTheEnd() {
+            for (pid_t pid : Pids)
+                ::kill(pid, SIGKILL);
+        }
+    } started;
+    auto matches =
+        QRegularExpression(QStringLiteral("(?:keeper|browser)=(\\d+)")).globalMatch(QString::fromUtf8(said));
+    while (matches.hasNext())
+        started.Pids << static_cast<pid_t>(matches.next().captured(1).toLongLong());
+    ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+    ASSERT_TRUE(Eventually([&] { return run.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(other.TotalRequests(), 0);
+
+    const auto next = Factory().Create();
+    ASSERT_TRUE(next) << Factory().Error().toStdString();
+    ASSERT_TRUE(next->OpenWindow(other.Url(QStringLiteral("/opener"))));
+    const std::optional<PageSeen> seen = next->WaitForPage({}, LoadLimitMs);
+    EXPECT_TRUE(seen && seen->Found) << next->LastError().toStdString();
+    EXPECT_TRUE(Eventually([&] { return other.RequestCount(QStringLiteral("/page")) == 1; }, LoadLimitMs));
+    EXPECT_EQ(other.RequestCount(QStringLiteral("/held")), 0) << "what the guard held failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledGuardTest, AllBrowsers(), BrowserName);

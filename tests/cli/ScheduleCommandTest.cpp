@@ -154,3 +154,24 @@ TEST(ScheduleCommand, TheRunIsSkippedOnceTheToolIsGoneWhateverItsPath) {
     EXPECT_TRUE(service->contains(QStringLiteral("\nConditionPathExists=/opt/100%% tool/perukion-cli\n")))
         << service->toStdString();
 }
+
+// systemd ends every process of the fetch's service once the fetch ends, so the tool tells that
+// it runs there from its control group; a terminal's own service or scope is no such place.
+TEST(ScheduleCommand, TheFetchKnowsWhenItRunsAsTheTimersService) {
+    const struct {
+        const char* lines;
+        bool inService;
+    } cases[] = {
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/perukion-fetch.service\n", true},
+        {"0::/user.slice/user-1000.slice/user@1000.service/perukion-fetch.service\n", true},
+        {"12:pids:/user.slice/user-1000.slice/user@1000.service/perukion-fetch.service\n"
+         "1:name=systemd:/user.slice/user-1000.slice/user@1000.service/perukion-fetch.service\n",
+         true},
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/gnome-terminal-server.service\n", false},
+        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/vte-spawn-1.scope\n", false},
+        {"0::/user.slice/user-1000.slice/session-2.scope\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FetchTimerUnits::InFetchService(QByteArray(c.lines)), c.inService) << c.lines;
+}

@@ -1,5 +1,6 @@
 #include "ReportSamples.h"
 
+#include "browser/firefox/FirefoxKind.h"
 #include "credentials/ServiceLogins.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleCopyLock.h"
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
@@ -80,13 +82,15 @@ ProcessEntry ReadProcess(const QString& pid) {
 
 // The fetch through perukion-cli, with each kind of browser the program drives: a real headless
 // Chromium and a real headless Firefox against the fake A8 site.
-class FetchCommandTest : public ::testing::TestWithParam<BrowserKind> {
+class FetchCommandTest : public ::testing::TestWithParam<const BrowserKind*> {
 public:
     static constexpr int LoadLimitMs = 20000;
 
 protected:
     void SetUp() override {
-        const QString missing = MakeTestBrowsers(GetParam())->Missing();
+        const std::unique_ptr<TestBrowsers> browsers = MakeTestBrowsers(*GetParam());
+        ASSERT_TRUE(browsers);
+        const QString missing = browsers->Missing();
         if (!missing.isEmpty())
             PERUKION_SKIP_FOR_MISSING_PROGRAM(missing.toStdString());
         ASSERT_TRUE(Site.IsListening());
@@ -141,9 +145,7 @@ protected:
     }
 
     // The browser kind as perukion.ini's [Browser] Kind names it.
-    QString KindSetting() const {
-        return GetParam() == BrowserKind::Firefox ? QStringLiteral("firefox") : QStringLiteral("chromium");
-    }
+    QString KindSetting() const { return GetParam()->Name; }
 
     ToolRun Fetch() {
         return Tool.RunServing({QStringLiteral("--home"), Home.Path(), QStringLiteral("fetch")}, 90000);
@@ -208,15 +210,15 @@ protected:
         return 0;
     }
 
-    // Starts a fetch and returns once it has asked the site for the login page, or has ended.
-    QProcess& StartFetchUntilTheLoginPage() {
-        const int asked = Site.RequestCount(QStringLiteral("/login"));
+    // Starts a fetch and returns once it has asked the site for the page (the login page unless
+    // told), or has ended.
+    QProcess& StartFetchUntilTheLoginPage(const QString& path = QStringLiteral("/login")) {
+        const int asked = Site.RequestCount(path);
         QProcess& process = Tool.Start({QStringLiteral("--home"), Home.Path(), QStringLiteral("fetch")});
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (Site.RequestCount(QStringLiteral("/login")) > asked ||
-                process.state() == QProcess::NotRunning)
+            if (Site.RequestCount(path) > asked || process.state() == QProcess::NotRunning)
                 loop.quit();
         });
         poll.start(20);
@@ -478,6 +480,48 @@ TEST_P(FetchCommandTest, NoTemporaryFolderOutlivesASecondSignalOrAKill) {
     EXPECT_TRUE(FetchFolders().isEmpty()) << FetchFolders().join(u' ').toStdString();
 }
 
+// A fetch killed outright once the password has gone into the page and out to the site: after the
+// next run no folder of it is left, and no file of the program's or the temporary folder holds the
+// password in any form a browser writes text in.
+TEST_P(FetchCommandTest, AFetchKilledDuringTheLoginLeavesNothingOfThePasswordAfterTheNextRun) {
+    const QString password = QStringLiteral("kill-9-ぱすわーど-7Qz");
+    {
+        auto store = Home.OpenStore();
+        NoKeyring keyring;
+        ServiceLogins(*store, keyring)
+            .StoreEdit(QStringLiteral("a8net"), ServiceLogins::LoginField::Password, password);
+    }
+    // The login's answer never comes: the run is killed while it waits with the password filled.
+    Site.AddNeverLoadingPage(QStringLiteral("/console"), HtmlPage(QStringLiteral("<p>お待ちください</p>")));
+    QProcess& process = StartFetchUntilTheLoginPage(QStringLiteral("/console"));
+    ASSERT_EQ(Site.RequestCount(QStringLiteral("/console")), 1);
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    ASSERT_TRUE(WaitForEnd(process));
+    for (qint64 pid : BrowsersOfTheRuns())
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(NoBrowserLeft());
+
+    Arrange();
+    const ToolRun next = Fetch();
+    EXPECT_EQ(next.ExitCode, 0) << next.Err.toStdString();
+    EXPECT_TRUE(FetchFolders().isEmpty()) << FetchFolders().join(u' ').toStdString();
+    const QList<QByteArray> forms{
+        password.toUtf8(), QByteArray(reinterpret_cast<const char*>(password.utf16()), password.size() * 2),
+        QUrl::toPercentEncoding(password)};
+    for (const QString& folder : {Home.Path(), Temporary.path()}) {
+        QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            for (const QByteArray& form : forms)
+                EXPECT_FALSE(bytes.contains(form)) << path.toStdString();
+        }
+    }
+}
+
 TEST_P(FetchCommandTest, ABrowserKilledMidwayIsAFailedFetchAndLeavesNothing) {
     const QString before = StoreContents(Home);
     Site.AddNeverLoadingPage(QStringLiteral("/login"),
@@ -503,8 +547,7 @@ TEST_P(FetchCommandTest, ABrowserKilledMidwayIsAFailedFetchAndLeavesNothing) {
 // "unknown command"): the fetch ends before the login, so no password reaches any page.
 class FetchWithOlderFirefoxTest : public FetchCommandTest {};
 
-INSTANTIATE_TEST_SUITE_P(Stand_in, FetchWithOlderFirefoxTest, ::testing::Values(BrowserKind::Firefox),
-                         BrowserName);
+INSTANTIATE_TEST_SUITE_P(Stand_in, FetchWithOlderFirefoxTest, ::testing::Values(&FirefoxKind()), BrowserName);
 
 TEST_P(FetchWithOlderFirefoxTest, IsRefusedBeforeTheLogin) {
     QTemporaryDir programs;

@@ -5,7 +5,9 @@
 #include "support/TempProgramFolder.h"
 #include "teststore/StoreRows.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace StoreRows;
 using ReportViews::BuildDayByProgramView;
@@ -217,6 +219,42 @@ TEST_F(ReportViewsTest, MonthByProgramSumsTheMonthAndShowsItsConfirmedReward) {
     EXPECT_EQ(ShadedColumns(month, 2), Range(0, 7));
     EXPECT_EQ(month.ColumnWidth(8), 0);
     EXPECT_EQ(month.NoticeKind, ReportGrid::Notice::IncludesUnconfirmed);
+}
+
+// The builder orders the month's rows itself: they must come as QAADTotal's own order has them,
+// ties on the reward and on the day's sale included, and each row whole and shaded by its place.
+TEST_F(ReportViewsTest, MonthByProgramKeepsTheOrderOfItsSavedQuery) {
+    const struct {
+        const char* ProID;
+        std::optional<qint64> Reward;
+        qint64 YesUri;
+    } programs[] = {
+        {"p5", 500, 30},  {"p2", 500, 10}, {"p9", std::nullopt, 50}, {"p1", std::nullopt, 50}, {"p7", 900, 0},
+        {"p3", -100, 70}, {"p4", 0, 50},   {"p8", 500, 10},
+    };
+    for (const auto& program : programs) {
+        const QString proId = QString::fromLatin1(program.ProID);
+        AddWithOwners(*Store, Program{.ProID = proId, .ProName = QStringLiteral("名前") + proId});
+        Add(*Store, Day{.ProID = proId, .ActDate = "2005/01/10", .YesUri = program.YesUri, .YesInpCnt = 1});
+        Add(*Store, Day{.ProID = proId, .ActDate = "2005/02/01", .YesUri = 1000 - program.YesUri});
+        if (program.Reward)
+            Add(*Store, Reward{.YMID = "200501", .ProID = proId, .Amount = *program.Reward});
+    }
+    QStringList expected;
+    QSqlQuery saved = Store->Run(QStringLiteral("SELECT ProID FROM QAADTotal WHERE ActYM = '2005/01'"));
+    while (saved.next())
+        expected << saved.value(0).toString();
+    ASSERT_EQ(expected.size(), 8);
+
+    const ReportGrid month = BuildMonthByProgramView(*Store, "2005/01", 13500);
+    QStringList order;
+    for (int row = 1; row < month.RowCount(); ++row) {
+        const QString proId = month.Text(row, 8);
+        order << proId;
+        EXPECT_EQ(month.Text(row, 0), QStringLiteral("名前") + proId);
+        EXPECT_EQ(ShadedColumns(month, row), row % 2 == 0 ? Range(0, 7) : QList<int>()) << row;
+    }
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(ReportViewsTest, DayByProgramEmptiesZeroCellsButNeverTheClickRate) {

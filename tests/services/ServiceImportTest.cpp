@@ -1,8 +1,12 @@
 #include "import/ImportLog.h"
+#include "import/ImportPolicy.h"
 #include "import/ImportUndo.h"
+#include "import/ReportSamples.h"
+#include "reports/MonthViews.h"
 #include "reports/ReportGridTsv.h"
 #include "reports/TotalsViews.h"
 #include "services/AllServicesView.h"
+#include "services/OtherServiceImport.h"
 #include "services/RecordedServiceImport.h"
 #include "services/ServiceMapping.h"
 #include "services/ServiceMappingStore.h"
@@ -11,14 +15,20 @@
 #include "store/StoreDb.h"
 #include "store/StoreError.h"
 #include "support/FileBytes.h"
+#include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
 #include "teststore/StoreRows.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QDateTime Now(QDate(2024, 3, 1), QTime(9, 30));
+
+ReportImportJob::Recording Recording(const QString& origin, const QDateTime& now) {
+    return {origin, 31, [now] { return now; }};
+}
 
 ServiceReportFile Fixture(const char* name) {
     return ServiceReportFile::Read(QStringLiteral(PERUKION_TEST_DATA "/services/") +
@@ -201,8 +211,7 @@ TEST(ServiceImport, ABadRecordOrAnOverlongCellRefusesTheWholeFileAndWritesNothin
             Lines({QStringLiteral("日付,広告名,報酬,状態"), QStringLiteral("2024/1/3,A,1000,確定"), c.badLine,
                    QStringLiteral("2024/1/5,C,10,確定")});
         const ServiceImportOutcome outcome = RecordedServiceImport::Run(
-            *store, QStringLiteral("janet"), file, Cp932Mapping(), [] { return Now; },
-            ImportLog::WindowOrigin(), 31);
+            *store, QStringLiteral("janet"), file, Cp932Mapping(), Recording(ImportLog::WindowOrigin(), Now));
         ASSERT_TRUE(outcome.Message);
         EXPECT_TRUE(outcome.Message->contains(c.said)) << outcome.Message->toStdString();
         EXPECT_TRUE(outcome.Message->contains(QStringLiteral("データは何も変更していません")))
@@ -231,9 +240,8 @@ TEST(ServiceImport, EachImportIsLoggedAndUndoneNewestFirst) {
     TempProgramFolder home;
     auto store = home.OpenStore();
     const ServiceReportFile first = Fixture("utf8_bom_yen.csv");
-    ASSERT_FALSE(RecordedServiceImport::Run(
-                     *store, QStringLiteral("valuecom"), first, Utf8Mapping(), [] { return Now; },
-                     ImportLog::WindowOrigin(), 31)
+    ASSERT_FALSE(RecordedServiceImport::Run(*store, QStringLiteral("valuecom"), first, Utf8Mapping(),
+                                            Recording(ImportLog::WindowOrigin(), Now))
                      .Message);
     const QString afterFirst = Rows(*store, QStringLiteral("valuecom"));
     const auto sums = [&store] {
@@ -252,9 +260,9 @@ TEST(ServiceImport, EachImportIsLoggedAndUndoneNewestFirst) {
     bytes += QStringLiteral("R-1005,2024/02/20 09:30:00,電子書籍,\"¥2,000\",¥200,承認").toUtf8() + ending;
     const ServiceReportFile second = ServiceReportFile::FromBytes(bytes, QStringLiteral("second.csv"));
     ASSERT_FALSE(second.Message);
-    const ServiceImportOutcome again = RecordedServiceImport::Run(
-        *store, QStringLiteral("valuecom"), second, Utf8Mapping(), [] { return Now.addDays(1); },
-        ImportLog::ImportCommandOrigin(), 31);
+    const ServiceImportOutcome again =
+        RecordedServiceImport::Run(*store, QStringLiteral("valuecom"), second, Utf8Mapping(),
+                                   Recording(ImportLog::ImportCommandOrigin(), Now.addDays(1)));
     ASSERT_FALSE(again.Message);
     ASSERT_EQ(again.Added, 1);
     ASSERT_EQ(again.Updated, 1);
@@ -294,6 +302,88 @@ TEST(ServiceImport, EachImportIsLoggedAndUndoneNewestFirst) {
     EXPECT_TRUE(sums().isEmpty());
     EXPECT_FALSE(ServiceResultImport::ImportedBefore(*store, QStringLiteral("valuecom"), first));
     EXPECT_FALSE(undo.Next(refusal));
+}
+
+// The window's and the tool's policies over what the store knows of the file, through the import
+// job's steps: a refused or declined import writes nothing, the mapping the window saves included.
+TEST(ServiceImport, EachCallersPolicyDecidesAboutAFileImportedBefore) {
+    using Outcome = ReportImportJob::Outcome;
+    const QString file = QStringLiteral(PERUKION_TEST_DATA "/services/cp932_status.csv");
+    RecordingDialogs dialogs;
+    struct Caller {
+        std::string Name;
+        std::function<ImportPolicy::Policy()> Make;
+        OtherServiceImport::Mapping Use;
+        QString Origin;
+        Outcome Again; // the same file a second time
+    };
+    const std::vector<Caller> callers{
+        {"window, Yes", [&] { return ImportPolicy::AskEach(dialogs, QStringLiteral("他サービスの取込み")); },
+         OtherServiceImport::Mapping::SaveForNextTime, ImportLog::WindowOrigin(), Outcome::Imported},
+        {"window, No",
+         [&] {
+             dialogs.MessageAnswers = {UserDialogs::Answer::No};
+             return ImportPolicy::AskEach(dialogs, QStringLiteral("他サービスの取込み"));
+         },
+         OtherServiceImport::Mapping::SaveForNextTime, ImportLog::WindowOrigin(), Outcome::Declined},
+        {"import-other", [] { return ImportPolicy::RefuseUnlessForced(false); },
+         OtherServiceImport::Mapping::AsSaved, ImportLog::ImportCommandOrigin(), Outcome::Refused},
+        {"import-other --force", [] { return ImportPolicy::RefuseUnlessForced(true); },
+         OtherServiceImport::Mapping::AsSaved, ImportLog::ImportCommandOrigin(), Outcome::Imported},
+    };
+    for (const Caller& caller : callers) {
+        SCOPED_TRACE(caller.Name);
+        TempProgramFolder home;
+        auto store = home.OpenStore();
+        QDateTime now = Now;
+        OtherServiceImport session(*store, caller.Origin, 31, [&now] { return now; });
+        ASSERT_FALSE(session.Load(file));
+        if (caller.Use == OtherServiceImport::Mapping::AsSaved)
+            ServiceMappingStore::Save(*store, QStringLiteral("janet"), session.File().HeaderLine,
+                                      Cp932Mapping(), Now);
+
+        // A mapping that cannot read the file: nothing is written, not even the mapping.
+        ServiceMapping wrong = Cp932Mapping();
+        wrong.NameColumn = QStringLiteral("名前");
+        QString before = ReportSamples::Dump(*store);
+        const OtherServiceImport::Result refused =
+            session.Import(QStringLiteral("janet"), wrong, caller.Make(), caller.Use);
+        EXPECT_EQ(refused.Kind, Outcome::Refused);
+        EXPECT_EQ(refused.Message, QStringLiteral("名前の列「名前」がファイルにありません。"));
+        EXPECT_EQ(ReportSamples::Dump(*store), before);
+
+        dialogs.Messages.clear();
+        const OtherServiceImport::Result first =
+            session.Import(QStringLiteral("janet"), Cp932Mapping(), caller.Make(), caller.Use);
+        ASSERT_EQ(first.Kind, Outcome::Imported) << first.Message.toStdString();
+        EXPECT_EQ(first.Added, 5);
+        EXPECT_TRUE(dialogs.Messages.isEmpty());
+        EXPECT_EQ(ImportLog(*store).All().value(0).Origin, caller.Origin);
+
+        now = Now.addSecs(3600);
+        before = ReportSamples::Dump(*store);
+        const OtherServiceImport::Result again =
+            session.Import(QStringLiteral("janet"), Cp932Mapping(), caller.Make(), caller.Use);
+        EXPECT_EQ(again.Kind, caller.Again) << again.Message.toStdString();
+        const bool asked = caller.Name.starts_with("window");
+        ASSERT_EQ(dialogs.Messages.size(), asked ? 1 : 0);
+        const QString question =
+            QStringLiteral("このファイルは 2024/03/01 09:30 に読み込み済みです。もう一度読み込みますか？");
+        if (asked) {
+            EXPECT_EQ(dialogs.Messages.at(0).Text, question);
+            EXPECT_EQ(dialogs.Messages.at(0).Title, QStringLiteral("他サービスの取込み"));
+        }
+        if (again.Kind == Outcome::Refused) {
+            EXPECT_EQ(again.Message,
+                      question + QStringLiteral("\r\n読み込むには --force を付けてください。"));
+        }
+        if (again.Kind == Outcome::Imported) {
+            EXPECT_EQ(again.Unchanged, 5);
+            EXPECT_EQ(ImportLog(*store).All().size(), 2);
+        } else {
+            EXPECT_EQ(ReportSamples::Dump(*store), before);
+        }
+    }
 }
 
 TEST(ServiceMappingStore, AMappingIsFoundAgainForTheSameHeaderOnly) {
@@ -378,8 +468,8 @@ TEST(AllServicesView, SumsEveryServicePerMonthAndYearAndLeavesA8sViewsAlone) {
     EXPECT_EQ(years.Text(1, 0), QStringLiteral("2024年 合計"));
     EXPECT_EQ(years.Text(3, 11), QStringLiteral("7,000"));
 
-    const ReportGrid month =
-        AllServicesView::BuildServiceMonth(*store, QStringLiteral("amazonecom"), QStringLiteral("202401"));
+    const ReportGrid month = AllServicesView::BuildServiceMonth(
+        *store, QStringLiteral("amazonecom"), QStringLiteral("202401"), ReportViews::DesignGridWidth);
     ASSERT_EQ(month.RowCount(), 3);
     EXPECT_EQ(month.Text(1, 1), QStringLiteral("Kindle Paperwhite"));
     EXPECT_EQ(month.Text(1, 3), QStringLiteral("12.34"));

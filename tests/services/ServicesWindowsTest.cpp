@@ -1,4 +1,6 @@
 #include "charts/frmChart.h"
+#include "cli/CliCommands.h"
+#include "import/ReportSamples.h"
 #include "reports/ReportGridView.h"
 #include "services/frmAllServices.h"
 #include "services/frmOtherImport.h"
@@ -6,6 +8,7 @@
 #include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -14,6 +17,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextStream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +36,17 @@ void ChooseJanetFile(frmOtherImport& window, RecordingDialogs& dialogs) {
     Choose(window.cboService, QStringLiteral("JAネット"));
     dialogs.FileAnswers = {Cp932File};
     QTest::mouseClick(window.cmdSelectFile, Qt::LeftButton);
+}
+
+// Chooses the fixture, maps its columns (its status too when asked) and imports it.
+void ImportJanetFile(frmOtherImport& window, RecordingDialogs& dialogs, bool withStatus) {
+    ChooseJanetFile(window, dialogs);
+    Choose(window.cboDate, QStringLiteral("日付"));
+    Choose(window.cboName, QStringLiteral("広告名"));
+    Choose(window.cboReward, QStringLiteral("報酬"));
+    if (withStatus)
+        Choose(window.cboStatus, QStringLiteral("状態"));
+    QTest::mouseClick(window.cmdImport, Qt::LeftButton);
 }
 
 } // namespace
@@ -87,17 +102,46 @@ TEST(frmOtherImport, AFileIsMappedOnceAndTheSameHeaderComesBackMapped) {
     EXPECT_EQ(again.lblFile->toolTip(), Cp932File);
 }
 
+// The window and the tool's import-other are one import: the same file, mapped alike, leaves the
+// same store, its undo record byte for byte, with only the log's origin telling them apart.
+TEST(frmOtherImport, LeavesTheStoreThatTheToolsImportOtherLeaves) {
+    TempProgramFolder byWindow;
+    auto store = byWindow.OpenStore();
+    RecordingDialogs dialogs;
+    frmOtherImport window(*store, dialogs, QString(), [] { return Now; });
+    ImportJanetFile(window, dialogs, true);
+    ASSERT_TRUE(window.lblState->text().startsWith(QStringLiteral("読込みが完了しました。")))
+        << window.lblState->text().toStdString();
+
+    TempProgramFolder byTool;
+    byTool.OpenStore().reset();
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const CliContext context{byTool.Path(), byTool.AppSettings(), outStream, errStream, [] { return Now; }};
+    ASSERT_EQ(RunMappingCommand(context,
+                                {QStringLiteral("janet"), Cp932File, QStringLiteral("--date"),
+                                 QStringLiteral("日付"), QStringLiteral("--name"), QStringLiteral("広告名"),
+                                 QStringLiteral("--reward"), QStringLiteral("報酬"),
+                                 QStringLiteral("--status"), QStringLiteral("状態")}),
+              0)
+        << err.toStdString();
+    ASSERT_EQ(RunImportOtherCommand(context, {QStringLiteral("janet"), Cp932File}), 0) << err.toStdString();
+
+    EXPECT_EQ(ReportSamples::ImportedStore(*store), ReportSamples::ImportedStore(*byTool.OpenStore()));
+    EXPECT_EQ(
+        ReportSamples::Query(*store, QStringLiteral("SELECT Service, Source, StartedAt FROM TImportLog")),
+        QStringLiteral("janet|window|2024/03/01 09:30:00"));
+}
+
 TEST(frmAllServices, ShowsMonthsOrYearsAndAClickedServicesResults) {
     TempProgramFolder home;
     auto store = home.OpenStore();
     RecordingDialogs dialogs;
     {
         frmOtherImport import(*store, dialogs, QString(), [] { return Now; });
-        ChooseJanetFile(import, dialogs);
-        Choose(import.cboDate, QStringLiteral("日付"));
-        Choose(import.cboName, QStringLiteral("広告名"));
-        Choose(import.cboReward, QStringLiteral("報酬"));
-        QTest::mouseClick(import.cmdImport, Qt::LeftButton);
+        ImportJanetFile(import, dialogs, false);
     }
     QStringList printed;
     TempProgramFolder saved(false);
@@ -146,4 +190,27 @@ TEST(frmAllServices, ShowsMonthsOrYearsAndAClickedServicesResults) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("2024年01月,4200,0,4200,0,4200"))) << text.toStdString();
+}
+
+// A clicked A8 month is the report window's view by program: the names take the room the figures
+// leave (less a scroll bar's, as there), not a least width beside an empty part of the grid.
+TEST(frmAllServices, AnA8MonthsResultsGiveTheNamesTheGridsRoom) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    StoreRows::Add(*store, StoreRows::Period{"202401", "2024年01月"});
+    StoreRows::AddWithOwners(
+        *store, StoreRows::Program{.ProID = "s00001", .ProName = "とても長い名前の広告のキャンペーン"});
+    StoreRows::Add(*store, StoreRows::Reward{.YMID = "202401", .ProID = "s00001", .Amount = 1200});
+    RecordingDialogs dialogs;
+    frmAllServices window(*store, dialogs, home.Path(), nullptr, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.ShowCell(2, 1);
+    ASSERT_EQ(window.lblDetail->text(), QStringLiteral("A8ネット の 2024年01月の成果"));
+    const ReportGridView& detail = *window.msgDetail;
+    int columns = 0;
+    for (int column = 0; column < detail.model()->columnCount(); ++column)
+        columns += detail.isColumnHidden(column) ? 0 : detail.columnWidth(column);
+    EXPECT_GE(columns, detail.viewport()->width() * 95 / 100)
+        << "the name column is " << detail.columnWidth(0) << " px";
 }

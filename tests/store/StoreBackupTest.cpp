@@ -1,5 +1,6 @@
 #include "store/StoreBackup.h"
 #include "platform/ProgramFolder.h"
+#include "store/BackupDescriptions.h"
 #include "store/SqliteHandle.h"
 #include "store/StoreChoices.h"
 #include "support/FileBytes.h"
@@ -306,4 +307,28 @@ TEST(StoreBackup, ALeftoverCompactionCopyStandsInForAMissingStore) {
     EXPECT_EQ(rows.value(0).toString(), QStringLiteral("ad1"));
     // Once the store opens again, the leftover has served its turn.
     EXPECT_FALSE(QFile::exists(ProgramFolder::CompactionPath(home.Path())));
+}
+
+// A program of the copy whose description file is gone from data/: still in the store, it simply
+// has no file; gone from the store too, an undo outran the copy, which is then made again.
+TEST(StoreBackup, ACopyWhoseProgramAnUndoTookAwayMeanwhileIsToldApart) {
+    TempProgramFolder home;
+    const QString path = ProgramFolder::StorePath(home.Path());
+    {
+        auto store = home.OpenStore();
+        for (const char* proId : {"p1", "p2"})
+            StoreRows::AddWithOwners(*store,
+                                     StoreRows::Program{QString::fromLatin1(proId), QStringLiteral("名前")});
+    }
+    WriteFile(home.File(QStringLiteral("data/ad1/p1.txt")), "http://example.invalid/1\r\n");
+    const StoreBackup::Outcome made = StoreBackup::Take(path, home.Path(), StoreBackup::Kind::Daily, Noon);
+    ASSERT_EQ(made.Result, StoreBackup::Outcome::What::Made) << made.Message.toStdString();
+    EXPECT_TRUE(QFile::exists(made.Path + QStringLiteral(".data/ad1/p1.txt")));
+    QDir(made.Path + QStringLiteral(".data")).removeRecursively();
+    EXPECT_FALSE(BackupDescriptions::ForCopy(made.Path, path, home.Path()).Outrun) << "p2 never had a file";
+    // As an undo does: the program leaves the store, then its file goes.
+    home.OpenStore()->Run(QStringLiteral("DELETE FROM TProgramMaster WHERE ProID = 'p1'"));
+    ASSERT_TRUE(QFile::remove(home.File(QStringLiteral("data/ad1/p1.txt"))));
+    QDir(made.Path + QStringLiteral(".data")).removeRecursively();
+    EXPECT_TRUE(BackupDescriptions::ForCopy(made.Path, path, home.Path()).Outrun);
 }

@@ -1,4 +1,5 @@
 #include "platform/ProgramFolder.h"
+#include "store/SqliteStatement.h"
 #include "store/StoreError.h"
 #include "store/StoreValue.h"
 #include "support/TempProgramFolder.h"
@@ -18,6 +19,10 @@ void AddProgram(StoreDb& store, const QString& proId, int cateId, const QString&
                                              .CateID = cateId,
                                              .ADID = adId,
                                              .EndDate = QVariant()});
+}
+
+std::int64_t PeriodCount(StoreDb& store) {
+    return SqliteStatement(SqliteHandle(store), "SELECT count(*) FROM TYMMaster").FirstInteger().value_or(-1);
 }
 
 } // namespace
@@ -67,6 +72,31 @@ TEST(StoreDb, RefusesAStoreLockedByAnotherWriter) {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     EXPECT_TRUE(StoreDb::Open(path, home.AppSettings().DatabasePassword).Store);
+}
+
+// Opened for reading, the store answers through its own SQLite connection at once and through a
+// Qt one made when first asked; neither writes, and both see the same rows.
+TEST(StoreDb, AStoreOpenedForReadingReadsThroughBothConnectionsAndWritesNothing) {
+    TempProgramFolder home;
+    StoreRows::Add(*home.OpenStore(),
+                   StoreRows::Period{QStringLiteral("200501"), QStringLiteral("2005年01月")});
+    auto opened = StoreDb::Open(ProgramFolder::StorePath(home.Path()), home.AppSettings().DatabasePassword,
+                                StoreDb::Access::ReadOnly);
+    ASSERT_TRUE(opened.Store) << opened.Detail.toStdString();
+    StoreDb& store = *opened.Store;
+    ASSERT_NE(store.ReadingHandle(), nullptr);
+    EXPECT_EQ(SqliteHandle(store), store.ReadingHandle());
+    EXPECT_EQ(SqliteStatement(SqliteHandle(store), "SELECT YMName FROM TYMMaster").FirstText(),
+              QStringLiteral("2005年01月"));
+    QSqlQuery names = store.Run(QStringLiteral("SELECT YMName FROM TYMMaster WHERE YMID = ?"), {"200501"});
+    ASSERT_TRUE(names.next());
+    EXPECT_EQ(names.value(0).toString(), QStringLiteral("2005年01月"));
+    EXPECT_THROW(store.Run(QStringLiteral("DELETE FROM TYMMaster")), StoreError);
+    EXPECT_THROW(SqliteStatement(SqliteHandle(store), "DELETE FROM TYMMaster").Execute(), StoreError);
+    names.finish();
+    store.Close();
+    EXPECT_EQ(store.ReadingHandle(), nullptr);
+    EXPECT_EQ(PeriodCount(*home.OpenStore()), 1);
 }
 
 TEST(StoreDb, ViewsGiveNumbersNeverNull) {

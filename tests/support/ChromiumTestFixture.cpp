@@ -1,7 +1,7 @@
 #include "support/ChromiumTestFixture.h"
 
+#include "browser/chromium/BrowserLocator.h"
 #include "browser/keeper/KeeperClient.h"
-#include "browser/launch/BrowserLocator.h"
 #include "support/CliTool.h"
 
 #include <QDir>
@@ -22,8 +22,8 @@ QString ChromiumBrowsers::Missing() const {
         .arg(BrowserLocator::KnownBrowserNames().join(QStringLiteral(", ")));
 }
 
-ChromiumOptions ChromiumBrowsers::HeadlessOptions(const QString& profileName) const {
-    ChromiumOptions options;
+BrowserOptions ChromiumBrowsers::HeadlessOptions(const QString& profileName) const {
+    BrowserOptions options;
     options.ProfileFolder = ProfileFolder(profileName);
     options.ExtraArguments = {QStringLiteral("--headless=new"),
                               QStringLiteral("--disable-gpu"),
@@ -45,7 +45,7 @@ QString ChromiumBrowsers::ProfileFolder(const QString& profileName) const {
     return Root.filePath(profileName);
 }
 
-ChromiumFactory& ChromiumBrowsers::NewFactory(const ChromiumOptions& options) {
+ChromiumFactory& ChromiumBrowsers::NewFactory(const BrowserOptions& options) {
     Factories.push_back(std::make_unique<ChromiumFactory>(options));
     return *Factories.back();
 }
@@ -75,15 +75,15 @@ bool ChromiumBrowsers::ContentLoaded(BrowserSession& session) {
 }
 
 std::unique_ptr<DevToolsConnection> ChromiumBrowsers::Connect(const QString& profileName) {
-    QString error;
-    const std::optional<KeeperEndpoint> endpoint =
-        KeeperEndpoint::ForProfile(ProfileFolder(profileName), &error);
-    KeeperLink link;
-    if (!endpoint || KeeperClient::Connect(*endpoint, 3000, &link, &error) != KeeperClient::Result::Connected)
+    const Expected<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(ProfileFolder(profileName));
+    if (!endpoint)
         return nullptr;
-    StartedPids.insert(link.KeeperPid);
-    StartedPids.insert(link.BrowserPid);
-    return std::make_unique<DevToolsConnection>(std::move(link.Channel));
+    Expected<KeeperLink, KeeperUnreached> link = KeeperClient::Connect(*endpoint, 3000);
+    if (!link)
+        return nullptr;
+    StartedPids.insert(link->KeeperPid);
+    StartedPids.insert(link->BrowserPid);
+    return std::make_unique<DevToolsConnection>(std::move(link->Channel));
 }
 
 int ChromiumBrowsers::PageCount() {

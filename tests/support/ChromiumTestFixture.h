@@ -30,10 +30,10 @@ public:
     int LoadLimit() const override { return LoadLimitMs; }
 
     // Headless options on a profile folder of the test ("main" unless named).
-    ChromiumOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const;
+    BrowserOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const override;
     QString ProfileFolder(const QString& profileName = QStringLiteral("main")) const;
     // A factory whose browsers the test will end.
-    ChromiumFactory& NewFactory(const ChromiumOptions& options);
+    ChromiumFactory& NewFactory(const BrowserOptions& options);
     // Notes the browsers the factory started and destroys it; the browsers keep running.
     void DropFactory(ChromiumFactory& factory);
 

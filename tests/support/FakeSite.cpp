@@ -4,6 +4,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QUrl>
+#include <QWebSocket>
 
 namespace {
 
@@ -42,6 +43,14 @@ QString FakeSite::Post::Value(const QString& name) const {
 FakeSite::FakeSite() {
     Server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         Answer(request, std::move(responder));
+    });
+    // A WebSocket is accepted and counted as a request to its path, then left open.
+    QObject::connect(&Server, &QAbstractHttpServer::newWebSocketConnection, &Server, [this] {
+        while (Server.hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> socket = Server.nextPendingWebSocketConnection();
+            ++Requests[socket->requestUrl().path()];
+            Sockets.push_back(std::move(socket));
+        }
     });
     ListeningPort = Server.listen(QHostAddress::LocalHost, 0);
 }

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QWebSocket>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,7 +21,7 @@
 //   session.OpenWindow(site.Url("/login"));
 //   site.Posts()                                     // every form received, fields decoded
 //
-// Unknown paths get 404. Pages can be added or replaced at any time.
+// Unknown paths get 404; a WebSocket to any path is accepted. Pages can be added or replaced at any time.
 class FakeSite {
 public:
     struct Post {
@@ -77,4 +78,5 @@ private:
     QList<Post> ReceivedPosts;
     // Declared after Server: held answers go before the sockets they write to.
     std::vector<std::unique_ptr<QHttpServerResponder>> HeldResponders;
+    std::vector<std::unique_ptr<QWebSocket>> Sockets;
 };

@@ -37,8 +37,8 @@ void FirefoxBrowsers::EndBrowsers() {
     StartedPids.clear();
 }
 
-FirefoxOptions FirefoxBrowsers::HeadlessOptions(const QString& profileName) const {
-    FirefoxOptions options;
+BrowserOptions FirefoxBrowsers::HeadlessOptions(const QString& profileName) const {
+    BrowserOptions options;
     options.BrowserPath = FirefoxProgram();
     options.ProfileFolder = ProfileFolder(profileName);
     options.KeeperProgram = CliTool::ProgramPath();
@@ -52,7 +52,7 @@ QString FirefoxBrowsers::ProfileFolder(const QString& profileName) const {
     return Root.filePath(profileName);
 }
 
-FirefoxFactory& FirefoxBrowsers::NewFactory(const FirefoxOptions& options) {
+FirefoxFactory& FirefoxBrowsers::NewFactory(const BrowserOptions& options) {
     // The tests' pages may open windows without a click, as a page the user clicked could: the
     // login's guard must hold whether or not the browser would have blocked the window. Firefox
     // reads prefs.js before the program's user.js, which does not name this one.

@@ -29,9 +29,9 @@ public:
     int LoadLimit() const override { return LoadLimitMs; }
 
     static QString FirefoxProgram();
-    FirefoxOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const;
+    BrowserOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const override;
     QString ProfileFolder(const QString& profileName = QStringLiteral("main")) const;
-    FirefoxFactory& NewFactory(const FirefoxOptions& options);
+    FirefoxFactory& NewFactory(const BrowserOptions& options);
     void WillEnd(qint64 pid) { StartedPids.insert(pid); }
 
 private:

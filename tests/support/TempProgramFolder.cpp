@@ -1,8 +1,10 @@
 #include "support/TempProgramFolder.h"
 
 #include "platform/ProgramFolder.h"
+#include "store/BackupLock.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 TempProgramFolder::TempProgramFolder(bool withStore) {
@@ -11,6 +13,15 @@ TempProgramFolder::TempProgramFolder(bool withStore) {
             StoreDb::CreateNew(ProgramFolder::StorePath(Path()), TestSettings.DatabasePassword);
         EXPECT_FALSE(error) << error->toStdString();
     }
+}
+
+TempProgramFolder::~TempProgramFolder() {
+    WaitForBackground();
+}
+
+bool TempProgramFolder::WaitForBackground() const {
+    const QString backups = File(QStringLiteral("backups/"));
+    return !QFileInfo::exists(backups) || BackupLock(backups, std::chrono::seconds(60)).Held();
 }
 
 QString TempProgramFolder::Path() const {

@@ -10,6 +10,13 @@
 class TempProgramFolder {
 public:
     explicit TempProgramFolder(bool withStore = true);
+    // Waits for a backup that the tool still makes in the background, so that nothing writes into
+    // the folder as it goes.
+    ~TempProgramFolder();
+    TempProgramFolder(const TempProgramFolder&) = delete;
+    TempProgramFolder& operator=(const TempProgramFolder&) = delete;
+    // Whether a backup was being made in the background; false when it had not ended within the wait.
+    bool WaitForBackground() const;
 
     // Ends in "/", as the program's own folder does.
     QString Path() const;

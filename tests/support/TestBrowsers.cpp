@@ -1,8 +1,11 @@
 #include "support/TestBrowsers.h"
 
+#include "browser/chromium/ChromiumKind.h"
+#include "browser/firefox/FirefoxKind.h"
 #include "support/ChromiumTestFixture.h"
 #include "support/FirefoxTestFixture.h"
 
+#include <functional>
 #include <sstream>
 
 std::unique_ptr<BrowserSession> TestBrowsers::OpenLoaded(const FakeSite& site, const QString& path) {
@@ -16,14 +19,35 @@ std::unique_ptr<BrowserSession> TestBrowsers::OpenLoaded(const FakeSite& site, c
     return session;
 }
 
-std::unique_ptr<TestBrowsers> MakeTestBrowsers(BrowserKind kind) {
-    if (kind == BrowserKind::Firefox)
-        return std::make_unique<FirefoxBrowsers>();
-    return std::make_unique<ChromiumBrowsers>();
+namespace {
+
+// What each kind's browser tests run on: real headless browsers of that kind, kept by the
+// program's own binary.
+struct KindBrowsers {
+    const BrowserKind* Kind;
+    std::function<std::unique_ptr<TestBrowsers>()> Make;
+};
+
+const KindBrowsers Table[] = {
+    {&ChromiumKind(), [] { return std::make_unique<ChromiumBrowsers>(); }},
+    {&FirefoxKind(), [] { return std::make_unique<FirefoxBrowsers>(); }},
+};
+
+} // namespace
+
+std::unique_ptr<TestBrowsers> MakeTestBrowsers(const BrowserKind& kind) {
+    for (const KindBrowsers& entry : Table) {
+        if (entry.Kind == &kind)
+            return entry.Make();
+    }
+    ADD_FAILURE() << "No test browsers for the kind " << kind.Name.toStdString()
+                  << ": add its entry to the table in tests/support/TestBrowsers.cpp.";
+    return nullptr;
 }
 
 void BrowserTest::SetUp() {
-    Browsers = MakeTestBrowsers(GetParam());
+    Browsers = MakeTestBrowsers(*GetParam());
+    ASSERT_TRUE(Browsers);
     const QString missing = Browsers->Missing();
     if (!missing.isEmpty())
         PERUKION_SKIP_FOR_MISSING_PROGRAM(missing.toStdString());
@@ -35,14 +59,14 @@ void BrowserTest::TearDown() {
         Browsers->EndBrowsers();
 }
 
-std::string BrowserName(const ::testing::TestParamInfo<BrowserKind>& info) {
+std::string BrowserName(const ::testing::TestParamInfo<const BrowserKind*>& info) {
     std::ostringstream name;
     PrintTo(info.param, &name);
     return name.str();
 }
 
-void PrintTo(BrowserKind kind, std::ostream* out) {
-    *out << (kind == BrowserKind::Firefox ? "Firefox" : "Chromium");
+void PrintTo(const BrowserKind* kind, std::ostream* out) {
+    *out << kind->Title.toStdString();
 }
 
 QString HtmlPage(const QString& body) {

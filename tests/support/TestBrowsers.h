@@ -1,6 +1,8 @@
 #pragma once
 
-#include "browser/BrowserChoice.h"
+#include "browser/BrowserKind.h"
+#include "browser/chromium/ChromiumKind.h"
+#include "browser/core/BrowserOptions.h"
 #include "browser/core/BrowserSession.h"
 #include "support/FakeSite.h"
 #include "support/MissingProgram.h"
@@ -32,20 +34,24 @@ public:
     virtual void EndBrowsers() = 0;
     // How long a page of the fake sites may take to load on a loaded machine.
     virtual int LoadLimit() const = 0;
+    // Headless options on a profile folder of the test, the main factory's unless named.
+    virtual BrowserOptions HeadlessOptions(const QString& profileName = QStringLiteral("main")) const = 0;
 
     // A new session with a window at the site's path, its DOM content loaded; fails the test otherwise.
     std::unique_ptr<BrowserSession> OpenLoaded(const FakeSite& site, const QString& path);
 };
 
-std::unique_ptr<TestBrowsers> MakeTestBrowsers(BrowserKind kind);
+// The test browsers of a kind, from the table in TestBrowsers.cpp: one entry per kind of
+// BrowserKinds::All(); null, failing the test, for a kind without one.
+std::unique_ptr<TestBrowsers> MakeTestBrowsers(const BrowserKind& kind);
 
-// A test run once with each browser driver against the same fake sites:
+// A test run once with each kind of BrowserKinds::All() against the same fake sites:
 //   TEST_P(SomeBrowserTest, Does) { ... Factory() ... }
 //   INSTANTIATE_TEST_SUITE_P(, SomeBrowserTest, AllBrowsers(), BrowserName);
 // A flow that reaches the browser through BrowserSession alone is instantiated as "Flows"
 // (INSTANTIATE_TEST_SUITE_P(Flows, ...)): the sanitizer suite runs its Chromium rows only, since
 // the Firefox driver beneath it runs its own tables there and every Firefox start costs seconds.
-class BrowserTest : public ::testing::TestWithParam<BrowserKind> {
+class BrowserTest : public ::testing::TestWithParam<const BrowserKind*> {
 public:
     static constexpr int LoadLimitMs = 20000;
 
@@ -59,7 +65,7 @@ protected:
     }
     QList<qint64> LaunchedProcessIds() { return Browsers->LaunchedProcessIds(); }
     std::optional<int> WindowCount() { return Browsers->WindowCount(); }
-    bool OnChromium() const { return GetParam() == BrowserKind::Chromium; }
+    bool OnChromium() const { return GetParam() == &ChromiumKind(); }
 
     FakeSite Site;
     std::unique_ptr<TestBrowsers> Browsers;
@@ -84,10 +90,10 @@ protected:
 };
 
 inline auto AllBrowsers() {
-    return ::testing::Values(BrowserKind::Chromium, BrowserKind::Firefox);
+    return ::testing::ValuesIn(BrowserKinds::All());
 }
-std::string BrowserName(const ::testing::TestParamInfo<BrowserKind>& info);
-void PrintTo(BrowserKind kind, std::ostream* out);
+std::string BrowserName(const ::testing::TestParamInfo<const BrowserKind*>& info);
+void PrintTo(const BrowserKind* kind, std::ostream* out);
 
 // A UTF-8 HTML page around the body.
 QString HtmlPage(const QString& body);

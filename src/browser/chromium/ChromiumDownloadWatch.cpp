@@ -3,20 +3,17 @@
 #include <QDir>
 #include <QFileInfo>
 
-std::unique_ptr<ChromiumDownloadWatch>
+Expected<std::unique_ptr<ChromiumDownloadWatch>>
 ChromiumDownloadWatch::Start(std::unique_ptr<DevToolsConnection> connection, const QString& folder,
-                             BrowserFactory::DownloadHandler onFinished, int timeoutMs, QString* error) {
+                             BrowserFactory::DownloadHandler onFinished, int timeoutMs) {
     const DevToolsReply reply =
         connection->Call(QStringLiteral("Browser.setDownloadBehavior"),
                          {{QStringLiteral("behavior"), QStringLiteral("allowAndName")},
                           {QStringLiteral("downloadPath"), QDir(folder).absolutePath()},
                           {QStringLiteral("eventsEnabled"), true}},
                          QString(), timeoutMs);
-    if (!reply.Ok) {
-        if (error)
-            *error = reply.Error;
-        return nullptr;
-    }
+    if (!reply.Ok)
+        return Failed(reply.Message);
     return std::unique_ptr<ChromiumDownloadWatch>(
         new ChromiumDownloadWatch(std::move(connection), folder, std::move(onFinished)));
 }

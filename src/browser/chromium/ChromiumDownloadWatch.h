@@ -2,6 +2,7 @@
 
 #include "browser/chromium/DevToolsConnection.h"
 #include "browser/core/BrowserSession.h"
+#include "platform/Failure.h"
 
 #include <QHash>
 #include <memory>
@@ -11,11 +12,10 @@
 // completed one is known exactly (its path, its size against what the server announced).
 class ChromiumDownloadWatch : public DownloadWatch {
 public:
-    // Null, with the reason in error, when the browser refuses the download behaviour.
-    static std::unique_ptr<ChromiumDownloadWatch> Start(std::unique_ptr<DevToolsConnection> connection,
-                                                        const QString& folder,
-                                                        BrowserFactory::DownloadHandler onFinished,
-                                                        int timeoutMs, QString* error);
+    // Fails when the browser refuses the download behaviour.
+    static Expected<std::unique_ptr<ChromiumDownloadWatch>>
+    Start(std::unique_ptr<DevToolsConnection> connection, const QString& folder,
+          BrowserFactory::DownloadHandler onFinished, int timeoutMs);
     ~ChromiumDownloadWatch() override;
 
 private:

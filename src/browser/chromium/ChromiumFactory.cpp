@@ -1,18 +1,19 @@
 #include "browser/chromium/ChromiumFactory.h"
 
+#include "browser/chromium/BrowserLocator.h"
 #include "browser/chromium/ChromiumDownloadWatch.h"
+#include "browser/chromium/ChromiumKind.h"
 #include "browser/chromium/ChromiumSession.h"
 #include "browser/chromium/DevToolsConnection.h"
 #include "browser/keeper/KeeperMode.h"
-#include "browser/launch/BrowserLocator.h"
-#include "browser/launch/ProfileLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <unistd.h>
 
-ChromiumFactory::ChromiumFactory(ChromiumOptions options) : Config(std::move(options)) {}
+ChromiumFactory::ChromiumFactory(BrowserOptions options)
+    : KeptBrowserFactory(ChromiumKind(), std::move(options)) {}
 
 ChromiumFactory::~ChromiumFactory() = default;
 
@@ -51,59 +52,27 @@ QString ChromiumFactory::ProfileInUseMessage(const QString& profileFolder, qint6
         .arg(pid);
 }
 
-std::unique_ptr<BrowserSession> ChromiumFactory::Create() {
-    const QString program = BrowserLocator::Find(Config.BrowserPath);
-    if (program.isEmpty())
-        return Fail(
-            QStringLiteral("Chromium 系のブラウザが見つかりません（探したもの：%1、PATH 上の %2）。")
-                .arg(Config.BrowserPath.isEmpty() ? QStringLiteral("Path（未設定）") : Config.BrowserPath,
-                     BrowserLocator::KnownBrowserNames().join(QStringLiteral(", "))));
-    if (!PrepareProfileFolder())
-        return Fail(QStringLiteral("ブラウザのプロファイルフォルダ %1 を本人専用にできません。")
-                        .arg(Config.ProfileFolder));
-    KeeperLink link;
-    // An earlier version's browser, started with a TCP port that anyone on the machine can use.
-    const auto heldWithoutKeeper = [this] {
-        const qint64 holder = ProfileLock::Holder(Config.ProfileFolder);
-        return holder ? ProfileInUseMessage(Config.ProfileFolder, holder) : QString();
-    };
-    if (!Keeper.Attach(KeeperTarget(program), heldWithoutKeeper, &link, &ErrorText))
-        return nullptr;
-    return NewSession(std::move(link));
+Expected<QString> ChromiumFactory::FindProgram() const {
+    return BrowserLocator::Locate(Config.BrowserPath);
 }
 
-KeeperAttach::Target ChromiumFactory::KeeperTarget(const QString& program) const {
-    return {KeeperMode::Browser::Chromium, Config.KeeperProgram,  program,
-            Config.ProfileFolder,          Config.ExtraArguments, Config.LaunchTimeoutMs};
-}
-
-std::unique_ptr<DownloadWatch> ChromiumFactory::WatchDownloads(const QString& folder,
-                                                               DownloadHandler onFinished) {
-    QString error;
-    KeeperLink link;
-    if (!KeeperAttach::Reach(KeeperTarget(QString()), &link, &error)) {
-        ErrorText = error;
-        return nullptr;
-    }
-    std::unique_ptr<ChromiumDownloadWatch> watch =
-        ChromiumDownloadWatch::Start(std::make_unique<DevToolsConnection>(std::move(link.Channel)), folder,
-                                     std::move(onFinished), Config.CommandTimeoutMs, &error);
+Expected<std::unique_ptr<DownloadWatch>> ChromiumFactory::NewWatch(KeeperLink link, const QString& folder,
+                                                                   DownloadHandler onFinished) {
+    auto watch = ChromiumDownloadWatch::Start(std::make_unique<DevToolsConnection>(std::move(link.Channel)),
+                                              folder, std::move(onFinished), Config.CommandTimeoutMs);
     if (!watch)
-        ErrorText = error;
-    return watch;
+        return watch.Error();
+    return std::unique_ptr<DownloadWatch>(watch.Take());
 }
 
-std::unique_ptr<BrowserSession> ChromiumFactory::Fail(const QString& error) {
-    ErrorText = error;
-    return nullptr;
-}
-
-bool ChromiumFactory::PrepareProfileFolder() {
+std::optional<QString> ChromiumFactory::PrepareProfileFolder() {
+    const QString unprepared = QStringLiteral("ブラウザのプロファイルフォルダ %1 を本人専用にできません。")
+                                   .arg(Config.ProfileFolder);
     if (Config.ProfileFolder.isEmpty() || !QDir().mkpath(Config.ProfileFolder))
-        return false;
+        return unprepared;
     if (!QFile::setPermissions(Config.ProfileFolder,
                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        return false;
+        return unprepared;
     // The program keeps the logins itself; a new profile is told not to offer to save them
     // again in the browser's own store.
     const QString preferences = QDir(Config.ProfileFolder).filePath(QStringLiteral("Default/Preferences"));
@@ -113,15 +82,14 @@ bool ChromiumFactory::PrepareProfileFolder() {
             file.write(
                 R"({"credentials_enable_service":false,"profile":{"password_manager_enabled":false}})");
     }
-    return true;
+    return std::nullopt;
 }
 
-std::unique_ptr<BrowserSession> ChromiumFactory::NewSession(KeeperLink link) {
+Expected<std::unique_ptr<BrowserSession>> ChromiumFactory::NewSession(KeeperLink link) {
     ChromiumSession::Options options;
     options.CommandTimeoutMs = Config.CommandTimeoutMs;
     options.TakeFirstBlankPage = link.Fresh;
     options.FirstPageTimeoutMs = Config.FirstPageTimeoutMs;
-    ErrorText.clear();
-    return std::make_unique<ChromiumSession>(std::make_unique<DevToolsConnection>(std::move(link.Channel)),
-                                             options);
+    return std::unique_ptr<BrowserSession>(std::make_unique<ChromiumSession>(
+        std::make_unique<DevToolsConnection>(std::move(link.Channel)), options));
 }

@@ -27,7 +27,7 @@ QString Expression(const PageCall& call) {
 } // namespace
 
 ChromiumSession::ChromiumSession(std::unique_ptr<DevToolsConnection> connection, Options options)
-    : Connection(std::move(connection)), Config(options) {
+    : ConnectedSession(*connection), Connection(std::move(connection)), Config(options) {
     QObject::connect(Connection.get(), &DevToolsConnection::EventArrived, Connection.get(),
                      [this](const QString& method, const QJsonObject& params, const QString& sessionId) {
                          OnEvent(method, params, sessionId);
@@ -66,10 +66,6 @@ void ChromiumSession::Navigate(const QString& url) {
     Connection->Post(QStringLiteral("Page.bringToFront"), {}, SessionId, false);
 }
 
-WaitOutcome ChromiumSession::WaitForActivity(const std::function<bool()>& done, int timeoutMs) {
-    return WaitFor(Connection.get(), &DevToolsConnection::Activity, done, timeoutMs);
-}
-
 void ChromiumSession::WakeForCancel() {
     // Fails the command in flight and wakes the wait that runs.
     Connection->Abort(QStringLiteral("cancelled"));
@@ -90,19 +86,11 @@ int ChromiumSession::PostCall(const PageCall& call) {
     return Connection->Post(QStringLiteral("Runtime.evaluate"), EvaluateParams(call), SessionId);
 }
 
-bool ChromiumSession::TakeCallAnswer(int command, std::optional<QJsonValue>* value) {
-    const std::optional<DevToolsReply> reply = Connection->TakeReply(command);
-    if (!reply)
-        return false;
-    *value = reply->Ok ? Result(*reply) : std::nullopt;
-    return true;
-}
-
 std::optional<QJsonValue> ChromiumSession::RunCall(const PageCall& call) {
     const auto reply = PageCommand(QStringLiteral("Runtime.evaluate"), EvaluateParams(call));
     if (!reply)
         return std::nullopt;
-    return Result(*reply);
+    return CallValue(*reply);
 }
 
 std::optional<DevToolsReply> ChromiumSession::BrowserCommand(const QString& method,
@@ -119,11 +107,11 @@ std::optional<DevToolsReply> ChromiumSession::Checked(const DevToolsReply& reply
         return reply;
     // A command failed because the window or the connection went away says so.
     if (CheckUsable())
-        Failed(BrowserFailure::Other, reply.Error);
+        Failed(BrowserFailure::Other, reply.Message);
     return std::nullopt;
 }
 
-std::optional<QJsonValue> ChromiumSession::Result(const DevToolsReply& reply) {
+std::optional<QJsonValue> ChromiumSession::CallValue(const CommandReply& reply) {
     if (reply.Result.contains(QStringLiteral("exceptionDetails"))) {
         // Only the kind of error: its message could quote the script, and with it a value.
         const QString kind = reply.Result.value(QStringLiteral("exceptionDetails"))
@@ -187,26 +175,37 @@ QJsonObject AttachUnder(bool on) {
             {QStringLiteral("flatten"), true}};
 }
 
-// The Fetch domain never sees a WebSocket (measured with Chromium 156): every WebSocket of a
-// guarded target is made to fail as if offline, its own site's too, and one to another site is
-// told as stopped.
-QJsonObject NoWebSockets(bool on) {
+// The Fetch domain never sees a WebSocket (measured with Chromium 156): a guarded target's
+// WebSockets to the allowed sites go as ever, every other one fails as if offline (the first rule
+// that matches holds) and is told as stopped.
+QJsonObject WebSocketRules(const QStringList& allowedOrigins) {
+    const auto rule = [](const QString& pattern, bool offline) {
+        return QJsonObject{{QStringLiteral("urlPattern"), pattern},
+                           {QStringLiteral("offline"), offline},
+                           {QStringLiteral("latency"), 0},
+                           {QStringLiteral("downloadThroughput"), -1},
+                           {QStringLiteral("uploadThroughput"), -1}};
+    };
     QJsonArray rules;
-    for (const QString& pattern : {QStringLiteral("ws://*:*/*"), QStringLiteral("wss://*:*/*")}) {
-        if (on)
-            rules.append(QJsonObject{{QStringLiteral("urlPattern"), pattern},
-                                     {QStringLiteral("latency"), 0},
-                                     {QStringLiteral("downloadThroughput"), -1},
-                                     {QStringLiteral("uploadThroughput"), -1}});
+    for (const QString& origin : allowedOrigins) {
+        // A site's WebSockets are its http origin's twin: ws for http, wss for https.
+        if (origin.startsWith(QLatin1String("http")))
+            rules.append(rule(QStringLiteral("ws") + origin.mid(4) + QStringLiteral("/*"), false));
     }
-    return {{QStringLiteral("offline"), on}, {QStringLiteral("matchedNetworkConditions"), rules}};
+    for (const QString& pattern : {QStringLiteral("ws://*:*/*"), QStringLiteral("wss://*:*/*")})
+        rules.append(rule(pattern, true));
+    return {{QStringLiteral("matchedNetworkConditions"), rules}};
+}
+
+QJsonObject NoRules() {
+    return {{QStringLiteral("matchedNetworkConditions"), QJsonArray()}};
 }
 
 // The commands that guard one session, in the order they must take effect.
-QList<QPair<QString, QJsonObject>> GuardCommands() {
+QList<QPair<QString, QJsonObject>> GuardCommands(const QStringList& allowedOrigins) {
     return {{QStringLiteral("Fetch.enable"), InterceptEverything()},
             {QStringLiteral("Network.enable"), {}},
-            {QStringLiteral("Network.emulateNetworkConditionsByRule"), NoWebSockets(true)},
+            {QStringLiteral("Network.emulateNetworkConditionsByRule"), WebSocketRules(allowedOrigins)},
             {QStringLiteral("Target.setAutoAttach"), AttachUnder(true)}};
 }
 
@@ -222,7 +221,7 @@ QJsonObject AttachNewWindows(bool on) {
 } // namespace
 
 bool ChromiumSession::StartGuard() {
-    for (const auto& [method, params] : GuardCommands()) {
+    for (const auto& [method, params] : GuardCommands(GuardOrigins())) {
         if (!PageCommand(method, params))
             return false;
     }
@@ -239,8 +238,7 @@ bool ChromiumSession::StartGuard() {
 void ChromiumSession::StopGuard() {
     for (const QString& session : ChildSessions.values() + QStringList{SessionId}) {
         Connection->Post(QStringLiteral("Fetch.disable"), {}, session, false);
-        Connection->Post(QStringLiteral("Network.emulateNetworkConditionsByRule"), NoWebSockets(false),
-                         session, false);
+        Connection->Post(QStringLiteral("Network.emulateNetworkConditionsByRule"), NoRules(), session, false);
         Connection->Post(QStringLiteral("Network.disable"), {}, session, false);
     }
     Connection->Post(QStringLiteral("Target.setAutoAttach"), AttachUnder(false), SessionId, false);
@@ -251,6 +249,12 @@ void ChromiumSession::StopGuard() {
                          {{QStringLiteral("sessionId"), PopupWatch}}, QString(), false);
         PopupWatch.clear();
     }
+}
+
+void ChromiumSession::GuardWidened() {
+    for (const QString& session : ChildSessions.values() + QStringList{SessionId})
+        Connection->Post(QStringLiteral("Network.emulateNetworkConditionsByRule"),
+                         WebSocketRules(GuardOrigins()), session, false);
 }
 
 void ChromiumSession::OnNewWindow(const QJsonObject& params) {
@@ -277,7 +281,7 @@ void ChromiumSession::OnAttached(const QJsonObject& params) {
         return;
     ChildSessions.insert(child);
     if (Guarding()) {
-        for (const auto& [method, params] : GuardCommands())
+        for (const auto& [method, params] : GuardCommands(GuardOrigins()))
             Connection->Post(method, params, child, false);
     }
     // Commands on one session run in order: the target runs only once guarded.
@@ -396,7 +400,7 @@ void ChromiumSession::OnActivity() {
         return;
     NavigateCommand = 0;
     if (!reply->Ok) {
-        NavigationError = reply->Error;
+        NavigationError = reply->Message;
         return;
     }
     const QString errorText = Text(reply->Result, "errorText");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browser/chromium/DevToolsConnection.h"
-#include "browser/core/PageFlowSession.h"
+#include "browser/core/ConnectedSession.h"
 
 #include <QJsonValue>
 #include <QSet>
@@ -20,7 +20,7 @@
 // the context of the current document, the arguments in the expression as JSON literals.
 // Destroying the session leaves the window and the browser open. Do not destroy a session while
 // one of its calls runs: Cancel() it and let the call return.
-class ChromiumSession : public PageFlowSession {
+class ChromiumSession : public ConnectedSession {
 public:
     struct Options {
         int CommandTimeoutMs = 90000;
@@ -40,23 +40,19 @@ protected:
     bool HasWindow() const override { return !Target.isEmpty(); }
     bool CreateWindow() override;
     void Navigate(const QString& url) override;
-    bool ConnectionOpen() const override { return Connection->IsOpen(); }
-    QString ConnectionError() const override { return Connection->Error(); }
-    WaitOutcome WaitForActivity(const std::function<bool()>& done, int timeoutMs) override;
     void WakeForCancel() override;
     int PostCall(const PageCall& call) override;
-    bool TakeCallAnswer(int command, std::optional<QJsonValue>* value) override;
-    bool DropReply(int command) override { return Connection->TakeReply(command).has_value(); }
     std::optional<QJsonValue> RunCall(const PageCall& call) override;
     bool StartGuard() override;
     void StopGuard() override;
+    void GuardWidened() override;
+    std::optional<QJsonValue> CallValue(const CommandReply& reply) override;
 
 private:
     std::optional<DevToolsReply> BrowserCommand(const QString& method, const QJsonObject& params = {});
     std::optional<DevToolsReply> PageCommand(const QString& method, const QJsonObject& params = {});
     std::optional<DevToolsReply> Checked(const DevToolsReply& reply);
     QJsonObject EvaluateParams(const PageCall& call) const;
-    std::optional<QJsonValue> Result(const DevToolsReply& reply);
     QString TakeFirstBlankPage();
     bool AttachTo(const QString& targetId);
     void OnEvent(const QString& method, const QJsonObject& params, const QString& sessionId);

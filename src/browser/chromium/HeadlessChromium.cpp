@@ -1,64 +1,49 @@
 #include "browser/chromium/HeadlessChromium.h"
 
+#include "browser/chromium/BrowserLocator.h"
 #include "browser/chromium/ChromiumDownloadWatch.h"
 #include "browser/chromium/ChromiumPipeLaunch.h"
 #include "browser/chromium/ChromiumSession.h"
 #include "browser/chromium/DevToolsConnection.h"
 #include "browser/chromium/DevToolsRelay.h"
-#include "browser/core/SharedWindow.h"
-#include "browser/launch/BrowserLocator.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-HeadlessChromium::HeadlessChromium(ChromiumOptions options) : Config(std::move(options)) {}
+HeadlessChromium::HeadlessChromium(BrowserOptions options) : Config(std::move(options)) {}
 
 HeadlessChromium::~HeadlessChromium() {
     End();
 }
 
-PageFlowSession* HeadlessChromium::Window() const {
-    return Page.get();
-}
-
 qint64 HeadlessChromium::ProcessId() const {
-    return Launch && !Launch->HasEnded() ? Launch->ProcessId() : 0;
+    return Pipe && !Pipe->HasEnded() ? Pipe->ProcessId() : 0;
 }
 
 void HeadlessChromium::End() {
-    Page.reset();
+    DropWindow();
     Relay.reset();
-    if (!Launch)
+    if (!Pipe)
         return;
-    if (!Launch->HasEnded())
-        ::kill(static_cast<pid_t>(Launch->ProcessId()), SIGTERM);
+    if (!Pipe->HasEnded())
+        ::kill(static_cast<pid_t>(Pipe->ProcessId()), SIGTERM);
     // Waits for the end it asked for, then kills what is left and reaps it.
-    Launch.reset();
+    Pipe.reset();
 }
 
-bool HeadlessChromium::Start() {
-    const QString program = BrowserLocator::Find(Config.BrowserPath);
-    if (program.isEmpty()) {
-        ErrorText =
-            QStringLiteral("Chromium 系のブラウザが見つかりません（探したもの：%1、PATH 上の %2）。")
-                .arg(Config.BrowserPath.isEmpty() ? QStringLiteral("Path（未設定）") : Config.BrowserPath,
-                     BrowserLocator::KnownBrowserNames().join(QStringLiteral(", ")));
-        return false;
-    }
+std::optional<QString> HeadlessChromium::Launch() {
+    const Expected<QString> program = BrowserLocator::Locate(Config.BrowserPath);
+    if (!program)
+        return program.Message();
     if (Config.ProfileFolder.isEmpty() || !QDir().mkpath(Config.ProfileFolder) ||
         !QFile::setPermissions(Config.ProfileFolder,
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        ErrorText = QStringLiteral("ブラウザのプロファイルフォルダ %1 を本人専用にできません。")
-                        .arg(Config.ProfileFolder);
-        return false;
-    }
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return QStringLiteral("ブラウザのプロファイルフォルダ %1 を本人専用にできません。")
+            .arg(Config.ProfileFolder);
     // Nothing but the pages it is sent to: no updates, sync or extensions of its own.
     QStringList extra{QStringLiteral("--headless=new"),
                       QStringLiteral("--disable-gpu"),
@@ -71,58 +56,49 @@ bool HeadlessChromium::Start() {
             extra << argument;
     }
     auto launched = ChromiumPipeLaunch::Start(
-        QFileInfo(program).absoluteFilePath(),
+        QFileInfo(*program).absoluteFilePath(),
         ChromiumPipeLaunch::Arguments(QFileInfo(Config.ProfileFolder).absoluteFilePath(), extra));
-    if (!launched) {
-        ErrorText = launched.Message();
-        return false;
-    }
-    Launch = launched.Take();
-    TellStarted(Launch->ProcessId());
-    Relay = std::make_unique<DevToolsRelay>(*Launch->Channel());
-    return true;
+    if (!launched)
+        return launched.Message();
+    Pipe = launched.Take();
+    TellStarted(Pipe->ProcessId());
+    Relay = std::make_unique<DevToolsRelay>(*Pipe->Channel());
+    return std::nullopt;
 }
 
-std::unique_ptr<DevToolsConnection> HeadlessChromium::NewConnection() {
+Expected<std::unique_ptr<DevToolsConnection>> HeadlessChromium::NewConnection() {
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        ErrorText = QStringLiteral("ブラウザとの接続を用意できません。");
-        return nullptr;
-    }
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return Failed(QStringLiteral("ブラウザとの接続を用意できません。"));
     Relay->AddClient(std::make_unique<FdChannel>(ends[0], ends[0]));
     return std::make_unique<DevToolsConnection>(std::make_unique<FdChannel>(ends[1], ends[1]));
 }
 
-std::unique_ptr<BrowserSession> HeadlessChromium::Create() {
-    if (!Page) {
-        if (!Launch && !Start())
-            return nullptr;
-        std::unique_ptr<DevToolsConnection> connection = NewConnection();
-        if (!connection)
-            return nullptr;
-        ChromiumSession::Options options;
-        options.CommandTimeoutMs = Config.CommandTimeoutMs;
-        options.TakeFirstBlankPage = true;
-        options.FirstPageTimeoutMs = Config.FirstPageTimeoutMs;
-        Page = std::make_unique<ChromiumSession>(std::move(connection), options);
+Expected<std::unique_ptr<PageFlowSession>> HeadlessChromium::Start() {
+    if (!Pipe) {
+        if (const std::optional<QString> failed = Launch())
+            return Failed(*failed);
     }
-    ErrorText.clear();
-    return std::make_unique<SharedWindow>(*Page);
+    Expected<std::unique_ptr<DevToolsConnection>> connection = NewConnection();
+    if (!connection)
+        return connection.Error();
+    ChromiumSession::Options options;
+    options.CommandTimeoutMs = Config.CommandTimeoutMs;
+    options.TakeFirstBlankPage = true;
+    options.FirstPageTimeoutMs = Config.FirstPageTimeoutMs;
+    return std::unique_ptr<PageFlowSession>(std::make_unique<ChromiumSession>(connection.Take(), options));
 }
 
-std::unique_ptr<DownloadWatch> HeadlessChromium::WatchDownloads(const QString& folder,
-                                                                DownloadHandler onFinished) {
-    if (!Relay) {
-        ErrorText = QStringLiteral("この実行ではブラウザが起動していません。");
-        return nullptr;
-    }
-    std::unique_ptr<DevToolsConnection> connection = NewConnection();
+Expected<std::unique_ptr<DownloadWatch>> HeadlessChromium::Watch(const QString& folder,
+                                                                 DownloadHandler onFinished) {
+    if (!Relay)
+        return NotRunning();
+    Expected<std::unique_ptr<DevToolsConnection>> connection = NewConnection();
     if (!connection)
-        return nullptr;
-    QString error;
-    std::unique_ptr<ChromiumDownloadWatch> watch = ChromiumDownloadWatch::Start(
-        std::move(connection), folder, std::move(onFinished), Config.CommandTimeoutMs, &error);
+        return connection.Error();
+    auto watch = ChromiumDownloadWatch::Start(connection.Take(), folder, std::move(onFinished),
+                                              Config.CommandTimeoutMs);
     if (!watch)
-        ErrorText = error;
-    return watch;
+        return watch.Error();
+    return std::unique_ptr<DownloadWatch>(watch.Take());
 }

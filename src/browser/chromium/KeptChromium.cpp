@@ -1,6 +1,6 @@
 #include "browser/chromium/KeptChromium.h"
 
-#include "browser/launch/ProfileLock.h"
+#include "browser/chromium/ChromiumKind.h"
 
 KeptChromium::KeptChromium(QString program, QString profileFolder, QStringList extraArguments)
     : Program(std::move(program)), ProfileFolder(std::move(profileFolder)),
@@ -12,7 +12,7 @@ KeptChromium::~KeptChromium() {
 }
 
 qint64 KeptChromium::ProfileHolder() const {
-    return ProfileLock::Holder(ProfileFolder);
+    return ChromiumKind().ProfileHolder(ProfileFolder);
 }
 
 void KeptChromium::Start() {

@@ -2,6 +2,7 @@
 
 #include "browser/core/BrowserSession.h"
 #include "browser/core/PageFlowSession.h"
+#include "platform/Failure.h"
 
 #include <QString>
 #include <functional>
@@ -13,6 +14,8 @@ class Settings;
 // started on a profile that no visible browser of the user or of the program uses, with no
 // keeper, and ended by its process id when this object goes. Its one window is shared: every
 // session that Create gives drives the same page, so a flow can go on where another left it.
+// Each kind says how its browser starts with that window, how the downloads are watched and how
+// it ends.
 //
 //   std::unique_ptr<HeadlessBrowser> browser = HeadlessBrowser::ForProgram(settings, programFolder);
 //   browser->SetStartedHandler([](qint64 pid) { ... });   // a signal handler may end it by pid
@@ -25,9 +28,14 @@ public:
     static std::unique_ptr<HeadlessBrowser> ForProgram(const Settings& settings,
                                                        const QString& programFolder);
 
+    // Starts the browser at the first call.
+    std::unique_ptr<BrowserSession> Create() final;
+    QString Error() const final { return ErrorText; }
     bool CanWatchDownloads() const override { return true; }
+    std::unique_ptr<DownloadWatch> WatchDownloads(const QString& folder, DownloadHandler onFinished) final;
+
     // The browser's window, once Create has started it; null before.
-    virtual PageFlowSession* Window() const = 0;
+    PageFlowSession* Window() const { return Page.get(); }
     // The browser's process id while it runs, else 0.
     virtual qint64 ProcessId() const = 0;
     // Ends the browser now.
@@ -36,6 +44,17 @@ public:
     void SetStartedHandler(std::function<void(qint64 pid)> handler) { OnStarted = std::move(handler); }
 
 protected:
+    // Starts the browser (or goes on with the one started) and gives its window.
+    virtual Expected<std::unique_ptr<PageFlowSession>> Start() = 0;
+    // Watches the downloads of the browser that runs.
+    virtual Expected<std::unique_ptr<DownloadWatch>> Watch(const QString& folder,
+                                                           DownloadHandler onFinished) = 0;
+    // What Watch says before the browser runs.
+    static Failure<> NotRunning() {
+        return Failed(QStringLiteral("この実行ではブラウザが起動していません。"));
+    }
+    // First of all that End ends: the window goes before the connection under it.
+    void DropWindow() { Page.reset(); }
     void TellStarted(qint64 pid) const {
         if (OnStarted)
             OnStarted(pid);
@@ -43,4 +62,6 @@ protected:
 
 private:
     std::function<void(qint64)> OnStarted;
+    QString ErrorText;
+    std::unique_ptr<PageFlowSession> Page;
 };

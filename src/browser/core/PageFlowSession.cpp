@@ -159,13 +159,17 @@ bool PageFlowSession::SubmitLoginForm(const QStringList& fieldNames) {
 bool PageFlowSession::GuardRequests(const QStringList& origins) {
     if (!CheckUsable())
         return false;
+    const qsizetype known = AllowedOrigins.size();
     for (const QString& origin : origins) {
         const QString allowed = WebOrigin::Of(origin);
         if (!allowed.isEmpty() && !AllowedOrigins.contains(allowed))
             AllowedOrigins.append(allowed);
     }
-    if (GuardOn)
+    if (GuardOn) {
+        if (AllowedOrigins.size() != known)
+            GuardWidened();
         return true;
+    }
     if (!StartGuard()) {
         if (CheckUsable())
             Failed(BrowserFailure::Other, QStringLiteral("ブラウザの通信を見張れませんでした。"));

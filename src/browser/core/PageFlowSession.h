@@ -80,6 +80,10 @@ protected:
     // is asked Allows() and a refused one is failed in the browser and told to NoteBlocked.
     virtual bool StartGuard() = 0;
     virtual void StopGuard() = 0;
+    // GuardRequests gave more origins while the guard was on.
+    virtual void GuardWidened() {}
+    // Where requests may go while the guard is on (origins, each "scheme://host[:port]").
+    const QStringList& GuardOrigins() const { return AllowedOrigins; }
     // Whether a request to the address may go while the guard is on.
     bool Allows(const QString& url) const;
     bool Guarding() const { return GuardOn; }

@@ -4,10 +4,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
-std::unique_ptr<FirefoxDownloadWatch> FirefoxDownloadWatch::Start(std::shared_ptr<BidiConnection> connection,
-                                                                  const QString& folder,
-                                                                  BrowserFactory::DownloadHandler onFinished,
-                                                                  int timeoutMs, QString* error) {
+Expected<std::unique_ptr<FirefoxDownloadWatch>>
+FirefoxDownloadWatch::Start(std::shared_ptr<BidiConnection> connection, const QString& folder,
+                            BrowserFactory::DownloadHandler onFinished, int timeoutMs) {
     std::unique_ptr<FirefoxDownloadWatch> watch(new FirefoxDownloadWatch(connection, std::move(onFinished)));
     const BidiReply subscribed = connection->Call(
         QStringLiteral("session.subscribe"),
@@ -24,11 +23,11 @@ std::unique_ptr<FirefoxDownloadWatch> FirefoxDownloadWatch::Start(std::shared_pt
                   timeoutMs)
             : subscribed;
     if (!behaviour.Ok) {
-        *error = behaviour.Code == u"unknown command"
-                     ? QStringLiteral("この Firefox はダウンロードをペルキオンに渡せません（古い版です）。")
-                     : behaviour.Error;
         watch->Connection.reset();
-        return nullptr;
+        return Failed(
+            behaviour.Code == u"unknown command"
+                ? QStringLiteral("この Firefox はダウンロードをペルキオンに渡せません（古い版です）。")
+                : behaviour.Message);
     }
     return watch;
 }

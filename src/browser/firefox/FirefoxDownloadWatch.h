@@ -2,6 +2,7 @@
 
 #include "browser/core/BrowserSession.h"
 #include "browser/firefox/BidiConnection.h"
+#include "platform/Failure.h"
 
 #include <QHash>
 #include <memory>
@@ -11,12 +12,11 @@
 // "complete" names its path. Destroying the watch gives Firefox its own way of downloading back.
 class FirefoxDownloadWatch : public DownloadWatch {
 public:
-    // Null, with the reason in error, when Firefox refuses the download behaviour (an older one
-    // answers "unknown command").
-    static std::unique_ptr<FirefoxDownloadWatch> Start(std::shared_ptr<BidiConnection> connection,
-                                                       const QString& folder,
-                                                       BrowserFactory::DownloadHandler onFinished,
-                                                       int timeoutMs, QString* error);
+    // Fails when Firefox refuses the download behaviour (an older one answers "unknown command").
+    static Expected<std::unique_ptr<FirefoxDownloadWatch>> Start(std::shared_ptr<BidiConnection> connection,
+                                                                 const QString& folder,
+                                                                 BrowserFactory::DownloadHandler onFinished,
+                                                                 int timeoutMs);
     ~FirefoxDownloadWatch() override;
 
 private:

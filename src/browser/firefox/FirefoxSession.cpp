@@ -38,7 +38,7 @@ QString JsonAnswering(const PageCall& call) {
 } // namespace
 
 FirefoxSession::FirefoxSession(std::shared_ptr<BidiConnection> connection, Options options)
-    : Connection(std::move(connection)), Config(std::move(options)) {
+    : ConnectedSession(*connection), Connection(std::move(connection)), Config(std::move(options)) {
     Links << QObject::connect(
         Connection.get(), &BidiConnection::EventArrived, Connection.get(),
         [this](const QString& method, const QJsonObject& params) { OnEvent(method, params); });
@@ -78,10 +78,6 @@ void FirefoxSession::Navigate(const QString& url) {
                                         {QStringLiteral("wait"), QStringLiteral("none")}});
 }
 
-WaitOutcome FirefoxSession::WaitForActivity(const std::function<bool()>& done, int timeoutMs) {
-    return WaitFor(Connection.get(), &BidiConnection::Activity, done, timeoutMs);
-}
-
 void FirefoxSession::WakeForCancel() {
     // The connection, shared with other windows, stays open.
     emit Connection->Activity();
@@ -91,19 +87,11 @@ int FirefoxSession::PostCall(const PageCall& call) {
     return Connection->Post(QStringLiteral("script.callFunction"), CallParams(call));
 }
 
-bool FirefoxSession::TakeCallAnswer(int command, std::optional<QJsonValue>* value) {
-    const std::optional<BidiReply> reply = Connection->TakeReply(command);
-    if (!reply)
-        return false;
-    *value = reply->Ok ? Result(*reply) : std::nullopt;
-    return true;
-}
-
 std::optional<QJsonValue> FirefoxSession::RunCall(const PageCall& call) {
     const auto reply = Command(QStringLiteral("script.callFunction"), CallParams(call));
     if (!reply)
         return std::nullopt;
-    return Result(*reply);
+    return CallValue(*reply);
 }
 
 std::optional<BidiReply> FirefoxSession::Command(const QString& method, const QJsonObject& params) {
@@ -132,7 +120,7 @@ std::optional<BidiReply> FirefoxSession::Command(const QString& method, const QJ
         if (reply->Code == u"no such frame")
             Failed(BrowserFailure::OtherSite, QStringLiteral("処理が届く前にページが移動しました。"));
         else
-            Failed(BrowserFailure::Other, reply->Error);
+            Failed(BrowserFailure::Other, reply->Message);
     }
     return std::nullopt;
 }
@@ -152,7 +140,7 @@ QJsonObject FirefoxSession::CallParams(const PageCall& call) const {
             {QStringLiteral("resultOwnership"), QStringLiteral("none")}};
 }
 
-std::optional<QJsonValue> FirefoxSession::Result(const BidiReply& reply) {
+std::optional<QJsonValue> FirefoxSession::CallValue(const CommandReply& reply) {
     if (Text(reply.Result, "type") != u"success") {
         // Only the kind of error: its message could quote a value.
         const QString kind = reply.Result.value(QStringLiteral("exceptionDetails"))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/core/PageFlowSession.h"
+#include "browser/core/ConnectedSession.h"
 #include "browser/firefox/BidiConnection.h"
 
 #include <QJsonValue>
@@ -17,7 +17,7 @@
 // the values as the call's arguments, never script text. Destroying the session leaves the
 // window open. Do not destroy a session while one of its calls runs: Cancel() it and let the call
 // return.
-class FirefoxSession : public PageFlowSession {
+class FirefoxSession : public ConnectedSession {
 public:
     struct Options {
         int CommandTimeoutMs = 90000;
@@ -35,21 +35,16 @@ protected:
     bool HasWindow() const override { return !WindowContext.isEmpty(); }
     bool CreateWindow() override;
     void Navigate(const QString& url) override;
-    bool ConnectionOpen() const override { return Connection->IsOpen(); }
-    QString ConnectionError() const override { return Connection->Error(); }
-    WaitOutcome WaitForActivity(const std::function<bool()>& done, int timeoutMs) override;
     void WakeForCancel() override;
     int PostCall(const PageCall& call) override;
-    bool TakeCallAnswer(int command, std::optional<QJsonValue>* value) override;
-    bool DropReply(int command) override { return Connection->TakeReply(command).has_value(); }
     std::optional<QJsonValue> RunCall(const PageCall& call) override;
     bool StartGuard() override;
     void StopGuard() override;
+    std::optional<QJsonValue> CallValue(const CommandReply& reply) override;
 
 private:
     std::optional<BidiReply> Command(const QString& method, const QJsonObject& params);
     QJsonObject CallParams(const PageCall& call) const;
-    std::optional<QJsonValue> Result(const BidiReply& reply);
     void OnEvent(const QString& method, const QJsonObject& params);
     void OnActivity();
     // A request held by the guard's intercept: judged when it is the window's, a frame's or a

@@ -21,60 +21,51 @@ QJsonArray FollowedEvents() {
             QStringLiteral("network.beforeRequestSent")};
 }
 
-std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTimeoutMs, QString* error,
-                            bool* taken) {
+namespace {
+
+Failure<Unstarted> NotStarted(QString message) {
+    return {Unstarted::Failed, std::move(message)};
+}
+
+} // namespace
+
+Expected<Started, Unstarted> Open(FirefoxLaunch& launch, int timeoutMs, int commandTimeoutMs) {
     QElapsedTimer clock;
     clock.start();
     const auto remaining = [&] { return static_cast<int>(std::max<qint64>(1, timeoutMs - clock.elapsed())); };
     const Expected<quint16> waited = launch.WaitForPort(remaining());
-    if (!waited) {
-        *error = waited.Message();
-        return std::nullopt;
-    }
+    if (!waited)
+        return NotStarted(waited.Message());
     const quint16 port = *waited;
     auto channel =
         WebSocketChannel::Open(QUrl(QStringLiteral("ws://127.0.0.1:%1/session").arg(port)), remaining());
-    if (!channel) {
-        *error = channel.Message();
-        return std::nullopt;
-    }
+    if (!channel)
+        return NotStarted(channel.Message());
     const quint16 localPort = channel.Value()->LocalPort();
     // Nothing is sent to a listener that is not the Firefox this process started.
-    if (!FirefoxPort::IsOwnListener(launch.ProcessId(), port, localPort)) {
-        *error = FirefoxPort::NotOwnListenerMessage();
-        if (taken)
-            *taken = true;
-        return std::nullopt;
-    }
+    if (!FirefoxPort::IsOwnListener(launch.ProcessId(), port, localPort))
+        return Failure<Unstarted>{Unstarted::Taken, FirefoxPort::NotOwnListenerMessage()};
     Started started{std::make_shared<BidiConnection>(channel.Take()), QString()};
     const BidiReply session = started.Connection->Call(
         QStringLiteral("session.new"), {{QStringLiteral("capabilities"), QJsonObject()}}, remaining());
-    if (!session.Ok && session.Code == u"session not created") {
-        // Someone on this machine took Firefox's one session first.
-        *error = FirefoxPort::TakenMessage(FirefoxPort::OtherHolders(port, localPort));
-        if (taken)
-            *taken = true;
-        return std::nullopt;
-    }
-    if (!session.Ok) {
-        *error = QStringLiteral(
-                     "Firefox がペルキオンに操作を許可しなかったため、その Firefox を終了しました（%1）。")
-                     .arg(session.Code.isEmpty() ? session.Error : session.Code);
-        return std::nullopt;
-    }
+    // Someone on this machine took Firefox's one session first.
+    if (!session.Ok && session.Code == u"session not created")
+        return Failure<Unstarted>{Unstarted::Taken,
+                                  FirefoxPort::TakenMessage(FirefoxPort::OtherHolders(port, localPort))};
+    if (!session.Ok)
+        return NotStarted(
+            QStringLiteral(
+                "Firefox がペルキオンに操作を許可しなかったため、その Firefox を終了しました（%1）。")
+                .arg(session.Code.isEmpty() ? session.Message : session.Code));
     const BidiReply subscribed =
         started.Connection->Call(QStringLiteral("session.subscribe"),
                                  {{QStringLiteral("events"), FollowedEvents()}}, commandTimeoutMs);
-    if (!subscribed.Ok) {
-        *error = subscribed.Error;
-        return std::nullopt;
-    }
+    if (!subscribed.Ok)
+        return NotStarted(subscribed.Message);
     const BidiReply tree = started.Connection->Call(QStringLiteral("browsingContext.getTree"),
                                                     {{QStringLiteral("maxDepth"), 0}}, commandTimeoutMs);
-    if (!tree.Ok) {
-        *error = tree.Error;
-        return std::nullopt;
-    }
+    if (!tree.Ok)
+        return NotStarted(tree.Message);
     const QJsonArray contexts = tree.Result.value(QStringLiteral("contexts")).toArray();
     if (!contexts.isEmpty())
         started.FirstWindow = contexts.at(0).toObject().value(QStringLiteral("context")).toString();

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "browser/firefox/BidiConnection.h"
+#include "platform/Failure.h"
 
 #include <QJsonArray>
 #include <QString>
 #include <memory>
-#include <optional>
 
 class FirefoxLaunch;
 
@@ -14,10 +14,13 @@ class FirefoxLaunch;
 // else can take Firefox's one session first; then the subscriptions that FirefoxSession follows
 // its windows by, and the blank window Firefox opened at its start.
 //
-//   QString error;
-//   auto started = FirefoxSessionStart::Open(*launch, 30000, 10000, &error);
+//   auto started = FirefoxSessionStart::Open(*launch, 30000, 10000);
 //   if (!started) launch->End();   // a Firefox whose session is not ours is never driven
 namespace FirefoxSessionStart {
+
+// Taken: the port answered for another program, or the session was taken first; the caller
+// starts Firefox again (FirefoxPort::SessionTries in all). Failed: any other step failed.
+enum class Unstarted { Failed, Taken };
 
 struct Started {
     std::shared_ptr<BidiConnection> Connection;
@@ -28,10 +31,7 @@ struct Started {
 QJsonArray FollowedEvents();
 
 // timeoutMs: for the port, the connection and the session together; commandTimeoutMs: for each
-// command after. Nullopt, with the reason in error, when any step fails; the caller ends Firefox.
-// taken, when given, is set when the port answered for another program or the session was
-// taken: the caller starts Firefox again (FirefoxPort::SessionTries in all).
-std::optional<Started> Open(FirefoxLaunch& launch, int timeoutMs, int commandTimeoutMs, QString* error,
-                            bool* taken = nullptr);
+// command after. When any step fails the caller ends Firefox.
+Expected<Started, Unstarted> Open(FirefoxLaunch& launch, int timeoutMs, int commandTimeoutMs);
 
 } // namespace FirefoxSessionStart

@@ -1,7 +1,7 @@
 #include "browser/firefox/KeptFirefox.h"
 
+#include "browser/firefox/FirefoxKind.h"
 #include "browser/firefox/FirefoxPort.h"
-#include "browser/launch/ProfileLock.h"
 
 #include <QJsonArray>
 #include <QTimer>
@@ -30,7 +30,7 @@ KeptFirefox::~KeptFirefox() {
 }
 
 qint64 KeptFirefox::ProfileHolder() const {
-    return ProfileLock::FirefoxHolder(ProfileFolder);
+    return FirefoxKind().ProfileHolder(ProfileFolder);
 }
 
 int KeptFirefox::Remaining() const {

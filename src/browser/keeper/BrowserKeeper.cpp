@@ -31,10 +31,10 @@ BrowserKeeper::~BrowserKeeper() {
 }
 
 void BrowserKeeper::Start() {
-    QString error;
-    Endpoint = KeeperEndpoint::ForProfile(ProfileFolder, &error);
-    if (!Endpoint)
-        return Fail(error);
+    Expected<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(ProfileFolder);
+    if (!endpoint)
+        return Fail(endpoint.Message());
+    Endpoint = endpoint.Take();
     if (!KeeperEndpoint::MakePrivateFolder(Endpoint->Folder))
         return Fail(QStringLiteral("フォルダ %1 を本人専用にできません。").arg(Endpoint->Folder));
     LockFd = ::open(QFile::encodeName(Endpoint->LockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -50,10 +50,10 @@ void BrowserKeeper::Start() {
 void BrowserKeeper::OnBrowserReady() {
     if (Current != State::Starting)
         return;
-    QString error;
-    ListenFd = Endpoint->Listen(&error);
-    if (ListenFd < 0)
-        return Fail(error);
+    const Expected<int> listening = Endpoint->Listen();
+    if (!listening)
+        return Fail(listening.Message());
+    ListenFd = *listening;
     SocketMade = true;
     ListenNotifier = std::make_unique<QSocketNotifier>(ListenFd, QSocketNotifier::Read);
     connect(ListenNotifier.get(), &QSocketNotifier::activated, this, &BrowserKeeper::OnConnection);

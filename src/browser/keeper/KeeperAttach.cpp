@@ -1,5 +1,6 @@
 #include "browser/keeper/KeeperAttach.h"
 
+#include "browser/BrowserKind.h"
 #include "browser/core/EventWait.h"
 
 #include <QCoreApplication>
@@ -16,91 +17,81 @@ void WaitForStart(KeeperStart& start, int timeoutMs) {
         [&start] { return start.CurrentState() != KeeperStart::State::Starting; }, timeoutMs);
 }
 
-QString ProtocolOf(KeeperMode::Browser kind) {
-    return kind == KeeperMode::Browser::Firefox ? QStringLiteral("bidi") : QStringLiteral("cdp");
-}
-
 // Connects and checks that the keeper keeps the kind of browser asked for; where none listens at
 // the endpoint, at the other places a keeper of the profile may be.
-KeeperClient::Result Connect(const KeeperEndpoint& endpoint, const KeeperAttach::Target& target,
-                             KeeperLink* link, QString* error) {
-    KeeperClient::Result result = KeeperClient::Connect(endpoint, HelloTimeoutMs, link, error);
+Expected<KeeperLink, KeeperUnreached> Connect(const KeeperEndpoint& endpoint,
+                                              const KeeperAttach::Target& target) {
+    Expected<KeeperLink, KeeperUnreached> link = KeeperClient::Connect(endpoint, HelloTimeoutMs);
     for (const KeeperEndpoint& other : KeeperEndpoint::Elsewhere(target.ProfileFolder)) {
-        if (result != KeeperClient::Result::NoKeeper)
+        if (link || link.Why() != KeeperUnreached::NoKeeper)
             break;
-        result = KeeperClient::Connect(other, HelloTimeoutMs, link, error);
+        link = KeeperClient::Connect(other, HelloTimeoutMs);
     }
-    if (result == KeeperClient::Result::Connected && link->Protocol != ProtocolOf(target.Kind)) {
-        link->Channel.reset();
-        *error = QStringLiteral("プロファイル %1 の管理プロセスは別の種類のブラウザを管理しています（%2）。")
-                     .arg(target.ProfileFolder, link->Protocol);
-        return KeeperClient::Result::Refused;
-    }
-    return result;
+    if (link && link->Protocol != target.Kind->Protocol)
+        return Failure<KeeperUnreached>{
+            KeeperUnreached::Refused,
+            QStringLiteral("プロファイル %1 の管理プロセスは別の種類のブラウザを管理しています（%2）。")
+                .arg(target.ProfileFolder, link->Protocol)};
+    return link;
+}
+
+// The link, or the failure for a caller that only shows it.
+Expected<KeeperLink> Shown(Expected<KeeperLink, KeeperUnreached> link) {
+    if (!link)
+        return Failed(link.Message());
+    return link.Take();
 }
 
 } // namespace
 
-bool KeeperAttach::Reach(const Target& target, KeeperLink* link, QString* error) {
-    const std::optional<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(target.ProfileFolder, error);
+Expected<KeeperLink> KeeperAttach::Reach(const Target& target) {
+    const Expected<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(target.ProfileFolder);
     if (!endpoint)
-        return false;
-    const KeeperClient::Result result = Connect(*endpoint, target, link, error);
-    if (result == KeeperClient::Result::NoKeeper)
-        *error = QStringLiteral("ペルキオン用のブラウザが起動していません。");
-    return result == KeeperClient::Result::Connected;
+        return endpoint.Error();
+    Expected<KeeperLink, KeeperUnreached> link = Connect(*endpoint, target);
+    if (!link && link.Why() == KeeperUnreached::NoKeeper)
+        return Failed(QStringLiteral("ペルキオン用のブラウザが起動していません。"));
+    return Shown(std::move(link));
 }
 
-bool KeeperAttach::Attach(const Target& target, const ProfileCheck& heldWithoutKeeper, KeeperLink* link,
-                          QString* error) {
-    const std::optional<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(target.ProfileFolder, error);
+Expected<KeeperLink> KeeperAttach::Attach(const Target& target, const ProfileCheck& heldWithoutKeeper) {
+    const Expected<KeeperEndpoint> endpoint = KeeperEndpoint::ForProfile(target.ProfileFolder);
     if (!endpoint)
-        return false;
+        return endpoint.Error();
     const int startLimitMs = target.LaunchTimeoutMs + KeeperStart::ReportGraceMs + 1000;
     // An Attach from an event handler while another one starts the browser: wait for that start.
     if (const std::shared_ptr<KeeperStart> running = CurrentStart)
         WaitForStart(*running, startLimitMs);
-    switch (Connect(*endpoint, target, link, error)) {
-    case KeeperClient::Result::Connected:
-        return true;
-    case KeeperClient::Result::Refused:
-        return false;
-    case KeeperClient::Result::NoKeeper:
-        break;
-    }
+    Expected<KeeperLink, KeeperUnreached> kept = Connect(*endpoint, target);
+    if (kept || kept.Why() == KeeperUnreached::Refused)
+        return Shown(std::move(kept));
     if (CurrentStart) {
         const QString startError = CurrentStart->Error();
-        *error = startError.isEmpty() ? QStringLiteral("起動中のブラウザが応答しません。") : startError;
-        return false;
+        return Failed(startError.isEmpty() ? QStringLiteral("起動中のブラウザが応答しません。") : startError);
     }
-    if (const QString held = heldWithoutKeeper(); !held.isEmpty()) {
-        *error = held;
-        return false;
-    }
+    if (const QString held = heldWithoutKeeper(); !held.isEmpty())
+        return Failed(held);
 
     const QString keeperProgram =
         target.KeeperProgram.isEmpty() ? QCoreApplication::applicationFilePath() : target.KeeperProgram;
     // The keeper works from the root folder, so that it holds no folder of ours open.
-    const auto start = std::make_shared<KeeperStart>(QFileInfo(keeperProgram).absoluteFilePath(), target.Kind,
-                                                     QFileInfo(target.BrowserProgram).absoluteFilePath(),
-                                                     QFileInfo(target.ProfileFolder).absoluteFilePath(),
-                                                     target.ExtraArguments, target.LaunchTimeoutMs);
+    const auto start = std::make_shared<KeeperStart>(
+        QFileInfo(keeperProgram).absoluteFilePath(), *target.Kind,
+        QFileInfo(target.BrowserProgram).absoluteFilePath(),
+        QFileInfo(target.ProfileFolder).absoluteFilePath(), target.ExtraArguments, target.LaunchTimeoutMs);
     CurrentStart = start;
     if (start->Start())
         WaitForStart(*start, startLimitMs);
     if (CurrentStart == start)
         CurrentStart.reset();
-    if (start->CurrentState() != KeeperStart::State::Ready) {
-        *error = start->Error().isEmpty() ? QStringLiteral("ブラウザの管理プロセスが起動しませんでした。")
-                                          : start->Error();
-        return false;
-    }
+    if (start->CurrentState() != KeeperStart::State::Ready)
+        return Failed(start->Error().isEmpty()
+                          ? QStringLiteral("ブラウザの管理プロセスが起動しませんでした。")
+                          : start->Error());
     KeeperPids.append(start->KeeperPid());
     Browsers.append(start->BrowserPid());
-    if (Connect(*endpoint, target, link, error) != KeeperClient::Result::Connected) {
-        if (error->isEmpty())
-            *error = QStringLiteral("ブラウザの管理プロセスは起動しましたが、応答しません。");
-        return false;
-    }
-    return true;
+    Expected<KeeperLink, KeeperUnreached> started = Connect(*endpoint, target);
+    if (!started && started.Message().isEmpty())
+        return Failed(QStringLiteral("ブラウザの管理プロセスは起動しましたが、応答しません。"));
+    return Shown(std::move(started));
 }

@@ -17,7 +17,8 @@
 class KeeperAttach {
 public:
     struct Target {
-        KeeperMode::Browser Kind = KeeperMode::Browser::Chromium;
+        // Must be set: the kind the keeper keeps.
+        const BrowserKind* Kind = nullptr;
         // Empty: this program.
         QString KeeperProgram;
         QString BrowserProgram;
@@ -28,11 +29,10 @@ public:
     // What to say when a browser holds the profile without a keeper; empty when none does.
     using ProfileCheck = std::function<QString()>;
 
-    // False, with the reason in error, when there is no browser to drive.
-    bool Attach(const Target& target, const ProfileCheck& heldWithoutKeeper, KeeperLink* link,
-                QString* error);
-    // Only a keeper that runs already; false with the reason otherwise.
-    static bool Reach(const Target& target, KeeperLink* link, QString* error);
+    // Fails when there is no browser to drive.
+    Expected<KeeperLink> Attach(const Target& target, const ProfileCheck& heldWithoutKeeper);
+    // Only a keeper that runs already.
+    static Expected<KeeperLink> Reach(const Target& target);
 
     // The browsers and keepers started, by process id (tests end them).
     QList<qint64> Launched() const { return Browsers; }

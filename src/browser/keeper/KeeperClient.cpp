@@ -20,17 +20,11 @@ extern char** environ;
 
 namespace KeeperClient {
 
-Result Connect(const KeeperEndpoint& endpoint, int timeoutMs, KeeperLink* link, QString* error) {
-    int fd = -1;
-    switch (endpoint.Connect(&fd, error)) {
-    case KeeperEndpoint::ConnectResult::NoKeeper:
-        return Result::NoKeeper;
-    case KeeperEndpoint::ConnectResult::Refused:
-        return Result::Refused;
-    case KeeperEndpoint::ConnectResult::Connected:
-        break;
-    }
-    auto channel = std::make_unique<FdChannel>(fd, fd);
+Expected<KeeperLink, KeeperUnreached> Connect(const KeeperEndpoint& endpoint, int timeoutMs) {
+    const Expected<int, KeeperUnreached> fd = endpoint.Connect();
+    if (!fd)
+        return fd.Error();
+    auto channel = std::make_unique<FdChannel>(*fd, *fd);
     QJsonObject hello;
     bool closed = false;
     // The keeper speaks first; the relay sends nothing else before the client's first command.
@@ -50,22 +44,21 @@ Result Connect(const KeeperEndpoint& endpoint, int timeoutMs, KeeperLink* link, 
         channel.get(), &MessageChannel::Activity, [&] { return !hello.isEmpty() || closed; }, timeoutMs);
     QObject::disconnect(onMessage);
     QObject::disconnect(onClosed);
-    if (hello.isEmpty() || !channel->IsOpen()) {
-        *error = QStringLiteral("ブラウザの管理プロセスが応答しませんでした。");
-        // A keeper that ended with its browser just now: start a new one.
-        return closed ? Result::NoKeeper : Result::Refused;
-    }
-    link->Channel = std::move(channel);
-    link->Protocol = hello.value(QStringLiteral("protocol")).toString();
-    link->KeeperPid = hello.value(QStringLiteral("keeperPid")).toInteger();
-    link->BrowserPid = hello.value(QStringLiteral("browserPid")).toInteger();
-    link->Fresh = hello.value(QStringLiteral("fresh")).toBool();
-    return Result::Connected;
+    if (hello.isEmpty() || !channel->IsOpen())
+        return Failure<KeeperUnreached>{closed ? KeeperUnreached::NoKeeper : KeeperUnreached::Refused,
+                                        QStringLiteral("ブラウザの管理プロセスが応答しませんでした。")};
+    KeeperLink link;
+    link.Channel = std::move(channel);
+    link.Protocol = hello.value(QStringLiteral("protocol")).toString();
+    link.KeeperPid = hello.value(QStringLiteral("keeperPid")).toInteger();
+    link.BrowserPid = hello.value(QStringLiteral("browserPid")).toInteger();
+    link.Fresh = hello.value(QStringLiteral("fresh")).toBool();
+    return link;
 }
 
 } // namespace KeeperClient
 
-KeeperStart::KeeperStart(QString keeperProgram, KeeperMode::Browser kind, QString browserProgram,
+KeeperStart::KeeperStart(QString keeperProgram, const BrowserKind& kind, QString browserProgram,
                          QString profileFolder, QStringList extraArguments, int timeoutMs)
     : KeeperProgram(std::move(keeperProgram)), Kind(kind), BrowserProgram(std::move(browserProgram)),
       ProfileFolder(std::move(profileFolder)), ExtraArguments(std::move(extraArguments)),

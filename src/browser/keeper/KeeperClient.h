@@ -24,9 +24,10 @@ struct KeeperLink {
 
 namespace KeeperClient {
 
-enum class Result { Connected, NoKeeper, Refused };
 // Connects, checks the folder and the peer's user before anything is sent, and reads the hello.
-Result Connect(const KeeperEndpoint& endpoint, int timeoutMs, KeeperLink* link, QString* error);
+// A keeper that closes before its hello ended with its browser just now: NoKeeper, so that a new
+// one is started.
+Expected<KeeperLink, KeeperUnreached> Connect(const KeeperEndpoint& endpoint, int timeoutMs);
 
 } // namespace KeeperClient
 
@@ -39,8 +40,8 @@ public:
     // How much longer than the browser's start the keeper's report may take.
     static constexpr int ReportGraceMs = 2000;
 
-    KeeperStart(QString keeperProgram, KeeperMode::Browser kind, QString browserProgram,
-                QString profileFolder, QStringList extraArguments, int timeoutMs);
+    KeeperStart(QString keeperProgram, const BrowserKind& kind, QString browserProgram, QString profileFolder,
+                QStringList extraArguments, int timeoutMs);
     ~KeeperStart() override;
 
     // False when it cannot even start; Error() says why.
@@ -58,7 +59,7 @@ private:
     void Finish(State state, const QString& error = QString());
 
     QString KeeperProgram;
-    KeeperMode::Browser Kind;
+    const BrowserKind& Kind;
     QString BrowserProgram;
     QString ProfileFolder;
     QStringList ExtraArguments;

@@ -53,25 +53,22 @@ bool UsableRuntimeFolder(const QString& folder) {
 
 } // namespace
 
-std::optional<KeeperEndpoint> KeeperEndpoint::ForProfile(const QString& profileFolder, QString* error) {
+Expected<KeeperEndpoint> KeeperEndpoint::ForProfile(const QString& profileFolder) {
     const QString profile = CleanProfile(profileFolder);
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString folder = UsableRuntimeFolder(runtime) ? QDir::cleanPath(runtime)
                                                         : QDir(profile).filePath(QStringLiteral("keeper"));
     const KeeperEndpoint endpoint = EndpointIn(folder, profile);
-    if (QFile::encodeName(endpoint.SocketPath).size() > MaxSocketPathBytes) {
-        *error = QStringLiteral("ブラウザとの接続に使うソケットのパス（%1）が長すぎます。"
-                                "環境変数 XDG_RUNTIME_DIR が設定されたログインで実行してください。")
-                     .arg(endpoint.SocketPath);
-        return std::nullopt;
-    }
+    if (QFile::encodeName(endpoint.SocketPath).size() > MaxSocketPathBytes)
+        return Failed(QStringLiteral("ブラウザとの接続に使うソケットのパス（%1）が長すぎます。"
+                                     "環境変数 XDG_RUNTIME_DIR が設定されたログインで実行してください。")
+                          .arg(endpoint.SocketPath));
     return endpoint;
 }
 
 QList<KeeperEndpoint> KeeperEndpoint::Elsewhere(const QString& profileFolder) {
     const QString profile = CleanProfile(profileFolder);
-    QString ignored;
-    const std::optional<KeeperEndpoint> preferred = ForProfile(profileFolder, &ignored);
+    const Expected<KeeperEndpoint> preferred = ForProfile(profileFolder);
     QList<KeeperEndpoint> others;
     // A run with XDG_RUNTIME_DIR and one without it name different folders; the session's runtime
     // folder is where a run without the variable looks for the other's keeper.
@@ -113,57 +110,52 @@ bool KeeperEndpoint::PeerIsThisUser(int socketFd) {
     return peer.uid == ::geteuid();
 }
 
-KeeperEndpoint::ConnectResult KeeperEndpoint::Connect(int* socketFd, QString* error) const {
-    *socketFd = -1;
+namespace {
+
+Failure<KeeperUnreached> Refusal(QString message) {
+    return {KeeperUnreached::Refused, std::move(message)};
+}
+
+} // namespace
+
+Expected<int, KeeperUnreached> KeeperEndpoint::Connect() const {
     sockaddr_un address{};
-    if (!FillAddress(SocketPath, &address)) {
-        *error = QStringLiteral("管理プロセスの接続先の名前が長すぎます。");
-        return ConnectResult::Refused;
-    }
+    if (!FillAddress(SocketPath, &address))
+        return Refusal(QStringLiteral("管理プロセスの接続先の名前が長すぎます。"));
     if (!QFileInfo::exists(Folder))
-        return ConnectResult::NoKeeper;
+        return Failure<KeeperUnreached>{KeeperUnreached::NoKeeper, QString()};
     // A socket in a folder that someone else could enter may have been put there by them.
-    if (!IsPrivateFolder(Folder)) {
-        *error = QStringLiteral("フォルダ %1 は他のユーザーも使えるため、ブラウザとの接続に使えません。")
-                     .arg(Folder);
-        return ConnectResult::Refused;
-    }
+    if (!IsPrivateFolder(Folder))
+        return Refusal(
+            QStringLiteral("フォルダ %1 は他のユーザーも使えるため、ブラウザとの接続に使えません。")
+                .arg(Folder));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        *error = QStringLiteral("接続を用意できません（") + SystemError() + QStringLiteral("）。");
-        return ConnectResult::Refused;
-    }
+    if (fd < 0)
+        return Refusal(QStringLiteral("接続を用意できません（") + SystemError() + QStringLiteral("）。"));
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int failure = errno;
         ::close(fd);
         if (failure == ENOENT || failure == ECONNREFUSED)
-            return ConnectResult::NoKeeper;
-        *error = QStringLiteral("管理プロセスに接続できません（") +
-                 QString::fromLocal8Bit(::strerror(failure)) + QStringLiteral("）。");
-        return ConnectResult::Refused;
+            return Failure<KeeperUnreached>{KeeperUnreached::NoKeeper, QString()};
+        return Refusal(QStringLiteral("管理プロセスに接続できません（") +
+                       QString::fromLocal8Bit(::strerror(failure)) + QStringLiteral("）。"));
     }
     if (!PeerIsThisUser(fd)) {
         ::close(fd);
-        *error =
+        return Refusal(
             QStringLiteral("ブラウザとの接続のソケット（%1）を開いているのは別のユーザーのプログラムです。")
-                .arg(SocketPath);
-        return ConnectResult::Refused;
+                .arg(SocketPath));
     }
-    *socketFd = fd;
-    return ConnectResult::Connected;
+    return fd;
 }
 
-int KeeperEndpoint::Listen(QString* error) const {
+Expected<int> KeeperEndpoint::Listen() const {
     sockaddr_un address{};
-    if (!FillAddress(SocketPath, &address)) {
-        *error = QStringLiteral("接続先の名前が長すぎます。");
-        return -1;
-    }
+    if (!FillAddress(SocketPath, &address))
+        return Failed(QStringLiteral("接続先の名前が長すぎます。"));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        *error = QStringLiteral("接続を用意できません（") + SystemError() + QStringLiteral("）。");
-        return -1;
-    }
+    if (fd < 0)
+        return Failed(QStringLiteral("接続を用意できません（") + SystemError() + QStringLiteral("）。"));
     // Only the holder of the lock gets here: a file left at the path is a dead keeper's.
     ::unlink(address.sun_path);
     // Created 0600 from the start: no moment in which another user could connect.
@@ -171,9 +163,9 @@ int KeeperEndpoint::Listen(QString* error) const {
     const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     ::umask(previous);
     if (bound != 0 || ::listen(fd, 16) != 0) {
-        *error = QStringLiteral("%1 で接続を待てません（%2）。").arg(SocketPath, SystemError());
+        const QString why = QStringLiteral("%1 で接続を待てません（%2）。").arg(SocketPath, SystemError());
         ::close(fd);
-        return -1;
+        return Failed(why);
     }
     return fd;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/Failure.h"
+
 #include <QList>
 #include <QString>
-#include <optional>
+
+// Why no keeper was reached: none listens there (one may be started; the failure has no
+// message), or what listens may not be used (its message says why).
+enum class KeeperUnreached { NoKeeper, Refused };
 
 // Where the keeper of a browser profile offers its connection: a Unix socket named after the
 // profile in a folder that only this user can enter: $XDG_RUNTIME_DIR when it is such a
@@ -16,8 +21,8 @@ struct KeeperEndpoint {
     // The longest path a Unix socket address holds.
     static constexpr int MaxSocketPathBytes = 107;
 
-    // Null, with the reason in error, when no private folder holds a short enough path.
-    static std::optional<KeeperEndpoint> ForProfile(const QString& profileFolder, QString* error);
+    // Fails when no private folder holds a short enough path.
+    static Expected<KeeperEndpoint> ForProfile(const QString& profileFolder);
     // The other private folders where a keeper of the profile may listen: one started by a run
     // with another XDG_RUNTIME_DIR (or none) is still the program's own, not a foreign browser.
     static QList<KeeperEndpoint> Elsewhere(const QString& profileFolder);
@@ -29,10 +34,8 @@ struct KeeperEndpoint {
     // The process at the other end of a connected Unix socket runs as this user.
     static bool PeerIsThisUser(int socketFd);
 
-    // A socket connected to the keeper, checked; -1 with the reason when there is none or it
-    // is not ours. NoKeeper tells "nothing listens" from a refusal.
-    enum class ConnectResult { Connected, NoKeeper, Refused };
-    ConnectResult Connect(int* socketFd, QString* error) const;
-    // A socket bound and listening at SocketPath (0600), replacing a leftover file; -1 on failure.
-    int Listen(QString* error) const;
+    // A socket connected to the keeper, checked: its descriptor.
+    Expected<int, KeeperUnreached> Connect() const;
+    // A socket bound and listening at SocketPath (0600), replacing a leftover file: its descriptor.
+    Expected<int> Listen() const;
 };

@@ -1,7 +1,6 @@
 #include "browser/keeper/KeeperMode.h"
 
-#include "browser/chromium/KeptChromium.h"
-#include "browser/firefox/KeptFirefox.h"
+#include "browser/BrowserKind.h"
 #include "browser/keeper/BrowserKeeper.h"
 #include "platform/QuitOnTermination.h"
 
@@ -31,11 +30,11 @@ bool Requested(int argc, char** argv) {
     return argc > 1 && std::strcmp(argv[1], Flag) == 0;
 }
 
-QStringList Arguments(int readyFd, Browser kind, const QString& browserProgram, const QString& profileFolder,
-                      int launchTimeoutMs, const QStringList& extraArguments) {
+QStringList Arguments(int readyFd, const BrowserKind& kind, const QString& browserProgram,
+                      const QString& profileFolder, int launchTimeoutMs, const QStringList& extraArguments) {
     return QStringList{QString::fromLatin1(Flag),
                        QString::number(readyFd),
-                       kind == Browser::Firefox ? QStringLiteral("firefox") : QStringLiteral("chromium"),
+                       kind.Name,
                        browserProgram,
                        profileFolder,
                        QString::number(launchTimeoutMs)} +
@@ -60,16 +59,21 @@ int Run(int argc, char** argv) {
         readyFd = -1;
     else
         ::fcntl(readyFd, F_SETFD, FD_CLOEXEC);
-    const QString& program = arguments.at(4);
-    const QString& profile = arguments.at(5);
+    const BrowserKind* kind = BrowserKinds::Named(arguments.at(3));
+    if (!kind) {
+        // A program of another version, which keeps a kind this one does not know.
+        Report(readyFd,
+               "error " +
+                   QStringLiteral("ブラウザの種類「%1」を管理できません。").arg(arguments.at(3)).toUtf8());
+        return 2;
+    }
+    BrowserOptions options;
+    options.BrowserPath = arguments.at(4);
+    options.ProfileFolder = arguments.at(5);
+    options.ExtraArguments = arguments.mid(7);
     const int givenMs = arguments.at(6).toInt();
-    const int timeoutMs = givenMs > 0 ? givenMs : 30000;
-    std::unique_ptr<KeptBrowser> browser;
-    if (arguments.at(3) == QLatin1String("firefox"))
-        browser = std::make_unique<KeptFirefox>(program, profile, arguments.mid(7), timeoutMs);
-    else
-        browser = std::make_unique<KeptChromium>(program, profile, arguments.mid(7));
-    BrowserKeeper keeper(std::move(browser), profile, timeoutMs);
+    options.LaunchTimeoutMs = givenMs > 0 ? givenMs : 30000;
+    BrowserKeeper keeper(kind->Keep(options), options.ProfileFolder, options.LaunchTimeoutMs);
     QObject::connect(&keeper, &BrowserKeeper::StateChanged, &application, [&] {
         switch (keeper.CurrentState()) {
         case BrowserKeeper::State::Ready:

@@ -1,4 +1,4 @@
-#include "browser/launch/BrowserLocator.h"
+#include "browser/chromium/BrowserLocator.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -27,6 +27,16 @@ QString Find(const QString& configuredBrowser) {
             return found;
     }
     return QString();
+}
+
+Expected<QString> Locate(const QString& configuredBrowser) {
+    const QString program = Find(configuredBrowser);
+    if (program.isEmpty())
+        return Failed(
+            QStringLiteral("Chromium 系のブラウザが見つかりません（探したもの：%1、PATH 上の %2）。")
+                .arg(configuredBrowser.isEmpty() ? QStringLiteral("Path（未設定）") : configuredBrowser,
+                     KnownBrowserNames().join(QStringLiteral(", "))));
+    return program;
 }
 
 } // namespace BrowserLocator

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "browser/BrowserKind.h"
+
+// Firefox, driven over WebDriver BiDi through the one session its keeper holds.
+const BrowserKind& FirefoxKind();
