@@ -61,6 +61,35 @@ protected:
         return recorder.Record();
     }
 
+    // A change made since, the conflict that the undo then meets (nothing applied), and the revert.
+    struct ConflictCase {
+        QString Change;
+        QString Revert; // a ? is the long text of RecordChanges
+        Changeset::Conflict::Kind Expected;
+        QString Table;
+        QString Key;
+    };
+    void ExpectConflicts(const UndoRecordLayout& layout, const QList<ConflictCase>& cases) {
+        for (const ConflictCase& change : cases) {
+            SCOPED_TRACE(change.Change.toStdString());
+            Store->Run(change.Change);
+            const QString changed = Rows(*Store);
+            Changeset::Conflict conflict;
+            {
+                StoreTransaction undo(*Store);
+                conflict = UndoRecordApply::Run(*Store, layout);
+            }
+            EXPECT_EQ(conflict.What, change.Expected);
+            EXPECT_EQ(conflict.Table, change.Table);
+            EXPECT_EQ(conflict.Key, QVariantList{change.Key});
+            EXPECT_EQ(Rows(*Store), changed);
+            if (change.Revert.contains(u'?'))
+                Store->Run(change.Revert, {QString(300, QChar(u'長'))});
+            else
+                Store->Run(change.Revert);
+        }
+    }
+
     TempProgramFolder Home;
     std::unique_ptr<StoreDb> Store = Home.OpenStore();
 };
@@ -90,14 +119,7 @@ TEST_F(UndoRecordTest, TakesEveryKindOfChangeBackToTheRowsBefore) {
 TEST_F(UndoRecordTest, NamesTheFirstRowThatChangedSinceAndAppliesNothing) {
     const QByteArray record = RecordChanges();
     const UndoRecordLayout layout(record);
-    struct Case {
-        QString Change;
-        QString Revert;
-        Changeset::Conflict::Kind Expected;
-        QString Table;
-        QString Key;
-    };
-    const QList<Case> cases{
+    const QList<ConflictCase> cases{
         {QStringLiteral("UPDATE TADMaster SET ADName = 'y' WHERE ADID = 's3'"),
          QStringLiteral("UPDATE TADMaster SET ADName = ? WHERE ADID = 's3'"),
          Changeset::Conflict::Kind::Changed, QStringLiteral("TADMaster"), QStringLiteral("s3")},
@@ -108,24 +130,7 @@ TEST_F(UndoRecordTest, NamesTheFirstRowThatChangedSinceAndAppliesNothing) {
          QStringLiteral("DELETE FROM TADMaster WHERE ADID = 's2'"), Changeset::Conflict::Kind::Exists,
          QStringLiteral("TADMaster"), QStringLiteral("s2")},
     };
-    for (const Case& change : cases) {
-        SCOPED_TRACE(change.Change.toStdString());
-        Store->Run(change.Change);
-        const QString changed = Rows(*Store);
-        Changeset::Conflict conflict;
-        {
-            StoreTransaction undo(*Store);
-            conflict = UndoRecordApply::Run(*Store, layout);
-        }
-        EXPECT_EQ(conflict.What, change.Expected);
-        EXPECT_EQ(conflict.Table, change.Table);
-        EXPECT_EQ(conflict.Key, QVariantList{change.Key});
-        EXPECT_EQ(Rows(*Store), changed);
-        if (change.Revert.contains(u'?'))
-            Store->Run(change.Revert, {QString(300, QChar(u'長'))});
-        else
-            Store->Run(change.Revert);
-    }
+    ExpectConflicts(layout, cases);
     StoreTransaction undo(*Store);
     EXPECT_EQ(UndoRecordApply::Run(*Store, layout).What, Changeset::Conflict::Kind::None);
 }
@@ -157,14 +162,7 @@ TEST_F(UndoRecordTest, ManyInsertionsGoBackByRangesAroundTheRowsOfOthers) {
     const QString expected =
         QStringLiteral("k050x|other|\nk1|o|\ns1|広告主|\ns2|x|\n1|200501|p1|10|\n2|200501|p2|20|"
                        "\n101|200501|other|1|\n297|200501|other2|1|\n200501|2005年01月|\n");
-    struct Case {
-        QString Change;
-        QString Revert;
-        Changeset::Conflict::Kind Expected;
-        QString Table;
-        QString Key;
-    };
-    const QList<Case> cases{
+    const QList<ConflictCase> cases{
         {QStringLiteral("UPDATE TADMaster SET ADName = 'y' WHERE ADID = 'k120'"),
          QStringLiteral("UPDATE TADMaster SET ADName = 'n' WHERE ADID = 'k120'"),
          Changeset::Conflict::Kind::Changed, QStringLiteral("TADMaster"), QStringLiteral("k120")},
@@ -172,21 +170,7 @@ TEST_F(UndoRecordTest, ManyInsertionsGoBackByRangesAroundTheRowsOfOthers) {
          QStringLiteral("INSERT INTO TRewardMaster VALUES (498, '200501', 'q199', 5)"),
          Changeset::Conflict::Kind::Missing, QStringLiteral("TRewardMaster"), QStringLiteral("498")},
     };
-    for (const Case& change : cases) {
-        SCOPED_TRACE(change.Change.toStdString());
-        Store->Run(change.Change);
-        const QString changed = Rows(*Store);
-        Changeset::Conflict conflict;
-        {
-            StoreTransaction undo(*Store);
-            conflict = UndoRecordApply::Run(*Store, layout);
-        }
-        EXPECT_EQ(conflict.What, change.Expected);
-        EXPECT_EQ(conflict.Table, change.Table);
-        EXPECT_EQ(conflict.Key, QVariantList{change.Key});
-        EXPECT_EQ(Rows(*Store), changed);
-        Store->Run(change.Revert);
-    }
+    ExpectConflicts(layout, cases);
     {
         StoreTransaction undo(*Store);
         ASSERT_EQ(UndoRecordApply::Run(*Store, layout).What, Changeset::Conflict::Kind::None);
