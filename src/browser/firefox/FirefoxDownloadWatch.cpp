@@ -27,7 +27,7 @@ FirefoxDownloadWatch::Start(std::shared_ptr<BidiConnection> connection, const QS
         return Failed(
             behaviour.Code == u"unknown command"
                 ? QStringLiteral("この Firefox はダウンロードをペルキオンに渡せません（古い版です）。")
-                : behaviour.Error);
+                : behaviour.Message);
     }
     return watch;
 }
