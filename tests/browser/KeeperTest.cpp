@@ -399,7 +399,7 @@ TEST_F(KeeperTest, APipeLaunchWithoutAKeeperEndsWithItsHolder) {
         DevToolsConnection connection(launch->TakeChannel());
         const DevToolsReply version =
             connection.Call(QStringLiteral("Browser.getVersion"), {}, QString(), 15000);
-        ASSERT_TRUE(version.Ok) << version.Error.toStdString();
+        ASSERT_TRUE(version.Ok) << version.Message.toStdString();
         EXPECT_TRUE(version.Result.value(QStringLiteral("product")).toString().contains(u'/'));
         EXPECT_TRUE(ListeningPorts(pid).isEmpty() || ::geteuid() != 0);
     }

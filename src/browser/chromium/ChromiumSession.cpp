@@ -107,7 +107,7 @@ std::optional<DevToolsReply> ChromiumSession::Checked(const DevToolsReply& reply
         return reply;
     // A command failed because the window or the connection went away says so.
     if (CheckUsable())
-        Failed(BrowserFailure::Other, reply.Error);
+        Failed(BrowserFailure::Other, reply.Message);
     return std::nullopt;
 }
 
@@ -400,7 +400,7 @@ void ChromiumSession::OnActivity() {
         return;
     NavigateCommand = 0;
     if (!reply->Ok) {
-        NavigationError = reply->Error;
+        NavigationError = reply->Message;
         return;
     }
     const QString errorText = Text(reply->Result, "errorText");

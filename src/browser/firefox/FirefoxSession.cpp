@@ -120,7 +120,7 @@ std::optional<BidiReply> FirefoxSession::Command(const QString& method, const QJ
         if (reply->Code == u"no such frame")
             Failed(BrowserFailure::OtherSite, QStringLiteral("処理が届く前にページが移動しました。"));
         else
-            Failed(BrowserFailure::Other, reply->Error);
+            Failed(BrowserFailure::Other, reply->Message);
     }
     return std::nullopt;
 }
