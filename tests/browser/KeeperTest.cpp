@@ -390,7 +390,8 @@ TEST_F(KeeperTest, APipeLaunchWithoutAKeeperEndsWithItsHolder) {
     auto started =
         ChromiumPipeLaunch::Start(BrowserLocator::Find(QString()),
                                   ChromiumPipeLaunch::Arguments(ProfileFolder(QStringLiteral("direct")),
-                                                                HeadlessOptions().ExtraArguments));
+                                                                HeadlessOptions().ExtraArguments),
+                                  ProfileFolder(QStringLiteral("direct")));
     ASSERT_TRUE(started) << started.Message().toStdString();
     auto launch = started.Take();
     const qint64 pid = launch->ProcessId();
