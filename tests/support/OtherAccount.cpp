@@ -37,7 +37,8 @@ QString SharedTemporaryFolder() {
 } // namespace
 
 NobodysProbe::NobodysProbe(const QString& original)
-    : Dir(SharedTemporaryFolder() + QStringLiteral("/perukion-probe-XXXXXX")), Name(QFileInfo(original).fileName()) {
+    : Dir(SharedTemporaryFolder() + QStringLiteral("/perukion-probe-XXXXXX")),
+      Name(QFileInfo(original).fileName()) {
     QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                           QFileDevice::ExeOther | QFileDevice::WriteOther);

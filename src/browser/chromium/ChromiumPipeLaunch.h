@@ -26,9 +26,8 @@ public:
 
     // Fails when the process cannot be started. The browser's temporary folder is the profile's
     // own (BrowserTempFolder), emptied first unless a browser still holds the profile.
-    static Expected<std::unique_ptr<ChromiumPipeLaunch>> Start(const QString& program,
-                                                               const QStringList& arguments,
-                                                               const QString& profileFolder);
+    static Expected<std::unique_ptr<ChromiumPipeLaunch>>
+    Start(const QString& program, const QStringList& arguments, const QString& profileFolder);
     // Closes the pipe and waits briefly for the browser to end, then ends it.
     ~ChromiumPipeLaunch() override;
 

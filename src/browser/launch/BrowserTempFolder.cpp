@@ -52,7 +52,8 @@ void RemoveOwnEntries(int folder) {
     ::closedir(entries);
     for (const QByteArray& name : names) {
         struct stat info {};
-        if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid != ::geteuid())
+        if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            info.st_uid != ::geteuid())
             continue;
         FolderRemoval::RemoveEntry(folder, name.constData(), S_ISDIR(info.st_mode) ? DT_DIR : DT_REG);
     }
@@ -71,12 +72,11 @@ QString PathFor(const QString& profileFolder, int room) {
     if (runtime.isEmpty())
         return QString();
     // Named after the profile, of a fixed length: the profile's own path may be long.
-    const QString outside =
-        QDir(runtime).filePath(QStringLiteral("perukion-tmp-") +
-                               QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(profile),
-                                                                            QCryptographicHash::Sha256)
-                                                       .toHex()
-                                                       .left(24)));
+    const QString outside = QDir(runtime).filePath(
+        QStringLiteral("perukion-tmp-") +
+        QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(profile), QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(24)));
     return Fits(outside, room) ? outside : QString();
 }
 

@@ -32,9 +32,10 @@ QString SystemError(int error) {
 
 } // namespace
 
-Expected<std::unique_ptr<ChildProcess>>
-ChildProcess::Start(const QString& program, const QStringList& arguments, const Descriptors& descriptors,
-                    const QString& temporaryFolder) {
+Expected<std::unique_ptr<ChildProcess>> ChildProcess::Start(const QString& program,
+                                                            const QStringList& arguments,
+                                                            const Descriptors& descriptors,
+                                                            const QString& temporaryFolder) {
     // Writing to a pipe or socket whose browser has ended must fail, not end this process.
     ::signal(SIGPIPE, SIG_IGN);
 
