@@ -16,7 +16,7 @@ constexpr int BrowserWritesFd = 4;
 
 // What the browser puts after its temporary folder in its socket's path:
 // "/org.chromium.Chromium.XXXXXX/SingletonSocket", with room for the family's longer names. A
-// longer path would make it stop at its start.
+// longer path would make it stop at its start; a long profile's browser starts inside it.
 constexpr int SocketPathRoom = 48;
 
 } // namespace
@@ -51,11 +51,11 @@ Expected<std::unique_ptr<ChromiumPipeLaunch>> ChromiumPipeLaunch::Start(const QS
         ::close(toBrowser[1]);
         return failure;
     }
-    const QString temporaryFolder = BrowserTempFolder::Prepare(profileFolder, SocketPathRoom,
-                                                               ChromiumKind().ProfileHolder(profileFolder));
+    const BrowserTempFolder::Given temp = BrowserTempFolder::Prepare(
+        profileFolder, SocketPathRoom, ChromiumKind().ProfileHolder(profileFolder));
     auto child = ChildProcess::Start(
         program, arguments, {{{toBrowser[0], BrowserReadsFd}, {fromBrowser[1], BrowserWritesFd}}, -1},
-        temporaryFolder);
+        temp.Folder, temp.WorkingFolder);
     ::close(toBrowser[0]);
     ::close(fromBrowser[1]);
     if (!child) {

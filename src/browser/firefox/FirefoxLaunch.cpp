@@ -83,9 +83,9 @@ FirefoxLaunch::Start(const QString& program, const QStringList& arguments, const
         return Failed(QStringLiteral("Firefox の起動を準備できません（") +
                       QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。"));
     // Its start-up files go to the profile's own temporary folder (no socket is made there).
-    const QString temporaryFolder =
+    const BrowserTempFolder::Given temp =
         BrowserTempFolder::Prepare(profileFolder, 0, FirefoxKind().ProfileHolder(profileFolder));
-    auto child = ChildProcess::Start(program, arguments, {{}, logFd, true}, temporaryFolder);
+    auto child = ChildProcess::Start(program, arguments, {{}, logFd, true}, temp.Folder, temp.WorkingFolder);
     ::close(logFd);
     if (!child)
         return child.Error();
