@@ -58,6 +58,10 @@ Given Prepare(const QString& profileFolder, int room, qint64 holder) {
     const QString profile = QDir::cleanPath(QFileInfo(profileFolder).absoluteFilePath());
     const QString folder = QDir(profile).filePath(Name());
     const QByteArray path = QFile::encodeName(folder);
+    // A new profile's folder is made here, as the browser would make it, so that its first start
+    // has a temporary folder of its own too.
+    if (::mkdir(QFile::encodeName(profile).constData(), 0700) != 0 && errno != EEXIST)
+        return {};
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return {};
     // A link put in its place is not followed; another account's folder is not used.
