@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int id : ids) {
         const auto reply = connection.TakeReply(id);
         if (reply && !reply->Ok)
-            FUZZ_CHECK(!reply->Error.isEmpty(), QString::number(id));
+            FUZZ_CHECK(!reply->Message.isEmpty(), QString::number(id));
     }
     connection.Abort(QStringLiteral("the fuzz input ended"));
     FUZZ_CHECK(!connection.IsOpen(), QString());

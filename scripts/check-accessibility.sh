@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Reads the accessibility tree of every window as a screen reader reads
-# it (AT-SPI, on a virtual X server with its own D-Bus session) and compares it with
-# tests/accessibility/expected-tree.tsv. Needs a build (BUILD, default build/).
+# Reads the accessibility tree of every window as a screen reader reads it (AT-SPI, on a virtual
+# X server with its own D-Bus session), compares it with tests/accessibility/expected-tree.tsv,
+# and walks the daily routine from the keyboard alone. Needs a build (BUILD, default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -9,16 +9,22 @@ build=${BUILD:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A small store: two days' reports, the second telling that a program's contract ended.
-"$build/bin/perukion-cli" --home "$work/home" init >/dev/null
-"$build/bin/perukion-cli" --home "$work/home" import --date 2005/01/17 tests/data/REPORT.CSV >/dev/null
-/usr/bin/python3 -c '
+# A small store: two days' reports, the second telling that a program's contract ended; a third
+# day's report for the keyboard to import, and where it saves the report.
+state_of_first() {
+    /usr/bin/python3 -c '
 import sys
 data = open(sys.argv[1], "rb").read()
-before, after = ("\"" + state + "\"" for state in ("契約中", "提携解除"))
+before, after = ("\"" + state + "\"" for state in ("契約中", sys.argv[3]))
 open(sys.argv[2], "wb").write(data.replace(before.encode("cp932"), after.encode("cp932"), 1))
-' tests/data/REPORT.CSV "$work/ended.csv"
+' tests/data/REPORT.CSV "$@"
+}
+state_of_first "$work/ended.csv" 提携解除
+state_of_first "$work/next.csv" 停止中
+"$build/bin/perukion-cli" --home "$work/home" init >/dev/null
+"$build/bin/perukion-cli" --home "$work/home" import --date 2005/01/17 tests/data/REPORT.CSV >/dev/null
 "$build/bin/perukion-cli" --home "$work/home" import --date 2005/01/18 "$work/ended.csv" >/dev/null
+export ROUTINE_CSV=$work/next.csv ROUTINE_EXPORT=$work/report.csv
 
 export ROOT=$root BUILD_DIR=$root/$build WORK=$work
 exec timeout 180 dbus-run-session -- bash -c '

@@ -147,7 +147,7 @@ void BM_ScriptCallOverThePipe(benchmark::State& state) {
              {QStringLiteral("returnByValue"), true}},
             session, 10000);
         if (!reply.Ok) {
-            state.SkipWithError(qPrintable(reply.Error));
+            state.SkipWithError(qPrintable(reply.Message));
             break;
         }
     }

@@ -1,12 +1,14 @@
 #include "BackupRow.h"
 
 #include "platform/ProgramFolder.h"
+#include "store/BackupLock.h"
 #include "store/StoreBackup.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <memory>
@@ -41,6 +43,18 @@ double RawCopy(const QString& store, const QString& into) {
 }
 
 } // namespace
+
+void WaitForBackgroundBackup(const QStringList& toolArguments) {
+    const qsizetype home = toolArguments.indexOf(QStringLiteral("--home"));
+    if (home < 0 || home + 1 >= toolArguments.size())
+        return;
+    QString folder = toolArguments.at(home + 1);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    const QString backups = StoreBackup::Folder(folder);
+    if (QFileInfo::exists(backups) && !BackupLock(backups, std::chrono::minutes(5)).Held())
+        throw std::runtime_error("the background backup did not end");
+}
 
 RatioRow DailyBackupRow(const QString& storeFolder, const QString& measure) {
     const QString store = ProgramFolder::StorePath(storeFolder);

@@ -1,5 +1,7 @@
 #include "MeasuredRun.h"
 
+#include "BackupRow.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <fcntl.h>
@@ -41,5 +43,6 @@ MeasuredRun RunMeasured(const QString& program, const QStringList& arguments) {
         throw std::runtime_error(texts.front() + " " + (texts.size() > 1 ? texts.at(1) : "") + " failed");
     // Linux counts the maximum resident set in KiB.
     run.PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    WaitForBackgroundBackup(arguments);
     return run;
 }

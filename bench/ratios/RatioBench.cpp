@@ -130,7 +130,9 @@ double TimeProcess(const QString& program, const QStringList& arguments) {
         throw Failure(
             QStringLiteral("%1 %2: %3")
                 .arg(program, arguments.join(u' '), QString::fromLocal8Bit(process.readAllStandardError())));
-    return static_cast<double>(timer.nsecsElapsed()) * Ms;
+    const double ms = static_cast<double>(timer.nsecsElapsed()) * Ms;
+    WaitForBackgroundBackup(arguments);
+    return ms;
 }
 
 template <typename F> double Time(F&& work) {

@@ -113,6 +113,10 @@ void frmA8Add::CreateControls() {
             DesignControls::MakeLabel(this, QStringLiteral("Label1_%1").arg(i), captions.at(i), places.at(i));
     }
     Label1[2]->setWordWrap(true);
+    // The hint needs a pixel more than its two designed lines, the length note two more than its
+    // width, in the substituted font: each grows into the free space below or beside it.
+    DesignControls::GrowToCaption(Label1[2]);
+    DesignControls::GrowToCaption(Label1[3]);
 
     txtComment = DesignControls::Place(new QPlainTextEdit(this), QStringLiteral("txtComment"),
                                        {6720, 2640, 2295, 1335});

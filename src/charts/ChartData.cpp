@@ -63,7 +63,9 @@ ChartData TopRows(const ReportGrid& grid, const ChartShape& shape) {
     for (int row = 1; row < grid.RowCount(); ++row) {
         if (grid.IsSummaryRow(row))
             continue;
-        if (const auto value = grid.Number(row, shape.ValueColumn))
+        // A program of nothing draws no bar: its name would stand beside an empty line, and a
+        // day's view holds hundreds of them in an その他 of nothing.
+        if (const auto value = grid.Number(row, shape.ValueColumn); value && *value != 0)
             rows.push_back({grid.Text(row, shape.NameColumn), grid.Text(row, shape.KeyColumn), *value});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.Value > b.Value; });

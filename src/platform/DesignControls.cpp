@@ -1,11 +1,13 @@
 #include "platform/DesignControls.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <cmath>
 
 namespace DesignControls {
 
@@ -25,6 +27,22 @@ QLabel* MakeWrappedLabel(QWidget* parent, const QString& name, const QString& ca
     label->setWordWrap(true);
     label->setAlignment(side | Qt::AlignTop);
     return label;
+}
+
+void GrowToCaption(QLabel* label) {
+    const QMargins edges = label->contentsMargins() +
+                           QMargins(label->margin(), label->margin(), label->margin(), label->margin());
+    if (label->wordWrap()) {
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height())
+            label->resize(label->width(), needed);
+        return;
+    }
+    const int needed =
+        static_cast<int>(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text()))) +
+        edges.left() + edges.right();
+    if (needed > label->width())
+        label->resize(needed, label->height());
 }
 
 QLineEdit* MakeLineEdit(QWidget* parent, const QString& name, const QRect& twips) {

@@ -36,6 +36,11 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
 // A caption that wraps inside its place from the top, as a designed multi-line label does.
 QLabel* MakeWrappedLabel(QWidget* parent, const QString& name, const QString& caption, const QRect& twips,
                          Qt::Alignment side = Qt::AlignLeft);
+// Grows a label from its designed top-left corner until its whole caption shows, where the
+// substituted font runs wider than the designed one: a wrapped label downward to the lines it
+// needs, a one-line label to the right to its text's width. Only for a label with free space
+// there; a caption that fits keeps its designed size.
+void GrowToCaption(QLabel* label);
 QLineEdit* MakeLineEdit(QWidget* parent, const QString& name, const QRect& twips);
 // Shows a text from its start, as a box that has not been typed into does, and the whole of it
 // in a tooltip: an address's host is at its start.

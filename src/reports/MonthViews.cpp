@@ -62,16 +62,34 @@ void OrderLargestFirst(ReportGrid& grid, const std::vector<int>& groups, const s
     grid.ReorderRows(1, order);
 }
 
+// The texts of the figures below 1,000, each made once a view and shared by the cells that show
+// it: counts are mostly small, and a shared text costs a view of thousands of rows no allocation.
+class FigureTexts {
+public:
+    QString Of(std::int64_t value, Kind kind) {
+        if (value < 0 || value >= Shared)
+            return kind == Kind::Money ? ReportFormats::Money(value) : QString::number(value);
+        QString& text = Texts[static_cast<size_t>(value)];
+        if (text.isNull())
+            text = QString::number(value);
+        return text;
+    }
+
+private:
+    static constexpr std::int64_t Shared = 1000; // below it a sum has no thousands separator
+    std::vector<QString> Texts = std::vector<QString>(Shared);
+};
+
 // Writes one cell's text and, for a figure, its number; a text "0" stays empty where zeros are
 // emptied (the number stays).
 void WriteCell(ReportGrid& grid, int row, int column, Kind kind, const SqliteStatement& rows, int field,
-               int clicksField, int impressionsField, bool emptyZero) {
+               int clicksField, int impressionsField, bool emptyZero, FigureTexts& figures) {
     switch (kind) {
     case Kind::Text:
     case Kind::Hidden: {
-        const QString text = rows.Text(field);
+        QString text = rows.Text(field);
         if (!emptyZero || text != u'0')
-            grid.SetText(row, column, text);
+            grid.SetText(row, column, std::move(text));
         return;
     }
     case Kind::Money:
@@ -79,8 +97,7 @@ void WriteCell(ReportGrid& grid, int row, int column, Kind kind, const SqliteSta
         const std::int64_t value = rows.Integer(field);
         grid.SetWhole(row, column, value);
         if (!emptyZero || value != 0)
-            grid.SetText(row, column,
-                         kind == Kind::Money ? ReportFormats::Money(value) : QString::number(value));
+            grid.SetText(row, column, figures.Of(value, kind));
         return;
     }
     case Kind::Rate: {
@@ -112,6 +129,7 @@ ReportGrid Build(const ViewLayout& layout, SqliteStatement& rows) {
     const int groupField = layout.Group ? rows.ColumnIndex(layout.Group) : -1;
     std::vector<int> groups;
     QByteArray group;
+    FigureTexts figures;
 
     while (rows.Next()) {
         const int row = grid.AppendRow();
@@ -123,7 +141,8 @@ ReportGrid Build(const ViewLayout& layout, SqliteStatement& rows) {
         }
         for (int column = 0; column < columnCount; ++column)
             WriteCell(grid, row, column, layout.Columns[column].ColumnKind, rows, fields[column], clicks,
-                      impressions, column >= layout.FirstZeroEmptied && column <= layout.LastZeroEmptied);
+                      impressions, column >= layout.FirstZeroEmptied && column <= layout.LastZeroEmptied,
+                      figures);
         grid.NoticeKind = ReportGrid::Notice::IncludesUnconfirmed;
     }
     if (groupField >= 0)

@@ -41,6 +41,11 @@ void ReportGrid::SetText(int row, int column, const QString& text) {
         Cells[row][column].Text = text;
 }
 
+void ReportGrid::SetText(int row, int column, QString&& text) {
+    if (Contains(row, column))
+        Cells[row][column].Text = std::move(text);
+}
+
 std::optional<QColor> ReportGrid::Background(int row, int column) const {
     return Contains(row, column) ? Cells[row][column].Background : std::nullopt;
 }

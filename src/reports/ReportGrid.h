@@ -34,6 +34,7 @@ public:
 
     QString Text(int row, int column) const;
     void SetText(int row, int column, const QString& text);
+    void SetText(int row, int column, QString&& text);
     std::optional<QColor> Background(int row, int column) const;
     void SetBackground(int row, int column, const QColor& colour);
 

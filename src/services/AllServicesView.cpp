@@ -286,10 +286,10 @@ AllServicesTable Build(StoreDb& store, bool yearsOnly) {
     return table;
 }
 
-ReportGrid BuildServiceMonth(StoreDb& store, const QString& afid, const QString& yearMonth) {
+ReportGrid BuildServiceMonth(StoreDb& store, const QString& afid, const QString& yearMonth, int gridWidth) {
     if (afid == AffiliateServices::A8())
         return ReportViews::BuildMonthByProgramView(store, yearMonth.left(4) + u'/' + yearMonth.right(2),
-                                                    ReportViews::DesignGridWidth);
+                                                    gridWidth);
     ReportGrid grid;
     grid.Reset(1, 6, 0);
     const struct {

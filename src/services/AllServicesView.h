@@ -44,7 +44,8 @@ constexpr int ResultIdColumn = 5;
 
 // Throws StoreError when the store fails.
 AllServicesTable Build(StoreDb& store, bool yearsOnly);
-// The results of one service in one month ("yyyyMM"): A8's month by program view, the others' rows.
-ReportGrid BuildServiceMonth(StoreDb& store, const QString& afid, const QString& yearMonth);
+// The results of one service in one month ("yyyyMM"): A8's month by program view, its name column
+// filling a grid of gridWidth twips, as the report window's; the others' rows.
+ReportGrid BuildServiceMonth(StoreDb& store, const QString& afid, const QString& yearMonth, int gridWidth);
 
 } // namespace AllServicesView

@@ -109,7 +109,9 @@ void frmAllServices::ShowCell(int gridRow, int gridColumn) {
     if (service.isEmpty() || period.size() != 6)
         return;
     try {
-        msgDetail->ShowGrid(AllServicesView::BuildServiceMonth(Store, service, period));
+        // The names get the room the figures leave, as in the report window.
+        msgDetail->ShowGrid(AllServicesView::BuildServiceMonth(Store, service, period,
+                                                               Twips::FromPixels(msgDetail->width())));
         ViewArguments arguments;
         arguments.Service = service;
         arguments.Month = period;

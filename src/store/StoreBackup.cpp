@@ -411,7 +411,17 @@ std::optional<QString> Restore(const QString& programFolder, const QString& back
 
 QStringList ClearPasswords(const QString& programFolder) {
     QStringList failed;
+    // A copy being made in the background may have begun before the passwords moved: it is
+    // waited for and cleared with the rest.
+    const std::optional<BackupLock> lock =
+        QFileInfo(Folder(programFolder)).isDir()
+            ? std::make_optional<BackupLock>(Folder(programFolder), LockWait)
+            : std::nullopt;
     for (const Entry& entry : List(programFolder)) {
+        if (lock && !lock->Held()) {
+            failed << QFileInfo(entry.Path).fileName();
+            continue;
+        }
         SqliteConnection copy(entry.Path, SQLITE_OPEN_READWRITE);
         // Rows written afresh with secure_delete on, so that no earlier value stays in free space.
         const bool cleared =

@@ -3,6 +3,7 @@
 #include "platform/Sha256.h"
 #include "store/Changeset.h"
 #include "store/ChangesetLayout.h"
+#include "store/SqliteMessages.h"
 #include "store/SqliteStatement.h"
 #include "store/StoreError.h"
 #include "store/UndoRecordApply.h"
@@ -266,19 +267,16 @@ QString StoreSchema::RetiredReason() {
 }
 
 int StoreSchema::VersionOf(sqlite3* db) {
-    // One look at the schema for all of the designed tables, as every start makes it (a name is
-    // unique in sqlite_schema, so the rows are counted without DISTINCT, which costs a start more
-    // than the look itself).
-    std::string sql = "SELECT count(*) FROM sqlite_schema WHERE name IN (";
-    for (size_t i = 0; i < std::size(DesignedTables); ++i)
-        sql += i == 0 ? "?" : ", ?";
-    sql += ")";
-    SqliteStatement found(db, sql.c_str());
-    int index = 0;
-    for (const char* table : DesignedTables)
-        found.Bind(++index, QString::fromLatin1(table));
-    if (found.FirstInteger().value_or(0) != static_cast<std::int64_t>(std::size(DesignedTables)))
-        return -1;
+    // The designed tables looked up in the schema SQLite has already read (every start makes this
+    // check; a statement over sqlite_schema would cost it more than the lookups).
+    for (const char* table : DesignedTables) {
+        const int code = sqlite3_table_column_metadata(db, "main", table, nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr);
+        if (code == SQLITE_ERROR)
+            return -1;
+        if (code != SQLITE_OK)
+            throw StoreError(SqliteMessages::Text(code, QString::fromUtf8(sqlite3_errmsg(db))), code);
+    }
     return static_cast<int>(
         std::max<std::int64_t>(SqliteStatement(db, "PRAGMA user_version").FirstInteger().value_or(0), 1));
 }

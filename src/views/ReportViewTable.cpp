@@ -196,8 +196,9 @@ std::vector<ReportView> MakeTable() {
          .CliName = QStringLiteral("service-month"),
          .Arguments = {Argument::Service, Argument::Month},
          .Build =
-             [](StoreDb& store, const ViewArguments& arguments, int) {
-                 return AllServicesView::BuildServiceMonth(store, arguments.Service, arguments.Month);
+             [](StoreDb& store, const ViewArguments& arguments, int gridWidth) {
+                 return AllServicesView::BuildServiceMonth(store, arguments.Service, arguments.Month,
+                                                           gridWidth);
              },
          .Title =
              [](const ViewArguments& arguments) {

@@ -1,5 +1,6 @@
 #include "adnames/frmA8Add.h"
 #include "ProgramFixture.h"
+#include "platform/Twips.h"
 #include "store/DescriptionFiles.h"
 #include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -96,6 +98,17 @@ TEST_F(AdNamesWindow, OpensMaximisedWithTheClosedTreeAndTheDetailLabels) {
                                                   {"optSerch_1", "msgList"},
                                                   {"Label1_0", "txtComment"},
                                                   {"Label1_1", "Label1_2"}});
+    // The hint and the length note show whole in any font, from their designed corners, in the
+    // free space below or beside them (apart from every other control, as above).
+    for (const auto& [label, corner] : {std::pair{Window->Label1[2], QPoint(6960, 4560)},
+                                        std::pair{Window->Label1[3], QPoint(8520, 5760)}}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->pos(), Twips::ToPixelRect(corner.x(), corner.y(), 0, 0).topLeft());
+        if (label->wordWrap())
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+        else
+            EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()), label->width());
+    }
     EXPECT_EQ(Window->cmdSerch[0]->text(), QStringLiteral("検索（下へ）"));
     EXPECT_TRUE(Window->optSerch[0]->isChecked());
     EXPECT_FALSE(Window->lblProID->isVisible());

@@ -247,7 +247,7 @@ TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {
     const BidiReply intercept =
         call(QStringLiteral("network.addIntercept"),
              {{QStringLiteral("phases"), QJsonArray{QStringLiteral("beforeRequestSent")}}});
-    ASSERT_TRUE(intercept.Ok) << intercept.Error.toStdString();
+    ASSERT_TRUE(intercept.Ok) << intercept.Message.toStdString();
     ASSERT_TRUE(session->OpenWindow(Site.Url(QStringLiteral("/other"))));
     const std::optional<PageSeen> seen = session->WaitForPage({{QStringLiteral("other")}, {}}, LoadLimitMs);
     EXPECT_TRUE(seen && seen->Found) << session->LastError().toStdString();
@@ -258,7 +258,7 @@ TEST_F(FirefoxKeeperTest, EachClientSeesAndDrivesOnlyItsOwnWindows) {
     // A window of its own: its events, its realms, nothing of the other session's.
     const BidiReply created =
         call(QStringLiteral("browsingContext.create"), {{QStringLiteral("type"), QStringLiteral("window")}});
-    ASSERT_TRUE(created.Ok) << created.Error.toStdString();
+    ASSERT_TRUE(created.Ok) << created.Message.toStdString();
     const QString mine = created.Result.value(QStringLiteral("context")).toString();
     const QJsonArray tree = call(QStringLiteral("browsingContext.getTree"), {})
                                 .Result.value(QStringLiteral("contexts"))

@@ -407,7 +407,7 @@ TEST_F(KeeperTest, APipeLaunchWithoutAKeeperEndsWithItsHolder) {
         DevToolsConnection connection(launch->TakeChannel());
         const DevToolsReply version =
             connection.Call(QStringLiteral("Browser.getVersion"), {}, QString(), 15000);
-        ASSERT_TRUE(version.Ok) << version.Error.toStdString();
+        ASSERT_TRUE(version.Ok) << version.Message.toStdString();
         EXPECT_TRUE(version.Result.value(QStringLiteral("product")).toString().contains(u'/'));
         EXPECT_TRUE(ListeningPorts(pid).isEmpty() || ::geteuid() != 0);
     }
@@ -512,7 +512,8 @@ TEST_P(KilledGuardTest, ARunKilledWhileGuardingLeavesTheBrowserLoadingPagesAsEve
             return said.contains("guarding") || run.state() == QProcess::NotRunning;
         },
         60000));
-    ASSERT_TRUE(said.contains("guarding")) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(said.contains("guarding blocked=http://127.0.0.1:" + QByteArray::number(other.Port())))
+        << said.toStdString() << run.readAllStandardError().toStdString();
     // The keeper and its browser outlive the run: ended with the test.
     struct EndAtTheEnd {
         QList<pid_t> Pids;

@@ -21,13 +21,13 @@ protected:
 QList<std::pair<QString, double>> GridFigures(const ReportGrid& grid, int column) {
     QList<std::pair<QString, double>> figures;
     for (int row = 1; row < grid.RowCount(); ++row)
-        if (row != grid.TotalRow() && grid.Number(row, column))
+        if (row != grid.TotalRow() && grid.Number(row, column).value_or(0) != 0)
             figures.append({grid.Text(row, 0), *grid.Number(row, column)});
     return figures;
 }
 
 // What the chart of a view by program must hold: the 20 largest of the column, then その他 with
-// the sum of the rest.
+// the sum and the count of the rest; a program of nothing is neither.
 void ExpectLargestAndTheRest(const ReportGrid& grid, const ChartData& chart, int column) {
     auto figures = GridFigures(grid, column);
     ASSERT_EQ(figures.size(), 23);
@@ -43,6 +43,7 @@ void ExpectLargestAndTheRest(const ReportGrid& grid, const ChartData& chart, int
     }
     EXPECT_EQ(chart.Names.last(), "その他");
     EXPECT_EQ(chart.Values.last(), rest);
+    EXPECT_EQ(chart.OthersCount, 3);
     EXPECT_EQ(QSet<QString>(chart.Names.begin(), chart.Names.end()).size(), 21) << "names differ";
     EXPECT_EQ(chart.Form, ChartData::Shape::Bars);
     EXPECT_EQ(chart.ValuesName, grid.Text(0, column));

@@ -30,6 +30,10 @@ void Fill(StoreDb& store) {
             Add(store, Day{.ProID = id, .ActDate = "2005/01/18", .Uriage = 150 * index, .YesUri = 2 * index});
     }
     Add(store, Reward{.YMID = "200411", .ProID = "s00001", .Amount = 500000});
+    // Clicked, never paid: a row of every view by program, with nothing to draw.
+    AddWithOwners(store, Program{.ProID = "s00024", .ProName = "広告24"});
+    Add(store, Reward{.YMID = "200501", .ProID = "s00024", .Amount = 0});
+    Add(store, Day{.ProID = "s00024", .ActDate = "2005/01/17", .YesInpCnt = 10});
 }
 
 ChartData ChartOf(ReportView::Kind kind, const ReportGrid& grid, const QString& title) {

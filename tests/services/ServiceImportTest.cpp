@@ -2,6 +2,7 @@
 #include "import/ImportPolicy.h"
 #include "import/ImportUndo.h"
 #include "import/ReportSamples.h"
+#include "reports/MonthViews.h"
 #include "reports/ReportGridTsv.h"
 #include "reports/TotalsViews.h"
 #include "services/AllServicesView.h"
@@ -467,8 +468,8 @@ TEST(AllServicesView, SumsEveryServicePerMonthAndYearAndLeavesA8sViewsAlone) {
     EXPECT_EQ(years.Text(1, 0), QStringLiteral("2024年 合計"));
     EXPECT_EQ(years.Text(3, 11), QStringLiteral("7,000"));
 
-    const ReportGrid month =
-        AllServicesView::BuildServiceMonth(*store, QStringLiteral("amazonecom"), QStringLiteral("202401"));
+    const ReportGrid month = AllServicesView::BuildServiceMonth(
+        *store, QStringLiteral("amazonecom"), QStringLiteral("202401"), ReportViews::DesignGridWidth);
     ASSERT_EQ(month.RowCount(), 3);
     EXPECT_EQ(month.Text(1, 1), QStringLiteral("Kindle Paperwhite"));
     EXPECT_EQ(month.Text(1, 3), QStringLiteral("12.34"));

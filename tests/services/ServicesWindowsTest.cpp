@@ -8,6 +8,7 @@
 #include "support/DesignedWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TempProgramFolder.h"
+#include "teststore/StoreRows.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -189,4 +190,27 @@ TEST(frmAllServices, ShowsMonthsOrYearsAndAClickedServicesResults) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("2024年01月,4200,0,4200,0,4200"))) << text.toStdString();
+}
+
+// A clicked A8 month is the report window's view by program: the names take the room the figures
+// leave (less a scroll bar's, as there), not a least width beside an empty part of the grid.
+TEST(frmAllServices, AnA8MonthsResultsGiveTheNamesTheGridsRoom) {
+    TempProgramFolder home;
+    auto store = home.OpenStore();
+    StoreRows::Add(*store, StoreRows::Period{"202401", "2024年01月"});
+    StoreRows::AddWithOwners(
+        *store, StoreRows::Program{.ProID = "s00001", .ProName = "とても長い名前の広告のキャンペーン"});
+    StoreRows::Add(*store, StoreRows::Reward{.YMID = "202401", .ProID = "s00001", .Amount = 1200});
+    RecordingDialogs dialogs;
+    frmAllServices window(*store, dialogs, home.Path(), nullptr, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.ShowCell(2, 1);
+    ASSERT_EQ(window.lblDetail->text(), QStringLiteral("A8ネット の 2024年01月の成果"));
+    const ReportGridView& detail = *window.msgDetail;
+    int columns = 0;
+    for (int column = 0; column < detail.model()->columnCount(); ++column)
+        columns += detail.isColumnHidden(column) ? 0 : detail.columnWidth(column);
+    EXPECT_GE(columns, detail.viewport()->width() * 95 / 100)
+        << "the name column is " << detail.columnWidth(0) << " px";
 }

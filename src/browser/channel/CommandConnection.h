@@ -15,7 +15,7 @@ struct CommandReply {
     bool Ok = false;
     QJsonObject Result;
     // Why the command failed, fit for LastError: never the command's parameters.
-    QString Error;
+    QString Message;
     // The protocol's error code where it has one (BiDi: "unknown command", "no such frame"),
     // empty on success or when the connection failed.
     QString Code;

@@ -13,7 +13,7 @@ ChromiumDownloadWatch::Start(std::unique_ptr<DevToolsConnection> connection, con
                           {QStringLiteral("eventsEnabled"), true}},
                          QString(), timeoutMs);
     if (!reply.Ok)
-        return Failed(reply.Error);
+        return Failed(reply.Message);
     return std::unique_ptr<ChromiumDownloadWatch>(
         new ChromiumDownloadWatch(std::move(connection), folder, std::move(onFinished)));
 }

@@ -107,7 +107,7 @@ std::optional<DevToolsReply> ChromiumSession::Checked(const DevToolsReply& reply
         return reply;
     // A command failed because the window or the connection went away says so.
     if (CheckUsable())
-        Failed(BrowserFailure::Other, reply.Error);
+        Failed(BrowserFailure::Other, reply.Message);
     return std::nullopt;
 }
 
@@ -249,6 +249,14 @@ void ChromiumSession::StopGuard() {
                          {{QStringLiteral("sessionId"), PopupWatch}}, QString(), false);
         PopupWatch.clear();
     }
+}
+
+void ChromiumSession::CloseGuardedWindows() {
+    QStringList targets = OwnTargets.values();
+    targets.removeAll(Target);
+    for (const QString& target : targets + QStringList{Target})
+        Connection->Post(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), target}},
+                         QString(), false);
 }
 
 void ChromiumSession::GuardWidened() {
@@ -400,7 +408,7 @@ void ChromiumSession::OnActivity() {
         return;
     NavigateCommand = 0;
     if (!reply->Ok) {
-        NavigationError = reply->Error;
+        NavigationError = reply->Message;
         return;
     }
     const QString errorText = Text(reply->Result, "errorText");

@@ -31,11 +31,11 @@ void DevToolsConnection::OnMessage(const QByteArray& text) {
         const int id = message.value(QStringLiteral("id")).toInt();
         DevToolsReply reply;
         if (message.contains(QStringLiteral("error"))) {
-            reply.Error = QStringLiteral("ブラウザが処理を受け付けませんでした（%1: %2）。")
-                              .arg(MethodOf(id), message.value(QStringLiteral("error"))
-                                                     .toObject()
-                                                     .value(QStringLiteral("message"))
-                                                     .toString());
+            reply.Message = QStringLiteral("ブラウザが処理を受け付けませんでした（%1: %2）。")
+                                .arg(MethodOf(id), message.value(QStringLiteral("error"))
+                                                       .toObject()
+                                                       .value(QStringLiteral("message"))
+                                                       .toString());
         } else {
             reply.Ok = true;
             reply.Result = message.value(QStringLiteral("result")).toObject();

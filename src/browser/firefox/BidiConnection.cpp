@@ -36,7 +36,7 @@ void BidiConnection::OnMessage(const QByteArray& text) {
     } else {
         // The code only: the message of a script error may quote the script.
         reply.Code = message.value(QStringLiteral("error")).toString();
-        reply.Error =
+        reply.Message =
             QStringLiteral("ブラウザが処理を受け付けませんでした（%1: %2）。").arg(MethodOf(id), reply.Code);
     }
     Answered(id, reply);

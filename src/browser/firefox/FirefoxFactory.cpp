@@ -56,7 +56,7 @@ Expected<std::unique_ptr<BrowserSession>> FirefoxFactory::NewSession(KeeperLink 
         QStringLiteral("session.subscribe"),
         {{QStringLiteral("events"), FirefoxSessionStart::FollowedEvents()}}, Config.CommandTimeoutMs);
     if (!subscribed.Ok)
-        return Failed(subscribed.Error);
+        return Failed(subscribed.Message);
     FirefoxSession::Options options;
     options.CommandTimeoutMs = Config.CommandTimeoutMs;
     // The blank window a Firefox just started opens with goes to the first session.
@@ -64,7 +64,7 @@ Expected<std::unique_ptr<BrowserSession>> FirefoxFactory::NewSession(KeeperLink 
         const BidiReply tree = connection->Call(QStringLiteral("browsingContext.getTree"),
                                                 {{QStringLiteral("maxDepth"), 0}}, Config.CommandTimeoutMs);
         if (!tree.Ok)
-            return Failed(tree.Error);
+            return Failed(tree.Message);
         const QJsonArray contexts = tree.Result.value(QStringLiteral("contexts")).toArray();
         if (!contexts.isEmpty())
             options.FirstWindow = contexts.at(0).toObject().value(QStringLiteral("context")).toString();

@@ -56,16 +56,16 @@ Expected<Started, Unstarted> Open(FirefoxLaunch& launch, int timeoutMs, int comm
         return NotStarted(
             QStringLiteral(
                 "Firefox がペルキオンに操作を許可しなかったため、その Firefox を終了しました（%1）。")
-                .arg(session.Code.isEmpty() ? session.Error : session.Code));
+                .arg(session.Code.isEmpty() ? session.Message : session.Code));
     const BidiReply subscribed =
         started.Connection->Call(QStringLiteral("session.subscribe"),
                                  {{QStringLiteral("events"), FollowedEvents()}}, commandTimeoutMs);
     if (!subscribed.Ok)
-        return NotStarted(subscribed.Error);
+        return NotStarted(subscribed.Message);
     const BidiReply tree = started.Connection->Call(QStringLiteral("browsingContext.getTree"),
                                                     {{QStringLiteral("maxDepth"), 0}}, commandTimeoutMs);
     if (!tree.Ok)
-        return NotStarted(tree.Error);
+        return NotStarted(tree.Message);
     const QJsonArray contexts = tree.Result.value(QStringLiteral("contexts")).toArray();
     if (!contexts.isEmpty())
         started.FirstWindow = contexts.at(0).toObject().value(QStringLiteral("context")).toString();
