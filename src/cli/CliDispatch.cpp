@@ -27,6 +27,11 @@ struct Subcommand {
     bool NeedsStore = true;
 };
 
+// The report views that view, print and chart take, from the table of views.
+QString ViewKinds() {
+    return ReportViewTable::Syntaxes().replace(QStringLiteral(" | "), QStringLiteral(", "));
+}
+
 // Every subcommand of the tool, in the order --help lists them.
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> subcommands{
@@ -53,16 +58,20 @@ const std::vector<Subcommand>& Subcommands() {
          QStringLiteral("ファイル|--latest: バックアップを検査して、データ保管用ファイルとして戻します"
                         "（今のファイルはバックアップのフォルダに残します）。")},
         {QStringLiteral("view"), RunViewCommand,
-         QStringLiteral("種類 [引数] [--format tsv|csv|xlsx] [--out ファイル]: 売上表を TSV で表示するか、"
-                        "CSV・Excel ファイルに保存します（periods, dates YYYYMM, %1）。")
-             .arg(ReportViewTable::Syntaxes().replace(QStringLiteral(" | "), QStringLiteral(", ")))},
+         QStringLiteral(
+             "種類 [引数] [--format tsv|csv|xlsx] [--encoding utf-8|cp932] [--out ファイル]: "
+             "売上表を TSV で表示するか、CSV・Excel ファイルに保存します（periods, dates YYYYMM, %1）。")
+             .arg(ViewKinds())},
         {QStringLiteral("print"), RunPrintCommand,
          QStringLiteral(
-             "種類 [引数] --pdf ファイル | --printer 名前: 売上表を PDF ファイルかプリンタに印刷します。")},
+             "種類 [引数] [--paper A4|B5] [--orientation portrait|landscape] --pdf ファイル | --printer "
+             "名前: 売上表を PDF ファイルかプリンタに印刷します（%1）。")
+             .arg(ViewKinds())},
         // Given by the tool's own program, which links Qt Charts.
         {QStringLiteral("chart"), nullptr,
          QStringLiteral(
-             "種類 [引数] --png ファイル [--size 幅x高さ]: 売上表のグラフを PNG 画像に保存します。")},
+             "種類 [引数] --png ファイル [--size 幅x高さ]: 売上表のグラフを PNG 画像に保存します（%1）。")
+             .arg(ViewKinds())},
         {QStringLiteral("endings"), RunEndingsCommand,
          QStringLiteral("seen プログラムID | seen --all: 終了・変更のお知らせを確認済みにします。"), true},
         {QStringLiteral("rename"), RunRenameCommand,

@@ -162,7 +162,11 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
                                                      "保管したときのハッシュと合いません。")};
         if (entry.Service != ImportLog::A8Service())
             return ServiceImportUndo(Store).Run(entry, undoData, beforeCommit, transaction);
-        if (const std::optional<QString> damage = DamageOf(entry, undoData))
+        // Read whole once, for the check and for the walk.
+        std::optional<UndoRecordLayout> record;
+        if (UndoRecordLayout::IsUndoRecord(undoData))
+            record.emplace(undoData);
+        if (const std::optional<QString> damage = DamageOf(entry, undoData, record ? &*record : nullptr))
             return {Outcome::Damaged, QStringLiteral("取り消しに使うデータが壊れているため、取り消せません。"
                                                      "データは何も変更していません。\r\n%1")
                                           .arg(*damage)};
@@ -172,16 +176,16 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
         KeptSums sums(Store, entry.ReportDate, {periods.ReportMonth, periods.PreviousMonth},
                       periods.MonthBefore);
         QStringList changedTables;
-        if (UndoRecordLayout::IsUndoRecord(undoData)) {
-            const UndoRecordLayout record(undoData);
+        if (record) {
             const Changeset::Conflict conflict = UndoRecordApply::Run(
-                Store, record, QStringLiteral("TProgramMaster"),
-                [&removedPrograms](const UndoRecordLayout::Table& table, const QVariantList& values) {
-                    removedPrograms.append(ProgramFiles(table, values));
-                });
+                Store, *record, QStringLiteral("TProgramMaster"),
+                [&removedPrograms](const UndoRecordLayout::Table&, const QVariantList& values) {
+                    removedPrograms.append({values.at(0).toString(), values.at(1).toString()});
+                },
+                {QStringLiteral("ADID"), QStringLiteral("ProID")});
             if (conflict.What != Changeset::Conflict::Kind::None)
                 return {Outcome::Conflict, ConflictText(conflict)};
-            for (const UndoRecordLayout::Table& table : record.Tables())
+            for (const UndoRecordLayout::Table& table : record->Tables())
                 changedTables.append(table.Name);
         } else {
             const Changeset::Conflict conflict = Changeset::Apply(Store, undoData);
@@ -212,17 +216,17 @@ ImportUndo::Result ImportUndo::Run(const ImportLog::Entry& entry, const std::fun
     return {Outcome::Undone, message};
 }
 
-std::optional<QString> ImportUndo::DamageOf(const ImportLog::Entry& entry, const QByteArray& undoData) {
+std::optional<QString> ImportUndo::DamageOf(const ImportLog::Entry& entry, const QByteArray& undoData,
+                                            const UndoRecordLayout* record) {
     QMap<QString, Changeset::TableCounts> counts;
-    if (UndoRecordLayout::IsUndoRecord(undoData)) {
-        const UndoRecordLayout record(undoData);
-        if (!record.Damage().isEmpty())
-            return record.Damage();
+    if (record) {
+        if (!record->Damage().isEmpty())
+            return record->Damage();
         if (std::optional<QString> mismatch =
-                UndoRecordApply::Mismatch(Store, record, ImportLog::ImportedTables()))
+                UndoRecordApply::Mismatch(Store, *record, ImportLog::ImportedTables()))
             return mismatch;
         // The undo takes back each change: an insertion by a deletion, and so on.
-        for (const UndoRecordLayout::Table& table : record.Tables())
+        for (const UndoRecordLayout::Table& table : record->Tables())
             counts.insert(table.Name, {table.Deleted, table.Updated, table.Inserted});
     } else {
         if (std::optional<QString> damage = Changeset::Damage(Store, undoData, ImportLog::ImportedTables()))
@@ -254,13 +258,6 @@ QList<std::pair<QString, QString>> ImportUndo::ChangesetPrograms(const QByteArra
                 {row.Values.value(adIdColumn).toString(), row.Values.value(proIdColumn).toString()});
     }
     return programs;
-}
-
-QList<std::pair<QString, QString>> ImportUndo::ProgramFiles(const UndoRecordLayout::Table& table,
-                                                            const QVariantList& values) {
-    const QStringList columns = table.Key + table.Values;
-    return {{values.value(columns.indexOf(QStringLiteral("ADID"))).toString(),
-             values.value(columns.indexOf(QStringLiteral("ProID"))).toString()}};
 }
 
 QSet<QString> ImportUndo::GoneAdvertisers(const QList<std::pair<QString, QString>>& programs) {

@@ -40,12 +40,12 @@ public:
     Result Run(const ImportLog::Entry& entry, const std::function<void()>& beforeCommit = {});
 
 private:
-    // What is wrong with the kept undo data, read whole before SQLite sees any of it.
-    std::optional<QString> DamageOf(const ImportLog::Entry& entry, const QByteArray& undoData);
+    // What is wrong with the kept undo data, read whole before SQLite sees any of it (record: its
+    // layout when it is an undo record, else null for an older release's changeset).
+    std::optional<QString> DamageOf(const ImportLog::Entry& entry, const QByteArray& undoData,
+                                    const UndoRecordLayout* record);
     // The (ADID, ProID) of the programs that a changeset kept by an older release deletes.
     QList<std::pair<QString, QString>> ChangesetPrograms(const QByteArray& undoData);
-    static QList<std::pair<QString, QString>> ProgramFiles(const UndoRecordLayout::Table& table,
-                                                           const QVariantList& values);
     // The advertisers of the programs that are no longer in the store.
     QSet<QString> GoneAdvertisers(const QList<std::pair<QString, QString>>& programs);
     QString RemoveDescriptionFiles(const QList<std::pair<QString, QString>>& programs,

@@ -84,6 +84,8 @@ std::optional<QString> DescriptionFileBatch::Write(const QString& adId, const QS
         return SystemText(errno);
     if (!written)
         return SystemText(writeError);
+    if (PendingCount % FilesPerEarlySync == 0)
+        StartMakingDurable();
     return std::nullopt;
 }
 
@@ -130,12 +132,18 @@ std::optional<QString> DescriptionFileBatch::Flush(const QString& programFolder,
 }
 
 void DescriptionFileBatch::StartMakingDurable() {
-    if (!Pending || StartedSync.joinable())
+    if (!Pending || (StartedSync.joinable() && !SyncDone))
         return;
+    // A failure of the sync before is told by MakeDurable.
+    if (std::optional<QString> error = FinishStartedSync(); error && !EarlySyncError)
+        EarlySyncError = error;
     Pending = false;
-    StartedSync =
-        std::thread([this, folder = AppFolder, files = PendingFiles, folders = PendingFolders,
-                     count = PendingCount] { StartedSyncError = Flush(folder, files, folders, count); });
+    SyncDone = false;
+    StartedSync = std::thread(
+        [this, folder = AppFolder, files = PendingFiles, folders = PendingFolders, count = PendingCount] {
+            StartedSyncError = Flush(folder, files, folders, count);
+            SyncDone = true;
+        });
 }
 
 std::optional<QString> DescriptionFileBatch::FinishStartedSync() {
@@ -146,7 +154,10 @@ std::optional<QString> DescriptionFileBatch::FinishStartedSync() {
 }
 
 std::optional<QString> DescriptionFileBatch::MakeDurable() {
-    if (const std::optional<QString> error = FinishStartedSync()) {
+    std::optional<QString> error = FinishStartedSync();
+    if (!error)
+        error = std::exchange(EarlySyncError, std::nullopt);
+    if (error) {
         Pending = true;
         return error;
     }

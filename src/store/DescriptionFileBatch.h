@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -25,13 +26,18 @@ public:
     // else why not.
     std::optional<QString> Write(const QString& adId, const QString& proId, const QString& url,
                                  const QString& description);
-    // Begins putting every file written so far on the disk, on a thread of its own.
+    // Begins putting every file written so far on the disk, on a thread of its own, unless the sync
+    // begun before is still running.
     void StartMakingDurable();
     // Nullopt when every file written so far is on the disk, else why not.
     std::optional<QString> MakeDurable();
 
     // Up to this many files are flushed one by one; more, by a sync of the file system.
     static constexpr int FilesFlushedOneByOne = 4;
+    // A large import's files go to the disk while more are written, a sync begun after each this
+    // many (when the one before is done), so that the one before the commit has only the last to
+    // write.
+    static constexpr int FilesPerEarlySync = 200;
 
 private:
     bool EnsureFolder(const QString& path);
@@ -51,5 +57,7 @@ private:
     QStringList PendingFolders; // the folders made and the folders the files are in
     int PendingCount = 0;
     std::thread StartedSync;
+    std::atomic<bool> SyncDone = false;
     std::optional<QString> StartedSyncError;
+    std::optional<QString> EarlySyncError;
 };

@@ -15,28 +15,22 @@ KeptSums::KeptSums(StoreDb& store, QString date, QStringList periods, const QStr
     Periods.removeDuplicates();
     // Off for this connection only; the statements prepared with them are prepared again without.
     SwitchTriggers(false);
-    Store.Run(
-        QStringLiteral("UPDATE TActionMonthSum AS m SET YesUri = m.YesUri - d.YesUri, YesUriCnt = "
-                       "m.YesUriCnt - d.YesUriCnt, YesReadCnt = m.YesReadCnt - d.YesReadCnt, YesClickCnt = "
-                       "m.YesClickCnt - d.YesClickCnt, YesInpCnt = m.YesInpCnt - d.YesInpCnt, RowCount = "
-                       "m.RowCount - d.RowCount FROM (SELECT ProID, SUM(YesUri) AS YesUri, SUM(YesUriCnt) AS "
-                       "YesUriCnt, SUM(YesReadCnt) AS YesReadCnt, SUM(YesClickCnt) AS YesClickCnt, "
-                       "SUM(YesInpCnt) AS YesInpCnt, COUNT(*) AS RowCount FROM TActionMaster WHERE ActDate = "
-                       "? GROUP BY ProID) d WHERE m.ActYM = ? AND m.ProID = d.ProID"),
-        {Date, Month});
+    // A program has one row a date, so the date's rows need no grouping; read first, they are
+    // found by the date's index whether few or many.
+    Store.Run(QStringLiteral(
+                  "WITH d AS MATERIALIZED (SELECT ProID, YesUri, YesUriCnt, YesReadCnt, YesClickCnt, "
+                  "YesInpCnt FROM TActionMaster WHERE ActDate = ?) UPDATE TActionMonthSum AS m SET YesUri "
+                  "= m.YesUri - d.YesUri, YesUriCnt = m.YesUriCnt - d.YesUriCnt, YesReadCnt = "
+                  "m.YesReadCnt - d.YesReadCnt, YesClickCnt = m.YesClickCnt - d.YesClickCnt, YesInpCnt = "
+                  "m.YesInpCnt - d.YesInpCnt, RowCount = m.RowCount - 1 FROM d WHERE m.ActYM = ? AND "
+                  "m.ProID = d.ProID"),
+              {Date, Month});
     Store.Run(
         QStringLiteral("UPDATE TRewardProgramSum AS s SET Total = s.Total - r.Total, RowCount = s.RowCount - "
                        "r.RowCount FROM (SELECT ProID, SUM(Reward) AS Total, COUNT(*) AS RowCount FROM "
                        "TRewardMaster WHERE YMID IN (%1) GROUP BY ProID) r WHERE s.ProID = r.ProID")
             .arg(InPeriods()),
         PeriodParams());
-    // A month's reward is set again at the end from the rewards as they are then; one that is gone
-    // stays NULL.
-    for (const QString& ymid : Periods) {
-        Store.Run(QStringLiteral("UPDATE TActionMonthSum AS m SET Reward = NULL FROM (SELECT ProID FROM "
-                                 "TRewardMaster WHERE YMID = ?) r WHERE m.ActYM = ? AND m.ProID = r.ProID"),
-                  {ymid, MonthOf(ymid)});
-    }
 }
 
 void KeptSums::Finish() {
@@ -71,12 +65,14 @@ void KeptSums::Finish() {
                        "WHERE YMID IN (%1) GROUP BY YMID")
             .arg(InPeriods()),
         PeriodParams());
+    // Each month's reward read again from the rewards as they are now (NULL for one that is gone),
+    // written only where it changed: reading a row costs less than writing it twice.
     for (const QString& ymid : Periods) {
         Store.Run(QStringLiteral(
-                      "UPDATE TActionMonthSum AS m SET Reward = r.Reward FROM (SELECT ProID, Reward FROM "
-                      "TRewardMaster WHERE YMID = ?) r WHERE m.ActYM = ? AND m.ProID = r.ProID AND "
-                      "m.Reward IS NOT r.Reward"),
-                  {ymid, MonthOf(ymid)});
+                      "UPDATE TActionMonthSum AS m SET Reward = (SELECT r.Reward FROM TRewardMaster r WHERE "
+                      "r.ProID = m.ProID AND r.YMID = ?) WHERE m.ActYM = ? AND m.Reward IS NOT (SELECT "
+                      "r.Reward FROM TRewardMaster r WHERE r.ProID = m.ProID AND r.YMID = ?)"),
+                  {ymid, MonthOf(ymid), ymid});
     }
     SwitchTriggers(true);
 }

@@ -24,13 +24,13 @@ std::optional<QString> Mismatch(StoreDb& store, const UndoRecordLayout& record, 
 // The same for any table of the store, on a plain connection (as the schema's upgrade has).
 std::optional<QString> Mismatch(const QSqlDatabase& db, const UndoRecordLayout& record);
 
-// Told of each row of the named table that the undo deletes, with its key then its other columns as
-// the store held them.
+// Told of each row of the named table that the undo deletes, with the columns asked for (all: its key
+// then its other columns) as the store held them.
 using RowTaken = std::function<void(const UndoRecordLayout::Table& table, const QVariantList& values)>;
 
 // For a record without damage that fits the store. Kind::None when all of it was applied.
 // Throws StoreError when the store refuses for another reason.
 Changeset::Conflict Run(StoreDb& store, const UndoRecordLayout& record, const QString& takenTable = {},
-                        const RowTaken& taken = {});
+                        const RowTaken& taken = {}, const QStringList& takenColumns = {});
 
 } // namespace UndoRecordApply

@@ -129,18 +129,6 @@ bool Reader::Digest(std::uint64_t& digest) {
     return true;
 }
 
-namespace {
-
-// Only for values already read whole by the layout's check.
-struct Decoded {
-    unsigned char Type = Null;
-    std::int64_t Number = 0;
-    double Real = 0;
-    const char* Data = nullptr;
-    int Size = 0;
-    qsizetype End = 0;
-};
-
 Decoded Decode(const QByteArray& record, qsizetype at) {
     Reader in(record, at);
     Decoded value;
@@ -168,8 +156,6 @@ Decoded Decode(const QByteArray& record, qsizetype at) {
     value.End = in.Offset();
     return value;
 }
-
-} // namespace
 
 qsizetype BindValue(sqlite3_stmt* statement, int index, const QByteArray& record, qsizetype at) {
     const Decoded value = Decode(record, at);

@@ -43,6 +43,18 @@ private:
     qsizetype At;
 };
 
+// A well-formed value (read whole by the layout's check) and the offset after it; Data points into
+// the record.
+struct Decoded {
+    unsigned char Type = Null;
+    std::int64_t Number = 0;
+    double Real = 0;
+    const char* Data = nullptr;
+    int Size = 0;
+    qsizetype End = 0;
+};
+Decoded Decode(const QByteArray& record, qsizetype at);
+
 // Binds the well-formed value that begins at `at` to the statement's parameter and returns the
 // offset after it.
 qsizetype BindValue(sqlite3_stmt* statement, int index, const QByteArray& record, qsizetype at);

@@ -12,6 +12,13 @@ TEST(CliInformation, HelpListsEverySubcommandAndVersionNamesTheRelease) {
                                    "import-other", "mapping", "secrets", "fetch", "schedule", "where"})
         EXPECT_TRUE(help.Out.contains(QStringLiteral("  %1 ").arg(QString::fromLatin1(subcommand))))
             << subcommand;
+    // Each command of a view names the views it takes.
+    for (const QString& line : help.Out.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("  view ")) || line.startsWith(QStringLiteral("  print ")) ||
+            line.startsWith(QStringLiteral("  chart "))) {
+            EXPECT_TRUE(line.contains(QStringLiteral("service-month SERVICE YYYYMM"))) << line.toStdString();
+        }
+    }
     const ToolRun version = RunCli({QStringLiteral("--version")});
     EXPECT_EQ(version.ExitCode, 0);
     EXPECT_TRUE(version.Out.startsWith(QStringLiteral("perukion-cli "))) << version.Out.toStdString();

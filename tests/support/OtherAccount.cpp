@@ -20,7 +20,25 @@ QString RunAsNobody(const QStringList& command) {
 
 } // namespace OtherAccount
 
-NobodysProbe::NobodysProbe(const QString& original) : Name(QFileInfo(original).fileName()) {
+namespace {
+
+// A folder every account can pass through, whatever TMPDIR is (a private one would keep nobody
+// out of the probe's folder): the system's shared temporary folder.
+QString SharedTemporaryFolder() {
+    for (const char* folder : {"/tmp", "/var/tmp", "/dev/shm"}) {
+        struct stat info {};
+        if (::stat(folder, &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_IXOTH) != 0 &&
+            (info.st_mode & S_ISVTX) != 0)
+            return QString::fromLatin1(folder);
+    }
+    return QStringLiteral("/tmp");
+}
+
+} // namespace
+
+NobodysProbe::NobodysProbe(const QString& original)
+    : Dir(SharedTemporaryFolder() + QStringLiteral("/perukion-probe-XXXXXX")),
+      Name(QFileInfo(original).fileName()) {
     QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                           QFileDevice::ExeOther | QFileDevice::WriteOther);

@@ -31,7 +31,8 @@ QString RunAsNobody(const QStringList& command);
 
 } // namespace OtherAccount
 
-// A copy of a probe program or script where nobody can read and run it.
+// A copy of a probe program or script where nobody can read and run it: in a folder of the
+// system's shared temporary folder, which they can reach whatever TMPDIR names.
 class NobodysProbe {
 public:
     explicit NobodysProbe(const QString& original);
