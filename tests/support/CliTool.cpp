@@ -128,8 +128,6 @@ ToolRun RunCliAsUser(const QString& folder, const QStringList& arguments, int ti
     if (::geteuid() != 0)
         return RunCli(arguments, timeoutMs);
     HandOver(folder);
-    // The test's folder may lie in a private TMPDIR: nobody passes through to it for the run.
-    const PassageAbove passage(folder);
     return CliTool(QStringLiteral("setpriv"))
         .Run(QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                          QStringLiteral("--clear-groups"), QStringLiteral("--"), ReachableCli()} +
