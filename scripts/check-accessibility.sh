@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Reads the accessibility tree of every window as a screen reader reads
-# it (AT-SPI, on a virtual X server with its own D-Bus session) and compares it with
-# tests/accessibility/expected-tree.tsv. Needs a build (BUILD, default build/).
+# Reads the accessibility tree of every window as a screen reader reads it (AT-SPI, on a virtual
+# X server with its own D-Bus session), compares it with tests/accessibility/expected-tree.tsv,
+# and walks the daily routine from the keyboard alone. Needs a build (BUILD, default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD

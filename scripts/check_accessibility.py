@@ -7,7 +7,8 @@ report grid and the login table must be tables of the visible columns with the c
 show, the main window's endings strip a push button that Tab reaches and Enter presses, and every
 secondary window must close with Escape. Last, the daily routine from the keyboard alone: a
 date typed, a report file chosen and imported, the report window's views and a program's detail
-reached by Tab and the arrows, the report saved to a file.
+reached by Tab and the arrows, the report saved to a file, a program found and renamed, the other
+services' years chosen.
 """
 import os
 import sys
@@ -134,7 +135,7 @@ def key(symbol):
     pump(0.1)
 
 
-TAB, RETURN, ESCAPE, DOWN, END, SPACE = 0xFF09, 0xFF0D, 0xFF1B, 0xFF54, 0xFF57, 0x20
+TAB, RETURN, ESCAPE, RIGHT, DOWN, END, SPACE = 0xFF09, 0xFF0D, 0xFF1B, 0xFF53, 0xFF54, 0xFF57, 0x20
 
 
 def type_text(text):
@@ -143,16 +144,14 @@ def type_text(text):
 
 
 def enter_file_name(app, title, path):
-    """Puts a path into the file box's name field and confirms it with Enter."""
+    """Types a path into the file box's name field and confirms it with Enter (its completer's
+    popup still open, as a quick typist leaves it)."""
     box = wait_for(f"the file box {title}", lambda: next(
         (child for child in app if child is not None and child.getRoleName() == "dialog"
          and child.name == title and child.getState().contains(pyatspi.STATE_SHOWING)), None))
-    field = wait_for("the file name field", lambda: next(
+    wait_for("the file name field", lambda: next(
         (o for o in showing(box) if o.getRoleName() == "text" and o.getState().contains(pyatspi.STATE_FOCUSED)), None))
-    # Set whole rather than typed: typing opens the name completer's popup, and a box that closes
-    # with that popup open leaves Qt's X windows without an active window (the keyboard then
-    # reaches nothing until the next click).
-    field.queryEditableText().setTextContents(path)
+    type_text(path)
     pump(0.3)
     key(RETURN)
     wait_for(f"the file box {title} to close by Enter",
@@ -225,6 +224,36 @@ def keyboard_routine(app, main_window, csv, export):
     key(ESCAPE)
     wait_for("the report window to close by Escape", lambda: None if window(app, "売上レポート") else True)
 
+    # A program's name: found by the search box's Enter, changed, stored by Space.
+    tab_to(title, control(main_window, "push button", "広告名の管理"))
+    key(SPACE)
+    names = wait_for("the ad-name window, by Space", lambda: window(app, "広告名の管理"))
+    words = control(names, "text", "検索する言葉")
+    tab_to("広告名の管理", words)
+    # Japanese comes through the input method, not as keys: the words are set whole.
+    words.queryEditableText().setTextContents("ギフト")
+    key(RETURN)
+    edit = control(names, "text", "広告名の編集")
+    wait_for("the found program's name", lambda: True if edit.queryText().getText(0, -1) else None)
+    tab_to("広告名の管理", edit)
+    edit.queryEditableText().setTextContents("Gift Special")
+    tab_to("広告名の管理", control(names, "push button", "変更を反映する"))
+    key(SPACE)
+    tree = control(names, "tree", "カテゴリー・広告主・広告の一覧")
+    wait_for("the new name in the tree", lambda: True if tree_has(tree, "Gift Special") else None)
+    key(ESCAPE)
+    wait_for("the ad-name window to close by Escape", lambda: None if window(app, "広告名の管理") else True)
+
+    # The other services: years instead of months by the arrow toward the option beside.
+    tab_to(title, control(main_window, "push button", "全サービス"))
+    key(SPACE)
+    services = wait_for("the all-services window, by Space", lambda: window(app, "全サービスの売上"))
+    tab_to("全サービスの売上", control(services, "radio button", "月ごと"))
+    key(RIGHT)
+    wait_for("the years' table, by Right", lambda: by_name(services, "table", "全サービスの売上 年ごと"))
+    key(ESCAPE)
+    wait_for("the all-services window to close by Escape", lambda: None if window(app, "全サービスの売上") else True)
+
 
 def tab_to(title, control, presses=14):
     """Tab from where the focus is until control has it, as a user without a mouse does."""
@@ -243,6 +272,15 @@ def tab_to(title, control, presses=14):
         while len(focus_moves) == moves and time.time() < end:
             pump(0.05)
     problems.append(f"{title}: Tab never reaches the {control.getRoleName()} {control.name!r}")
+    return False
+
+
+def tree_has(node, name, depth=4):
+    node.clearCache()
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None and (child.name == name or (depth > 0 and tree_has(child, name, depth - 1))):
+            return True
     return False
 
 
@@ -404,7 +442,7 @@ def main():
         print("accessibility check:", problem)
     if problems:
         sys.exit(1)
-    print("accessibility check: every window reads as expected")
+    print("accessibility check: every window reads as expected; the daily routine works from the keyboard")
 
 
 main()

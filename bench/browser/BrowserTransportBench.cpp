@@ -117,10 +117,10 @@ BENCHMARK(BM_ScriptCallThroughKeeper)->Unit(benchmark::kMicrosecond)->Iterations
 // The same script straight over the pipe, as a headless run without a keeper does.
 void BM_ScriptCallOverThePipe(benchmark::State& state) {
     QTemporaryDir root;
-    auto started =
-        ChromiumPipeLaunch::Start(BrowserLocator::Find(QString()),
-                                  ChromiumPipeLaunch::Arguments(root.filePath(QStringLiteral("profile")),
-                                                                HeadlessChromium(QString()).ExtraArguments));
+    const QString profile = root.filePath(QStringLiteral("profile"));
+    auto started = ChromiumPipeLaunch::Start(
+        BrowserLocator::Find(QString()),
+        ChromiumPipeLaunch::Arguments(profile, HeadlessChromium(QString()).ExtraArguments), profile);
     if (!started) {
         state.SkipWithError(qPrintable(started.Message()));
         return;

@@ -67,7 +67,7 @@ void ExportMonthByProgram(benchmark::State& state) {
     for (auto _ : state) {
         const ReportExport::Encoded encoded =
             ReportExport::Encode(grid, format, QStringLiteral("2010年06月"));
-        if (!encoded.Message.isEmpty() || !ReportExport::WriteFile(path, encoded.Bytes).isEmpty())
+        if (encoded.Message || ReportExport::WriteFile(path, encoded.Bytes))
             state.SkipWithError("the export failed");
     }
     state.counters["rows"] = grid.RowCount() - 1;

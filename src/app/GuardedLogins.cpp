@@ -3,6 +3,8 @@
 #include "browser/core/BrowserSession.h"
 #include "browser/core/PageProblem.h"
 
+#include <utility>
+
 GuardedLogins::GuardedLogins(std::chrono::milliseconds limit) : Limit(limit) {
     // The sessions follow their pages through the browser's events by themselves; this only looks
     // at what they have seen.
@@ -11,7 +13,9 @@ GuardedLogins::GuardedLogins(std::chrono::milliseconds limit) : Limit(limit) {
 }
 
 GuardedLogins::~GuardedLogins() {
-    for (Kept& kept : Windows)
+    Watch.stop();
+    std::vector<Kept> all = std::exchange(Windows, {});
+    for (Kept& kept : all)
         kept.Session->EndGuard();
 }
 
@@ -23,6 +27,7 @@ void GuardedLogins::Keep(std::unique_ptr<BrowserSession> session) {
 
 void GuardedLogins::Check() {
     QStringList notices;
+    std::vector<Kept> ending;
     const auto now = std::chrono::steady_clock::now();
     for (auto it = Windows.begin(); it != Windows.end();) {
         BrowserSession& session = *it->Session;
@@ -36,11 +41,15 @@ void GuardedLogins::Check() {
             ++it;
             continue;
         }
-        session.EndGuard();
+        ending.push_back(std::move(*it));
         it = Windows.erase(it);
     }
     if (Windows.empty())
         Watch.stop();
+    // Ended once out of the list: ending a guard may wait for a caught window to close, and the
+    // events that come meanwhile may check again or keep another window.
+    for (Kept& kept : ending)
+        kept.Session->EndGuard();
     // Told after the bookkeeping: a message box runs an event loop of its own.
     for (const QString& notice : notices) {
         if (Tell)

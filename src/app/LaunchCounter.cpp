@@ -57,10 +57,11 @@ QByteArray Format(std::int32_t count) {
 std::optional<QString> Write(const QString& path, std::int32_t count) {
     // Whole or not at all, and a failure named in Japanese.
     SafeFileWriter file(path, SafeFileWriter::Access::OwnerOnly);
-    const QByteArray content = Format(count);
-    if (!file.Open() || file.write(content) != content.size() || !file.Commit())
-        return file.Message();
-    return std::nullopt;
+    if (const std::optional<QString> failed = file.Open())
+        return failed;
+    // A failed write is the commit's failure.
+    file.write(Format(count));
+    return file.Commit();
 }
 
 } // namespace LaunchCounter

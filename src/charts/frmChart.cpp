@@ -66,8 +66,8 @@ void frmChart::cmdSaveImage_Click() {
         (target->KindIndex == 1 && !target->Path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive));
     Dialogs.SetWaitCursor(true);
     const QByteArray bytes = pdf ? ChartImage::Pdf(Shown, size) : ChartImage::Png(Shown, size);
-    const QString failure = ReportExport::WriteFile(target->Path, bytes);
+    const std::optional<QString> failure = ReportExport::WriteFile(target->Path, bytes);
     Dialogs.SetWaitCursor(false);
-    if (!failure.isEmpty())
-        Dialogs.ShowMessage(failure, SaveTitle, UserDialogs::Icon::Warning);
+    if (failure)
+        Dialogs.ShowMessage(*failure, SaveTitle, UserDialogs::Icon::Warning);
 }

@@ -103,9 +103,9 @@ int RunChartCommand(const CliContext& context, const QStringList& arguments) {
     if (!grid)
         return 1;
     const ChartData chart = ReportChartData::For(*grid, choice->Title(), choice->Chart(*grid));
-    const QString failure = ReportExport::WriteFile(request->PngPath, ChartImage::Png(chart, request->Size));
-    if (!failure.isEmpty()) {
-        context.Err << failure.simplified() << "\n";
+    if (const std::optional<QString> failure =
+            ReportExport::WriteFile(request->PngPath, ChartImage::Png(chart, request->Size))) {
+        context.Err << failure->simplified() << "\n";
         return 1;
     }
     if (chart.IsEmpty())

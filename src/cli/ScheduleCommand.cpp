@@ -55,7 +55,11 @@ std::optional<QString> Systemctl(const QStringList& arguments) {
 
 bool Write(const QString& path, const QString& text) {
     SafeFileWriter writer(path, SafeFileWriter::Access::UserFile);
-    return writer.Open() && writer.write(text.toUtf8()) >= 0 && writer.Commit();
+    if (writer.Open())
+        return false;
+    // A failed write is the commit's failure.
+    writer.write(text.toUtf8());
+    return !writer.Commit();
 }
 
 int On(const CliContext& context, const QStringList& arguments) {

@@ -175,8 +175,8 @@ int RunViewCommand(const CliContext& context, const QStringList& arguments) {
             return 1;
         }
     }
-    if (!encoded.Message.isEmpty()) {
-        context.Err << encoded.Message.simplified() << "\n";
+    if (encoded.Message) {
+        context.Err << encoded.Message->simplified() << "\n";
         return 1;
     }
     if (toStream) {
@@ -186,9 +186,8 @@ int RunViewCommand(const CliContext& context, const QStringList& arguments) {
         context.Out.flush();
         return 0;
     }
-    const QString failure = ReportExport::WriteFile(request->OutPath, encoded.Bytes);
-    if (!failure.isEmpty()) {
-        context.Err << failure.simplified() << "\n";
+    if (const std::optional<QString> failure = ReportExport::WriteFile(request->OutPath, encoded.Bytes)) {
+        context.Err << failure->simplified() << "\n";
         return 1;
     }
     return 0;

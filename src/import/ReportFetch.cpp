@@ -114,10 +114,9 @@ ReportFetch::Result ReportFetch::Run() {
                 DownloadLoop->quit();
         });
     if (!watch)
+        // The browser's own reason says the remedy: only an old Firefox is mended by another browser.
         return Failed(QStringLiteral("ブラウザがダウンロードしたファイルをこのプログラムに渡せないため、"
-                                     "ログインせずに終わりました。\r\n"
-                                     "Firefox が古い場合は新しい版にするか、perukion.ini の [Browser] Path に"
-                                     " Chromium 系のブラウザを指定してください。\r\n%1")
+                                     "ログインせずに終わりました。\r\n%1")
                           .arg(Browser.Error()));
 
     A8Login login(Browser, A8Form(AppSettings), AppSettings.PageTimeoutMs, AppSettings.PageSettleMs,

@@ -1,6 +1,7 @@
 #include "platform/DetachedProcess.h"
 
 #include <QFile>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -32,8 +33,18 @@ bool Start(const QString& program, const QStringList& arguments, int handOn) {
     const int given = handOn == HandedOn ? ::fcntl(handOn, F_DUPFD_CLOEXEC, HandedOn + 1) : handOn;
     if (given >= 0)
         posix_spawn_file_actions_adddup2(&files, given, HandedOn);
-    // A session of its own: the terminal's hang-up and its job control never reach it.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // A session of its own: the terminal's hang-up and its job control never reach it. Signals as
+    // a fresh process has them, whatever this one blocks or ignores.
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
     const int failed = posix_spawn(&child, argv.front(), &files, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);

@@ -8,7 +8,8 @@
 namespace QtTranslation {
 
 // Installs Qt's Japanese translation into the running application for as long as the returned
-// translator lives; null when the translation is not installed on this machine.
+// translator lives (null when the application refused it). The translation is read when Qt first
+// asks for a text; where this machine has none, Qt's texts stay as Qt has them.
 std::unique_ptr<QTranslator> InstallJapanese();
 
 } // namespace QtTranslation

@@ -85,8 +85,22 @@ bool QtUserDialogs::OpenUrl(const QString& url) {
     return QDesktopServices::openUrl(QUrl(url));
 }
 
+namespace {
+
+// A file box closed by Enter while its name completer's popup is open leaves Qt on X with no active
+// window although the window under it has the X focus: the keyboard would reach nothing until a
+// click. The window that opened the box is made active again.
+void GiveBackTheKeyboard(QWidget* over) {
+    if (over && !QApplication::activeWindow())
+        QApplication::setActiveWindow(over);
+}
+
+} // namespace
+
 std::optional<QString> QtUserDialogs::AskSaveFileName(const QString& title, const QString& filter) {
-    const QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, QString(), filter);
+    QWidget* over = QApplication::activeWindow();
+    const QString name = QFileDialog::getSaveFileName(over, title, QString(), filter);
+    GiveBackTheKeyboard(over);
     if (name.isEmpty())
         return std::nullopt;
     return name;
@@ -95,9 +109,11 @@ std::optional<QString> QtUserDialogs::AskSaveFileName(const QString& title, cons
 std::optional<UserDialogs::SaveChoice> QtUserDialogs::AskSaveFile(const QString& title,
                                                                   const QStringList& filters) {
     QString selected = filters.value(0);
-    const QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, QString(),
-                                                      filters.join(QStringLiteral(";;")), &selected,
-                                                      QFileDialog::DontConfirmOverwrite);
+    QWidget* over = QApplication::activeWindow();
+    const QString name =
+        QFileDialog::getSaveFileName(over, title, QString(), filters.join(QStringLiteral(";;")), &selected,
+                                     QFileDialog::DontConfirmOverwrite);
+    GiveBackTheKeyboard(over);
     if (name.isEmpty())
         return std::nullopt;
     return SaveChoice{name, static_cast<int>(std::max<qsizetype>(filters.indexOf(selected), 0))};
@@ -105,8 +121,9 @@ std::optional<UserDialogs::SaveChoice> QtUserDialogs::AskSaveFile(const QString&
 
 std::optional<QString> QtUserDialogs::AskOpenFileName(const QString& title, const QString& filter,
                                                       const QString& startFolder) {
-    const QString name =
-        QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startFolder, filter);
+    QWidget* over = QApplication::activeWindow();
+    const QString name = QFileDialog::getOpenFileName(over, title, startFolder, filter);
+    GiveBackTheKeyboard(over);
     if (name.isEmpty())
         return std::nullopt;
     return name;

@@ -59,9 +59,9 @@ QString SafeFileWriter::DescribeFailure(const QString& path, int errorNumber) {
         .arg(where, reason, QString::fromLocal8Bit(std::strerror(errorNumber)));
 }
 
-bool SafeFileWriter::Open() {
+std::optional<QString> SafeFileWriter::Open() {
     if (isOpen())
-        return true;
+        return std::nullopt;
     const QFileInfo target(Path);
     const QString pattern =
         target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName()));
@@ -70,11 +70,11 @@ bool SafeFileWriter::Open() {
     Descriptor = ::mkstemp(name.data());
     if (Descriptor < 0) {
         Fail(errno);
-        return false;
+        return FailureText;
     }
     TemporaryPath = QFile::decodeName(name);
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return true;
+    return std::nullopt;
 }
 
 void SafeFileWriter::Fail(int errorNumber) {
@@ -106,11 +106,11 @@ qint64 SafeFileWriter::writeData(const char* data, qint64 size) {
     return written;
 }
 
-bool SafeFileWriter::Commit() {
+std::optional<QString> SafeFileWriter::Commit() {
     if (Descriptor < 0) {
         if (FirstErrno == 0)
             Fail(EBADF);
-        return false;
+        return FailureText;
     }
     const mode_t mode = Kind == Access::OwnerOnly ? mode_t(0600) : UserFileMode(Path);
     if (FirstErrno == 0 && ::fchmod(Descriptor, mode) != 0)
@@ -129,10 +129,10 @@ bool SafeFileWriter::Commit() {
     if (FirstErrno != 0) {
         ::unlink(QFile::encodeName(TemporaryPath).constData());
         TemporaryPath.clear();
-        return false;
+        return FailureText;
     }
     TemporaryPath.clear();
-    return true;
+    return std::nullopt;
 }
 
 void SafeFileWriter::Discard() {

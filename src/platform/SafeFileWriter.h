@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <optional>
 
 // A file that appears at its path only whole. Everything is written to a temporary file beside
 // the path; Commit flushes it to the disk and renames it over the path, and only when every
@@ -17,21 +18,20 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Creates the temporary file; false with Message set when it cannot.
-    bool Open();
-    // Puts the file in place; false with Message set, and the path untouched, when any write,
-    // the flush or the rename failed.
-    bool Commit();
+    // Creates the temporary file; the failure when it cannot.
+    std::optional<QString> Open();
+    // Puts the file in place; the first failure, and the path untouched, when any write, the
+    // flush or the rename failed.
+    std::optional<QString> Commit();
     // Drops the temporary file.
     void Discard();
 
-    // The first failure, in Japanese, naming the path; its last line is the system's own text.
-    QString Message() const { return FailureText; }
     bool Failed() const { return FirstErrno != 0; }
 
     bool isSequential() const override { return true; }
 
-    // The message for a failed write of path with the given errno.
+    // The message for a failed write of path with the given errno: in Japanese, naming the path,
+    // its last line the system's own text.
     static QString DescribeFailure(const QString& path, int errorNumber);
 
 protected:

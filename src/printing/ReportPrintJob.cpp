@@ -91,8 +91,8 @@ ReportPrintJob::Outcome ReportPrintJob::SavePdf(QPrinter& pdfTarget, const QStri
         return Outcome::NothingToPrint;
 
     SafeFileWriter file(path);
-    if (!file.Open()) {
-        FailureText = file.Message();
+    if (const std::optional<QString> failed = file.Open()) {
+        FailureText = *failed;
         return Outcome::NotStarted;
     }
     {
@@ -109,8 +109,8 @@ ReportPrintJob::Outcome ReportPrintJob::SavePdf(QPrinter& pdfTarget, const QStri
         Draw(writer, painter, geometry, firstPage, lastPage);
         painter.end();
     }
-    if (!file.Commit()) {
-        FailureText = file.Message();
+    if (const std::optional<QString> failed = file.Commit()) {
+        FailureText = *failed;
         Printed = 0;
         return Outcome::Failed;
     }

@@ -42,11 +42,11 @@ void Run(UserDialogs& dialogs, const QString& programFolder, const ReportGrid& g
     const ReportExport::Encoded encoded = ReportExport::Encode(
         grid, format, viewTitle,
         WorkbookModule::Writer(WorkbookModule::PathFor(QCoreApplication::applicationDirPath())));
-    const QString failure =
-        encoded.Message.isEmpty() ? ReportExport::WriteFile(target->Path, encoded.Bytes) : encoded.Message;
+    const std::optional<QString> failure =
+        encoded.Message ? encoded.Message : ReportExport::WriteFile(target->Path, encoded.Bytes);
     dialogs.SetWaitCursor(false);
-    if (!failure.isEmpty())
-        dialogs.ShowMessage(failure, title, UserDialogs::Icon::Warning);
+    if (failure)
+        dialogs.ShowMessage(*failure, title, UserDialogs::Icon::Warning);
 }
 
 } // namespace GridExportPrompt

@@ -9,7 +9,7 @@ namespace ReportExport {
 Encoded Encode(const ReportGrid& grid, Format format, const QString& title, const WorkbookWriter& workbook) {
     switch (format) {
     case Format::Tsv:
-        return {ReportGridTsv::Write(grid).toUtf8(), QString()};
+        return {ReportGridTsv::Write(grid).toUtf8(), std::nullopt};
     case Format::CsvUtf8:
     case Format::CsvCp932: {
         const auto csv =
@@ -40,14 +40,12 @@ QString Suffix(Format format) {
     return QString();
 }
 
-QString WriteFile(const QString& path, const QByteArray& bytes) {
+std::optional<QString> WriteFile(const QString& path, const QByteArray& bytes) {
     SafeFileWriter file(path);
-    if (!file.Open())
-        return file.Message();
+    if (const std::optional<QString> failed = file.Open())
+        return failed;
     file.write(bytes);
-    if (!file.Commit())
-        return file.Message();
-    return QString();
+    return file.Commit();
 }
 
 } // namespace ReportExport

@@ -16,7 +16,7 @@ enum class Format { Tsv, CsvUtf8, CsvCp932, Xlsx };
 
 struct Encoded {
     QByteArray Bytes;
-    QString Message; // in Japanese, empty when encoded
+    std::optional<QString> Message; // in Japanese, when it could not be encoded
 };
 
 // Writes a workbook. It comes from its caller, so that only the runs that save one load the xlsx
@@ -30,8 +30,7 @@ Encoded Encode(const ReportGrid& grid, Format format, const QString& title,
 // The file's usual suffix, without the dot.
 QString Suffix(Format format);
 
-// Puts the bytes at the path whole, or leaves the path as it was; returns the failure in Japanese,
-// empty when written.
-QString WriteFile(const QString& path, const QByteArray& bytes);
+// Puts the bytes at the path whole, or leaves the path as it was and says why in Japanese.
+std::optional<QString> WriteFile(const QString& path, const QByteArray& bytes);
 
 } // namespace ReportExport

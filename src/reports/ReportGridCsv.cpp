@@ -47,13 +47,13 @@ Result Write(const ReportGrid& grid, Encoding encoding) {
         text += Line(fields);
     }
     if (encoding == Encoding::Utf8WithBom)
-        return {QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(), QString()};
+        return {QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(), std::nullopt};
     const auto bytes = Cp932Text::Encode(text);
     if (!bytes)
         return {
             {},
             QStringLiteral("見出しにShift_JIS(CP932)で書けない文字があります。UTF-8で保存してください。")};
-    return {*bytes, QString()};
+    return {*bytes, std::nullopt};
 }
 
 } // namespace ReportGridCsv

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // A grid as comma-separated values for spreadsheet programs: the header row, then every row that
 // holds something; figures as plain numbers, the hidden key as the last column "プログラムID".
@@ -14,7 +15,7 @@ enum class Encoding { Utf8WithBom, Cp932 };
 
 struct Result {
     QByteArray Bytes;
-    QString Message; // in Japanese, empty when written
+    std::optional<QString> Message; // in Japanese, when it could not be written
 };
 
 // Code page 932 cannot hold every character; such a view is refused, naming the cell, rather than

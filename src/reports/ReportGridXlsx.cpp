@@ -140,7 +140,7 @@ Result Write(const ReportGrid& grid, const QString& title) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {{}, QStringLiteral("Excelファイルを読み戻せませんでした。")};
-    return {file.readAll(), QString()};
+    return {file.readAll(), std::nullopt};
 }
 
 } // namespace ReportGridXlsx

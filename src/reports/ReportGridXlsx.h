@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // A grid as an Excel workbook of one sheet: the bold header row, then every row that holds
 // something, with the same columns as the comma-separated export; figures are numbers (money as
@@ -13,7 +14,7 @@ namespace ReportGridXlsx {
 
 struct Result {
     QByteArray Bytes;
-    QString Message; // in Japanese, empty when written
+    std::optional<QString> Message; // in Japanese, when it could not be written
 };
 
 // The sheet is named by the title, less the characters that a sheet name cannot hold.

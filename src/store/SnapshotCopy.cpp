@@ -17,7 +17,7 @@ namespace {
 // disk writes the copy while it is still being made (a copy of 150 MB synced only at its end
 // waited a third of a second for the disk on this machine).
 constexpr int PagesPerStep = 1024;
-// The check reads the store through a map rather than a read per page.
+// The check and the copy read the store through a map rather than a read per page.
 constexpr const char* CheckMap = "PRAGMA mmap_size = 268435456";
 // A writer holds the store's write lock for at most one import; the copy waits for it.
 constexpr int WriterWaitMs = 60000;
@@ -90,6 +90,7 @@ Result Make(const QString& storePath, const QString& into) {
     // enforced every CHECK constraint when the row was written, and re-evaluating them on every
     // daily row would double the check's time without finding damage the rest misses.
     checker.Exec(CheckMap);
+    source.Exec(CheckMap);
     checker.Exec("PRAGMA ignore_check_constraints = ON");
     // No writer can commit between the two beginnings: both read the same moment of the store.
     result.Code = writer.Exec("BEGIN IMMEDIATE");

@@ -2,11 +2,13 @@
 //   browser_run [--firefox=PROGRAM] [--guard] KEEPER PROFILE URL FIELD VALUE [BROWSER ARGUMENTS...]
 // opens a window at URL, sets FIELD to VALUE and prints "launched=N keeper=PID browser=PID".
 // Chromium unless Firefox is named. With --guard the window's requests are guarded to its own
-// site from before the value is set, "guarding" is printed, and the run waits to be killed.
+// site from before the value is set, "guarding blocked=ORIGIN" is printed once the guard has stopped
+// a request (or after 5 s), and the run waits to be killed.
 #include "browser/chromium/ChromiumFactory.h"
 #include "browser/firefox/FirefoxFactory.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 
 namespace {
@@ -74,7 +76,12 @@ int main(int argc, char* argv[]) {
     else
         PrintStarted<FirefoxFactory>(*factory);
     if (guard) {
-        std::printf("guarding\n");
+        // Once the guard has stopped what the page sent on the fill, if it sends anything.
+        QElapsedTimer waited;
+        waited.start();
+        while (session->BlockedSite().isEmpty() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::printf("guarding blocked=%s\n", qPrintable(session->BlockedSite()));
         std::fflush(stdout);
         return application.exec();
     }

@@ -63,19 +63,12 @@ TEST_F(FirefoxSessionTest, AnotherAccountGetsNoSessionWhileTheProgramHoldsIt) {
     const quint16 port = FirefoxLaunch::PortInStartLog(log.readAll());
     ASSERT_NE(port, 0);
     // The probe where nobody can read it; the profile's own folder is closed to them.
-    QTemporaryDir probeFolder;
-    ASSERT_TRUE(probeFolder.isValid());
-    QFile::setPermissions(probeFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                  QFileDevice::ExeOther);
-    const QString probe = probeFolder.filePath(QStringLiteral("bidi_probe.py"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(BIDI_PROBE), probe));
-    QFile::setPermissions(probe, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    const NobodysProbe probe(QStringLiteral(BIDI_PROBE));
 
     QProcess nobody;
     nobody.start(QStringLiteral("runuser"),
                  {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                  QStringLiteral("python3"), probe, QString::number(port)});
+                  QStringLiteral("python3"), probe.Path(), QString::number(port)});
     ASSERT_TRUE(nobody.waitForFinished(30000));
     const QByteArray answer = nobody.readAllStandardOutput().trimmed() + nobody.readAllStandardError();
     const QJsonObject reply = QJsonDocument::fromJson(answer).object();

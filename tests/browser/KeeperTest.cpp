@@ -7,6 +7,7 @@
 #include "browser/chromium/ChromiumPipeLaunch.h"
 #include "browser/chromium/DevToolsConnection.h"
 #include "browser/keeper/KeeperClient.h"
+#include "browser/launch/BrowserTempFolder.h"
 #include "support/TestBrowsers.h"
 
 #include <QCoreApplication>
@@ -154,6 +155,12 @@ public:
         Process.setArguments(arguments + extraArguments + QStringList{QStringLiteral("about:blank")});
         Process.setStandardOutputFile(QProcess::nullDevice());
         Process.setStandardErrorFile(QProcess::nullDevice());
+        // Killed by the test: what it leaves in its temporary folder goes with the test's profile.
+        QDir(profile).mkpath(BrowserTempFolder::Name());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), BrowserTempFolder::Name());
+        Process.setProcessEnvironment(environment);
+        Process.setWorkingDirectory(profile);
         // A group of its own, so that it and its helpers end together.
         Process.setChildProcessModifier([] { ::setpgid(0, 0); });
         Process.start();
@@ -390,7 +397,8 @@ TEST_F(KeeperTest, APipeLaunchWithoutAKeeperEndsWithItsHolder) {
     auto started =
         ChromiumPipeLaunch::Start(BrowserLocator::Find(QString()),
                                   ChromiumPipeLaunch::Arguments(ProfileFolder(QStringLiteral("direct")),
-                                                                HeadlessOptions().ExtraArguments));
+                                                                HeadlessOptions().ExtraArguments),
+                                  ProfileFolder(QStringLiteral("direct")));
     ASSERT_TRUE(started) << started.Message().toStdString();
     auto launch = started.Take();
     const qint64 pid = launch->ProcessId();
@@ -504,7 +512,8 @@ TEST_P(KilledGuardTest, ARunKilledWhileGuardingLeavesTheBrowserLoadingPagesAsEve
             return said.contains("guarding") || run.state() == QProcess::NotRunning;
         },
         60000));
-    ASSERT_TRUE(said.contains("guarding")) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(said.contains("guarding blocked=http://127.0.0.1:" + QByteArray::number(other.Port())))
+        << said.toStdString() << run.readAllStandardError().toStdString();
     // The keeper and its browser outlive the run: ended with the test.
     struct EndAtTheEnd {
         QList<pid_t> Pids;

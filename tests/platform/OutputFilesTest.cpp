@@ -118,10 +118,11 @@ TEST_F(OutputFiles, WriterPutsAWholeFileInPlaceOrNothing) {
     const QString path = User() + QStringLiteral("report.pdf");
     {
         SafeFileWriter file(path);
-        ASSERT_TRUE(file.Open());
+        ASSERT_FALSE(file.Open());
         EXPECT_EQ(file.write("first"), 5);
         EXPECT_FALSE(QFile::exists(path)); // nothing shows before the commit
-        ASSERT_TRUE(file.Commit()) << file.Message().toStdString();
+        const std::optional<QString> failed = file.Commit();
+        ASSERT_FALSE(failed) << failed->toStdString();
     }
     EXPECT_EQ(FileBytes(path), "first");
     const mode_t mask = ::umask(0);
@@ -131,24 +132,24 @@ TEST_F(OutputFiles, WriterPutsAWholeFileInPlaceOrNothing) {
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     {
         SafeFileWriter file(path); // not committed: the old file stays
-        ASSERT_TRUE(file.Open());
+        ASSERT_FALSE(file.Open());
         file.write("second");
     }
     EXPECT_EQ(FileBytes(path), "first");
     {
         SafeFileWriter file(path);
-        ASSERT_TRUE(file.Open());
+        ASSERT_FALSE(file.Open());
         file.write("third");
-        ASSERT_TRUE(file.Commit());
+        ASSERT_FALSE(file.Commit());
     }
     EXPECT_EQ(FileBytes(path), "third");
     EXPECT_EQ(Mode(path), 0640u); // a replaced file keeps its permissions
 
     const QString own = Program() + QStringLiteral("dl.csv");
     SafeFileWriter owner(own, SafeFileWriter::Access::OwnerOnly);
-    ASSERT_TRUE(owner.Open());
+    ASSERT_FALSE(owner.Open());
     owner.write("report");
-    ASSERT_TRUE(owner.Commit());
+    ASSERT_FALSE(owner.Commit());
     EXPECT_EQ(Mode(own), 0600u);
     EXPECT_EQ(Entries(User()), QStringList{QStringLiteral("report.pdf")});
 }
@@ -163,29 +164,28 @@ TEST_F(OutputFiles, WriterReportsAFailedWriteAndLeavesTheOldFile) {
     struct rlimit limited = saved;
     limited.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    bool committed = true;
-    QString error;
+    std::optional<QString> failed;
     {
         SafeFileWriter file(path);
-        if (file.Open()) {
+        failed = file.Open();
+        if (!failed) {
             const QByteArray block(1024, 'x');
             for (int i = 0; i < 8; ++i)
                 file.write(block);
-            committed = file.Commit();
-            error = file.Message();
+            failed = file.Commit();
         }
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(committed);
+    ASSERT_TRUE(failed);
+    const QString error = *failed;
     EXPECT_TRUE(error.contains(QStringLiteral("保存できませんでした"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("上限"))) << error.toStdString();
     EXPECT_EQ(FileBytes(path), "old");
     EXPECT_EQ(Entries(User()), QStringList{QStringLiteral("report.pdf")});
 
     SafeFileWriter nowhere(User() + QStringLiteral("no/such/x.pdf"));
-    EXPECT_FALSE(nowhere.Open());
-    EXPECT_TRUE(nowhere.Message().contains(QStringLiteral("フォルダがありません")));
+    EXPECT_TRUE(nowhere.Open().value_or(QString()).contains(QStringLiteral("フォルダがありません")));
 }
 
 TEST(SafeFileWriterText, NamesTheCauseOfEachFailure) {

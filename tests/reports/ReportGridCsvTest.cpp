@@ -52,11 +52,11 @@ const char* const ExpectedCsv = "広告名,売上(確定),クリック率(%),プ
 TEST(ReportGridCsv, WritesPlainNumbersQuotedTextsAndEitherEncoding) {
     const ReportGrid grid = AwkwardGrid("最後");
     const auto utf8 = ReportGridCsv::Write(grid, ReportGridCsv::Encoding::Utf8WithBom);
-    ASSERT_TRUE(utf8.Message.isEmpty());
+    ASSERT_FALSE(utf8.Message);
     EXPECT_EQ(utf8.Bytes, QByteArray("\xEF\xBB\xBF") + QByteArray(ExpectedCsv));
 
     const auto cp932 = ReportGridCsv::Write(grid, ReportGridCsv::Encoding::Cp932);
-    ASSERT_TRUE(cp932.Message.isEmpty());
+    ASSERT_FALSE(cp932.Message);
     const auto decoded = Cp932Text::Decode(cp932.Bytes);
     ASSERT_TRUE(decoded.Ok);
     EXPECT_EQ(decoded.Text, QString::fromUtf8(ExpectedCsv));
@@ -66,9 +66,10 @@ TEST(ReportGridCsv, RefusesCodePage932ForANameItCannotHold) {
     const ReportGrid grid = AwkwardGrid("€ユーロ");
     const auto cp932 = ReportGridCsv::Write(grid, ReportGridCsv::Encoding::Cp932);
     EXPECT_TRUE(cp932.Bytes.isEmpty());
-    EXPECT_TRUE(cp932.Message.contains("€ユーロ")) << cp932.Message.toStdString();
-    EXPECT_TRUE(cp932.Message.contains("UTF-8"));
-    EXPECT_TRUE(ReportGridCsv::Write(grid, ReportGridCsv::Encoding::Utf8WithBom).Message.isEmpty());
+    ASSERT_TRUE(cp932.Message);
+    EXPECT_TRUE(cp932.Message->contains("€ユーロ")) << cp932.Message->toStdString();
+    EXPECT_TRUE(cp932.Message->contains("UTF-8"));
+    EXPECT_FALSE(ReportGridCsv::Write(grid, ReportGridCsv::Encoding::Utf8WithBom).Message);
 }
 
 TEST(ReportGridXlsx, NamesTheSheetWithinTheRules) {

@@ -20,7 +20,9 @@ QString RunAsNobody(const QStringList& command) {
 
 } // namespace OtherAccount
 
-NobodysProbe::NobodysProbe(const QString& original) : Name(QFileInfo(original).fileName()) {
+NobodysProbe::NobodysProbe(const QString& original)
+    : Dir(SharedTempFolder::Path() + QStringLiteral("/perukion-probe-XXXXXX")),
+      Name(QFileInfo(original).fileName()) {
     QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                           QFileDevice::ExeOther | QFileDevice::WriteOther);
@@ -33,22 +35,13 @@ QString NobodysProbe::Path() const {
     return Dir.filePath(Name);
 }
 
-OpenedPath::OpenedPath(const QString& path) {
-    for (QString folder = QFileInfo(path).absolutePath(); folder != QStringLiteral("/");
-         folder = QFileInfo(folder).absolutePath()) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & S_IXOTH) == 0) {
-            Saved.push_back({folder, info.st_mode & 07777});
-            ::chmod(QFile::encodeName(folder).constData(), (info.st_mode & 07777) | S_IXOTH);
-        }
-    }
+OpenedPath::OpenedPath(const QString& path) : Above(path) {
     struct stat info {};
     ::stat(QFile::encodeName(path).constData(), &info);
-    Saved.push_back({path, info.st_mode & 07777});
+    Saved = {path, info.st_mode & 07777};
     ::chmod(QFile::encodeName(path).constData(), 0666);
 }
 
 OpenedPath::~OpenedPath() {
-    for (const auto& [path, mode] : Saved)
-        ::chmod(QFile::encodeName(path).constData(), mode);
+    ::chmod(QFile::encodeName(Saved.first).constData(), Saved.second);
 }

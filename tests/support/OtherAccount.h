@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SharedTempFolder.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -31,7 +33,8 @@ QString RunAsNobody(const QStringList& command);
 
 } // namespace OtherAccount
 
-// A copy of a probe program or script where nobody can read and run it.
+// A copy of a probe program or script where nobody can read and run it: in a folder of the
+// system's shared temporary folder, which they can reach whatever TMPDIR names.
 class NobodysProbe {
 public:
     explicit NobodysProbe(const QString& original);
@@ -50,5 +53,6 @@ public:
     ~OpenedPath();
 
 private:
-    std::vector<std::pair<QString, mode_t>> Saved;
+    PassageAbove Above;
+    std::pair<QString, mode_t> Saved;
 };

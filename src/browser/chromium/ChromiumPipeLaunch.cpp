@@ -1,5 +1,8 @@
 #include "browser/chromium/ChromiumPipeLaunch.h"
 
+#include "browser/chromium/ChromiumKind.h"
+#include "browser/launch/BrowserTempFolder.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +13,11 @@ namespace {
 // The browser's own end of the pipe, as the protocol names the descriptors.
 constexpr int BrowserReadsFd = 3;
 constexpr int BrowserWritesFd = 4;
+
+// What the browser puts after its temporary folder in its socket's path:
+// "/org.chromium.Chromium.XXXXXX/SingletonSocket", with room for the family's longer names. A
+// longer path would make it stop at its start; a long profile's browser starts inside it.
+constexpr int SocketPathRoom = 48;
 
 } // namespace
 
@@ -27,7 +35,8 @@ QStringList ChromiumPipeLaunch::Arguments(const QString& profileFolder, const QS
 }
 
 Expected<std::unique_ptr<ChromiumPipeLaunch>> ChromiumPipeLaunch::Start(const QString& program,
-                                                                        const QStringList& arguments) {
+                                                                        const QStringList& arguments,
+                                                                        const QString& profileFolder) {
     const auto noPipe = [] {
         return Failed(QStringLiteral("ブラウザとの接続を用意できません（") +
                       QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。"));
@@ -42,8 +51,11 @@ Expected<std::unique_ptr<ChromiumPipeLaunch>> ChromiumPipeLaunch::Start(const QS
         ::close(toBrowser[1]);
         return failure;
     }
+    const BrowserTempFolder::Given temp = BrowserTempFolder::Prepare(
+        profileFolder, SocketPathRoom, ChromiumKind().ProfileHolder(profileFolder));
     auto child = ChildProcess::Start(
-        program, arguments, {{{toBrowser[0], BrowserReadsFd}, {fromBrowser[1], BrowserWritesFd}}, -1});
+        program, arguments, {{{toBrowser[0], BrowserReadsFd}, {fromBrowser[1], BrowserWritesFd}}, -1},
+        temp.Folder, temp.WorkingFolder);
     ::close(toBrowser[0]);
     ::close(fromBrowser[1]);
     if (!child) {

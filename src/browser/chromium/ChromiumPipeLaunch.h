@@ -15,7 +15,7 @@
 // browser ends when the pipe closes. The keeper holds one for the program's visible browser;
 // a headless run can hold one itself and the browser ends with it.
 //
-//   auto launch = ChromiumPipeLaunch::Start(program, ChromiumPipeLaunch::Arguments(profile, {}));
+//   auto launch = ChromiumPipeLaunch::Start(program, ChromiumPipeLaunch::Arguments(profile, {}), profile);
 //   if (!launch) … launch.Message() …
 //   DevToolsConnection connection(launch.Value()->TakeChannel());
 class ChromiumPipeLaunch : public QObject {
@@ -24,9 +24,10 @@ public:
     // Our arguments for a browser on this profile, then the extra ones, then its first page.
     static QStringList Arguments(const QString& profileFolder, const QStringList& extraArguments);
 
-    // Fails when the process cannot be started.
-    static Expected<std::unique_ptr<ChromiumPipeLaunch>> Start(const QString& program,
-                                                               const QStringList& arguments);
+    // Fails when the process cannot be started. The browser's temporary folder is the profile's
+    // own (BrowserTempFolder), emptied first unless a browser still holds the profile.
+    static Expected<std::unique_ptr<ChromiumPipeLaunch>>
+    Start(const QString& program, const QStringList& arguments, const QString& profileFolder);
     // Closes the pipe and waits briefly for the browser to end, then ends it.
     ~ChromiumPipeLaunch() override;
 

@@ -251,6 +251,14 @@ void ChromiumSession::StopGuard() {
     }
 }
 
+void ChromiumSession::CloseGuardedWindows() {
+    QStringList targets = OwnTargets.values();
+    targets.removeAll(Target);
+    for (const QString& target : targets + QStringList{Target})
+        Connection->Post(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), target}},
+                         QString(), false);
+}
+
 void ChromiumSession::GuardWidened() {
     for (const QString& session : ChildSessions.values() + QStringList{SessionId})
         Connection->Post(QStringLiteral("Network.emulateNetworkConditionsByRule"),

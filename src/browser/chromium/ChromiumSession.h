@@ -46,6 +46,7 @@ protected:
     bool StartGuard() override;
     void StopGuard() override;
     void GuardWidened() override;
+    void CloseGuardedWindows() override;
     std::optional<QJsonValue> CallValue(const CommandReply& reply) override;
 
 private:

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,11 +26,8 @@ qint64 HeadlessChromium::ProcessId() const {
 void HeadlessChromium::End() {
     DropWindow();
     Relay.reset();
-    if (!Pipe)
-        return;
-    if (!Pipe->HasEnded())
-        ::kill(static_cast<pid_t>(Pipe->ProcessId()), SIGTERM);
-    // Waits for the end it asked for, then kills what is left and reaps it.
+    // Closing its pipe ends the browser the way it cleans up after itself: a SIGTERM ends it too,
+    // but leaves its socket's folder behind. Waits for that end, then kills what is left.
     Pipe.reset();
 }
 
@@ -55,9 +51,9 @@ std::optional<QString> HeadlessChromium::Launch() {
         if (!argument.startsWith(QStringLiteral("--headless")))
             extra << argument;
     }
-    auto launched = ChromiumPipeLaunch::Start(
-        QFileInfo(*program).absoluteFilePath(),
-        ChromiumPipeLaunch::Arguments(QFileInfo(Config.ProfileFolder).absoluteFilePath(), extra));
+    const QString profile = QFileInfo(Config.ProfileFolder).absoluteFilePath();
+    auto launched = ChromiumPipeLaunch::Start(QFileInfo(*program).absoluteFilePath(),
+                                              ChromiumPipeLaunch::Arguments(profile, extra), profile);
     if (!launched)
         return launched.Message();
     Pipe = launched.Take();

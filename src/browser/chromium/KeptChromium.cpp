@@ -16,8 +16,8 @@ qint64 KeptChromium::ProfileHolder() const {
 }
 
 void KeptChromium::Start() {
-    auto launched =
-        ChromiumPipeLaunch::Start(Program, ChromiumPipeLaunch::Arguments(ProfileFolder, ExtraArguments));
+    auto launched = ChromiumPipeLaunch::Start(
+        Program, ChromiumPipeLaunch::Arguments(ProfileFolder, ExtraArguments), ProfileFolder);
     if (!launched)
         return emit Failed(launched.Message());
     Launch = launched.Take();

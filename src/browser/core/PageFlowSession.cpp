@@ -122,6 +122,8 @@ std::optional<QString> PageFlowSession::ValueByName(const QString& name) {
 bool PageFlowSession::SetValueByName(const QString& name, const QString& value) {
     if (!CheckUsable() || !CheckOwnSite())
         return false;
+    // Noted before the script runs: the value may be in the page whatever its answer.
+    FilledDocument = Current.Number;
     const std::optional<QJsonValue> done = Run(PageScripts::SetValueByName(name, value, OwnOrigin));
     if (!done)
         return false;
@@ -179,12 +181,27 @@ bool PageFlowSession::GuardRequests(const QStringList& origins) {
     return true;
 }
 
+namespace {
+
+// How long a caught window may take to close before its guard ends all the same.
+constexpr int CloseLimitMs = 5000;
+
+} // namespace
+
 void PageFlowSession::EndGuard() {
     if (!GuardOn)
         return;
     GuardOn = false;
-    if (ConnectionOpen())
-        StopGuard();
+    if (!ConnectionOpen())
+        return;
+    // A page caught sending elsewhere that still holds what was filled in it would try again once
+    // unguarded: it goes first, with the windows it opened.
+    if (!BlockedOrigin.isEmpty() && FilledDocument == Current.Number && !WindowClosed) {
+        CloseGuardedWindows();
+        // The window goes last: once it has, the guard may end.
+        WaitForActivity([this] { return WindowClosed || !ConnectionOpen(); }, CloseLimitMs);
+    }
+    StopGuard();
 }
 
 namespace {

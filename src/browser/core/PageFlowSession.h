@@ -82,6 +82,9 @@ protected:
     virtual void StopGuard() = 0;
     // GuardRequests gave more origins while the guard was on.
     virtual void GuardWidened() {}
+    // Closes the windows the window opened, then the window, while the guard still holds their
+    // requests.
+    virtual void CloseGuardedWindows() = 0;
     // Where requests may go while the guard is on (origins, each "scheme://host[:port]").
     const QStringList& GuardOrigins() const { return AllowedOrigins; }
     // Whether a request to the address may go while the guard is on.
@@ -131,6 +134,8 @@ private:
     BrowserFailure Failure = BrowserFailure::None;
     QString Error;
     int SubmittedDocument = -1;
+    // The document a value was last written into, -1 before any.
+    int FilledDocument = -1;
     // Set while a wait runs.
     const PageMarks* WaitMarks = nullptr;
     int WaitTimeoutMs = 0;

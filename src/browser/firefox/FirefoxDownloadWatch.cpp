@@ -26,7 +26,9 @@ FirefoxDownloadWatch::Start(std::shared_ptr<BidiConnection> connection, const QS
         watch->Connection.reset();
         return Failed(
             behaviour.Code == u"unknown command"
-                ? QStringLiteral("この Firefox はダウンロードをペルキオンに渡せません（古い版です）。")
+                ? QStringLiteral("この Firefox はダウンロードをペルキオンに渡せません（古い版です）。\r\n"
+                                 "Firefox を新しい版にするか、perukion.ini の [Browser] Path に"
+                                 " Chromium 系のブラウザを指定してください。")
                 : behaviour.Message);
     }
     return watch;

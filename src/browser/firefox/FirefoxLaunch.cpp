@@ -1,6 +1,8 @@
 #include "browser/firefox/FirefoxLaunch.h"
 
 #include "browser/core/EventWait.h"
+#include "browser/firefox/FirefoxKind.h"
+#include "browser/launch/BrowserTempFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +82,10 @@ FirefoxLaunch::Start(const QString& program, const QStringList& arguments, const
     if (logFd < 0)
         return Failed(QStringLiteral("Firefox の起動を準備できません（") +
                       QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral("）。"));
-    auto child = ChildProcess::Start(program, arguments, {{}, logFd, true});
+    // Its start-up files go to the profile's own temporary folder (no socket is made there).
+    const BrowserTempFolder::Given temp =
+        BrowserTempFolder::Prepare(profileFolder, 0, FirefoxKind().ProfileHolder(profileFolder));
+    auto child = ChildProcess::Start(program, arguments, {{}, logFd, true}, temp.Folder, temp.WorkingFolder);
     ::close(logFd);
     if (!child)
         return child.Error();

@@ -64,6 +64,7 @@ bool FirefoxSession::CreateWindow() {
     }
     WindowContext = context;
     OwnContexts.insert(context);
+    OwnWindows.insert(context);
     // A window of a later launch would stay behind the program's own window.
     Connection->Post(QStringLiteral("browsingContext.activate"), {{QStringLiteral("context"), WindowContext}},
                      false);
@@ -178,6 +179,14 @@ bool FirefoxSession::StartGuard() {
     return !Intercept.isEmpty();
 }
 
+void FirefoxSession::CloseGuardedWindows() {
+    QStringList windows = OwnWindows.values();
+    windows.removeAll(WindowContext);
+    for (const QString& window : windows + QStringList{WindowContext})
+        Connection->Post(QStringLiteral("browsingContext.close"), {{QStringLiteral("context"), window}},
+                         false);
+}
+
 void FirefoxSession::StopGuard() {
     if (!Intercept.isEmpty())
         Connection->Post(QStringLiteral("network.removeIntercept"),
@@ -207,6 +216,8 @@ void FirefoxSession::OnContextCreated(const QJsonObject& params) {
     const QString opener = Text(params, "originalOpener");
     if (OwnContexts.contains(parent) || (parent.isEmpty() && OwnContexts.contains(opener)))
         OwnContexts.insert(Text(params, "context"));
+    if (parent.isEmpty() && OwnContexts.contains(opener))
+        OwnWindows.insert(Text(params, "context"));
 }
 
 void FirefoxSession::OnEvent(const QString& method, const QJsonObject& params) {

@@ -40,6 +40,7 @@ protected:
     std::optional<QJsonValue> RunCall(const PageCall& call) override;
     bool StartGuard() override;
     void StopGuard() override;
+    void CloseGuardedWindows() override;
     std::optional<QJsonValue> CallValue(const CommandReply& reply) override;
 
 private:
@@ -66,5 +67,7 @@ private:
     QString Intercept;
     // The window's browsing contexts: its own, its frames', the windows it opened and theirs.
     QSet<QString> OwnContexts;
+    // Of those, the top-level ones: the window and the windows it (or they) opened.
+    QSet<QString> OwnWindows;
     QList<QMetaObject::Connection> Links;
 };

@@ -2,6 +2,8 @@
 
 #include "browser/launch/ChildSetup.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -33,12 +35,15 @@ QString SystemError(int error) {
 } // namespace
 
 Expected<std::unique_ptr<ChildProcess>>
-ChildProcess::Start(const QString& program, const QStringList& arguments, const Descriptors& descriptors) {
+ChildProcess::Start(const QString& program, const QStringList& arguments, const Descriptors& descriptors,
+                    const QString& temporaryFolder, const QString& workingFolder) {
     // Writing to a pipe or socket whose browser has ended must fail, not end this process.
     ::signal(SIGPIPE, SIG_IGN);
 
     // Everything the child needs is made before fork: after it only plain system calls run.
     const ChildSetup::ExecArguments argv(program, arguments);
+    const ChildSetup::ExecEnvironment envp(environ, temporaryFolder);
+    const QByteArray workingPath = QFile::encodeName(workingFolder);
     const int openMax = static_cast<int>(::sysconf(_SC_OPEN_MAX));
     int highest = 2;
     for (const auto& [ours, theirs] : descriptors.Passed)
@@ -82,7 +87,12 @@ ChildProcess::Start(const QString& program, const QStringList& arguments, const 
         for (int fd = highest + 1; fd < keptStatus; ++fd)
             ::close(fd);
         ChildSetup::ResetSignals();
-        ::execve(argv.Program(), argv.Argv(), environ);
+        if (!workingPath.isEmpty() && ::chdir(workingPath.constData()) != 0) {
+            const int failure = errno;
+            [[maybe_unused]] const auto written = ::write(keptStatus, &failure, sizeof failure);
+            ::_exit(127);
+        }
+        ::execve(argv.Program(), argv.Argv(), envp.Envp());
         const int failure = errno;
         [[maybe_unused]] const auto written = ::write(keptStatus, &failure, sizeof failure);
         ::_exit(127);

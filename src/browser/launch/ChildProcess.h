@@ -28,9 +28,13 @@ public:
         bool EndWithParent = false;
     };
 
-    // Fails when the program cannot be started (exec failed).
+    // Fails when the program cannot be started (exec failed). A temporary folder given is the
+    // child's TMPDIR (and TMP, TEMP), so that what it leaves there stays with us; none: ours. A
+    // working folder given is where it starts; none: ours.
     static Expected<std::unique_ptr<ChildProcess>> Start(const QString& program, const QStringList& arguments,
-                                                         const Descriptors& descriptors);
+                                                         const Descriptors& descriptors,
+                                                         const QString& temporaryFolder = QString(),
+                                                         const QString& workingFolder = QString());
     ~ChildProcess() override;
 
     qint64 ProcessId() const { return Pid; }

@@ -56,4 +56,46 @@ private:
     std::vector<char*> Pointers;
 };
 
+// The environment as execve takes it: this process's own, with every variable that names the
+// temporary folder set to the one given (none: unchanged); made before fork, as setenv after it
+// could deadlock on a lock another thread held.
+class ExecEnvironment {
+public:
+    ExecEnvironment(char** inherited, const QString& temporaryFolder) {
+        const std::string folder = QFile::encodeName(temporaryFolder).toStdString();
+        for (char** variable = inherited; variable && *variable; ++variable) {
+            const std::string entry(*variable);
+            if (folder.empty() || !NamesTemporaryFolder(entry))
+                Strings.push_back(entry);
+        }
+        if (!folder.empty()) {
+            for (const char* name : TemporaryFolderNames)
+                Strings.push_back(std::string(name) + '=' + folder);
+        }
+        for (std::string& text : Strings)
+            Pointers.push_back(text.data());
+        Pointers.push_back(nullptr);
+    }
+    ExecEnvironment(const ExecEnvironment&) = delete;
+    ExecEnvironment& operator=(const ExecEnvironment&) = delete;
+
+    char* const* Envp() const { return Pointers.data(); }
+
+private:
+    // TMPDIR is what Chromium and Firefox read; GLib and Firefox fall back to TMP and TEMP.
+    static constexpr const char* TemporaryFolderNames[] = {"TMPDIR", "TMP", "TEMP"};
+
+    static bool NamesTemporaryFolder(const std::string& entry) {
+        for (const char* name : TemporaryFolderNames) {
+            const std::string prefix = std::string(name) + '=';
+            if (entry.compare(0, prefix.size(), prefix) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<std::string> Strings;
+    std::vector<char*> Pointers;
+};
+
 } // namespace ChildSetup
