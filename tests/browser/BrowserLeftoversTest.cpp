@@ -89,7 +89,13 @@ TEST_P(BrowserLeftoversTest, AKeptBrowserLeavesNothingWhenItEndsAndItsNextStartC
     ::kill(static_cast<pid_t>(second), SIGKILL);
     ASSERT_TRUE(Eventually([&] { return !IsRunning(second) && !IsRunning(ParentOf(second)); }, 20000));
     EXPECT_EQ(LeftInSystemTemp(), QStringList());
+    // Marked, since Firefox makes its start-up bundle under the same name at every start.
     const QStringList killedLeft = Entries(OwnTemp());
+    for (const QString& left : killedLeft) {
+        QFile file(QDir(OwnTemp()).filePath(left));
+        if (QFileInfo(file).isFile() && file.open(QIODevice::Append))
+            file.write("left by a killed browser");
+    }
     const QTemporaryDir outside(Browsers->HeadlessOptions().ProfileFolder + QStringLiteral("-outside"));
     ASSERT_TRUE(QFile(outside.filePath(QStringLiteral("kept"))).open(QIODevice::WriteOnly));
     ASSERT_TRUE(QFile::link(outside.path(), QDir(OwnTemp()).filePath(QStringLiteral("link"))));
@@ -99,8 +105,16 @@ TEST_P(BrowserLeftoversTest, AKeptBrowserLeavesNothingWhenItEndsAndItsNextStartC
     ASSERT_GT(third, 0);
     const QStringList now = Entries(OwnTemp());
     for (const QString& left :
-         killedLeft + QStringList{QStringLiteral("link"), QStringLiteral("org.chromium.Chromium.Killed")})
-        EXPECT_FALSE(now.contains(left)) << left.toStdString() << " was left";
+         killedLeft + QStringList{QStringLiteral("link"), QStringLiteral("org.chromium.Chromium.Killed")}) {
+        const QString path = QDir(OwnTemp()).filePath(left);
+        if (!now.contains(left))
+            continue;
+        QFile file(path);
+        // A file of the same name is the new browser's own unless it still holds the mark.
+        if (QFileInfo(path).isSymLink() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) ||
+            file.readAll().contains("left by a killed browser"))
+            ADD_FAILURE() << left.toStdString() << " was left";
+    }
     EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("kept")))) << "removed through a link";
     EXPECT_EQ(LeftInSystemTemp(), QStringList());
 }

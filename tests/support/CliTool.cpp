@@ -1,5 +1,7 @@
 #include "support/CliTool.h"
 
+#include "support/SharedTempFolder.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
@@ -100,7 +102,7 @@ void HandOver(const QString& folder) {
 // in a folder of its own that everyone can enter. Made once for the test program.
 QString ReachableCli() {
     static const QString copied = [] {
-        static QTemporaryDir copy;
+        static QTemporaryDir copy(SharedTempFolder::Path() + QStringLiteral("/perukion-cli-XXXXXX"));
         const QString bin = QStringLiteral(PERUKION_BIN_DIR);
         const QString modules = bin + QStringLiteral("/../lib/perukion");
         QDir(copy.path()).mkpath(QStringLiteral("bin"));

@@ -20,24 +20,8 @@ QString RunAsNobody(const QStringList& command) {
 
 } // namespace OtherAccount
 
-namespace {
-
-// A folder every account can pass through, whatever TMPDIR is (a private one would keep nobody
-// out of the probe's folder): the system's shared temporary folder.
-QString SharedTemporaryFolder() {
-    for (const char* folder : {"/tmp", "/var/tmp", "/dev/shm"}) {
-        struct stat info {};
-        if (::stat(folder, &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_IXOTH) != 0 &&
-            (info.st_mode & S_ISVTX) != 0)
-            return QString::fromLatin1(folder);
-    }
-    return QStringLiteral("/tmp");
-}
-
-} // namespace
-
 NobodysProbe::NobodysProbe(const QString& original)
-    : Dir(SharedTemporaryFolder() + QStringLiteral("/perukion-probe-XXXXXX")),
+    : Dir(SharedTempFolder::Path() + QStringLiteral("/perukion-probe-XXXXXX")),
       Name(QFileInfo(original).fileName()) {
     QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
@@ -51,22 +35,13 @@ QString NobodysProbe::Path() const {
     return Dir.filePath(Name);
 }
 
-OpenedPath::OpenedPath(const QString& path) {
-    for (QString folder = QFileInfo(path).absolutePath(); folder != QStringLiteral("/");
-         folder = QFileInfo(folder).absolutePath()) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & S_IXOTH) == 0) {
-            Saved.push_back({folder, info.st_mode & 07777});
-            ::chmod(QFile::encodeName(folder).constData(), (info.st_mode & 07777) | S_IXOTH);
-        }
-    }
+OpenedPath::OpenedPath(const QString& path) : Above(path) {
     struct stat info {};
     ::stat(QFile::encodeName(path).constData(), &info);
-    Saved.push_back({path, info.st_mode & 07777});
+    Saved = {path, info.st_mode & 07777};
     ::chmod(QFile::encodeName(path).constData(), 0666);
 }
 
 OpenedPath::~OpenedPath() {
-    for (const auto& [path, mode] : Saved)
-        ::chmod(QFile::encodeName(path).constData(), mode);
+    ::chmod(QFile::encodeName(Saved.first).constData(), Saved.second);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SharedTempFolder.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -51,5 +53,6 @@ public:
     ~OpenedPath();
 
 private:
-    std::vector<std::pair<QString, mode_t>> Saved;
+    PassageAbove Above;
+    std::pair<QString, mode_t> Saved;
 };
