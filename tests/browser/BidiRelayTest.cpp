@@ -181,7 +181,9 @@ TEST(BidiRelayTest, AClientBringsItsOwnWindowToTheFrontButNotAnothers) {
 // is neither left waiting nor lets the held request out.
 // A login's guard holds every window's requests (an intercept without contexts): its client gets
 // those of its window and of the windows that one opened; the user's other windows go on at once.
-// When the client goes, what it held and what Firefox still holds of its windows fails.
+// When the client goes while guarding (killed mid-login), what it held fails and its windows close
+// (also one they open meanwhile); its intercept goes only once they have, failing their requests
+// until then.
 TEST(BidiRelayTest, AGuardAnswersForItsOwnWindowsAndAGoneOnesHeldRequestsFail) {
     SocketPeer browser;
     BidiRelay relay(*browser.Theirs);
@@ -220,7 +222,7 @@ TEST(BidiRelayTest, AGuardAnswersForItsOwnWindowsAndAGoneOnesHeldRequestsFail) {
         for (size_t i = first; i < browser.Received.size(); ++i) {
             const QJsonObject params = browser.Received[i].value(QStringLiteral("params")).toObject();
             sent << Text(browser.Received[i], "method") + u' ' + Text(params, "intercept") +
-                        Text(params, "request");
+                        Text(params, "request") + Text(params, "context");
         }
         return sent;
     };
@@ -237,17 +239,30 @@ TEST(BidiRelayTest, AGuardAnswersForItsOwnWindowsAndAGoneOnesHeldRequestsFail) {
     EXPECT_EQ(Seen(other).last(), QStringLiteral("error 3 no such request"));
 
     guarded.Mine.reset();
-    ASSERT_TRUE(browser.Has(5));
+    ASSERT_TRUE(browser.Has(6));
     QStringList gone = sentSince(2);
     gone.sort();
-    EXPECT_EQ(gone,
-              (QStringList{QStringLiteral("network.failRequest R1"), QStringLiteral("network.failRequest R2"),
-                           QStringLiteral("network.removeIntercept I1")}));
-    // Held by the gone intercept before Firefox heard of its removal: its windows' fail, the
-    // user's go on.
+    EXPECT_EQ(
+        gone,
+        (QStringList{QStringLiteral("browsingContext.close C0"), QStringLiteral("browsingContext.close P1"),
+                     QStringLiteral("network.failRequest R1"), QStringLiteral("network.failRequest R2")}));
+    // While they close: their requests fail, the user's go on, and a window they open closes too.
     browser.Send(held("P1", "R4"));
     browser.Send(held("U1", "R5"));
-    ASSERT_TRUE(browser.Has(7));
-    EXPECT_EQ(sentSince(5), (QStringList{QStringLiteral("network.failRequest R4"),
-                                         QStringLiteral("network.continueRequest R5")}));
+    browser.Send(
+        Event(QStringLiteral("browsingContext.contextCreated"), {{QStringLiteral("context"), "P2"},
+                                                                 {QStringLiteral("parent"), QJsonValue::Null},
+                                                                 {QStringLiteral("originalOpener"), "P1"}}));
+    browser.Send(held("P2", "R6"));
+    ASSERT_TRUE(browser.Has(10));
+    EXPECT_EQ(
+        sentSince(6),
+        (QStringList{QStringLiteral("network.failRequest R4"), QStringLiteral("network.continueRequest R5"),
+                     QStringLiteral("browsingContext.close P2"), QStringLiteral("network.failRequest R6")}));
+    for (const char* context : {"C0", "P1", "P2"})
+        browser.Send(Event(QStringLiteral("browsingContext.contextDestroyed"),
+                           {{QStringLiteral("context"), context}}));
+    ASSERT_TRUE(browser.Has(11));
+    EXPECT_EQ(sentSince(10), QStringList{QStringLiteral("network.removeIntercept I1")})
+        << "the guard goes once its windows have";
 }

@@ -475,8 +475,9 @@ TEST(KeeperEndpointTest, TheSocketGoesToAPrivateRuntimeFolderOrTheProfilesOwn) {
     EXPECT_TRUE(refused.Message().contains(endpoint.Folder)) << refused.Message().toStdString();
 }
 
-// A run killed while its window's login is guarded: its guard goes with it, so the kept browser
-// loads pages as ever, in a window of the next run and in a window that window's page opens
+// A run killed while its window's login is guarded: its guarded window closes before its guard
+// goes, so the page that keeps sending the filled value elsewhere gets nothing out, and the kept
+// browser loads pages as ever, in a window of the next run and in a window that window's page opens
 // (a guard that outlived its run would hold every new window, or every request, for good).
 using KilledGuardTest = BrowserTest;
 
@@ -486,13 +487,12 @@ TEST_P(KilledGuardTest, ARunKilledWhileGuardingLeavesTheBrowserLoadingPagesAsEve
     other.AddPage(QStringLiteral("/page"), HtmlPage(QStringLiteral("<input name=\"here\">")));
     other.AddPage(QStringLiteral("/opener"),
                   HtmlPage(QStringLiteral("<script>window.open('/page')</script>")));
-    // What the guard holds when the run is killed: a request to the other site, made on the fill.
-    Site.AddPage(
-        QStringLiteral("/login"),
-        HtmlPage(QStringLiteral("<input name=\"login\"><script>document.getElementsByName('login')[0]"
-                                ".addEventListener('change', () => fetch('%1', {mode: 'no-cors'}));"
-                                "</script>")
-                     .arg(other.Url(QStringLiteral("/held")))));
+    // From the fill on, the page sends the value to the other site again and again.
+    Site.AddPage(QStringLiteral("/login"),
+                 HtmlPage(QStringLiteral("<input name=\"login\"><script>const f = document.getElementsByName("
+                                         "'login')[0]; f.addEventListener('change', () => setInterval(() => "
+                                         "fetch('%1?v=' + f.value, {mode: 'no-cors'}), 20));</script>")
+                              .arg(other.Url(QStringLiteral("/held")))));
     QTemporaryDir runtime;
     // One keeper for the run and for this process.
     const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
@@ -536,7 +536,7 @@ TEST_P(KilledGuardTest, ARunKilledWhileGuardingLeavesTheBrowserLoadingPagesAsEve
     const std::optional<PageSeen> seen = next->WaitForPage({}, LoadLimitMs);
     EXPECT_TRUE(seen && seen->Found) << next->LastError().toStdString();
     EXPECT_TRUE(Eventually([&] { return other.RequestCount(QStringLiteral("/page")) == 1; }, LoadLimitMs));
-    EXPECT_EQ(other.RequestCount(QStringLiteral("/held")), 0) << "what the guard held failed";
+    EXPECT_EQ(other.RequestCount(QStringLiteral("/held")), 0) << "the killed run's page sent nothing out";
 }
 
 INSTANTIATE_TEST_SUITE_P(, KilledGuardTest, AllBrowsers(), BrowserName);

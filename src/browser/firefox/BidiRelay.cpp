@@ -3,6 +3,7 @@
 #include "browser/channel/JsonMessage.h"
 
 #include <QJsonDocument>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -325,7 +326,7 @@ void BidiRelay::OnEvent(const QByteArray& bytes, const QJsonObject& message) {
             ContextOwners.insert(context, owner);
         if (owner != 0)
             Deliver({owner}, method, bytes);
-        else
+        else if (!TakeIntoClosing(context, parent.isEmpty() ? opener : parent, parent.isEmpty()))
             KeepForCreated(bytes, method, params);
         return;
     }
@@ -366,6 +367,10 @@ void BidiRelay::OnEvent(const QByteArray& bytes, const QJsonObject& message) {
     if (method == RequestEvent) {
         OnRequestEvent(bytes, params);
         return;
+    }
+    if (owner == 0 && method == QLatin1String("browsingContext.contextDestroyed")) {
+        for (const int client : ClosingClients.keys())
+            ClosedForGone(client, context);
     }
     if (owner == 0) {
         KeepForCreated(bytes, method, params);
@@ -473,6 +478,46 @@ QJsonObject BidiRelay::OwnRealms(int client, QJsonObject result) const {
     return result;
 }
 
+void BidiRelay::RemoveIntercepts(const QStringList& intercepts) {
+    for (const QString& intercept : intercepts)
+        Command(QStringLiteral("network.removeIntercept"), {{QStringLiteral("intercept"), intercept}},
+                [this, intercept](const QJsonObject&) { RetiredIntercepts.remove(intercept); });
+}
+
+void BidiRelay::CloseForGone(int client, const QString& context) {
+    ClosingClients[client].Open.insert(context);
+    // Its answer may come while the window still runs; it has gone once Firefox says it was destroyed.
+    Command(QStringLiteral("browsingContext.close"), {{QStringLiteral("context"), context}},
+            [this, client, context](const QJsonObject& reply) {
+                if (Text(reply, "type") != u"success")
+                    ClosedForGone(client, context);
+            });
+    QTimer::singleShot(CloseLimitMs, this, [this, client, context] { ClosedForGone(client, context); });
+}
+
+void BidiRelay::ClosedForGone(int client, const QString& context) {
+    const auto closing = ClosingClients.find(client);
+    if (closing == ClosingClients.end() || !closing->Open.remove(context) || !closing->Open.isEmpty())
+        return;
+    const QStringList intercepts = closing->Intercepts;
+    ClosingClients.erase(closing);
+    RemoveIntercepts(intercepts);
+}
+
+bool BidiRelay::TakeIntoClosing(const QString& context, const QString& from, bool window) {
+    for (auto closing = ClosingClients.begin(); closing != ClosingClients.end(); ++closing) {
+        if (from.isEmpty() || !closing->Contexts.contains(from))
+            continue;
+        closing->Contexts.insert(context);
+        for (const QString& intercept : std::as_const(closing->Intercepts))
+            RetiredIntercepts[intercept].insert(context);
+        if (window)
+            CloseForGone(closing.key(), context);
+        return true;
+    }
+    return false;
+}
+
 void BidiRelay::RemoveClient(int number) {
     const std::optional<ClientState> kept = Core.Clients().Remove(number);
     if (!kept)
@@ -482,14 +527,23 @@ void BidiRelay::RemoveClient(int number) {
     // never goes on, also what Firefox held with them before it heard of the removal.
     const QStringList ownContexts = TakeOwnedBy(ContextOwners, number);
     const QSet<QString> contexts(ownContexts.begin(), ownContexts.end());
-    for (const QString& intercept : TakeOwnedBy(InterceptOwners, number)) {
+    const QStringList intercepts = TakeOwnedBy(InterceptOwners, number);
+    for (const QString& intercept : intercepts)
         RetiredIntercepts.insert(intercept, contexts);
-        Command(QStringLiteral("network.removeIntercept"), {{QStringLiteral("intercept"), intercept}},
-                [this, intercept](const QJsonObject&) { RetiredIntercepts.remove(intercept); });
-    }
     for (const QString& request : TakeOwnedBy(HeldRequests, number))
         Command(QStringLiteral("network.failRequest"), {{QStringLiteral("request"), request}});
-    // Its windows stay open for the user; only the driving of them ends.
+    // A run ends its guard before it ends; one that went while guarding died with the filled value
+    // in its windows, and a request they start once the guard is gone would leave: its windows close
+    // first (with any window they open meanwhile), and only then do its intercepts go.
+    if (!intercepts.isEmpty() && !ownContexts.isEmpty()) {
+        ClosingClients.insert(number, Closing{{}, intercepts, contexts});
+        // A frame's close is refused; its window's closes it.
+        for (const QString& context : ownContexts)
+            CloseForGone(number, context);
+    } else {
+        RemoveIntercepts(intercepts);
+    }
+    // Otherwise its windows stay open for the user; only the driving of them ends.
     RealmOwners.removeIf([number](const QHash<QString, int>::iterator it) { return it.value() == number; });
     // A program that sent the downloads to a folder of its own and went without undoing it
     // (killed, or its import window closed hard) must not leave the user's downloads there.

@@ -101,6 +101,13 @@ private:
     QJsonObject OwnTree(int client, QJsonObject result) const;
     QJsonObject OwnRealms(int client, QJsonObject result) const;
     void RemoveClient(int number);
+    void RemoveIntercepts(const QStringList& intercepts);
+    // Closes a window of a client that went while guarding; its intercepts go once all have closed
+    // (or the close was refused, or did not end in time).
+    void CloseForGone(int client, const QString& context);
+    void ClosedForGone(int client, const QString& context);
+    // A window or frame that a closing client's window opened or holds: closed and guarded as theirs.
+    bool TakeIntoClosing(const QString& context, const QString& from, bool window);
 
     RelayCore<ClientState, Answering> Core;
     // Browsing context (top-level or frame) -> the client that created it.
@@ -114,6 +121,15 @@ private:
     // Intercepts of clients that left, until Firefox has removed them: the contexts that were the
     // client's, whose requests they still hold fail.
     QHash<QString, QSet<QString>> RetiredIntercepts;
+    // Clients that went while guarding, until their windows have closed: the windows still open,
+    // their intercepts and every context that was theirs.
+    static constexpr int CloseLimitMs = 5000;
+    struct Closing {
+        QSet<QString> Open;
+        QStringList Intercepts;
+        QSet<QString> Contexts;
+    };
+    QHash<int, Closing> ClosingClients;
     // While a client's browsingContext.create is answered, the events of contexts that no one
     // owns yet wait here, by the top-level context they belong to.
     int CreatesInFlight = 0;
