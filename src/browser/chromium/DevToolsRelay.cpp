@@ -50,6 +50,12 @@ void DevToolsRelay::OnClientCommand(Client& client, Incoming command) {
     if (method.startsWith(QLatin1String("Fetch.")) && method != QLatin1String("Fetch.enable") &&
         method != QLatin1String("Fetch.disable"))
         HeldRequests.remove(command.Params.value(QStringLiteral("requestId")).toString());
+    // A page session whose requests the client intercepts: its window holds a login's filled values.
+    const QString session = command.Message.value(QStringLiteral("sessionId")).toString();
+    if (method == QLatin1String("Fetch.enable") && !session.isEmpty())
+        GuardedSessions.insert(session);
+    else if (method == QLatin1String("Fetch.disable"))
+        GuardedSessions.remove(session);
     emit ClientCommand(client.Number, method, command.Params);
     const QString target = command.Params.value(QStringLiteral("targetId")).toString();
     Core.Forward(client, std::move(command), target);
@@ -78,6 +84,8 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
                     BrowserSessions.insert(session);
                 else
                     TargetOwners.insert(pending->Kept, pending->Client);
+                if (pending->Method == QLatin1String("Target.attachToTarget"))
+                    SessionTargets.insert(session, pending->Kept);
             }
         }
         if (client)
@@ -98,7 +106,7 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
             !TakeAttached(*owner, session, params))
             return;
         if (method == QLatin1String("Target.detachedFromTarget"))
-            SessionOwners.remove(subject);
+            ForgetSession(subject);
         if (method == QLatin1String("Fetch.requestPaused"))
             HeldRequests.insert(params.value(QStringLiteral("requestId")).toString(), session);
         owner->Channel->Send(bytes);
@@ -110,7 +118,7 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
         if (owner != SessionOwners.constEnd()) {
             const int number = owner.value();
             if (method == QLatin1String("Target.detachedFromTarget"))
-                SessionOwners.remove(subject);
+                ForgetSession(subject);
             if (Client* client = Core.Clients().Find(number))
                 client->Channel->Send(bytes);
             return;
@@ -135,7 +143,14 @@ bool DevToolsRelay::TakeAttached(const Client& owner, const QString& session, co
     }
     SessionOwners.insert(subject, owner.Number);
     TargetOwners.insert(info.value(QStringLiteral("targetId")).toString(), owner.Number);
+    SessionTargets.insert(subject, info.value(QStringLiteral("targetId")).toString());
     return true;
+}
+
+void DevToolsRelay::ForgetSession(const QString& session) {
+    SessionOwners.remove(session);
+    SessionTargets.remove(session);
+    GuardedSessions.remove(session);
 }
 
 void DevToolsRelay::RemoveClient(int number) {
@@ -156,6 +171,15 @@ void DevToolsRelay::RemoveClient(int number) {
     TargetOwners.removeIf([number](const QHash<QString, int>::iterator it) { return it.value() == number; });
     for (auto it = SessionOwners.begin(); it != SessionOwners.end();) {
         if (it.value() == number) {
+            // A run ends its guard before it ends; one that went while guarding died with the filled
+            // value in the window: it closes, still intercepted (its session ends with it), so that
+            // nothing it starts from now on leaves.
+            const QString target = SessionTargets.take(it.key());
+            if (GuardedSessions.remove(it.key()) && !target.isEmpty()) {
+                Command(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), target}});
+                it = SessionOwners.erase(it);
+                continue;
+            }
             BrowserSessions.remove(it.key());
             Command(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), it.key()}});
             it = SessionOwners.erase(it);

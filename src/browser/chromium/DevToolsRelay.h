@@ -58,6 +58,7 @@ private:
     void OnClientCommand(Client& client, Incoming command);
     void OnBrowserMessage(const QByteArray& message);
     void RemoveClient(int number);
+    void ForgetSession(const QString& session);
     // A command of the relay's own on a page session, its answer dropped.
     void SessionCommand(const QString& session, const QString& method, const QJsonObject& params);
     // A target attached on a client's session: false when the relay let it go instead (a window
@@ -69,6 +70,9 @@ private:
     QHash<QString, int> SessionOwners;
     // Target id -> the client driving it (attached by it, or opened by one of its targets).
     QHash<QString, int> TargetOwners;
+    // Page session id -> its target; the sessions whose requests their client intercepts.
+    QHash<QString, QString> SessionTargets;
+    QSet<QString> GuardedSessions;
     // Sessions on the browser target itself, whose auto-attach would reach every new window.
     QSet<QString> BrowserSessions;
     // Requests that a client's Fetch interception holds and it has not answered yet, by request id:
