@@ -147,6 +147,12 @@ TEST_F(FirefoxKeeperTest, AFirefoxWhosePortAnotherProgramTookIsStartedAgainThric
                 c.Foreign ? QStringLiteral("ペルキオンの起動した Firefox ではありません")
                           : QStringLiteral("ほかのプログラム")))
                 << factory.Error().toStdString();
+            if (!c.Foreign) {
+                // The keeper's report is one line; the message's second line must come through it.
+                EXPECT_TRUE(
+                    factory.Error().endsWith(QStringLiteral("。\r\nIDとパスワードは送っていません。")))
+                    << factory.Error().toStdString();
+            }
             EXPECT_TRUE(Eventually([&] { return !IsRunning(pid); })) << "ended by its process id";
             EXPECT_FALSE(QFileInfo::exists(SocketOf(profile))) << "no keeper offers it";
         }

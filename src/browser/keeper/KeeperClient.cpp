@@ -142,7 +142,7 @@ void KeeperStart::OnReport() {
         Browser = fields.value(2).toLongLong();
         Finish(State::Ready);
     } else if (line.startsWith("error ")) {
-        Finish(State::Failed, QString::fromUtf8(line.mid(6)));
+        Finish(State::Failed, QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(6))));
     } else {
         Finish(
             State::Failed,

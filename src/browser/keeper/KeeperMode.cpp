@@ -14,7 +14,8 @@ namespace KeeperMode {
 namespace {
 
 // The one line the starting program waits for: "ready <keeper pid> <browser pid>" or
-// "error <reason>". Closing the descriptor afterwards leaves the program nothing to wait for.
+// "error <reason>", the reason percent-encoded so that a reason of several lines stays one line.
+// Closing the descriptor afterwards leaves the program nothing to wait for.
 void Report(int& fd, const QByteArray& line) {
     if (fd < 0)
         return;
@@ -62,9 +63,10 @@ int Run(int argc, char** argv) {
     const BrowserKind* kind = BrowserKinds::Named(arguments.at(3));
     if (!kind) {
         // A program of another version, which keeps a kind this one does not know.
-        Report(readyFd,
-               "error " +
-                   QStringLiteral("ブラウザの種類「%1」を管理できません。").arg(arguments.at(3)).toUtf8());
+        Report(readyFd, "error " + QStringLiteral("ブラウザの種類「%1」を管理できません。")
+                                       .arg(arguments.at(3))
+                                       .toUtf8()
+                                       .toPercentEncoding());
         return 2;
     }
     BrowserOptions options;
@@ -81,7 +83,7 @@ int Run(int argc, char** argv) {
                                 QByteArray::number(keeper.BrowserProcessId()));
             break;
         case BrowserKeeper::State::Failed:
-            Report(readyFd, "error " + keeper.Error().toUtf8());
+            Report(readyFd, "error " + keeper.Error().toUtf8().toPercentEncoding());
             QCoreApplication::exit(1);
             break;
         case BrowserKeeper::State::Ended:
