@@ -1,5 +1,6 @@
 #include "platform/ProgramFolder.h"
 #include "support/CliTool.h"
+#include "support/SharedTempFolder.h"
 #include "support/TempProgramFolder.h"
 #include "teststore/StoreRows.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 // A copy that the other account can read, wherever the clone lies.
 QString Report() {
-    static QTemporaryDir copy;
+    static QTemporaryDir copy(SharedTempFolder::Path() + QStringLiteral("/perukion-report-XXXXXX"));
     static const bool copied = [] {
         const QString path = copy.filePath(QStringLiteral("REPORT.CSV"));
         return QFile::copy(QStringLiteral(PERUKION_TEST_DATA "/REPORT.CSV"), path) &&
@@ -91,7 +92,7 @@ QString OnATerminal(const QStringList& arguments) {
 } // namespace
 
 TEST(StoreAccess, AStoreInAReadOnlyFolderCanBeViewedAndSaysWhyItCannotBeWritten) {
-    TempProgramFolder home;
+    TempProgramFolder home(true, TempProgramFolder::Reach::OtherAccounts);
     ASSERT_EQ(RunCli(Import(home.Path(), QStringLiteral("2005/01/17"))).ExitCode, 0);
     const QString before = RunCli(View(home.Path())).Out;
     ASSERT_TRUE(before.contains(QStringLiteral("2005/01/17")));
@@ -102,7 +103,7 @@ TEST(StoreAccess, AStoreInAReadOnlyFolderCanBeViewedAndSaysWhyItCannotBeWritten)
                                               .ProID = QStringLiteral("p0001"),
                                               .ActDate = QStringLiteral("2005/01/18"),
                                               .Uriage = 1});
-        QTemporaryDir copy;
+        QTemporaryDir copy(SharedTempFolder::Path() + QStringLiteral("/perukion-copy-XXXXXX"));
         for (const char* suffix : {"", "-wal", "-shm"})
             ASSERT_TRUE(QFile::copy(home.File(QStringLiteral("afdata.mdb") + QLatin1String(suffix)),
                                     copy.filePath(QStringLiteral("afdata.mdb") + QLatin1String(suffix))));
@@ -134,7 +135,7 @@ TEST(StoreAccess, AStoreInAReadOnlyFolderCanBeViewedAndSaysWhyItCannotBeWritten)
 }
 
 TEST(StoreAccess, AReadOnlyStoreIsSaidSoAndWorksAgainOnceWritable) {
-    TempProgramFolder home;
+    TempProgramFolder home(true, TempProgramFolder::Reach::OtherAccounts);
     ASSERT_EQ(RunCliAsUser(home.Path(), Import(home.Path(), QStringLiteral("2005/01/16"))).ExitCode, 0);
     const QString store = ProgramFolder::StorePath(home.Path());
     ASSERT_TRUE(ChangeMode(store, 0400));
@@ -222,7 +223,7 @@ TEST(StoreAccess, AWritingCommandMakesACopiedStorePrivateAndRefusesAnotherAccoun
 TEST(StoreAccess, AReadingCommandUpgradesAnOlderStoreItCanWriteAndNamesOneItCannot) {
     for (const bool writable : {true, false}) {
         SCOPED_TRACE(writable);
-        TempProgramFolder home(false);
+        TempProgramFolder home(false, TempProgramFolder::Reach::OtherAccounts);
         const QString store = ProgramFolder::StorePath(home.Path());
         ASSERT_TRUE(QFile::copy(QStringLiteral(PERUKION_TEST_DATA "/store_v1.mdb"), store));
         ASSERT_TRUE(ChangeMode(store, writable ? 0600 : 0400));

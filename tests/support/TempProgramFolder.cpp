@@ -2,12 +2,26 @@
 
 #include "platform/ProgramFolder.h"
 #include "store/BackupLock.h"
+#include "support/SharedTempFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-TempProgramFolder::TempProgramFolder(bool withStore) {
+namespace {
+
+QString FolderTemplate(TempProgramFolder::Reach reach) {
+    const QString base =
+        reach == TempProgramFolder::Reach::OtherAccounts ? SharedTempFolder::Path() : QDir::tempPath();
+    return base + u'/' + QCoreApplication::applicationName() + QStringLiteral("-XXXXXX");
+}
+
+} // namespace
+
+TempProgramFolder::TempProgramFolder(bool withStore, Reach reach) : Dir(FolderTemplate(reach)) {
     if (withStore) {
         const std::optional<QString> error =
             StoreDb::CreateNew(ProgramFolder::StorePath(Path()), TestSettings.DatabasePassword);

@@ -9,7 +9,11 @@
 // A program folder of its own for one test, holding a fresh store made from the schema.
 class TempProgramFolder {
 public:
-    explicit TempProgramFolder(bool withStore = true);
+    // Where another account can reach it (the tests that run the tool as nobody): in the system's
+    // shared temporary folder, whatever TMPDIR is.
+    enum class Reach { Owner, OtherAccounts };
+
+    explicit TempProgramFolder(bool withStore = true, Reach reach = Reach::Owner);
     // Waits for a backup that the tool still makes in the background, so that nothing writes into
     // the folder as it goes.
     ~TempProgramFolder();
