@@ -100,6 +100,13 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
     if (!session.isEmpty()) {
         // A page session's event, or a session attached under it (auto-attach).
         Client* owner = Core.Clients().Find(SessionOwners.value(session));
+        // A dead run's guarded window while it closes: what it still sends fails, never waits (its
+        // session's end would let a waiting request go).
+        if (!owner && ClosingSessions.contains(session) && method == QLatin1String("Fetch.requestPaused"))
+            SessionCommand(
+                session, QStringLiteral("Fetch.failRequest"),
+                {{QStringLiteral("requestId"), params.value(QStringLiteral("requestId")).toString()},
+                 {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}});
         if (!owner)
             return;
         if (method == QLatin1String("Target.attachedToTarget") && !subject.isEmpty() &&
@@ -112,6 +119,8 @@ void DevToolsRelay::OnBrowserMessage(const QByteArray& bytes) {
         owner->Channel->Send(bytes);
         return;
     }
+    if (method == QLatin1String("Target.detachedFromTarget"))
+        ClosingSessions.remove(subject);
     if (!subject.isEmpty() && (method == QLatin1String("Target.detachedFromTarget") ||
                                method == QLatin1String("Target.attachedToTarget"))) {
         const auto owner = SessionOwners.constFind(subject);
@@ -176,6 +185,7 @@ void DevToolsRelay::RemoveClient(int number) {
             // nothing it starts from now on leaves.
             const QString target = SessionTargets.take(it.key());
             if (GuardedSessions.remove(it.key()) && !target.isEmpty()) {
+                ClosingSessions.insert(it.key());
                 Command(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), target}});
                 it = SessionOwners.erase(it);
                 continue;

@@ -73,6 +73,8 @@ private:
     // Page session id -> its target; the sessions whose requests their client intercepts.
     QHash<QString, QString> SessionTargets;
     QSet<QString> GuardedSessions;
+    // Guarded sessions of clients that went, until their windows have closed.
+    QSet<QString> ClosingSessions;
     // Sessions on the browser target itself, whose auto-attach would reach every new window.
     QSet<QString> BrowserSessions;
     // Requests that a client's Fetch interception holds and it has not answered yet, by request id:
