@@ -191,17 +191,24 @@ constexpr int CloseLimitMs = 5000;
 void PageFlowSession::EndGuard() {
     if (!GuardOn)
         return;
-    GuardOn = false;
-    if (!ConnectionOpen())
+    if (!ConnectionOpen()) {
+        GuardOn = false;
         return;
+    }
     // A page caught sending elsewhere that still holds what was filled in it would try again once
-    // unguarded: it goes first, with the windows it opened.
+    // unguarded: it goes first, with the windows it opened, and what it sends while closing is
+    // still judged (and failed) as under the guard.
     if (!BlockedOrigin.isEmpty() && FilledDocument == Current.Number && !WindowClosed) {
         CloseGuardedWindows();
         // The window goes last: once it has, the guard may end.
         WaitForActivity([this] { return WindowClosed || !ConnectionOpen(); }, CloseLimitMs);
+        // Ended meanwhile by the flow's own end.
+        if (!GuardOn)
+            return;
     }
-    StopGuard();
+    GuardOn = false;
+    if (ConnectionOpen())
+        StopGuard();
 }
 
 namespace {
